@@ -1,0 +1,54 @@
+// The element model file modeltoseismic.txt and the limits file limits.txt.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kElementModelPath = "./seismicprocessing/modeltoseismic.txt";
+inline constexpr const char* kLimitsPath = "./seismicprocessing/limits.txt";
+
+// One line of modeltoseismic.txt.
+struct ElementRecord {
+    int id = 0;                 // 1-based index in the model it came from (not unique)
+    double x = 0.0;             // centre, m
+    double y = 0.0;             // centre, m, positive upwards
+    double radius = 0.0;        // m
+    int layer_id = 0;
+    double incr_maxshear = 0.0; // always 0
+    double density = 0.0;       // kg/m3
+    double velocity = 0.0;      // m/s
+};
+
+// The four extents of limits.txt, starting at the values the limits algorithm starts from.
+struct StructureLimits {
+    double max_structure_y = -10000.0;
+    double min_structure_y = 10000.0;
+    double min_structure_x = 100000.0;
+    double max_structure_x = -100000.0;
+};
+
+// Widens the extents to take in the centre (x, y) (y positive upwards).
+void include_in_limits(StructureLimits& limits, double x, double y);
+
+// Raises the top by a tenth and lowers the base by four tenths of the height (height in single
+// precision).
+void apply_limit_margins(StructureLimits& limits);
+
+// Writes modeltoseismic.txt (header with increment_label, then the records) and limits.txt.
+// Both files are opened before anything is written, so a file that cannot be created leaves
+// both untouched. Returns "" on success, else "<path>: <reason>".
+std::string write_element_model_files(int increment_label, const std::vector<ElementRecord>& records,
+                                      const StructureLimits& limits,
+                                      const std::string& model_path = kElementModelPath,
+                                      const std::string& limits_path = kLimitsPath);
+
+// rastermodel's element table: eight parallel columns in file order.
+struct ElementTable {
+    std::size_t count = 0;
+    std::vector<double> id, x, y, radius, layer_id, incr_maxshear, density, velocity;
+};
+
+// Reads modeltoseismic.txt by the reader's acceptance rules. Reports an unopenable file on stderr
+// ("Error opening modeltoseismic.txt: <reason>"); returns false when no element was accepted.
+bool read_element_table(const std::string& path, ElementTable& table);

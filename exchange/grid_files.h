@@ -1,0 +1,33 @@
+// Grid files shared by the three programs: text matrices, binary float grids and their dimension files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Rows and columns of a dimension file ("<rows> <cols>\n").
+struct GridDims {
+    int rows = 0;
+    int cols = 0;
+};
+
+// Reads the two integers of a dimension file; a missing or unreadable file leaves both at 0
+// and returns false.
+bool read_grid_dims(const std::string& path, GridDims& dims);
+
+// Reads up to count floats of a binary grid in one block into values (resized to count, samples
+// not read are zero). Returns the number of floats read, or -1 when the file cannot be opened.
+long read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values);
+
+// Writes "<rows> <cols>\n". Returns an empty string on success, else "<path>: <reason>".
+std::string write_grid_dims(const std::string& path, long rows, long cols);
+
+// Writes a row-major grid of doubles as a text matrix ("%.10e%c", "." as decimal point).
+// On failure prints "<path>: <reason>" on stderr and returns that text; else returns "".
+std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols);
+
+// Writes the dimension file (skipped silently when it cannot be created), then the grid as
+// little-endian floats in one block. A binary file that cannot be created is reported on stderr;
+// the returned text names every file that could not be written ("" on success).
+std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
+                             const double* grid, long rows, long cols);

@@ -1,0 +1,36 @@
+// The layer property table ./seismicprocessing/implayers.txt: rows, default, reader, writer and
+// the 200-slot view that the element export uses.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kLayerTablePath = "./seismicprocessing/implayers.txt";
+
+struct LayerProperty {
+    int layer = 0;        // layer number, counted from the base
+    double vp = 0.0;      // m/s
+    double density = 0.0; // kg/m3
+};
+
+using LayerTable = std::vector<LayerProperty>;
+
+// The 50 default rows.
+LayerTable default_layer_table();
+
+// Reads the table rows; false when the file cannot be opened (table left as it was).
+bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath);
+
+// Writes one "%d\t%.2f\t%.2f\n" line per row. Returns "" on success, else "<path>: <reason>".
+std::string save_layer_table(const LayerTable& table, const std::string& path = kLayerTablePath);
+
+// Slot k (1..200) holds Vp and density of layer k; slot 0 is unused.
+struct LayerSlots {
+    std::array<double, 201> vp{};
+    std::array<double, 201> density{};
+};
+
+// The export's view of the file: defaults by slot, then the file's rows fill slots 1, 2, ... in
+// order. A missing file leaves the defaults.
+LayerSlots read_layer_slots(const std::string& path = kLayerTablePath);

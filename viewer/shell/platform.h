@@ -1,0 +1,90 @@
+// What the viewer's logic needs of a window system. The GTK layer implements it for the desktop;
+// tests implement it with a recorder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class MessageIcon { none, information, warning, error, question };
+
+struct FileFilter {
+    std::string name;    // "Model Results (*.txt)"
+    std::string pattern; // "modelresults*.txt"
+};
+
+// A child process started by the platform; id is the platform's handle (a pid on Linux).
+struct ChildProcess {
+    long id = -1;
+    bool started = false;
+    std::string error; // why it could not be started
+};
+
+enum class ChildState { running, exited, failed };
+
+struct ChildStatus {
+    ChildState state = ChildState::running;
+    int exit_code = 0; // when exited
+};
+
+struct Platform {
+    virtual ~Platform() = default;
+
+    // Main window.
+    virtual void invalidate(bool erase) = 0;                                       // whole client area
+    virtual void invalidate_plot(int left, int top, int width, int height, bool erase) = 0;
+    virtual void update_window() = 0;                                              // paint pending now
+    virtual void bring_to_front() = 0;
+    virtual void set_title(const std::string& utf8_title) = 0;
+    virtual void set_status_text(int part, const std::string& text) = 0;           // parts 0..3
+    virtual void set_wait_cursor(bool wait) = 0;
+    virtual void set_focus() = 0;
+    virtual void capture_pointer(bool capture) = 0;
+    virtual void close_main_window() = 0;
+
+    // Menus: command ids of the command table.
+    virtual void check_menu_item(int command, bool checked) = 0;
+    virtual void radio_check_menu_item(int first, int last, int checked) = 0;
+    virtual void enable_workflow_menu(bool enabled) = 0;                            // "  Seismic Simulation Workflow"
+
+    // Progress controls over the client area during a run.
+    virtual void show_progress(const std::string& text, int percent) = 0;
+    virtual void hide_progress() = 0;
+
+    // Modal boxes and dialogs.
+    virtual void message_box(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    virtual bool ask_yes_no(const std::string& text, const std::string& caption) = 0;
+    virtual std::optional<std::string> open_file_dialog(const std::string& title,
+                                                        const std::vector<FileFilter>& filters) = 0;
+    virtual std::optional<std::string> save_file_dialog(const std::string& title,
+                                                        const std::vector<FileFilter>& filters,
+                                                        const std::string& initial_dir,
+                                                        const std::string& proposed_name,
+                                                        const std::string& default_ext) = 0;
+    virtual void open_document(const std::string& path) = 0;                        // default program
+
+    // Child processes: argv without a shell, cwd as working directory, stdout and stderr to log_path.
+    virtual ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
+                                       const std::string& log_path) = 0;
+    virtual ChildStatus poll_process(const ChildProcess& child) = 0;                 // non-blocking
+    virtual void terminate_process(const ChildProcess& child) = 0;                   // TERM, KILL after 2 s
+    virtual void pump_events() = 0;                                                  // dispatch pending events
+    virtual void sleep_ms(int ms) = 0;
+    virtual std::uint64_t tick_ms() = 0;                                             // monotonic milliseconds
+
+    // Well-log window.
+    virtual bool well_log_exists() = 0;
+    virtual bool well_log_visible() = 0;
+    virtual void well_log_show(const std::string& title, int x, int y, int width, int height) = 0; // create or show
+    virtual void well_log_set_title(const std::string& title) = 0;
+    virtual void well_log_resize(int width, int height) = 0;
+    virtual void well_log_invalidate() = 0;
+
+    // Layer property table window.
+    virtual bool layer_table_visible() = 0;
+    virtual void layer_table_show(bool visible) = 0;
+
+    // The client area drawn off-screen (plot, frame, status bar, loupe) as 0x00RRGGBB rows, top down.
+    virtual bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
+};

@@ -1,0 +1,51 @@
+// The viewer's one record of display settings and result status. Header only: the display code
+// reads it without linking the shell.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct ViewState {
+    int display_type = 1;               // 1 structural, 2 impedance, 3 stack, 4 depth-migrated
+    int seismic_colour_map = 5;         // 0..6, menu order
+    int dem_colour_scheme = 0;          // 0..6, menu order
+    double gain = 1.0;                  // seismic amplitude gain
+    int overlay_alpha = 155;            // 0..255, DEM overlay and curtain modes
+    bool dem_overlay = false;
+    bool curtain_enabled = false;
+    bool curtain_vertical = false;      // false: horizontal curtain, true: vertical shutter
+    int curtain_pos_h = 50;             // percent of the plot width
+    int curtain_pos_v = 50;             // percent of the plot height
+    bool layer_mask = false;            // migration layer mask on displays 2 and 4
+    std::vector<int> visible_layers{-1, 24, 20, 16, 12, 8, 4, 1};
+    bool loupe_enabled = false;
+    float loupe_magnification = 2.5f;   // 1..8
+    int loupe_radius = 100;             // pixels, 40..200
+    float zoom = 1.0f;                  // 0.9..15
+    int pan_x = 0;                      // pixels, inside the plot rectangle
+    int pan_y = 0;
+    double stack_cutoff_ms = 2500.0;    // stack display shows two-way times up to this
+    int well_log_trace = 0;             // trace of the well-log window
+    int example_model = 3;              // 1..6
+    int16_t segy_format_code = 5;       // 5 IEEE float, 1 IBM float
+    bool high_precision = false;
+    bool results_valid = false;         // result grids belong to the current model and parameters
+    bool seismic_view_requested = false;// a display 2, 3 or 4 was asked for since the last model change
+    bool user_model_loaded = false;
+
+    // Display caches and overlays.
+    bool section_data_valid = false;    // the cached display grid may be reused
+    bool mask_dirty = true;             // the masked migration image must be rebuilt
+    int mask_built_for = -1;            // layer_mask (1 on) the mask cache was built for
+    int inspected_element = -1;         // element ringed while its inspection box is open
+    int inspected_set = 0;              // 0 main elements, 1 footwall elements
+    bool show_depth_on_trace = false;   // well-log depth marker in the section
+    float well_log_depth = -1.0f;       // pointer position in the well-log strip, elevation scale
+    bool well_log_visible = false;      // the well-log window exists and is visible
+
+    // Plot rectangle of the last paint, client pixels.
+    int plot_left = 0;
+    int plot_top = 0;
+    int plot_width = 0;
+    int plot_height = 0;
+};
