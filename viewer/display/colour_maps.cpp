@@ -1,0 +1,208 @@
+// Colour rules of the viewer: normaliser, seismic and impedance maps, layer palettes.
+#include "viewer/display/colour_maps.h"
+
+#include <algorithm>
+#include <vector>
+
+const char* const kSeismicColourMapNames[kSeismicColourMapCount] = {
+    "Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale",
+    "Viridis",        "Red-White-Black",            "Vik-style"};
+
+const char* const kDemColourSchemeNames[kDemColourSchemeCount] = {
+    "Geologic (Stratigraphic)", "Vivid Signal",         "High Contrast",
+    "Earth Tones",              "Monochrome Slate",     "Color Blind Friendly",
+    "Yellow Rose-Coral Blue"};
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+inline std::uint32_t pack_pixel(int r, int g, int b) {
+    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+           static_cast<std::uint32_t>(b);
+}
+
+// Channel fractions times 255, truncated toward zero.
+inline int channel_byte(float v) { return static_cast<int>(v); }
+
+inline float clip01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+std::uint32_t turbo_colour(float u) {
+    const float u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
+    const float r = 0.13572139f + 4.6153927f * u - 42.660324f * u2 + 132.13109f * u3 - 152.9424f * u4 + 59.28638f * u5;
+    const float g = 0.09140261f + 2.1941884f * u + 4.8429666f * u2 - 14.185034f * u3 + 4.2772985f * u4 + 2.829566f * u5;
+    const float b = 0.1066733f + 12.641946f * u - 60.582047f * u2 + 110.36277f * u3 - 89.90311f * u4 + 27.34825f * u5;
+    return pack_pixel(channel_byte(255.0f * clip01(r)), channel_byte(255.0f * clip01(g)),
+                      channel_byte(255.0f * clip01(b)));
+}
+
+std::uint32_t viridis_colour(float u) {
+    static const float points[5][3] = {
+        {68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
+    int seg = 3;
+    if (u <= 0.25f) seg = 0;
+    else if (u <= 0.5f) seg = 1;
+    else if (u <= 0.75f) seg = 2;
+    const float t = (u - 0.25f * static_cast<float>(seg)) / 0.25f;
+    const float* a = points[seg];
+    const float* b = points[seg + 1];
+    return pack_pixel(channel_byte(a[0] + t * (b[0] - a[0])), channel_byte(a[1] + t * (b[1] - a[1])),
+                      channel_byte(a[2] + t * (b[2] - a[2])));
+}
+
+// A palette channel: below 20 gives 20, above 238 gives 238, else rounded.
+inline int palette_byte(float x) {
+    if (x < 20.0f) return 20;
+    if (x > 238.0f) return 238;
+    return static_cast<int>(x + 0.5f);
+}
+
+inline Rgb scaled(const Rgb& base, float factor) {
+    return {palette_byte(static_cast<float>(base.r) * factor),
+            palette_byte(static_cast<float>(base.g) * factor),
+            palette_byte(static_cast<float>(base.b) * factor)};
+}
+
+const Rgb kGeologic[10] = {{186, 78, 64},  {58, 122, 184}, {68, 148, 92},  {206, 148, 44},
+                           {126, 86, 168}, {46, 146, 142}, {198, 102, 58}, {74, 108, 168},
+                           {142, 152, 58}, {176, 74, 122}};
+const Rgb kVivid[6] = {{238, 52, 72}, {238, 52, 72}, {245, 185, 15},
+                       {245, 185, 15}, {35, 205, 95}, {35, 205, 95}};
+const Rgb kHighContrast[8] = {{225, 45, 45},  {30, 115, 225}, {35, 175, 75},  {235, 175, 0},
+                              {165, 55, 210}, {0, 175, 185},  {235, 105, 25}, {85, 95, 215}};
+const Rgb kEarth[6] = {{168, 128, 88}, {122, 92, 68},  {148, 142, 112},
+                       {96, 112, 124}, {182, 112, 72}, {118, 132, 96}};
+const Rgb kColourBlind[8] = {{213, 94, 0},    {0, 114, 178},   {0, 158, 115}, {230, 159, 0},
+                             {86, 180, 233},  {204, 121, 167}, {140, 120, 50}, {70, 130, 145}};
+const Rgb kYellowRoseBlue[3][2] = {{{238, 210, 25}, {225, 195, 20}},
+                                   {{195, 75, 125}, {181, 61, 111}},
+                                   {{30, 115, 220}, {20, 100, 205}}};
+
+Rgb palette_colour(int layer, int scheme) {
+    const int f = layer - 1;
+    const bool odd = (layer % 2) != 0;
+    switch (scheme) {
+    case 1:
+        return scaled(kVivid[(2 * f) % 6], odd ? 1.04f : 0.86f);
+    case 2:
+        return scaled(kHighContrast[(3 * f) % 8], odd ? 1.0f : 0.82f);
+    case 3: {
+        const float k = static_cast<float>((f / 6) % 3);
+        return scaled(kEarth[f % 6], odd ? 0.85f + 0.25f * k : 0.85f - 0.15f * k);
+    }
+    case 4: {
+        int g = 115 + (29 * f) % 105;
+        if (!odd) g -= 18;
+        const int r = palette_byte(static_cast<float>(g));
+        return {r, palette_byte(static_cast<float>(r + 4)), palette_byte(static_cast<float>(r + 9))};
+    }
+    case 5: {
+        const bool even_block = ((f / 8) % 2) == 0;
+        const float factor = even_block ? (odd ? 1.05f : 0.90f) : (odd ? 0.82f : 1.12f);
+        return scaled(kColourBlind[(3 * f) % 8], factor);
+    }
+    case 6: {
+        const Rgb& c = kYellowRoseBlue[f % 3][(f / 3) % 2];
+        return {palette_byte(static_cast<float>(c.r)), palette_byte(static_cast<float>(c.g)),
+                palette_byte(static_cast<float>(c.b))};
+    }
+    default: {
+        static const float kBand[4] = {1.0f, 0.84f, 1.12f, 0.92f};
+        return scaled(kGeologic[(3 * f) % 10], (odd ? 1.05f : 0.95f) * kBand[(f / 10) % 4]);
+    }
+    }
+}
+
+} // namespace
+
+float amplitude_normaliser(const float* samples, std::size_t count) {
+    if (count == 0) return 1e-5f;
+    std::vector<float> magnitudes(count);
+    for (std::size_t i = 0; i < count; ++i) magnitudes[i] = samples[i] < 0.0f ? -samples[i] : samples[i];
+    long k = static_cast<long>(static_cast<float>(count) * 0.98f);
+    if (k >= static_cast<long>(count)) k = static_cast<long>(count) - 1;
+    if (k < 0) k = 0;
+    // The k-th value of the ascending order is all the sort would give.
+    std::nth_element(magnitudes.begin(), magnitudes.begin() + k, magnitudes.end());
+    const float v = magnitudes[static_cast<std::size_t>(k)];
+    return v < 1e-5f ? 1e-5f : v;
+}
+
+float normalise_amplitude(float v, float normaliser, float gain) {
+    const float s = v / normaliser * gain;
+    if (s > 1.0f) return 1.0f;
+    if (s < -1.0f) return -1.0f;
+    return s;
+}
+
+std::uint32_t seismic_colour(float s, int colour_map) {
+    const bool negative = s < 0.0f;
+    const float v = negative ? -s : s;
+    const float u = clip01((s + 1.0f) / 2.0f);
+    switch (colour_map) {
+    case 0:
+        if (!negative) return pack_pixel(255, channel_byte(255.0f * (1.0f - s)), channel_byte(255.0f * (1.0f - s)));
+        return pack_pixel(channel_byte(255.0f * (1.0f - v)), channel_byte(255.0f * (1.0f - v)), 255);
+    case 1:
+        if (!negative) {
+            const float t = 2.0f * s;
+            if (t <= 1.0f)
+                return pack_pixel(255, channel_byte(255.0f * (1.0f - t / 2.0f)), channel_byte(255.0f * (1.0f - t)));
+            return pack_pixel(255, channel_byte(127.0f * (2.0f - t)), 0);
+        } else {
+            const float w = 2.0f * v;
+            if (w <= 1.0f) return pack_pixel(channel_byte(255.0f * (1.0f - w)), 255, 255);
+            return pack_pixel(0, channel_byte(255.0f * (2.0f - w)), 255);
+        }
+    case 2:
+        return turbo_colour(u);
+    case 3: {
+        const int g = channel_byte(255.0f * u);
+        return pack_pixel(g, g, g);
+    }
+    case 5:
+        if (!negative) return pack_pixel(255, channel_byte(255.0f * (1.0f - s)), channel_byte(255.0f * (1.0f - s)));
+        return pack_pixel(channel_byte(255.0f * (1.0f - v)), channel_byte(255.0f * (1.0f - v)),
+                          channel_byte(255.0f * (1.0f - v)));
+    case 6:
+        if (!negative)
+            return pack_pixel(channel_byte(230.0f + 25.0f * s), channel_byte(230.0f - 130.0f * s),
+                              channel_byte(230.0f - 130.0f * s));
+        return pack_pixel(channel_byte(230.0f - 130.0f * v), channel_byte(230.0f - 80.0f * v),
+                          channel_byte(230.0f + 25.0f * v));
+    default:
+        return viridis_colour(u);
+    }
+}
+
+std::uint32_t impedance_colour(float u) {
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    if (u < 0.125f) {
+        b = 0.5f + 0.5f * u / 0.125f;
+    } else if (u < 0.375f) {
+        g = (u - 0.125f) / 0.25f;
+        b = 1.0f;
+    } else if (u < 0.625f) {
+        r = (u - 0.375f) / 0.25f;
+        g = 1.0f;
+        b = 1.0f - r;
+    } else if (u < 0.875f) {
+        r = 1.0f;
+        g = 1.0f - (u - 0.625f) / 0.25f;
+    } else {
+        r = 1.0f - 0.5f * (u - 0.875f) / 0.125f;
+    }
+    return pack_pixel(channel_byte(255.0f * r), channel_byte(255.0f * g), channel_byte(255.0f * b));
+}
+
+std::uint32_t layer_colour(int layer_id, std::uint8_t alpha, int scheme) {
+    Rgb c{240, 242, 245};
+    if (layer_id == -1) {
+        c = {32, 35, 40};
+    } else if (layer_id > 0) {
+        c = palette_colour(layer_id, (scheme < 0 || scheme >= kDemColourSchemeCount) ? 0 : scheme);
+    }
+    return (static_cast<std::uint32_t>(alpha) << 24) | pack_pixel(c.r, c.g, c.b);
+}

@@ -1,0 +1,99 @@
+// What a paint of the section display reads and keeps: the cached grids, the plot rectangle and
+// the element mapping, and the scene record that bundles the viewer's records for one paint.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exchange/element_model.h"
+#include "exchange/seismic_parameters.h"
+#include "viewer/import/dem_model.h"
+#include "viewer/import/layer_table.h"
+#include "viewer/shell/view_state.h"
+
+// A binary float grid file cached by its size and modification time: re-read only when the file
+// changes, so the values shown always equal the file's.
+struct CachedGridFile {
+    std::string path;           // file the values came from
+    long long file_size = -1;   // bytes, -1 when never read
+    long long mtime_ns = 0;     // modification time, ns since the epoch
+    std::size_t requested = 0;  // floats asked for at the last read
+    long floats_read = -1;      // floats the last read delivered (-1: the file could not be opened)
+    std::vector<float> values;  // requested floats, zero past floats_read
+};
+
+// Reads up to count floats of path into cache unless the cached copy is still that of the file.
+// Returns the number of floats the file delivered, -1 when it cannot be opened.
+long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std::size_t count);
+
+// The display grids kept between paints. The validity flags live in ViewState
+// (section_data_valid, mask_dirty, mask_built_for), where the commands clear them.
+struct DisplayCache {
+    std::vector<float> grid;        // display grid, rows x cols row-major as last loaded
+    int grid_rows = 0;              // rows of the loaded grid (before the stack cutoff)
+    int grid_cols = 0;
+    int grid_display_type = 0;      // display type the grid was loaded for
+    std::vector<float> masked;      // migrated image after the layer mask, same layout
+    int masked_rows = 0;
+    int masked_cols = 0;
+    int mask_builds = 0;            // times the mask rule ran (a cache that works keeps this low)
+    CachedGridFile well_log_image;  // migrated image read by the well-log strip
+};
+
+// A finished pipeline run or a newly loaded model: the section grid is read again and the
+// migration mask rebuilt at the next paint.
+inline void invalidate_display_grids(ViewState& view) {
+    view.section_data_valid = false;
+    view.mask_dirty = true;
+}
+
+// Everything one paint of the main window or the well-log strip reads.
+struct SectionScene {
+    ViewState& view;
+    const DemModel& model;
+    const SeismicParameters& params;
+    const StructureLimits& limits;
+    const LayerTable& layers;
+    DisplayCache& cache;
+    std::string work_dir = ".";     // directory holding seismicprocessing/
+    int loupe_x = -1;               // latest pointer position, client pixels (the loupe centre)
+    int loupe_y = -1;
+};
+
+// "<work_dir>/seismicprocessing/<name>".
+std::string processing_path(const SectionScene& scene, const char* name);
+
+// The plot rectangle inside a client area of width x height pixels.
+struct PlotRect {
+    int left = 0;   // client pixels
+    int top = 0;
+    int width = 0;  // pixels; not positive when the client area is too small
+    int height = 0;
+};
+
+PlotRect compute_plot_rect(int client_width, int client_height);
+
+// Stores the rectangle in the view state for the pointer input and the commands.
+void store_plot_rect(ViewState& view, const PlotRect& plot);
+
+// Element centres and radii to plot pixels (relative to the plot rectangle): the horizontal
+// scale follows the grid width cols * DX, the vertical one the structure extent.
+struct ElementMapping {
+    float scale_x = 1.0f;   // pixels per metre
+    float scale_y = 1.0f;   // pixels per metre
+    float min_x = 0.0f;     // min_structure_x, m
+    float max_y = 0.0f;     // max_structure_y, m
+    float pan_x = 0.0f;     // pixels
+    float pan_y = 0.0f;
+};
+
+ElementMapping element_mapping(const SectionScene& scene, int cols, const PlotRect& plot);
+
+struct PixelPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// A DemElement (y stored negated) to plot pixels.
+PixelPoint element_to_pixel(const ElementMapping& map, const DemElement& element);
