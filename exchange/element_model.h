@@ -52,3 +52,14 @@ struct ElementTable {
 // Reads modeltoseismic.txt by the reader's acceptance rules. Reports an unopenable file on stderr
 // ("Error opening modeltoseismic.txt: <reason>"); returns false when no element was accepted.
 bool read_element_table(const std::string& path, ElementTable& table);
+
+// The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"
+// line per record.
+std::string element_model_text(int increment_label, const std::vector<ElementRecord>& records);
+
+// The exact text of limits.txt: the four "%g" lines of limits as given (margins already applied).
+std::string limits_text(const StructureLimits& limits);
+
+// One element line by the reader's rules (white space stripped in place, comments, eight finite
+// numbers, layer not negative); false when the line is skipped. values receives the eight numbers.
+bool parse_element_line(char* line, double values[8]);

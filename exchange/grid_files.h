@@ -31,3 +31,13 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
 // the returned text names every file that could not be written ("" on success).
 std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
                              const double* grid, long rows, long cols);
+
+// Appends one text matrix row: cols values with "%.10e", blank-separated, ended by a line feed.
+void append_text_grid_row(std::string& out, const double* row, long cols);
+
+// The text of one text matrix row (see append_text_grid_row).
+std::string text_grid_row(const double* row, long cols);
+
+// Writes rows x cols values as little-endian single-precision floats in one block, without a
+// dimension file and without printing. Returns "" on success, else "<path>: <reason>".
+std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols);

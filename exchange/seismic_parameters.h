@@ -36,3 +36,9 @@ std::string write_seismic_parameters(const SeismicParameters& params,
 // (params then stays as it was).
 bool read_seismic_parameters(SeismicParameters& params,
                              const std::string& path = kSeismicParametersPath);
+
+// The exact text that write_seismic_parameters writes.
+std::string seismic_parameters_text(const SeismicParameters& params);
+
+// Applies one line by the viewer's reading rules (comment and blank lines, " %63[^= ] = %lf").
+void apply_seismic_parameter_line(SeismicParameters& params, const char* line);

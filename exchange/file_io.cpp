@@ -1,0 +1,31 @@
+// Whole-file writes with their failures described by the system's error text.
+#include "exchange/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+std::string describe_file_error(const std::string& path, int errno_value) {
+    return path + ": " + std::strerror(errno_value);
+}
+
+std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes,
+                            std::size_t size) {
+    errno = 0;
+    const std::size_t written = size == 0 ? 0 : std::fwrite(bytes, 1, size, file);
+    int write_errno = written == size ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fflush(file) != 0 && write_errno == 0) {
+        write_errno = errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(file) != 0 && write_errno == 0) {
+        write_errno = errno != 0 ? errno : EIO;
+    }
+    return write_errno == 0 ? std::string() : describe_file_error(path, write_errno);
+}
+
+std::string write_whole_file(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        return describe_file_error(path, errno);
+    }
+    return write_and_close(file, path, bytes.data(), bytes.size());
+}

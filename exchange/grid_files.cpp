@@ -1,0 +1,173 @@
+// Text matrices, binary float grids and dimension files, written with "." whatever the locale.
+#include "exchange/grid_files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "exchange/file_io.h"
+#include "exchange/number_text.h"
+
+static_assert(sizeof(float) == 4, "binary grids hold 32-bit floats");
+
+namespace {
+
+// Text written to the stream in pieces of about this many bytes.
+constexpr std::size_t kTextChunkBytes = std::size_t(1) << 20;
+
+// Parses one non-negative decimal integer after optional white space; false when there is none.
+bool parse_dimension(const char*& cursor, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(cursor, &end, 10);
+    if (end == cursor || errno == ERANGE || parsed < 0 || parsed > INT32_MAX) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    cursor = end;
+    return true;
+}
+
+// Writes the bytes of out and clears it; keeps the first error number in write_errno.
+void flush_text(std::FILE* file, std::string& out, int& write_errno) {
+    if (write_errno == 0 && !out.empty() && std::fwrite(out.data(), 1, out.size(), file) != out.size()) {
+        write_errno = errno != 0 ? errno : EIO;
+    }
+    out.clear();
+}
+
+// Closes the stream; returns the first error of the writes or the close.
+int close_stream(std::FILE* file, int write_errno) {
+    if (std::fflush(file) != 0 && write_errno == 0) {
+        write_errno = errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(file) != 0 && write_errno == 0) {
+        write_errno = errno != 0 ? errno : EIO;
+    }
+    return write_errno;
+}
+
+// Stores a float as four little-endian bytes.
+void put_little_endian(unsigned char* out, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    out[0] = static_cast<unsigned char>(bits);
+    out[1] = static_cast<unsigned char>(bits >> 8);
+    out[2] = static_cast<unsigned char>(bits >> 16);
+    out[3] = static_cast<unsigned char>(bits >> 24);
+}
+
+} // namespace
+
+bool read_grid_dims(const std::string& path, GridDims& dims) {
+    dims = GridDims{};
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    char text[256] = {0};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[got] = '\0';
+    const char* cursor = text;
+    GridDims parsed;
+    if (!parse_dimension(cursor, parsed.rows) || !parse_dimension(cursor, parsed.cols)) {
+        return false;
+    }
+    dims = parsed;
+    return true;
+}
+
+long read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return -1;
+    }
+    values.assign(count, 0.0f);
+    std::vector<unsigned char> bytes(count * 4);
+    const std::size_t got = count == 0 ? 0 : std::fread(bytes.data(), 4, count, file);
+    std::fclose(file);
+    for (std::size_t i = 0; i < got; ++i) {
+        const unsigned char* b = &bytes[i * 4];
+        const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
+                                   (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+        std::memcpy(&values[i], &bits, sizeof bits);
+    }
+    return static_cast<long>(got);
+}
+
+std::string write_grid_dims(const std::string& path, long rows, long cols) {
+    std::string text;
+    append_int(text, rows);
+    text += ' ';
+    append_int(text, cols);
+    text += '\n';
+    return write_whole_file(path, text);
+}
+
+std::string text_grid_row(const double* row, long cols) {
+    std::string out;
+    append_text_grid_row(out, row, cols);
+    return out;
+}
+
+void append_text_grid_row(std::string& out, const double* row, long cols) {
+    for (long c = 0; c < cols; ++c) {
+        append_scientific(out, row[c], 10);
+        out += c + 1 < cols ? ' ' : '\n';
+    }
+}
+
+std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        const std::string message = describe_file_error(path, errno);
+        std::cerr << message << '\n';
+        return message;
+    }
+    int write_errno = 0;
+    std::string out;
+    out.reserve(kTextChunkBytes + 64);
+    for (long r = 0; r < rows && write_errno == 0; ++r) {
+        append_text_grid_row(out, grid + r * cols, cols);
+        if (out.size() >= kTextChunkBytes) {
+            flush_text(file, out, write_errno);
+        }
+    }
+    flush_text(file, out, write_errno);
+    write_errno = close_stream(file, write_errno);
+    if (write_errno != 0) {
+        const std::string message = describe_file_error(path, write_errno);
+        std::cerr << message << '\n';
+        return message;
+    }
+    return std::string();
+}
+
+std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols) {
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    std::vector<unsigned char> bytes(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        put_little_endian(&bytes[i * 4], static_cast<float>(grid[i]));
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return describe_file_error(path, errno);
+    }
+    return write_and_close(file, path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
+                             const double* grid, long rows, long cols) {
+    std::string failures = write_grid_dims(dim_path, rows, cols);
+    const std::string bin_failure = write_binary_floats(bin_path, grid, rows, cols);
+    if (!bin_failure.empty()) {
+        std::cerr << bin_failure << '\n';
+        failures += failures.empty() ? "" : "\n";
+        failures += bin_failure;
+    }
+    return failures;
+}

@@ -1,0 +1,33 @@
+// Locale-independent number texts: printf-style conversions with "." as the decimal point, and
+// scanf/strtod parsing under the C locale, whatever locale the process runs in.
+#pragma once
+
+#include <clocale>
+#include <locale.h>
+#include <string>
+
+// Appends v as printf("%.<decimals>f") would in the C locale.
+void append_fixed(std::string& out, double v, int decimals);
+
+// Appends v as printf("%.<decimals>e") would in the C locale.
+void append_scientific(std::string& out, double v, int decimals);
+
+// Appends v as printf("%g") would in the C locale (six significant digits).
+void append_general(std::string& out, double v);
+
+// Appends a decimal integer.
+void append_int(std::string& out, long long v);
+
+// While alive, the calling thread's locale is "C", so sscanf and strtod read "." as the decimal
+// point; the previous thread locale comes back on destruction.
+struct ScopedCNumericLocale {
+    ScopedCNumericLocale();
+    ~ScopedCNumericLocale();
+    ScopedCNumericLocale(const ScopedCNumericLocale&) = delete;
+    ScopedCNumericLocale& operator=(const ScopedCNumericLocale&) = delete;
+    locale_t previous;
+};
+
+// strtod in the C locale: the longest numeric prefix of text; *end (when given) points past it,
+// or at text when there is no number (the result is then 0).
+double parse_c_double(const char* text, const char** end = nullptr);

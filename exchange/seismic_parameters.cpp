@@ -1,0 +1,144 @@
+// The viewer's parameter file: exact writer texts and the sscanf-based reader, both in the C locale.
+#include "exchange/seismic_parameters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "exchange/file_io.h"
+#include "exchange/number_text.h"
+
+namespace {
+
+void append_real_line(std::string& out, const char* key, double value, int decimals) {
+    out += key;
+    out += " = ";
+    append_fixed(out, value, decimals);
+    out += '\n';
+}
+
+void append_int_line(std::string& out, const char* key, int32_t value) {
+    out += key;
+    out += " = ";
+    append_int(out, value);
+    out += '\n';
+}
+
+// Truncates toward zero into an int32; false (field untouched) when the value has no int32 value.
+bool store_truncated(double value, int32_t& field) {
+    if (!std::isfinite(value)) {
+        return false;
+    }
+    const double truncated = std::trunc(value);
+    if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
+        truncated > static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return false;
+    }
+    field = static_cast<int32_t>(truncated);
+    return true;
+}
+
+void apply_parameter(SeismicParameters& p, const char* key, double value) {
+    struct RealKey {
+        const char* name;
+        double SeismicParameters::*field;
+    };
+    static const RealKey real_keys[] = {
+        {"DX", &SeismicParameters::DX},
+        {"DZ", &SeismicParameters::DZ},
+        {"V", &SeismicParameters::V},
+        {"AP", &SeismicParameters::AP},
+        {"f0", &SeismicParameters::f0},
+        {"noise_db", &SeismicParameters::noise_db},
+        {"add_noise", &SeismicParameters::add_noise},
+        {"noise_db2", &SeismicParameters::noise_db2},
+        {"add_noise2", &SeismicParameters::add_noise2},
+        {"pad_vel", &SeismicParameters::pad_vel},
+        {"pad_dens", &SeismicParameters::pad_dens},
+        {"bottom_vel", &SeismicParameters::bottom_vel},
+        {"bottom_dens", &SeismicParameters::bottom_dens},
+    };
+    for (const RealKey& k : real_keys) {
+        if (std::strcmp(key, k.name) == 0) {
+            p.*k.field = value;
+            return;
+        }
+    }
+    if (std::strcmp(key, "n_ref") == 0) {
+        store_truncated(value, p.n_ref);
+    } else if (std::strcmp(key, "pad_x") == 0) {
+        store_truncated(value, p.pad_x);
+    } else if (std::strcmp(key, "nt") == 0) {
+        store_truncated(value, p.nt);
+    } else if (std::strcmp(key, "DT") == 0) {
+        p.DT = static_cast<float>(value); // IEEE rounding, overflow to infinity
+    }
+}
+
+} // namespace
+
+std::string seismic_parameters_text(const SeismicParameters& p) {
+    std::string out = "# Seismic Parameters Configuration\n";
+    append_real_line(out, "DX", p.DX, 2);
+    append_real_line(out, "DZ", p.DZ, 2);
+    append_real_line(out, "V", p.V, 2);
+    append_real_line(out, "AP", p.AP, 2);
+    append_real_line(out, "f0", p.f0, 2);
+    append_int_line(out, "n_ref", p.n_ref);
+    append_int_line(out, "pad_x", p.pad_x);
+    append_int_line(out, "nt", p.nt);
+    append_real_line(out, "noise_db", p.noise_db, 2);
+    append_real_line(out, "add_noise", p.add_noise, 2);
+    append_real_line(out, "noise_db2", p.noise_db2, 2);
+    append_real_line(out, "add_noise2", p.add_noise2, 2);
+    append_real_line(out, "pad_vel", p.pad_vel, 2);
+    append_real_line(out, "pad_dens", p.pad_dens, 2);
+    append_real_line(out, "bottom_vel", p.bottom_vel, 2);
+    append_real_line(out, "bottom_dens", p.bottom_dens, 2);
+    append_real_line(out, "DT", static_cast<double>(p.DT), 4);
+    return out;
+}
+
+std::string write_seismic_parameters(const SeismicParameters& params, const std::string& path) {
+    return write_whole_file(path, seismic_parameters_text(params));
+}
+
+void apply_seismic_parameter_line(SeismicParameters& params, const char* line) {
+    if (line[0] == '#' || line[0] == '\n' || line[0] == '\r' || line[0] == '\0') {
+        return;
+    }
+    char key[64] = {0};
+    double value = 0.0;
+    int converted = 0;
+    {
+        ScopedCNumericLocale c_numeric;
+        converted = std::sscanf(line, " %63[^= ] = %lf", key, &value);
+    }
+    if (converted == 2) {
+        apply_parameter(params, key, value);
+    }
+}
+
+bool read_seismic_parameters(SeismicParameters& params, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    // Whole lines, however long: a line of more than 255 characters is still one line.
+    std::string line;
+    int ch = 0;
+    do {
+        ch = std::fgetc(file);
+        if (ch == EOF || ch == '\n') {
+            if (!line.empty()) {
+                apply_seismic_parameter_line(params, line.c_str());
+            }
+            line.clear();
+        } else {
+            line += static_cast<char>(ch);
+        }
+    } while (ch != EOF);
+    std::fclose(file);
+    return true;
+}

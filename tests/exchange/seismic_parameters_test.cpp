@@ -1,0 +1,167 @@
+// The viewer's parameter file: exact written text, the reading rules, and writing under a comma locale.
+#include "exchange/seismic_parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/exchange/test_support.h"
+
+namespace {
+
+const char* const kDefaultText =
+    "# Seismic Parameters Configuration\n"
+    "DX = 15.00\n"
+    "DZ = 15.00\n"
+    "V = 3.00\n"
+    "AP = 1.00\n"
+    "f0 = 25.00\n"
+    "n_ref = 5\n"
+    "pad_x = 150\n"
+    "nt = 1000\n"
+    "noise_db = 6.00\n"
+    "add_noise = 0.00\n"
+    "noise_db2 = 18.00\n"
+    "add_noise2 = 0.00\n"
+    "pad_vel = 2200.00\n"
+    "pad_dens = 2000.00\n"
+    "bottom_vel = 2300.00\n"
+    "bottom_dens = 2300.00\n"
+    "DT = 0.0040\n";
+
+TEST(SeismicParametersWriter, DefaultsGiveTheExactText) {
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    EXPECT_EQ(write_seismic_parameters(SeismicParameters{}, path), "");
+    EXPECT_EQ(read_whole_file(path), kDefaultText);
+}
+
+TEST(SeismicParametersWriter, RoundsOnWritingAndTruncatesAnOldFile) {
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    write_text_file(path, std::string(5000, 'x'));
+    SeismicParameters p;
+    p.DX = 12.345;     // the double lies just above 12.345
+    p.add_noise = 0.5;
+    p.pad_vel = -1.5;
+    p.n_ref = -2;
+    p.DT = 0.00125f;   // the nearest float lies just below 0.00125, so it rounds down
+    EXPECT_EQ(write_seismic_parameters(p, path), "");
+    const std::string text = read_whole_file(path);
+    EXPECT_NE(text.find("\nDX = 12.35\n"), std::string::npos);
+    EXPECT_NE(text.find("\nadd_noise = 0.50\n"), std::string::npos);
+    EXPECT_NE(text.find("\npad_vel = -1.50\n"), std::string::npos);
+    EXPECT_NE(text.find("\nn_ref = -2\n"), std::string::npos);
+    EXPECT_NE(text.find("\nDT = 0.0012\n"), std::string::npos);
+    // Two characters fewer for pad_vel, one more for n_ref; nothing of the old contents is left.
+    EXPECT_EQ(text.size(), std::string(kDefaultText).size() - 1);
+}
+
+TEST(SeismicParametersWriter, UnwritablePathIsReportedAndNothingCreated) {
+    TempDir dir;
+    const std::string path = dir.file("missing/seisparams.txt");
+    const std::string failure = write_seismic_parameters(SeismicParameters{}, path);
+    EXPECT_EQ(failure.rfind(path + ": ", 0), 0u) << failure;
+    EXPECT_GT(failure.size(), path.size() + 2);
+}
+
+TEST(SeismicParametersWriter, CommaLocaleStillWritesPoints) {
+    CommaLocale comma;
+    if (!comma.active()) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed or can be compiled here";
+    }
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    EXPECT_EQ(write_seismic_parameters(SeismicParameters{}, path), "");
+    EXPECT_EQ(read_whole_file(path), kDefaultText);
+    // And reading under the comma locale still takes "." as the decimal point.
+    write_text_file(path, "DX = 12.5\n");
+    SeismicParameters p;
+    ASSERT_TRUE(read_seismic_parameters(p, path));
+    EXPECT_DOUBLE_EQ(p.DX, 12.5);
+}
+
+TEST(SeismicParametersReader, MissingFileLeavesValuesAndReturnsFalse) {
+    TempDir dir;
+    SeismicParameters p;
+    p.DX = 7.0;
+    EXPECT_FALSE(read_seismic_parameters(p, dir.file("none.txt")));
+    EXPECT_EQ(p.DX, 7.0);
+}
+
+TEST(SeismicParametersReader, RoundTripOfTheWrittenText) {
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    SeismicParameters written;
+    written.DX = 7.25;
+    written.nt = 2048;
+    written.add_noise2 = 1.0;
+    written.bottom_dens = 2650.5;
+    written.DT = 0.002f;
+    ASSERT_EQ(write_seismic_parameters(written, path), "");
+    SeismicParameters read;
+    ASSERT_TRUE(read_seismic_parameters(read, path));
+    EXPECT_EQ(seismic_parameters_text(read), seismic_parameters_text(written));
+}
+
+struct ReaderCase {
+    const char* name;
+    const char* text;
+    // Expected fields after reading onto the defaults.
+    double DX, DZ, add_noise;
+    int n_ref, nt;
+    float DT;
+};
+
+class SeismicParametersReaderTable : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(SeismicParametersReaderTable, AppliesTheLines) {
+    const ReaderCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    write_text_file(path, c.text);
+    SeismicParameters p;
+    ASSERT_TRUE(read_seismic_parameters(p, path));
+    EXPECT_DOUBLE_EQ(p.DX, c.DX);
+    EXPECT_DOUBLE_EQ(p.DZ, c.DZ);
+    EXPECT_DOUBLE_EQ(p.add_noise, c.add_noise);
+    EXPECT_EQ(p.n_ref, c.n_ref);
+    EXPECT_EQ(p.nt, c.nt);
+    EXPECT_FLOAT_EQ(p.DT, c.DT);
+}
+
+const ReaderCase kReaderCases[] = {
+    {"HeaderOnly", "# Seismic Parameters Configuration\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"NoBlanks", "DX=12.5\n", 12.5, 15, 0, 5, 1000, 0.004f},
+    {"ExtraBlanksAndUnit", "DX   =   12.5 m\n", 12.5, 15, 0, 5, 1000, 0.004f},
+    {"LowerCaseKeyIgnored", "dx = 12.5\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"TabBeforeEqualsIsPartOfKey", "DX\t= 12.5\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"LeadingTabIsWhiteSpace", "\tDX = 12.5\n", 12.5, 15, 0, 5, 1000, 0.004f},
+    {"IntegersTruncateTowardZero", "nt = 999.9\nn_ref = -2.7\n", 15, 15, 0, -2, 999, 0.004f},
+    {"FlagKeptAsDouble", "add_noise = 0.5\n", 15, 15, 0.5, 5, 1000, 0.004f},
+    {"LastValueWins", "DZ = 10\nDZ = 20\n", 15, 20, 0, 5, 1000, 0.004f},
+    {"IndentedHashIsNoComment", "  # DX = 3\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"HashLineSkipped", "#DX = 3\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"MissingNumberIgnored", "DX = abc\nDZ =\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"CarriageReturnLineEnds", "DX = 12.5\r\n\r\nDZ = 9\r\n", 12.5, 9, 0, 5, 1000, 0.004f},
+    {"SinglePrecisionDT", "DT = 0.002\n", 15, 15, 0, 5, 1000, 0.002f},
+    {"NoFinalLineFeed", "nt = 77", 15, 15, 0, 5, 77, 0.004f},
+    {"UnknownKeysIgnored", "foo = 1\nDXX = 3\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"IntegerOutOfRangeIgnored", "nt = 1e12\n", 15, 15, 0, 5, 1000, 0.004f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeismicParametersReaderTable, ::testing::ValuesIn(kReaderCases),
+                         CaseName());
+
+TEST(SeismicParametersReader, LongLineIsOneLine) {
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    // 300 blanks then a key: read as one line, the key still counts.
+    write_text_file(path, std::string(300, ' ') + "DX = 4\n" + "DZ = 1" + std::string(300, '0') + "\n");
+    SeismicParameters p;
+    ASSERT_TRUE(read_seismic_parameters(p, path));
+    EXPECT_DOUBLE_EQ(p.DX, 4.0);
+    EXPECT_DOUBLE_EQ(p.DZ, 1e300);
+}
+
+} // namespace
