@@ -7,6 +7,7 @@
 #include <vector>
 
 inline constexpr const char* kLayerTablePath = "./seismicprocessing/implayers.txt";
+inline constexpr int kLayerSlotCount = 200; // slots of the export's view; higher layers take the last
 
 struct LayerProperty {
     int layer = 0;        // layer number, counted from the base
@@ -22,6 +23,9 @@ LayerTable default_layer_table();
 // Reads the table rows; false when the file cannot be opened (table left as it was).
 bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath);
 
+// The file text of the table: one "%d\t%.2f\t%.2f\n" line per row, "." as the decimal point.
+std::string layer_table_text(const LayerTable& table);
+
 // Writes one "%d\t%.2f\t%.2f\n" line per row. Returns "" on success, else "<path>: <reason>".
 std::string save_layer_table(const LayerTable& table, const std::string& path = kLayerTablePath);
 
@@ -34,3 +38,7 @@ struct LayerSlots {
 // The export's view of the file: defaults by slot, then the file's rows fill slots 1, 2, ... in
 // order. A missing file leaves the defaults.
 LayerSlots read_layer_slots(const std::string& path = kLayerTablePath);
+
+// Reads a typed Vp or density: the whole text (blanks around it allowed) must be one finite number
+// above zero. On success stores it in value; otherwise value is left as it was.
+bool parse_positive_value(const std::string& text, double& value);

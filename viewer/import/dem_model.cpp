@@ -1,0 +1,290 @@
+// Model results reader (main elements and footwall companion) and the export of the element
+// model and limits files.
+#include "viewer/import/dem_model.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "exchange/file_io.h"
+#include "exchange/number_text.h"
+#include "viewer/import/layer_table.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The whole file in memory; "" on success, else "<path>: <reason>".
+std::string read_file_bytes(const std::string& path, std::string& bytes) {
+    errno = 0;
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return describe_file_error(path, errno != 0 ? errno : ENOENT);
+    }
+    bytes.clear();
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        bytes.append(buffer, got);
+    }
+    if (std::ferror(file.get()) != 0) {
+        return describe_file_error(path, errno != 0 ? errno : EIO);
+    }
+    return std::string();
+}
+
+// Hands out the white-space separated words of a text one at a time.
+struct WordReader {
+    const char* next;
+    const char* end;
+};
+
+bool next_word(WordReader& reader, std::string& word) {
+    while (reader.next < reader.end && is_blank(*reader.next)) {
+        ++reader.next;
+    }
+    const char* start = reader.next;
+    while (reader.next < reader.end && !is_blank(*reader.next)) {
+        ++reader.next;
+    }
+    word.assign(start, reader.next);
+    return !word.empty();
+}
+
+bool convert_int(const std::string& word, int& value) {
+    const char* first = word.data();
+    const char* last = first + word.size();
+    if (first < last && *first == '+') {
+        ++first;
+    }
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last;
+}
+
+// A finite real that takes the whole word.
+bool convert_real(const std::string& word, double& value) {
+    const char* stop = nullptr;
+    value = parse_c_double(word.c_str(), &stop);
+    return stop == word.c_str() + word.size() && std::isfinite(value);
+}
+
+const char* const kValueNames[4] = {"x", "y", "radius", "layer"};
+
+// Reads a model results file (the count, then x, y, radius and layer of each element) into a
+// fresh 1-based array with y negated. "" on success, else "<path>: <reason>"; elements is then
+// unspecified, so callers read into storage of their own.
+std::string read_model_results(const std::string& path, std::vector<DemElement>& elements) {
+    std::string bytes;
+    const std::string open_error = read_file_bytes(path, bytes);
+    if (!open_error.empty()) {
+        return open_error;
+    }
+    WordReader reader{bytes.data(), bytes.data() + bytes.size()};
+    std::string word;
+    if (!next_word(reader, word)) {
+        return path + ": the file holds no element count";
+    }
+    int count = 0;
+    if (!convert_int(word, count)) {
+        return path + ": the element count \"" + word + "\" is not a whole number";
+    }
+    if (count < 0) {
+        return path + ": the element count " + std::to_string(count) + " is below 0";
+    }
+    if (count > kMaxModelElements) {
+        return path + ": the element count " + std::to_string(count) + " is above " +
+               std::to_string(kMaxModelElements);
+    }
+    elements.assign(static_cast<std::size_t>(count) + 1, DemElement{});
+    for (int i = 1; i <= count; ++i) {
+        double reals[3] = {0.0, 0.0, 0.0};
+        int layer = 0;
+        for (int v = 0; v < 4; ++v) {
+            if (!next_word(reader, word)) {
+                return path + ": the file ends after " + std::to_string(i - 1) + " of " +
+                       std::to_string(count) + " elements";
+            }
+            const bool converted = v < 3 ? convert_real(word, reals[v]) : convert_int(word, layer);
+            if (!converted) {
+                return path + ": element " + std::to_string(i) + ": the " + kValueNames[v] + " \"" +
+                       word + "\" is not " + (v < 3 ? "a finite number" : "a whole number");
+            }
+        }
+        DemElement& element = elements[static_cast<std::size_t>(i)];
+        element.x = reals[0];
+        element.y = -reals[1];
+        element.radius = reals[2];
+        element.layer_id = layer;
+    }
+    return std::string();
+}
+
+double compute_mean_radius(const std::vector<DemElement>& elements) {
+    double sum = 0.0;
+    std::size_t used = 0;
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+        if (elements[i].layer_id != -15) {
+            sum += elements[i].radius;
+            ++used;
+        }
+    }
+    return used == 0 ? 10.0 : sum / static_cast<double>(used);
+}
+
+void install_main_elements(DemModel& model, std::vector<DemElement>& elements) {
+    model.main.swap(elements);
+    model.mean_radius = compute_mean_radius(model.main);
+}
+
+// The directory above dir ("" when dir is a single name, ".." for the current directory).
+std::string parent_directory(std::string dir) {
+    while (dir.size() > 1 && is_separator(dir.back())) {
+        dir.pop_back();
+    }
+    if (dir.empty() || dir == ".") {
+        return "..";
+    }
+    if (dir.size() == 1 && is_separator(dir[0])) {
+        return dir; // the root is its own parent
+    }
+    const std::size_t last = dir.find_last_of("/\\");
+    const std::string leaf = last == std::string::npos ? dir : dir.substr(last + 1);
+    if (leaf == "..") {
+        return dir + "/..";
+    }
+    if (leaf == ".") {
+        return parent_directory(dir.substr(0, last));
+    }
+    if (last == std::string::npos) {
+        return "";
+    }
+    if (last == 0) {
+        return dir.substr(0, 1);
+    }
+    return dir.substr(0, last);
+}
+
+// Vp and density of layer k: layers below 1 take slot 1, layers above the table its last slot.
+std::size_t slot_of_layer(int layer) {
+    return static_cast<std::size_t>(std::clamp(layer, 1, kLayerSlotCount));
+}
+
+ElementRecord make_record(int id, const DemElement& element, const LayerSlots& slots) {
+    const std::size_t slot = slot_of_layer(element.layer_id);
+    ElementRecord record;
+    record.id = id;
+    record.x = element.x;
+    record.y = -element.y;
+    record.radius = element.radius;
+    record.layer_id = element.layer_id;
+    record.incr_maxshear = 0.0;
+    record.density = slots.density[slot];
+    record.velocity = slots.vp[slot];
+    return record;
+}
+
+} // namespace
+
+std::string example_model_path(int increment) {
+    return "./seismicprocessing/modelresults" + std::to_string(increment) + ".txt";
+}
+
+std::string load_example_model(DemModel& model, int increment) {
+    std::vector<DemElement> elements;
+    const std::string error = read_model_results(example_model_path(increment), elements);
+    if (!error.empty()) {
+        return error;
+    }
+    install_main_elements(model, elements);
+    return std::string();
+}
+
+std::string footwall_companion_path(const std::string& path) {
+    const std::size_t last = path.find_last_of("/\\");
+    std::string name = last == std::string::npos ? path : path.substr(last + 1);
+    const std::string dir = last == std::string::npos ? std::string() : path.substr(0, last + 1);
+    const std::string marker = "modelresults";
+    const std::size_t found = name.find(marker);
+    if (name.size() > 11 && found != std::string::npos) {
+        name.replace(found, marker.size(), "footwall");
+    }
+    const std::string parent = parent_directory(dir);
+    if (parent.empty()) {
+        return "footwallposn/" + name;
+    }
+    const std::string glue = is_separator(parent.back()) ? "" : "/";
+    return parent + glue + "footwallposn/" + name;
+}
+
+std::string load_model_file(DemModel& model, const std::string& path) {
+    std::vector<DemElement> main_elements;
+    std::string error = read_model_results(path, main_elements);
+    if (!error.empty()) {
+        return error;
+    }
+    // A companion that cannot be opened means the model has no footwall; one that opens but
+    // does not read is refused like a bad main file, and the model stays as it was.
+    const std::string companion = footwall_companion_path(path);
+    std::vector<DemElement> footwall_elements{DemElement{}};
+    bool has_footwall = false;
+    if (FileHandle probe{std::fopen(companion.c_str(), "rb")}) {
+        probe.reset();
+        error = read_model_results(companion, footwall_elements);
+        if (!error.empty()) {
+            return error;
+        }
+        has_footwall = true;
+    }
+    install_main_elements(model, main_elements);
+    model.footwall.swap(footwall_elements);
+    model.has_footwall = has_footwall;
+    return std::string();
+}
+
+std::string export_element_model(const DemModel& model, int increment_label, StructureLimits& limits,
+                                 const std::string& layer_path, const std::string& model_path,
+                                 const std::string& limits_path) {
+    const LayerSlots slots = read_layer_slots(layer_path);
+    std::vector<ElementRecord> records;
+    records.reserve(model.main.size() + (model.has_footwall ? model.footwall.size() : 0));
+    StructureLimits found;
+    for (int j = 1; j <= main_count(model); ++j) {
+        const DemElement& element = model.main[static_cast<std::size_t>(j)];
+        if (element.layer_id == -15 || element.layer_id == -14) {
+            continue; // box and pusher walls carry no rock
+        }
+        records.push_back(make_record(j, element, slots));
+        if (element.layer_id >= 1) {
+            include_in_limits(found, records.back().x, records.back().y);
+        }
+    }
+    if (model.has_footwall) {
+        for (int j = 1; j <= footwall_count(model); ++j) {
+            const DemElement& element = model.footwall[static_cast<std::size_t>(j)];
+            records.push_back(make_record(j, element, slots));
+            if (element.layer_id >= 1) {
+                include_in_limits(found, records.back().x, records.back().y);
+            }
+        }
+    }
+    apply_limit_margins(found);
+    const std::string error =
+        write_element_model_files(increment_label, records, found, model_path, limits_path);
+    if (!error.empty()) {
+        return error;
+    }
+    limits = found;
+    return std::string();
+}
