@@ -43,6 +43,8 @@ TEST(LayerTableFile, ReaderSkipsLinesThatAreNotRows) {
                     "\n"
                     "7\t3000\t2500 trailing words\n" // kept, the rest of the line ignored
                     "x 1 2\n"                        // no layer number
+                    "+-4 1 2\n"                      // two signs
+                    "+6\t100\t200\n"                  // kept: an explicit plus sign
                     "9 100\n"                        // one value only
                     "10.5 1 2\n"                     // layer not a whole number
                     "12 1,5 2\n"                     // decimal comma
@@ -51,15 +53,17 @@ TEST(LayerTableFile, ReaderSkipsLinesThatAreNotRows) {
                     "2 -5 0\n");                     // kept: the reader does no range check
     LayerTable table;
     ASSERT_TRUE(load_layer_table(table, dir.file("implayers.txt")));
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(table[0].layer, 7);
     EXPECT_DOUBLE_EQ(table[0].vp, 3000.0);
     EXPECT_DOUBLE_EQ(table[0].density, 2500.0);
-    EXPECT_EQ(table[1].layer, 11);
-    EXPECT_DOUBLE_EQ(table[1].vp, 1500.0);
-    EXPECT_DOUBLE_EQ(table[1].density, 2000.0);
-    EXPECT_EQ(table[2].layer, 2);
-    EXPECT_DOUBLE_EQ(table[2].vp, -5.0);
+    EXPECT_EQ(table[1].layer, 6);
+    EXPECT_DOUBLE_EQ(table[1].density, 200.0);
+    EXPECT_EQ(table[2].layer, 11);
+    EXPECT_DOUBLE_EQ(table[2].vp, 1500.0);
+    EXPECT_DOUBLE_EQ(table[2].density, 2000.0);
+    EXPECT_EQ(table[3].layer, 2);
+    EXPECT_DOUBLE_EQ(table[3].vp, -5.0);
 }
 
 TEST(LayerTableFile, MissingFileLeavesTableAsItWas) {

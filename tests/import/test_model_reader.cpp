@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"value_not_number.txt", "element 2: the y \"abc\" is not a finite number"},
                       BadCase{"value_decimal_comma.txt", "element 2: the radius \"12,5\""},
                       BadCase{"value_not_finite.txt", "element 2: the radius \"nan\""},
+                      BadCase{"layer_two_signs.txt", "element 3: the layer \"+-3\" is not a whole number"},
                       BadCase{"layer_not_whole.txt", "element 3: the layer \"2.5\" is not a whole number"}),
     case_name<BadCase>);
 

@@ -66,7 +66,7 @@ bool next_word(WordReader& reader, std::string& word) {
 bool convert_int(const std::string& word, int& value) {
     const char* first = word.data();
     const char* last = first + word.size();
-    if (first < last && *first == '+') {
+    if (first + 1 < last && *first == '+' && first[1] != '-') {
         ++first;
     }
     const auto result = std::from_chars(first, last, value);

@@ -32,7 +32,7 @@ const char* skip_blanks(const char* p, const char* end) {
 // A whole number at p (optional sign, digits) that ends at a blank or the end of the text.
 bool scan_whole_number(const char*& p, const char* end, int& value) {
     const char* start = p;
-    if (start < end && *start == '+') {
+    if (start + 1 < end && *start == '+' && start[1] != '-') {
         ++start;
     }
     int parsed = 0;
