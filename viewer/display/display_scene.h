@@ -38,6 +38,15 @@ struct DisplayCache {
     int masked_rows = 0;
     int masked_cols = 0;
     int mask_builds = 0;            // times the mask rule ran (a cache that works keeps this low)
+    unsigned masked_generation = ~0u; // grid_generation at which grid last received the mask
+    unsigned grid_generation = 0;   // changes whenever the values of grid change
+    unsigned stats_generation = ~0u;// grid_generation the statistics below belong to
+    int stats_rows = -1;            // displayed rows the statistics were taken over
+    float stats_min = 0.0f;         // minimum of the displayed samples
+    float stats_max = 0.0f;         // maximum of the displayed samples
+    float stats_normaliser = 1e-5f; // 98th-percentile |amplitude| of the displayed samples
+    unsigned whole_generation = ~0u;// grid_generation whole_normaliser belongs to
+    float whole_normaliser = 1e-5f; // 98th-percentile |amplitude| of the whole grid
     CachedGridFile well_log_image;  // migrated image read by the well-log strip
 };
 

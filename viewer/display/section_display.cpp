@@ -1,13 +1,526 @@
 // Paint path of the main window: grid load, frame, colour bar and the section renderers.
 #include "viewer/display/section_display.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "exchange/grid_files.h"
+#include "viewer/display/colour_maps.h"
+#include "viewer/display/draw_helpers.h"
+#include "viewer/display/inspection.h"
+#include "viewer/display/text_draw.h"
+#include "viewer/display/well_log.h"
+
 const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model",
                                        "Zero-Offset Stack Section", "Depth-Migrated Section"};
 
-void paint_main_window(cairo_t*, int, int, SectionScene&) {}
-bool paint_section(cairo_t*, int, int, SectionScene&) { return false; }
-void render_model_section(cairo_t*, SectionScene&, const float*, int, int, const PlotRect&, float, float) {}
-void render_seismic_section(cairo_t*, SectionScene&, const float*, std::size_t, int, int, const PlotRect&, float, int) {}
-void render_curtain_section(cairo_t*, SectionScene&, const float*, std::size_t, int, int, const PlotRect&, float, int, int) {}
-void render_shutter_section(cairo_t*, SectionScene&, const float*, std::size_t, int, int, const PlotRect&, float, int, int) {}
-void draw_exaggeration_label(cairo_t*, const PlotRect&, float) {}
+namespace {
+
+// Larger grids than this are refused rather than allocated (1 GiB of floats).
+constexpr long long kMaxDisplaySamples = 1LL << 28;
+
+const FontSpec kTitleFont{"Arial", 18.0, true, true};
+
+struct DisplayFiles {
+    const char* grid;
+    const char* dims;
+};
+
+DisplayFiles display_files(int display_type) {
+    switch (display_type) {
+    case 3: return {"stack.bin", "stack_dim.txt"};
+    case 4: return {"migrated_image.bin", "migrated_dim.txt"};
+    default: return {"velocity_crop.bin", "velocity_crop_dim.txt"};
+    }
+}
+
+// Rows and columns of the structure extent at the grid spacings; 0 when unusable.
+void extent_size(const SectionScene& scene, int& rows, int& cols) {
+    rows = cols = 0;
+    const double dx = scene.params.DX, dz = scene.params.DZ;
+    const double w = scene.limits.max_structure_x - scene.limits.min_structure_x;
+    const double h = scene.limits.max_structure_y - scene.limits.min_structure_y;
+    if (!(dx > 0.0) || !(dz > 0.0) || !(w >= 0.0) || !(h >= 0.0)) return;
+    const double c = w / dx, r = h / dz;
+    if (c < 1e9) cols = static_cast<int>(c);
+    if (r < 1e9) rows = static_cast<int>(r);
+}
+
+void grid_statistics(SectionScene& scene, int rows, int cols) {
+    DisplayCache& cache = scene.cache;
+    if (cache.stats_generation == cache.grid_generation && cache.stats_rows == rows) return;
+    const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const float* g = cache.grid.data();
+    float lo = g[0], hi = g[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        lo = std::min(lo, g[i]);
+        hi = std::max(hi, g[i]);
+    }
+    cache.stats_min = lo;
+    cache.stats_max = hi;
+    cache.stats_normaliser = amplitude_normaliser(g, n);
+    cache.stats_generation = cache.grid_generation;
+    cache.stats_rows = rows;
+}
+
+// The normaliser of a whole grid, remembered for the cached display grid.
+float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t count) {
+    DisplayCache& cache = scene.cache;
+    const bool cached_grid = grid == cache.grid.data() && count == cache.grid.size();
+    if (!cached_grid) return amplitude_normaliser(grid, count);
+    if (cache.whole_generation != cache.grid_generation) {
+        cache.whole_normaliser = amplitude_normaliser(grid, count);
+        cache.whole_generation = cache.grid_generation;
+    }
+    return cache.whole_normaliser;
+}
+
+// A crisp 1-pixel line between pixel centres of the window.
+void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+    cairo_stroke(cr);
+}
+
+void draw_depth_axis(cairo_t* cr, const SectionScene& scene, const PlotRect& plot) {
+    const ViewState& view = scene.view;
+    double range = scene.limits.max_structure_y - scene.limits.min_structure_y;
+    if (range < 0.001) range = 1.0;
+    const double zoom = view.zoom;
+    const double raw = range / (zoom * 15.0);
+    double step = 50.0;
+    if (raw > 0.0) {
+        step = std::pow(10.0, std::floor(std::log10(raw)));
+        if (raw / step > 1.0) {
+            if (raw / step <= 2.0) step *= 2.0;
+            else if (raw / step <= 5.0) step *= 5.0;
+            else step *= 10.0;
+        }
+    }
+    const double p = plot.height / range * zoom;
+    double first = 0.0, last = range;
+    if (std::fabs(p) > 1e-6) {
+        first = (0.0 - view.pan_y) / p;
+        last = (plot.height - view.pan_y) / p;
+        if (first > last) std::swap(first, last);
+    }
+    const double s = std::max(1.0, step);
+    const bool whole = s >= 10.0;
+    int previous = 0;
+    bool labelled = false;
+    int guard = 0;
+    for (double d = std::max(0.0, std::floor(first / s) * s); d <= last + s && guard < 100000; d += s, ++guard) {
+        const int y = plot.top + static_cast<int>(std::lround(d * p + view.pan_y));
+        if (y < plot.top || y > plot.top + plot.height) continue;
+        if (labelled && y - previous <= 13) continue;
+        hairline(cr, plot.left - 5, y, plot.left, y);
+        draw_text(cr, format_text(whole ? "%.0f m" : "%.1f m", d), kDefaultFont, plot.left - 8, y - 6,
+                  HAlign::right, VAlign::top);
+        previous = y;
+        labelled = true;
+    }
+}
+
+void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+                int rows, int cols) {
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1.0);
+    set_source_rgb_byte(cr, 30, 30, 30);
+    draw_text(cr, kDisplayTitles[display_type - 1], kTitleFont, plot.left + plot.width / 2,
+              plot.top - 22, HAlign::centre, VAlign::bottom);
+
+    // The border lies just outside the plot raster so the raster does not hide it.
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_rectangle(cr, plot.left - 0.5, plot.top - 0.5, plot.width + 1.0, plot.height + 1.0);
+    cairo_stroke(cr);
+
+    if (display_type == 3) {
+        const int step = rows < 21 ? 1 : rows / 20;
+        const long span = std::max(1, rows - 1);
+        for (int k = 0; k < rows; k += step) {
+            const int y = plot.top + static_cast<int>(static_cast<long>(k) * plot.height / span);
+            cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+            hairline(cr, plot.left - 5, y, plot.left, y);
+            set_source_rgb_byte(cr, 30, 30, 30);
+            draw_text(cr, format_text("%.1f ms", k * static_cast<double>(scene.params.DT) * 1000.0),
+                      kDefaultFont, plot.left - 8, y - 6, HAlign::right, VAlign::top);
+        }
+    } else {
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        cairo_save(cr);
+        draw_depth_axis(cr, scene, plot);
+        cairo_restore(cr);
+    }
+
+    const int step = cols < 21 ? 1 : cols / 10;
+    for (int k = 0; k < cols; k += step) {
+        const int x = plot.left + static_cast<int>(static_cast<long long>(k + 1) * plot.width / (cols + 1LL));
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        hairline(cr, x, plot.top - 5, x, plot.top);
+        set_source_rgb_byte(cr, 30, 30, 30);
+        draw_text(cr, format_text("%.1fm", k * scene.params.DX), kDefaultFont, x, plot.top - 7,
+                  HAlign::centre, VAlign::bottom);
+    }
+
+    set_source_rgb_byte(cr, 30, 30, 30);
+    draw_text(cr, display_type == 3 ? "TWT (ms)" : "Depth (m)", kTitleFont, 45,
+              plot.top + plot.height / 2, HAlign::centre, VAlign::bottom, 270.0);
+    cairo_restore(cr);
+}
+
+void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+                     float gmin, float gmax, float normaliser) {
+    const int h = static_cast<int>(plot.height * 0.65);
+    if (h < 1) return;
+    const int x0 = plot.left + plot.width + 30;
+    const int y0 = plot.top + (plot.height - h) / 2;
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const float span = static_cast<float>(std::max(1, h - 1));
+    for (int i = 0; i < h; ++i) {
+        const float f = static_cast<float>(i) / span;
+        const std::uint32_t c = display_type == 2
+                                    ? impedance_colour(1.0f - f)
+                                    : seismic_colour(1.0f - 2.0f * f, scene.view.seismic_colour_map);
+        set_source_argb(cr, 0xFF000000u | c);
+        cairo_rectangle(cr, x0, y0 + i, 18, 1);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_set_line_width(cr, 1.0);
+    cairo_rectangle(cr, x0 + 0.5, y0 + 0.5, 18.0, h);
+    cairo_stroke(cr);
+
+    set_source_rgb_byte(cr, 30, 30, 30);
+    std::string top, middle, bottom;
+    if (display_type == 2) {
+        top = format_text("%.1e", static_cast<double>(gmax));
+        middle = format_text("%.1e", static_cast<double>((gmax - gmin) / 2.0f + gmin));
+        bottom = format_text("%.1e", static_cast<double>(gmin));
+    } else {
+        top = format_text("+%.2e", static_cast<double>(normaliser));
+        middle = "0.00";
+        bottom = format_text("-%.2e", static_cast<double>(normaliser));
+    }
+    draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
+    draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
+    draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
+    draw_text(cr, display_type == 2 ? "Impedance" : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
+              HAlign::centre, VAlign::bottom, 270.0);
+    cairo_restore(cr);
+}
+
+// A raster context with the plot's antialiased shapes, copied into the window when done.
+struct RasterCanvas {
+    PlotRaster raster;
+    cairo_t* cr = nullptr;
+    ~RasterCanvas() {
+        if (cr) cairo_destroy(cr);
+    }
+};
+
+bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
+    if (!create_plot_raster(canvas.raster, plot.width, plot.height)) return false;
+    fill_raster(canvas.raster, 0x00FFFFFFu);
+    canvas.cr = cairo_create(canvas.raster.surface);
+    if (cairo_status(canvas.cr) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_set_antialias(canvas.cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_line_width(canvas.cr, 1.0);
+    return true;
+}
+
+void copy_canvas(cairo_t* cr, RasterCanvas& canvas, const PlotRect& plot) {
+    cairo_surface_flush(canvas.raster.surface);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, canvas.raster.surface, plot.left, plot.top);
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void draw_element_set(cairo_t* cr, const SectionScene& scene, const ElementMapping& map,
+                      const std::vector<DemElement>& elements, int alpha, const PlotRect& plot,
+                      bool all_model_layers) {
+    const ViewState& view = scene.view;
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+        const DemElement& e = elements[i];
+        if (!layer_listed(view.visible_layers, e.layer_id) && !(all_model_layers && e.layer_id >= -1))
+            continue;
+        draw_element(cr, map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha),
+                                              view.dem_colour_scheme),
+                     alpha, plot.width, plot.height);
+    }
+}
+
+RasterView raster_view(const ViewState& view) { return {view.zoom, view.pan_x, view.pan_y}; }
+
+// The seismic raster shared by the seismic and curtain renderers.
+void compute_section_raster(SectionScene& scene, RasterCanvas& canvas, const float* grid,
+                            std::size_t grid_count, int rows, int cols, float gain, int colour_map) {
+    const float normaliser = whole_grid_normaliser(scene, grid, grid_count);
+    compute_seismic_raster(canvas.raster, grid, rows, cols, normaliser, gain, colour_map,
+                           raster_view(scene.view));
+}
+
+float exaggeration(const ElementMapping& map) {
+    return std::fabs(map.scale_x) <= 1e-6f ? 1.0f : map.scale_y / map.scale_x;
+}
+
+bool renderer_arguments_usable(const float* grid, int rows, int cols, const PlotRect& plot) {
+    return grid && rows >= 1 && cols >= 1 && plot.width >= 1 && plot.height >= 1;
+}
+
+void render_divided_section(cairo_t* cr, SectionScene& scene, const float* grid,
+                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
+                            float gain, int colour_map, int percent, bool shutter) {
+    if (!renderer_arguments_usable(grid, rows, cols, plot)) return;
+    RasterCanvas canvas;
+    if (!open_canvas(canvas, plot)) return;
+    compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
+    const int p = std::clamp(percent, 0, 100);
+    const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
+                                   static_cast<float>(shutter ? plot.height : plot.width));
+    const ElementMapping map = element_mapping(scene, cols, plot);
+    const ViewState& view = scene.view;
+    const int alpha = std::clamp(view.overlay_alpha, 0, 255);
+    auto draw_side = [&](const std::vector<DemElement>& elements) {
+        for (std::size_t i = 1; i < elements.size(); ++i) {
+            const DemElement& e = elements[i];
+            const PixelPoint c = element_to_pixel(map, e);
+            const bool model_side = shutter ? c.y > static_cast<float>(q) : c.x <= static_cast<float>(q);
+            if (!model_side) continue;
+            if (!layer_listed(view.visible_layers, e.layer_id) && e.layer_id < -1) continue;
+            draw_element(canvas.cr, map, e,
+                         layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme),
+                         alpha, plot.width, plot.height);
+        }
+    };
+    draw_side(scene.model.main);
+    if (scene.model.has_footwall) draw_side(scene.model.footwall);
+    draw_loupe(canvas.cr, canvas.raster, scene, plot);
+    if (p >= 1 && p <= 99) {
+        cairo_save(canvas.cr);
+        cairo_set_source_rgb(canvas.cr, 1.0, 1.0, 1.0);
+        cairo_set_line_width(canvas.cr, 2.0);
+        if (shutter) {
+            cairo_move_to(canvas.cr, 0, q);
+            cairo_line_to(canvas.cr, plot.width, q);
+        } else {
+            cairo_move_to(canvas.cr, q, 0);
+            cairo_line_to(canvas.cr, q, plot.height);
+        }
+        cairo_stroke(canvas.cr);
+        cairo_restore(canvas.cr);
+    }
+    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::curtain);
+    if (view.display_type == 4) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
+    draw_inspected_rings(canvas.cr, scene, map);
+    copy_canvas(cr, canvas, plot);
+}
+
+} // namespace
+
+void paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene) {
+    cairo_save(cr);
+    if (!scene.view.seismic_view_requested) {
+        set_source_rgb_byte(cr, 220, 220, 220);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        paint_section(cr, width, height, scene);
+        return;
+    }
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    if (scene.view.results_valid) {
+        paint_section(cr, width, height, scene);
+        return;
+    }
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    draw_text(cr, kNotProcessedText, kDefaultFont, width / 2.0, height / 2.0, HAlign::centre,
+              VAlign::middle);
+    cairo_restore(cr);
+}
+
+bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
+    ViewState& view = scene.view;
+    DisplayCache& cache = scene.cache;
+    const int display_type = (view.display_type >= 1 && view.display_type <= 4) ? view.display_type : 1;
+    const DisplayFiles files = display_files(display_type);
+
+    GridDims dims;
+    read_grid_dims(processing_path(scene, files.dims), dims);
+    int rows = dims.rows, cols = dims.cols;
+    const bool structural = display_type == 1;
+    // The structural display needs no grid: without a usable dimension file it still shows the
+    // model, sized by the structure extent.
+    if ((rows < 1 || cols < 1) && !structural) return false;
+    if (!view.results_valid || structural) {
+        int extent_rows = 0, extent_cols = 0;
+        extent_size(scene, extent_rows, extent_cols);
+        if (!view.results_valid || rows < 1 || cols < 1) {
+            rows = extent_rows;
+            cols = extent_cols;
+        }
+    }
+    if (rows < 1 || cols < 1) return false;
+    if (static_cast<long long>(rows) * cols > kMaxDisplaySamples) return false;
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+
+    if (!structural) {
+        bool reuse = view.section_data_valid && cache.grid.size() == count &&
+                     cache.grid_display_type == display_type;
+        // A grid that already went through the mask is read afresh when the mask is off now or
+        // must be rebuilt, so no sample stays blanked by an earlier setting.
+        if (cache.masked_generation == cache.grid_generation) {
+            const bool want_mask = display_type == 4 && view.layer_mask;
+            const bool mask_stale = view.mask_dirty || view.mask_built_for != 1 ||
+                                    cache.masked_rows != rows || cache.masked_cols != cols;
+            if (!want_mask || mask_stale) reuse = false;
+        }
+        if (!reuse) {
+            try {
+                if (read_float_grid(processing_path(scene, files.grid), count, cache.grid) < 0) {
+                    view.section_data_valid = false;
+                    return false;
+                }
+            } catch (const std::bad_alloc&) {
+                cache.grid.clear();
+                view.section_data_valid = false;
+                return false;
+            }
+            cache.grid_rows = rows;
+            cache.grid_cols = cols;
+            cache.grid_display_type = display_type;
+            ++cache.grid_generation;
+            view.section_data_valid = true;
+        }
+    }
+
+    int shown_rows = rows;
+    if (display_type == 3 && scene.params.DT > 0.0f) {
+        const float cutoff = static_cast<float>(view.stack_cutoff_ms) / (scene.params.DT * 1000.0f);
+        if (cutoff > 0.0f && cutoff < 2e9f) {
+            const int cutoff_rows = static_cast<int>(cutoff);
+            if (cutoff_rows > 0) shown_rows = std::min(rows, cutoff_rows);
+        }
+    }
+
+    if (display_type == 4 && view.layer_mask) {
+        apply_cached_migration_mask(scene, cache.grid, rows, cols);
+    }
+
+    float gmin = 0.0f, gmax = 0.0f, normaliser = 1e-5f;
+    if (!structural) {
+        grid_statistics(scene, shown_rows, cols);
+        gmin = cache.stats_min;
+        gmax = cache.stats_max;
+        normaliser = cache.stats_normaliser;
+    }
+
+    const PlotRect plot = compute_plot_rect(width, height);
+    store_plot_rect(view, plot);
+    if (plot.width <= 0 || plot.height <= 0) return false;
+
+    draw_frame(cr, scene, plot, display_type, shown_rows, cols);
+    if (!structural) draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, normaliser);
+
+    const float gain = static_cast<float>(view.gain);
+    const float* grid = structural ? nullptr : cache.grid.data();
+    switch (display_type) {
+    case 1:
+    case 2:
+        render_model_section(cr, scene, grid, shown_rows, cols, plot, gmin, gmax);
+        break;
+    case 3:
+        render_seismic_section(cr, scene, grid, count, shown_rows, cols, plot, gain, view.seismic_colour_map);
+        break;
+    default:
+        if (view.curtain_enabled) {
+            if (view.curtain_vertical)
+                render_shutter_section(cr, scene, grid, count, rows, cols, plot, gain,
+                                       view.seismic_colour_map, view.curtain_pos_v);
+            else
+                render_curtain_section(cr, scene, grid, count, rows, cols, plot, gain,
+                                       view.seismic_colour_map, view.curtain_pos_h);
+        } else {
+            render_seismic_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map);
+        }
+        break;
+    }
+    return true;
+}
+
+void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
+                          const PlotRect& plot, float gmin, float gmax) {
+    const ViewState& view = scene.view;
+    // The structural display needs no grid, only its size.
+    if (rows < 1 || cols < 1 || plot.width < 1 || plot.height < 1) return;
+    if (!grid && view.seismic_view_requested) return;
+    RasterCanvas canvas;
+    if (!open_canvas(canvas, plot)) return;
+    if (view.seismic_view_requested) {
+        ImpedanceGeometry geometry;
+        geometry.DX = scene.params.DX;
+        geometry.DZ = scene.params.DZ;
+        geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
+        compute_impedance_raster(canvas.raster, grid, rows, cols, gmin, gmax, geometry, raster_view(view));
+    }
+    const ElementMapping map = element_mapping(scene, cols, plot);
+    if (!view.seismic_view_requested || view.dem_overlay) {
+        const int alpha = view.seismic_view_requested ? std::clamp(view.overlay_alpha, 0, 255) : 255;
+        const bool all_model_layers = !view.seismic_view_requested;
+        if (scene.model.has_footwall)
+            draw_element_set(canvas.cr, scene, map, scene.model.footwall, alpha, plot, all_model_layers);
+        draw_element_set(canvas.cr, scene, map, scene.model.main, alpha, plot, all_model_layers);
+    }
+    draw_loupe(canvas.cr, canvas.raster, scene, plot);
+    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::model);
+    draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
+    draw_inspected_rings(canvas.cr, scene, map);
+    copy_canvas(cr, canvas, plot);
+}
+
+void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
+                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
+                            float gain, int colour_map) {
+    if (!renderer_arguments_usable(grid, rows, cols, plot) || grid_count == 0) return;
+    RasterCanvas canvas;
+    if (!open_canvas(canvas, plot)) return;
+    compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
+    const ElementMapping map = element_mapping(scene, cols, plot);
+    const ViewState& view = scene.view;
+    if (view.dem_overlay && view.display_type == 4) draw_dem_overlay(canvas.cr, scene, map);
+    draw_loupe(canvas.cr, canvas.raster, scene, plot);
+    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::seismic);
+    if (view.display_type == 4) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
+    draw_inspected_rings(canvas.cr, scene, map);
+    copy_canvas(cr, canvas, plot);
+}
+
+void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid,
+                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
+                            float gain, int colour_map, int percent) {
+    render_divided_section(cr, scene, grid, grid_count, rows, cols, plot, gain, colour_map, percent, false);
+}
+
+void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid,
+                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
+                            float gain, int colour_map, int percent) {
+    render_divided_section(cr, scene, grid, grid_count, rows, cols, plot, gain, colour_map, percent, true);
+}
+
+void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
+    const int x = plot.width >= 95 ? plot.width - 90 : 5;
+    const int y = plot.height >= 35 ? plot.height - 30 : 5;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 200.0 / 255.0);
+    cairo_rectangle(cr, x - 6, y - 4, 85, 24);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    draw_text(cr, format_text("VE: %.2fx", static_cast<double>(value)), kDefaultFont, x, y);
+    cairo_restore(cr);
+}
