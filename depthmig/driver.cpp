@@ -1,0 +1,245 @@
+// Driver: parameters, input checks, the nine stages, the output files, timing and exit codes.
+#include "depthmig/driver.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+
+#include <omp.h>
+#include <unistd.h>
+
+#include "depthmig/modelling.h"
+#include "depthmig/noise.h"
+#include "depthmig/pspi.h"
+#include "depthmig/smoothing.h"
+#include "depthmig/text_grid.h"
+#include "exchange/grid_files.h"
+#include "exchange/number_text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string general_text(double v) {
+    std::string out;
+    append_general(out, v);
+    return out;
+}
+
+std::string size_text(const Grid& g) {
+    return std::to_string(g.rows) + " x " + std::to_string(g.cols);
+}
+
+// Finds the first cell that fails the test, row by row.
+template <typename Bad>
+bool find_bad_cell(const Grid& g, Bad bad, std::size_t& row, std::size_t& col) {
+    for (std::size_t i = 0; i < g.values.size(); ++i) {
+        if (bad(g.values[i])) {
+            row = i / g.cols;
+            col = i % g.cols;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t count_nonpositive(const Grid& g) {
+    uint64_t count = 0;
+    const long n = long(g.values.size());
+#pragma omp parallel for schedule(static) reduction(+ : count)
+    for (long i = 0; i < n; ++i) {
+        count += g.values[std::size_t(i)] > 0.0 ? 0 : 1;
+    }
+    return count;
+}
+
+// Runs one stage and records its wall time.
+template <typename Stage>
+void timed(std::vector<StageTime>* times, const char* name, Stage stage) {
+    const auto start = Clock::now();
+    stage();
+    if (times != nullptr) {
+        times->push_back({name, std::chrono::duration<double>(Clock::now() - start).count()});
+    }
+}
+
+const char* openmp_version() {
+#if _OPENMP >= 202011
+    return "OpenMP 5.1";
+#elif _OPENMP >= 201811
+    return "OpenMP 5.0";
+#elif _OPENMP >= 201511
+    return "OpenMP 4.5";
+#else
+    return "OpenMP";
+#endif
+}
+
+} // namespace
+
+void check_input_grids(const Grid& velocity, const Grid& impedance) {
+    if (velocity.rows != impedance.rows || velocity.cols != impedance.cols) {
+        throw std::invalid_argument("velocity.txt is " + size_text(velocity) + " but impedance.txt is " +
+                                    size_text(impedance) + " (rows x columns); both must have the same size");
+    }
+    std::size_t row = 0;
+    std::size_t col = 0;
+    if (find_bad_cell(velocity, [](double v) { return !(v > 0.0) || !std::isfinite(v); }, row, col)) {
+        throw std::invalid_argument("velocity.txt holds " + general_text(velocity.values[row * velocity.cols + col]) +
+                                    " m/s at row " + std::to_string(row) + ", column " + std::to_string(col) +
+                                    " (counted from 0 at the top left); every velocity must be a positive number");
+    }
+    if (find_bad_cell(impedance, [](double v) { return !std::isfinite(v); }, row, col)) {
+        throw std::invalid_argument("impedance.txt holds " +
+                                    general_text(impedance.values[row * impedance.cols + col]) + " at row " +
+                                    std::to_string(row) + ", column " + std::to_string(col) +
+                                    " (counted from 0 at the top left); every impedance must be a finite number");
+    }
+}
+
+long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx, int threads) {
+    const long double nt = p.nt;
+    const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
+    const long double nspec = (long double)(uint64_t(p.nt) / 2 + 1);
+    const long double nref = std::max<int32_t>(p.n_ref, 1);
+    // Migration: padded stack, spectrum, padded velocity and image, per-thread reference rows;
+    // the stack and its noise grids in double precision stay alive beside it.
+    const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + 2.0L * (long double)nz * nxp * 4.0L +
+                                  (long double)threads * (nref + 1.0L) * nxp * 8.0L;
+    const long double stack_grids = 4.0L * nt * (long double)nx * 8.0L;
+    // Modelling: its wavefield and the time traces.
+    const long double modelling = nspec * nxp * 8.0L + nt * nxp * 4.0L + 2.0L * (long double)nz * nxp * 4.0L;
+    return std::max(migration, modelling) + stack_grids;
+}
+
+void check_working_size(const MigrationParameters& p, uint64_t nz, uint64_t nx, int threads,
+                        long double limit_bytes) {
+    const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
+    const long double bytes = working_bytes(p, nz, nx, threads);
+    const bool fits_counts = nxp <= (long double)std::numeric_limits<uint32_t>::max();
+    if (!fits_counts || bytes > limit_bytes) {
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "the wavefields of nt = %d time samples by %.0Lf padded traces (n_ref = %d) need %.0Lf bytes, "
+                      "more than the %.0Lf bytes of memory",
+                      p.nt, nxp, p.n_ref, bytes, limit_bytes);
+        throw std::length_error(text);
+    }
+}
+
+long double physical_memory_bytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0) {
+        return std::numeric_limits<long double>::max();
+    }
+    return (long double)pages * (long double)page_size;
+}
+
+MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& velocity, const Grid& impedance,
+                                      std::vector<StageTime>* times) {
+    MigrationResults r;
+    Grid reflectivity;
+    timed(times, "reflectivity", [&] { reflectivity = compute_reflectivity(median_filter_3x3(impedance)); });
+    timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
+    timed(times, "modelling", [&] {
+        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, p.DX, p.DZ, p.DT, uint32_t(p.nt),
+                                            uint32_t(p.pad_x));
+    });
+    timed(times, "wavelet and edge taper", [&] {
+        convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
+        edge_taper_traces(r.stack);
+    });
+    if (p.add_noise2) {
+        timed(times, "ambient noise", [&] { r.stack = add_ambient_noise(r.stack, p.DT, p.f0, p.noise_db2, 3.0, 101); });
+    }
+    if (p.add_noise) {
+        timed(times, "velocity error", [&] {
+            r.velocity_smoothed = add_velocity_error(r.velocity_smoothed, p.noise_db, p.AP, p.V);
+            r.nonpositive_velocity_cells = count_nonpositive(r.velocity_smoothed);
+        });
+    }
+    timed(times, "migration", [&] {
+        r.migrated = migrate_pspi(r.stack, p.DX, p.DT, p.DZ, r.velocity_smoothed, p.n_ref, p.pad_x, p.f0);
+    });
+    timed(times, "normalisation", [&] { normalise_image(r.migrated); });
+    timed(times, "crops", [&] { r.crops = crop_outputs(p.DZ, r.migrated, impedance, r.velocity_smoothed); });
+    return r;
+}
+
+std::string write_grid_bin(const std::string& path, const Grid& grid) {
+    return write_binary_floats(path, grid.values.data(), long(grid.rows), long(grid.cols));
+}
+
+std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+    const std::string dir = root + "/seismicprocessing/";
+    std::vector<std::string> failures;
+    const auto note = [&failures](const std::string& failure) {
+        if (!failure.empty()) {
+            failures.push_back(failure);
+        }
+    };
+    note(write_grid_dims(dir + "stack_dim.txt", r.stack.rows, r.stack.cols));
+    note(write_grid_dims(dir + "migrated_dim.txt", r.migrated.rows, r.migrated.cols));
+    note(write_grid_dims(dir + "impedance2_dim.txt", r.crops.impedance.rows, r.crops.impedance.cols));
+    note(write_grid_dims(dir + "velocity_crop_dim.txt", r.crops.impedance.rows, r.crops.impedance.cols));
+    note(write_grid_dims(dir + "velocity_smoothed_dim.txt", r.crops.velocity.rows, r.crops.velocity.cols));
+    note(write_grid_bin(dir + "velocity_crop.bin", r.crops.impedance));
+    note(write_grid_bin(dir + "velocity_smoothed.bin", r.crops.velocity));
+    note(write_grid_bin(dir + "stack.bin", r.stack));
+    note(write_grid_bin(dir + "migrated_image.bin", r.migrated));
+    return failures;
+}
+
+std::string banner_line() {
+    return std::string("Migration pipeline running (pocketfft single precision / ") + openmp_version() +
+           ", max threads = " + std::to_string(omp_get_max_threads()) + ")...";
+}
+
+int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) {
+    try {
+        const auto start = Clock::now();
+        out << banner_line() << std::endl;
+        const MigrationParameters params =
+            take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
+        check_migration_parameters(params);
+        const Grid velocity = load_text_grid(root + "/seismicprocessing/velocity.txt");
+        const Grid impedance = load_text_grid(root + "/seismicprocessing/impedance.txt");
+        if (velocity.rows == 0 || impedance.rows == 0) {
+            err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
+            return 1;
+        }
+        check_input_grids(velocity, impedance);
+        check_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
+                           physical_memory_bytes());
+        const MigrationResults results = run_migration_stages(params, velocity, impedance);
+        if (results.nonpositive_velocity_cells > 0) {
+            const double share = 100.0 * double(results.nonpositive_velocity_cells) /
+                                 double(results.velocity_smoothed.values.size());
+            err << "Warning: " << general_text(share)
+                << "% of the perturbed migration velocity cells are not positive; the reference velocities "
+                   "are kept at 0.002 m/s or above"
+                << std::endl;
+        }
+        const std::vector<std::string> failures = write_migration_outputs(results, root);
+        if (!failures.empty()) {
+            for (const std::string& failure : failures) {
+                err << "Error: " << failure << std::endl;
+            }
+            return 1;
+        }
+        const auto stop = Clock::now();
+        const double seconds = double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) * 1e-9;
+        out << "Migration complete in " << general_text(seconds) << " s." << std::endl;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        err << "Error: bad allocation" << std::endl;
+    } catch (const std::exception& e) {
+        err << "Error: " << e.what() << std::endl;
+    }
+    return 1;
+}

@@ -1,0 +1,59 @@
+// The migration program's driver: inputs, the stages in order, the output files and messages.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "depthmig/conditioning.h"
+#include "depthmig/grids.h"
+#include "depthmig/parameters.h"
+
+// Wall time of one stage.
+struct StageTime {
+    std::string name;
+    double seconds = 0.0;
+};
+
+// Everything the stages produce for the output files.
+struct MigrationResults {
+    Grid stack;                           // nt x traces, wavelet, taper and optional noise applied
+    Grid migrated;                        // velocity rows x traces, normalised
+    Grid velocity_smoothed;               // smoothed (and optionally perturbed) migration velocity
+    CroppedOutputs crops;                 // impedance and velocity cut to 3500 m
+    uint64_t nonpositive_velocity_cells = 0; // perturbed velocity cells at or below 0 m/s
+};
+
+// Throws std::invalid_argument when the grids differ in size or a velocity is not a positive
+// finite number or an impedance is not finite (naming the row and column).
+void check_input_grids(const Grid& velocity, const Grid& impedance);
+
+// Bytes of the largest working arrays the stages hold at one time for these sizes.
+long double working_bytes(const MigrationParameters& params, uint64_t nz, uint64_t nx, int threads);
+
+// Throws std::length_error with the byte count when the working arrays exceed the limit
+// (or the sizes do not fit the grids' 32-bit counts).
+void check_working_size(const MigrationParameters& params, uint64_t nz, uint64_t nx, int threads,
+                        long double limit_bytes);
+
+// Physical memory of this machine in bytes (a very large value when unknown).
+long double physical_memory_bytes();
+
+// Runs the stages from reflectivity to the crops; times (when given) gains one entry per stage.
+MigrationResults run_migration_stages(const MigrationParameters& params, const Grid& velocity,
+                                      const Grid& impedance, std::vector<StageTime>* times = nullptr);
+
+// Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
+// fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written.
+std::vector<std::string> write_migration_outputs(const MigrationResults& results, const std::string& root);
+
+// Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
+std::string write_grid_bin(const std::string& path, const Grid& grid);
+
+// The first banner line: libraries and the maximum thread count.
+std::string banner_line();
+
+// The whole program in the working directory root: returns the exit code (0 or 1). Progress goes
+// to out, errors to err.
+int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err);

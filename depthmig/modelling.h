@@ -1,0 +1,11 @@
+// Exploding-reflector forward modelling: split-step upward continuation at half velocity.
+#pragma once
+
+#include <cstdint>
+
+#include "depthmig/grids.h"
+
+// Zero-offset impulse-response section (nt rows, reflectivity.cols traces) of the reflectivity in
+// the velocity (same size); pad_x zero traces on each side absorb the lateral edges.
+Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, double DX, double DZ,
+                               double DT, uint32_t nt, uint32_t pad_x);

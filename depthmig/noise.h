@@ -1,0 +1,36 @@
+// Correlated Gaussian noise: the velocity error of the migration and the ambient noise of the stack.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "depthmig/grids.h"
+
+// Standard normal numbers from MT19937 by the polar method, in pairs; the numbers depend only on
+// the seed (53-bit uniforms and the transform are our own code).
+struct NormalSource {
+    std::mt19937 engine;  // 32-bit Mersenne Twister, single-word seeding
+    bool has_spare = false;
+    double spare = 0.0;   // second number of the last pair
+
+    explicit NormalSource(uint32_t seed) : engine(seed) {}
+};
+
+// u = (b * 2^21 + floor(a / 2^11)) * 2^-53 from two consecutive outputs a, b: [0, 1), 53 bits.
+double draw_uniform(std::mt19937& engine);
+
+// Next standard normal number.
+double draw_normal(NormalSource& source);
+
+// rows x cols standard normal numbers in storage order from a new generator with this seed.
+Grid white_noise_grid(uint32_t rows, uint32_t cols, uint32_t seed);
+
+// X + scale * N with scale chosen so that mean(X^2) / mean((scale N)^2) is ratio_db decibels;
+// guard keeps the division finite for a silent N.
+Grid add_scaled_noise(const Grid& x, const Grid& noise, double ratio_db, double guard);
+
+// Velocity perturbed by white noise (seed 42) smoothed over sigma_z = AP rows, then sigma_x = V columns.
+Grid add_velocity_error(const Grid& velocity_smoothed, double noise_db, double AP, double V);
+
+// Stack plus band-limited noise: smoothed over 0.25 / (f0 DT) samples (at least 1) and sigma_x traces.
+Grid add_ambient_noise(const Grid& stack, double DT, double f0, double noise_db2, double sigma_x, uint32_t seed);

@@ -1,0 +1,69 @@
+// Lateral padding, the absorbing edge taper and the wavenumber axis.
+#include "depthmig/padding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x) {
+    const std::size_t nxp = nx + 2 * pad_x;
+    FloatGrid out(grid.rows, uint32_t(nxp));
+    const long rows = grid.rows;
+#pragma omp parallel for schedule(static)
+    for (long z = 0; z < rows; ++z) {
+        const double* in = grid.row(std::size_t(z));
+        float* o = out.row(std::size_t(z));
+        for (std::size_t j = 0; j < nxp; ++j) {
+            const long c = std::clamp(long(j) - long(pad_x), 0L, long(nx) - 1);
+            o[j] = float(in[c]);
+        }
+    }
+    return out;
+}
+
+FloatGrid pad_with_zeros(const Grid& grid, std::size_t pad_x) {
+    const std::size_t nx = grid.cols;
+    FloatGrid out(grid.rows, uint32_t(nx + 2 * pad_x));
+    const long rows = grid.rows;
+#pragma omp parallel for schedule(static)
+    for (long z = 0; z < rows; ++z) {
+        const double* in = grid.row(std::size_t(z));
+        float* o = out.row(std::size_t(z)) + pad_x;
+        for (std::size_t j = 0; j < nx; ++j) {
+            o[j] = float(in[j]);
+        }
+    }
+    return out;
+}
+
+std::vector<float> lateral_taper(std::size_t pad_x) {
+    std::vector<float> g(pad_x);
+    if (pad_x == 0) {
+        return g;
+    }
+    const float c = 4.6f / float(uint64_t(pad_x) * uint64_t(pad_x));
+    for (std::size_t i = 0; i < pad_x; ++i) {
+        const float d = float(pad_x - 1 - i);
+        g[i] = std::exp(-c * (d * d));
+    }
+    return g;
+}
+
+Wavenumbers lateral_wavenumbers(std::size_t nxp, double DX) {
+    Wavenumbers k;
+    k.kx.resize(nxp);
+    k.kx2.resize(nxp);
+    const float dk = float(2.0 * 3.14159265358979323846 / (double(nxp) * DX));
+    for (std::size_t j = 0; j < nxp; ++j) {
+        k.kx[j] = j <= nxp / 2 ? dk * float(j) : dk * (float(j) - float(nxp));
+        k.kx2[j] = k.kx[j] * k.kx[j];
+    }
+    return k;
+}
+
+void absorb_edges(ComplexF* row, std::size_t nxp, const std::vector<float>& g) {
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        row[i] *= g[i];
+        row[nxp - 1 - i] *= g[i];
+    }
+}

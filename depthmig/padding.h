@@ -1,0 +1,28 @@
+// Lateral padding shared by modelling and migration: padded grids, the edge taper, wavenumbers.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "depthmig/grids.h"
+
+// Row z, column j = (float) grid[z][clamp(j - pad_x, 0, nx - 1)] for j < nx + 2 pad_x: the
+// outermost traces repeated into the padding. The grid needs at least nx columns.
+FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x);
+
+// Row z, column pad_x + j = (float) grid[z][j] for j < grid.cols; zeros in the padding.
+FloatGrid pad_with_zeros(const Grid& grid, std::size_t pad_x);
+
+// g[i] = exp(-(4.6 / pad_x^2) (pad_x - 1 - i)^2) in single precision: about 0.01 at the outer
+// edge, 1 next to the data.
+std::vector<float> lateral_taper(std::size_t pad_x);
+
+// Lateral wavenumbers of the FFT bins of nxp traces DX apart (bin nxp / 2 counted positive).
+struct Wavenumbers {
+    std::vector<float> kx;  // rad/m
+    std::vector<float> kx2; // kx^2
+};
+Wavenumbers lateral_wavenumbers(std::size_t nxp, double DX);
+
+// Multiplies columns i and nxp - 1 - i of one wavefield row by g[i] for i < g.size().
+void absorb_edges(ComplexF* row, std::size_t nxp, const std::vector<float>& g);

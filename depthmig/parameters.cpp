@@ -1,0 +1,162 @@
+// Parameter file reading, the string-to-number conversions and the parameter checks.
+#include "depthmig/parameters.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "exchange/number_text.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string lower_case(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+double take_double(const ParameterMap& map, const char* key, double fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_double(it->second);
+}
+
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_int(it->second);
+}
+
+bool take_flag(const ParameterMap& map, const char* key) {
+    const auto it = map.find(key);
+    return parse_flag(it == map.end() ? std::string("true") : it->second);
+}
+
+std::string number_text(double v) {
+    std::string out;
+    append_general(out, v);
+    return out;
+}
+
+void require_positive(const char* key, double value) {
+    if (!(value > 0.0) || !std::isfinite(value)) {
+        throw std::invalid_argument(std::string(key) + " must be a positive number, not " + number_text(value));
+    }
+}
+
+void require_finite(const char* key, double value) {
+    if (!std::isfinite(value)) {
+        throw std::invalid_argument(std::string(key) + " must be a finite number, not " + number_text(value));
+    }
+}
+
+} // namespace
+
+std::string trim_blanks(const std::string& text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && is_blank(text[first])) {
+        ++first;
+    }
+    while (last > first && is_blank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+ParameterMap read_key_values(const std::string& path) {
+    ParameterMap map;
+    std::ifstream in(path);
+    if (!in) {
+        return map;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string trimmed = trim_blanks(line);
+        if (trimmed.empty() || trimmed[0] == '#') {
+            continue;
+        }
+        const std::size_t eq = trimmed.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        map[trim_blanks(trimmed.substr(0, eq))] = trim_blanks(trimmed.substr(eq + 1));
+    }
+    return map;
+}
+
+bool parse_flag(const std::string& text) {
+    const std::string v = lower_case(text);
+    return v == "true" || v == "1" || v == "1.00" || v == "t" || v == "yes" || v == "y";
+}
+
+double convert_double(const std::string& text) {
+    ScopedCNumericLocale c_locale;
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(start, &end);
+    if (end == start) {
+        throw std::invalid_argument("invalid stod argument");
+    }
+    if (errno == ERANGE) {
+        throw std::out_of_range("stod argument out of range");
+    }
+    return value;
+}
+
+int32_t convert_int(const std::string& text) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(start, &end, 10);
+    if (end == start) {
+        throw std::invalid_argument("invalid stoi argument");
+    }
+    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+        throw std::out_of_range("stoi argument out of range");
+    }
+    return static_cast<int32_t>(value);
+}
+
+MigrationParameters take_migration_parameters(const ParameterMap& map) {
+    MigrationParameters p;
+    p.DX = take_double(map, "DX", p.DX);
+    p.DZ = take_double(map, "DZ", p.DZ);
+    p.V = take_double(map, "V", p.V);
+    p.AP = take_double(map, "AP", p.AP);
+    p.f0 = take_double(map, "f0", p.f0);
+    p.n_ref = take_int(map, "n_ref", p.n_ref);
+    p.pad_x = take_int(map, "pad_x", p.pad_x);
+    p.nt = take_int(map, "nt", p.nt);
+    p.noise_db = take_double(map, "noise_db", p.noise_db);
+    p.add_noise = take_flag(map, "add_noise");
+    p.noise_db2 = take_double(map, "noise_db2", p.noise_db2);
+    p.add_noise2 = take_flag(map, "add_noise2");
+    take_double(map, "pad_vel", 0.0);
+    take_double(map, "pad_dens", 0.0);
+    p.DT = take_double(map, "DT", p.DT);
+    return p;
+}
+
+void check_migration_parameters(const MigrationParameters& p) {
+    if (p.nt < 1) {
+        throw std::invalid_argument("nt must be at least 1, not " + std::to_string(p.nt));
+    }
+    require_positive("DT", p.DT);
+    require_positive("DX", p.DX);
+    require_positive("DZ", p.DZ);
+    if (p.pad_x < 0) {
+        throw std::invalid_argument("pad_x must not be negative, not " + std::to_string(p.pad_x));
+    }
+    require_finite("V", p.V);
+    require_finite("AP", p.AP);
+    require_finite("f0", p.f0);
+    require_finite("noise_db", p.noise_db);
+    require_finite("noise_db2", p.noise_db2);
+}

@@ -1,0 +1,54 @@
+// The migration program's parameters: the key = value reader, the conversions and the checks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+inline constexpr const char* kMigrationParametersPath = "./seismicprocessing/seisparams.txt";
+
+// Trimmed key text to trimmed value text, case-sensitive; a later line replaces an earlier one.
+using ParameterMap = std::map<std::string, std::string>;
+
+// The values the migration takes from the parameter file, with its own defaults for absent keys.
+struct MigrationParameters {
+    double DX = 15.0;        // trace spacing, m
+    double DZ = 15.0;        // depth step, m
+    double V = 3000.0;       // horizontal correlation length of the velocity error, cells
+    double AP = 90.0;        // vertical correlation length of the velocity error, cells
+    double f0 = 20.0;        // dominant frequency, Hz
+    int32_t n_ref = 5;       // reference velocities per depth step
+    int32_t pad_x = 150;     // padding traces on each side
+    int32_t nt = 700;        // time samples of the stack
+    double noise_db = 20.0;  // SNR of the velocity error, dB
+    bool add_noise = true;   // perturb the migration velocity
+    double noise_db2 = 20.0; // SNR of the ambient noise, dB
+    bool add_noise2 = true;  // add ambient noise to the stack
+    double DT = 0.004;       // time sampling interval, s
+};
+
+// Removes leading and trailing space, tab, carriage return and line feed.
+std::string trim_blanks(const std::string& text);
+
+// Reads key = value lines; blank lines, "#" lines and lines without "=" are skipped.
+// An unreadable file gives an empty map.
+ParameterMap read_key_values(const std::string& path);
+
+// True for "true", "1", "1.00", "t", "yes" and "y" in any letter case.
+bool parse_flag(const std::string& text);
+
+// Leading number of text in the C locale; throws std::invalid_argument("invalid stod argument")
+// or std::out_of_range("stod argument out of range").
+double convert_double(const std::string& text);
+
+// Leading base-10 integer of text as a 32-bit signed value; throws "invalid stoi argument" or
+// "stoi argument out of range".
+int32_t convert_int(const std::string& text);
+
+// Takes every used key from the map in a fixed order (defaults for absent keys); conversion
+// errors propagate. pad_vel and pad_dens are converted and discarded.
+MigrationParameters take_migration_parameters(const ParameterMap& map);
+
+// Throws std::invalid_argument naming the first value the stages cannot work with
+// (nt below 1, DT, DX or DZ not positive, pad_x negative, a value that is not finite).
+void check_migration_parameters(const MigrationParameters& params);

@@ -1,0 +1,61 @@
+// Text matrix reader: C-locale numbers, tolerant of comments, blank lines and ragged rows.
+#include "depthmig/text_grid.h"
+
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "depthmig/parameters.h"
+#include "exchange/number_text.h"
+
+namespace {
+
+// Appends the numbers at the start of line (white-space separated) to values.
+void read_row_numbers(const std::string& line, std::vector<double>& values) {
+    const char* cursor = line.c_str();
+    for (;;) {
+        const char* end = nullptr;
+        const double v = parse_c_double(cursor, &end);
+        if (end == cursor) {
+            return;
+        }
+        values.push_back(v);
+        cursor = end;
+    }
+}
+
+} // namespace
+
+Grid load_text_grid(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        return Grid();
+    }
+    std::vector<std::vector<double>> rows;
+    std::vector<double> numbers;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string trimmed = trim_blanks(line);
+        if (trimmed.empty() || trimmed[0] == '#') {
+            continue;
+        }
+        numbers.clear();
+        read_row_numbers(trimmed, numbers);
+        if (!numbers.empty()) {
+            rows.push_back(numbers);
+        }
+    }
+    if (rows.empty()) {
+        return Grid();
+    }
+    if (rows.size() > std::numeric_limits<uint32_t>::max() || rows[0].size() > std::numeric_limits<uint32_t>::max()) {
+        throw std::length_error(path + " has too many rows or columns");
+    }
+    Grid grid(static_cast<uint32_t>(rows.size()), static_cast<uint32_t>(rows[0].size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::size_t n = std::min<std::size_t>(rows[r].size(), grid.cols);
+        std::copy(rows[r].begin(), rows[r].begin() + static_cast<std::ptrdiff_t>(n), grid.row(r));
+    }
+    return grid;
+}

@@ -1,0 +1,12 @@
+// Reading the text matrices that the gridding program writes (velocity.txt, impedance.txt).
+#pragma once
+
+#include <string>
+
+#include "depthmig/grids.h"
+
+// One row per line that holds numbers; the first such line sets the column count, shorter rows
+// are padded with 0.0 and longer rows cut. Blank lines and lines starting with "#" are skipped;
+// a row ends at the first token that is not a number. Empty grid when the file cannot be opened
+// or holds no numbers.
+Grid load_text_grid(const std::string& path);
