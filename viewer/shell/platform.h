@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,21 @@ enum class ChildState { running, exited, failed };
 struct ChildStatus {
     ChildState state = ChildState::running;
     int exit_code = 0; // when exited
+};
+
+// Texts of a dialog's edit controls and states of its check and radio buttons, by control id.
+struct DialogFieldValues {
+    std::map<int, std::string> texts;
+    std::map<int, bool> checks;
+};
+
+// The logic behind a modal dialog; the window layer only copies widget contents in and out.
+struct DialogLogic {
+    virtual ~DialogLogic() = default;
+    virtual DialogFieldValues fill() = 0;                      // contents shown on opening
+    virtual bool ok(const DialogFieldValues& values) = 0;       // false: refused, the dialog stays open
+    virtual void apply(const DialogFieldValues& values) { (void)values; }
+    virtual void cancel() = 0;
 };
 
 struct Platform {
@@ -63,6 +79,8 @@ struct Platform {
                                                         const std::string& proposed_name,
                                                         const std::string& default_ext) = 0;
     virtual void open_document(const std::string& path) = 0;                        // default program
+    // Runs dialog 171 or 172 modally over logic; true when it was closed with OK.
+    virtual bool run_dialog(int dialog_id, DialogLogic& logic) { (void)dialog_id; (void)logic; return false; }
 
     // Child processes: argv without a shell, cwd as working directory, stdout and stderr to log_path.
     virtual ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,

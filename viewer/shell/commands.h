@@ -1,0 +1,131 @@
+// Command ids, the main menu as data and the plot's context-menu model. The window layer builds
+// its menus from these tables and never spells a label itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ViewState;
+
+namespace cmd {
+// Main menu.
+inline constexpr int about = 104;
+inline constexpr int exit = 105;
+inline constexpr int technical_details = 32793;
+inline constexpr int save_bitmap = 32831;
+inline constexpr int load_user_model = 32981;
+inline constexpr int example_first = 32973; // 32973..32978, example models 1..6
+inline constexpr int example_last = 32978;
+inline constexpr int parameters_dialog = 32950;
+inline constexpr int layer_table = 32962;
+inline constexpr int run_pipeline = 32949;
+inline constexpr int display_first = 32955; // 32955..32958, display types 1..4
+inline constexpr int display_structural = 32955;
+inline constexpr int display_impedance = 32956;
+inline constexpr int display_stack = 32957;
+inline constexpr int display_migrated = 32958;
+inline constexpr int display_last = 32958;
+inline constexpr int display_dialog = 32963;
+inline constexpr int show_loupe = 32965;
+inline constexpr int curtain_horizontal = 32983;
+inline constexpr int curtain_vertical = 32984;
+inline constexpr int requirements = 32964;
+inline constexpr int quick_guide = 32971;
+inline constexpr int basic_functionality = 32986;
+
+// Context menu of the plot.
+inline constexpr int colour_map_first = 3500; // 3500..3506
+inline constexpr int colour_map_last = 3506;
+inline constexpr int gain_first = 3510;       // 3510..3514: gains 1.0, 1.5, 2.0, 2.5, 3.0
+inline constexpr int gain_last = 3514;
+inline constexpr int dem_overlay = 3515;
+inline constexpr int layer_mask = 3516;
+inline constexpr int dem_scheme_first = 3520; // 3520..3526
+inline constexpr int dem_scheme_last = 3526;
+inline constexpr int curtain_off = 3530;
+inline constexpr int curtain_on_horizontal = 3531;
+inline constexpr int curtain_on_vertical = 3532;
+inline constexpr int alpha_first = 3540;      // 3540..3543: alphas 64, 128, 192, 255
+inline constexpr int alpha_last = 3543;
+inline constexpr int inspect_element = 3004;
+inline constexpr int toggle_loupe = 3005;
+inline constexpr int reset_zoom = 3006;
+inline constexpr int quick_bitmap = 3007;
+inline constexpr int well_log = 3008;
+
+// Context menu of the well-log window.
+inline constexpr int show_depth_on_trace = 32801;
+} // namespace cmd
+
+// Parent ids of the menus themselves (negative, so they never clash with commands).
+namespace menu {
+inline constexpr int bar = 0;              // the menu bar: parent of the top-level menus
+inline constexpr int file = -1;
+inline constexpr int app = -2;             // "tessikseis"
+inline constexpr int workflow = -3;        // "  Seismic Simulation Workflow", disabled during a run
+inline constexpr int examples = -4;        // "Example tessikdesktop models.."
+inline constexpr int display_type = -5;    // "Display Type"
+inline constexpr int curtain = -6;         // "Enable Structural X-Ray Curtain"
+inline constexpr int help = -7;
+// Context-menu submenus.
+inline constexpr int ctx_root = -100;
+inline constexpr int ctx_display_type = -101;
+inline constexpr int ctx_colour_map = -102;
+inline constexpr int ctx_dem_scheme = -103;
+inline constexpr int ctx_gain = -104;
+inline constexpr int ctx_alpha = -105;
+inline constexpr int ctx_curtain = -106;
+} // namespace menu
+
+enum class MenuItemKind {
+    plain,     // a command
+    check,     // a command with a check mark
+    radio,     // one of a group (radio_first..radio_last) of which one is checked
+    separator,
+    submenu,   // opens the menu whose parent id is this item's id
+};
+
+// A keyboard shortcut: key is a single lower-case character or a key name ("F4").
+struct Accelerator {
+    std::string key;
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+};
+
+struct MenuItem {
+    int id = 0;              // command id, or the menu id of a submenu; 0 for a separator
+    int parent = menu::bar;  // the menu this item lies in
+    MenuItemKind kind = MenuItemKind::plain;
+    std::string label;       // "&" marks the mnemonic, "&&" is a literal ampersand
+    std::string accel_text;  // shown beside the label ("Ctrl+R"), may be empty
+    int radio_first = 0;     // radio group of a radio item
+    int radio_last = 0;
+    bool checked = false;    // the start state (main menu) or the current state (context menu)
+};
+
+// The main menu bar, top to bottom, each item after its parent.
+const std::vector<MenuItem>& main_menu_items();
+
+// Keyboard shortcuts that reach a command: Ctrl+R, Ctrl+Shift+L, Alt+F4 and Alt+3.
+struct AcceleratorBinding {
+    Accelerator accel;
+    int command = 0;
+};
+const std::vector<AcceleratorBinding>& accelerator_bindings();
+
+// The context menu of the plot, built afresh for the current view with its check marks.
+std::vector<MenuItem> context_menu_items(const ViewState& view);
+
+// The label with GTK-style mnemonics: "&x" becomes "_x", "&&" becomes "&", "_" becomes "__".
+std::string mnemonic_label(const std::string& label);
+
+// The label without mnemonic marks ("&&" becomes "&").
+std::string plain_label(const std::string& label);
+
+// Example model table: menu text and increment number of example 1..6.
+struct ExampleModelEntry {
+    const char* menu_text;
+    int increment;
+};
+const ExampleModelEntry& example_model_entry(int index);

@@ -1,0 +1,102 @@
+// The two settings dialogs by control id: their layout as data, the texts shown on opening, the
+// reading back on OK and Apply, and Cancel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange/seismic_parameters.h"
+#include "viewer/shell/platform.h"
+#include "viewer/shell/view_state.h"
+
+inline constexpr int kParametersDialog = 171; // "Seismic Processing Parameters"
+inline constexpr int kDisplayDialog = 172;    // "Colour Map, SEGY and DEM Overlay Dialog"
+inline constexpr int kDialogOk = 1;
+inline constexpr int kDialogCancel = 2;
+
+namespace dlg171 {
+inline constexpr int dx = 1012;
+inline constexpr int dz = 1016;
+inline constexpr int nt = 1022;
+inline constexpr int dt = 1028;
+inline constexpr int mean_radius = 1027; // read-only
+inline constexpr int pad_dens = 1020;
+inline constexpr int pad_vel = 1026;
+inline constexpr int bottom_dens = 1029;
+inline constexpr int bottom_vel = 1030;
+inline constexpr int f0 = 1019;
+inline constexpr int add_noise2 = 1039;  // check box
+inline constexpr int noise_db2 = 1031;
+inline constexpr int pad_x = 1018;
+inline constexpr int n_ref = 1017;
+inline constexpr int add_noise = 1036;   // check box
+inline constexpr int corr_x = 1024;      // V
+inline constexpr int corr_z = 1025;      // AP
+inline constexpr int noise_db = 1021;
+inline constexpr int high_precision = 1035; // check box, disabled
+} // namespace dlg171
+
+namespace dlg172 {
+inline constexpr int map_ids[7] = {1013, 1037, 1038, 1044, 1045, 1039, 1143}; // radio buttons, map 0..6
+inline constexpr int gain = 1012;
+inline constexpr int stack_cutoff = 1018;
+inline constexpr int dem_overlay = 1035;   // check box
+inline constexpr int layers = 1016;        // Ctrl+A selects all
+inline constexpr int alpha = 1017;
+inline constexpr int ibm_format = 1036;    // check box
+inline constexpr int apply = 1144;
+} // namespace dlg172
+
+// One control of a dialog as the window layer lays it out.
+struct DialogControl {
+    enum class Kind { group, heading, text, edit, readonly_edit, check, disabled_check, radio, button };
+    int id = -1;             // control id; -1 for groups, headings and texts
+    Kind kind = Kind::text;
+    std::string label;       // exact label; for a group its caption
+};
+
+struct DialogLayout {
+    int id = 0;
+    std::string title;
+    int width_du = 0;        // dialog units
+    int height_du = 0;
+    std::vector<DialogControl> controls; // top to bottom; a group opens a new frame
+};
+
+const DialogLayout& parameters_dialog_layout();
+const DialogLayout& display_dialog_layout();
+
+// The layer list as shown: ascending distinct numbers, runs of two or more written "a-b", ", ".
+std::string format_layer_list(const std::vector<int>& layers);
+// The layer list as typed: pieces between commas, "a-b" ranges, single numbers; unreadable
+// pieces are skipped.
+std::vector<int> parse_layer_list(const std::string& text);
+// The alpha text: 155 when it is not a number, else clamped to 0..255.
+int parse_alpha(const std::string& text);
+
+// What dialog 171 changes: the parameters and the precision flag.
+struct ParametersDialogState {
+    SeismicParameters params;
+    bool high_precision = false;
+    double mean_radius = 10.0; // shown only
+};
+
+DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state);
+// Reads the fields into state. Refuses (returns the message naming the field, state untouched)
+// while DX, DZ, DT or f0 is not positive, nt or n_ref is below 1, pad_x is negative or a value is
+// not finite. Returns "" when accepted.
+std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
+
+// Dialog 172: the values Cancel restores.
+struct DisplayDialogMemory {
+    double gain = 1.0;
+    int seismic_colour_map = 5;
+    bool dem_overlay = false;
+    double stack_cutoff_ms = 2500.0;
+};
+
+DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory* memory);
+// Apply and OK: reads every field into view (sets mask_dirty, clears section_data_valid).
+void read_display_dialog(const DialogFieldValues& values, ViewState& view);
+// Cancel: restores the remembered values.
+void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view);

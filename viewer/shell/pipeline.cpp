@@ -1,0 +1,247 @@
+// The processing run: element export, the two stages with live waiting, then results and exports.
+#include "viewer/shell/pipeline.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include "viewer/display/display_scene.h"
+#include "viewer/export/parameter_summary.h"
+#include "viewer/export/segy_writer.h"
+#include "viewer/shell/viewer_app.h"
+
+namespace {
+
+constexpr const char* kGriddingLog = "./seismicprocessing/rastermodel.log";
+constexpr const char* kMigrationLog = "./seismicprocessing/depthmig.log";
+constexpr const char* kRunCaption = "Seismic Processing Pipeline";
+
+// ./<name> when the working directory has the program, else the one beside the viewer.
+std::string program_path(const char* name, const std::string& program_dir) {
+    const std::string local = std::string("./") + name;
+    if (access(local.c_str(), X_OK) == 0 || program_dir.empty()) return local;
+    const std::string beside = program_dir + "/" + name;
+    return access(beside.c_str(), X_OK) == 0 ? beside : local;
+}
+
+struct StageRun {
+    bool started = false;
+    bool exited = false;   // exited normally (exit_code valid)
+    int exit_code = 0;
+    std::string error;     // why it could not be started, or how it ended
+};
+
+// Starts a stage and waits for it, dispatching window events every 50 ms.
+StageRun run_stage(ViewerApp& app, Platform& platform, const StageCommand& stage) {
+    StageRun run;
+    const std::string& program = stage.argv.front();
+    if (program.find('/') != std::string::npos && access(program.c_str(), X_OK) != 0) {
+        run.error = program + ": " + std::strerror(errno);
+        return run;
+    }
+    ChildProcess child = platform.start_process(stage.argv, ".", stage.log_path);
+    if (!child.started) {
+        run.error = child.error.empty() ? program + ": could not be started" : child.error;
+        return run;
+    }
+    run.started = true;
+    app.current_child = child;
+    ChildStatus status = platform.poll_process(child);
+    while (status.state == ChildState::running) {
+        platform.sleep_ms(50);
+        platform.pump_events();
+        status = platform.poll_process(child);
+    }
+    app.current_child = ChildProcess{};
+    if (status.state == ChildState::exited) {
+        run.exited = true;
+        run.exit_code = status.exit_code;
+    } else {
+        run.error = program + " ended without an exit code (killed or lost)";
+    }
+    return run;
+}
+
+std::string stage_failure_text(const StageCommand& stage, const StageRun& run, bool migration) {
+    std::string text;
+    if (!run.started) {
+        text = (migration ? "The migration stage could not be started: " : "The gridding stage could not be started: ") +
+               run.error;
+        return text;
+    }
+    if (run.exited) {
+        if (migration)
+            text = "Python process failed with exit code: " + std::to_string(static_cast<unsigned long>(
+                                                                   static_cast<unsigned>(run.exit_code)));
+        else
+            text = "The gridding stage (" + stage.argv.front() + ") failed with exit code: " +
+                   std::to_string(run.exit_code);
+    } else {
+        text = (migration ? "The migration stage failed: " : "The gridding stage failed: ") + run.error;
+    }
+    const std::string last = last_log_line(stage.log_path);
+    if (!last.empty()) text += "\n\nLast line of " + stage.log_path + ":\n" + last;
+    return text;
+}
+
+// Ends a run that could not finish: no success text, nothing marked current or exported.
+void abandon_run(ViewerApp& app, Platform& platform, const std::string& message) {
+    platform.set_wait_cursor(false);
+    platform.hide_progress();
+    platform.enable_workflow_menu(true);
+    app.running = false;
+    platform.message_box(message, kRunCaption, MessageIcon::error);
+    platform.invalidate(true);
+}
+
+PipelineResult close_after_run(ViewerApp& app, Platform& platform) {
+    app.running = false;
+    platform.set_wait_cursor(false);
+    platform.close_main_window();
+    return PipelineResult::closed;
+}
+
+// Reloads the current model (the user's file or the selected example) and exports it.
+std::string reload_and_export(ViewerApp& app) {
+    const int increment = example_model_entry(app.view.example_model).increment;
+    std::string error;
+    if (app.view.user_model_loaded) {
+        error = load_model_file(app.model, app.user_model_path);
+    } else {
+        error = load_example_model(app.model, increment);
+        app.model.has_footwall = false;
+    }
+    if (!error.empty()) return error;
+    return export_element_model(app.model, increment + 1, app.limits);
+}
+
+} // namespace
+
+StageCommand gridding_stage_command(bool high_precision, const std::string& program_dir) {
+    if (high_precision) return {"run2.py", {"python3", "./seismicprocessing/run2.py"}, kGriddingLog};
+    return {"rastermodel", {program_path("rastermodel", program_dir)}, kGriddingLog};
+}
+
+StageCommand migration_stage_command(bool high_precision, const std::string& program_dir) {
+    if (high_precision) return {"run.py", {"python3", "./seismicprocessing/run.py"}, kMigrationLog};
+    return {"depthmig", {program_path("depthmig", program_dir)}, kMigrationLog};
+}
+
+void progress_step(Platform& platform, const std::string& text, int percent) { platform.show_progress(text, percent); }
+
+void pump_for(ViewerApp& app, Platform& platform, int ms) {
+    platform.invalidate(false);
+    platform.update_window();
+    const std::uint64_t start = platform.tick_ms();
+    while (!app.close_requested && platform.tick_ms() - start < static_cast<std::uint64_t>(ms)) {
+        platform.pump_events();
+        platform.sleep_ms(10);
+    }
+}
+
+std::string last_log_line(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, last;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        if (!line.empty()) last = line;
+    }
+    return last;
+}
+
+PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
+    if (app.running) return PipelineResult::already_running;
+    app.running = true;
+    app.close_requested = false;
+    const unsigned stale_at_start = app.stale_count;
+
+    progress_step(platform, phase::gridding, 10);
+    pump_for(app, platform, 500);
+    if (app.close_requested) return close_after_run(app, platform);
+
+    const std::string model_error = reload_and_export(app);
+    if (!model_error.empty()) {
+        abandon_run(app, platform, "The model could not be prepared for processing: " + model_error);
+        return PipelineResult::model_failed;
+    }
+    platform.enable_workflow_menu(false);
+
+    platform.set_wait_cursor(true);
+    progress_step(platform, phase::pre_start, 30);
+    pump_for(app, platform, 500);
+    if (app.close_requested) return close_after_run(app, platform);
+
+    const StageCommand gridding = gridding_stage_command(app.view.high_precision, app.program_dir);
+    const StageRun grid_run = run_stage(app, platform, gridding);
+    if (app.close_requested) return close_after_run(app, platform);
+    platform.set_wait_cursor(false);
+    if (!grid_run.started || !grid_run.exited || grid_run.exit_code != 0) {
+        abandon_run(app, platform, stage_failure_text(gridding, grid_run, false));
+        return PipelineResult::stage_failed;
+    }
+    progress_step(platform, phase::pre_done, 40);
+    pump_for(app, platform, 500);
+
+    platform.set_wait_cursor(true);
+    progress_step(platform, phase::mig_start, 60);
+    pump_for(app, platform, 500);
+    if (app.close_requested) return close_after_run(app, platform);
+
+    const StageCommand migration = migration_stage_command(app.view.high_precision, app.program_dir);
+    const StageRun mig_run = run_stage(app, platform, migration);
+    if (app.close_requested) return close_after_run(app, platform);
+    platform.set_wait_cursor(false);
+    if (!mig_run.started || !mig_run.exited || mig_run.exit_code != 0) {
+        abandon_run(app, platform, stage_failure_text(migration, mig_run, true));
+        return PipelineResult::stage_failed;
+    }
+    progress_step(platform, phase::mig_done, 80);
+    pump_for(app, platform, 500);
+    progress_step(platform, phase::finishing, 95);
+    pump_for(app, platform, 500);
+    progress_step(platform, phase::success, 100);
+    pump_for(app, platform, 1500);
+    if (app.close_requested) return close_after_run(app, platform);
+    platform.hide_progress();
+
+    if (!read_seismic_parameters(app.params)) {
+        platform.enable_workflow_menu(true);
+        app.running = false;
+        platform.message_box(std::string("The parameter file ") + kSeismicParametersPath +
+                                 " could not be read after the run; the results are not shown as current.",
+                             kRunCaption, MessageIcon::error);
+        platform.invalidate(true);
+        return PipelineResult::params_missing;
+    }
+
+    // A layer-table edit made during the run keeps the results stale: the run used the table as
+    // it was when it started.
+    app.view.results_valid = app.stale_count == stale_at_start;
+    app.view.seismic_view_requested = true;
+    app.view.display_type = 4;
+    platform.radio_check_menu_item(cmd::display_first, cmd::display_last, cmd::display_migrated);
+    invalidate_display_grids(app.view);
+    refresh_well_log(app, platform);
+    platform.enable_workflow_menu(true);
+
+    std::string failures;
+    for (const std::string& f : export_segy_results(app.params, app.view.segy_format_code)) failures += f + "\n";
+    SummarySettings settings;
+    settings.segy_format_code = app.view.segy_format_code;
+    settings.high_precision = app.view.high_precision;
+    settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
+    settings.mean_radius = app.model.mean_radius;
+    settings.element_count = main_count(app.model);
+    const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
+    if (!summary_error.empty()) failures += summary_error + "\n";
+    if (!failures.empty())
+        platform.message_box("These result files could not be written:\n" + failures, kRunCaption,
+                             MessageIcon::error);
+
+    app.running = false;
+    update_title(app, platform);
+    platform.invalidate(true);
+    platform.update_window();
+    return PipelineResult::completed;
+}

@@ -1,0 +1,55 @@
+// The processing run: refresh the element model, run the gridding and migration stages one after
+// the other while the window stays live, then mark the results current and export them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "viewer/shell/platform.h"
+
+struct ViewerApp;
+
+// One stage of the run: its argument vector (no shell) and the log of its output streams.
+struct StageCommand {
+    std::string name;              // "rastermodel" or "depthmig" (or the script's name)
+    std::vector<std::string> argv;
+    std::string log_path;          // "./seismicprocessing/rastermodel.log"
+};
+
+// The gridding and migration stages: ./rastermodel and ./depthmig of the working directory, else
+// the programs beside the viewer (program_dir); with high_precision "python3" and the scripts.
+StageCommand gridding_stage_command(bool high_precision, const std::string& program_dir);
+StageCommand migration_stage_command(bool high_precision, const std::string& program_dir);
+
+// The phase texts and percentages of a run, in order.
+namespace phase {
+inline constexpr const char* gridding = "Phase 1: Creating velocity, density and impedance grids...";
+inline constexpr const char* pre_start = "Phase 2: Starting pre-processing...";
+inline constexpr const char* pre_done = "Phase 3: Finished pre-processing...";
+inline constexpr const char* mig_start = "Phase 4: Starting PSPI Depth Migration processing...";
+inline constexpr const char* mig_done = "Phase 5: Finished PSPI Depth Migration processing...";
+inline constexpr const char* finishing = "Phase 6: Finishing up...";
+inline constexpr const char* success = "Processing workflow finished successfully!";
+} // namespace phase
+
+// Creates or moves the progress controls and shows text and percent.
+void progress_step(Platform& platform, const std::string& text, int percent);
+
+// Repaints the main window at once, then dispatches pending events for ms milliseconds, sleeping
+// 10 ms between rounds. Returns early when the window is being closed.
+void pump_for(ViewerApp& app, Platform& platform, int ms);
+
+enum class PipelineResult {
+    completed,      // both stages ran and exited 0; results current and exported
+    stage_failed,   // a stage could not start or exited non-zero; nothing marked or exported
+    model_failed,   // the model could not be reloaded or exported; no stage started
+    params_missing, // the parameter file vanished during the run
+    closed,         // the window was closed during the run; the running stage was ended
+    already_running,
+};
+
+// Runs the whole workflow on the window thread; returns when it is complete.
+PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform);
+
+// The last non-empty line of a log file ("" when none).
+std::string last_log_line(const std::string& path);

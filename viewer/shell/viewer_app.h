@@ -1,0 +1,120 @@
+// The viewer's process-wide records and the entry points the window layer calls: start-up steps,
+// commands, pointer and key input, painting, the layer table editor and closing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exchange/element_model.h"
+#include "exchange/seismic_parameters.h"
+#include "viewer/import/dem_model.h"
+#include "viewer/import/layer_table.h"
+#include "viewer/display/display_scene.h"
+#include "viewer/shell/commands.h"
+#include "viewer/shell/layer_editor.h"
+#include "viewer/shell/pipeline.h"
+#include "viewer/shell/platform.h"
+#include "viewer/shell/pointer_input.h"
+#include "viewer/shell/readouts.h"
+#include "viewer/shell/view_state.h"
+
+typedef struct _cairo cairo_t;
+
+inline constexpr const char* kWindowTitleBase = "tessikseis v. 1.4.5";
+inline constexpr const char* kWindowClassName = "KORVELDESKTOPAPP";
+inline constexpr const char* kInstanceLogPath = "tessiklog.txt";
+
+struct ViewerApp {
+    ViewState view;
+    SeismicParameters params;
+    DemModel model;
+    LayerTable layers;
+    StructureLimits limits;        // extents of the last element export
+    InputState input;
+    FileCache files;               // dimension and grid files of the readouts and keys
+    LayerEditor layer_editor;
+    DisplayCache display;          // display grids kept between paints
+
+    std::string user_model_path;   // the file the user chose, reloaded by a run
+    std::string program_dir;       // where the viewer's executable lies (stage fallback)
+    int context_x = 0;             // client position of the last context-menu request
+    int context_y = 0;
+
+    // Processing run.
+    bool running = false;          // a run is under way
+    bool close_requested = false;  // the window is closing during a run: the run stops at once
+    ChildProcess current_child;    // the running stage, for closing during a run
+    unsigned stale_count = 0;      // counts the changes that make the results stale
+};
+
+// "tessikseis v. 1.4.5 — [Status: ...]" for the current results_valid.
+std::string window_title(const ViewState& view);
+void update_title(ViewerApp& app, Platform& platform);
+
+// The results no longer belong to the model, parameters or layer table.
+void mark_results_stale(ViewerApp& app);
+
+// Start-up, in order. A second instance writes the log line and ends with the returned code 1.
+int deny_second_instance(const std::string& log_path = kInstanceLogPath);
+// Reads the parameter file. When it is missing, prints a line on stderr and returns false: the
+// viewer then ends with exit code 0 and no window.
+bool load_startup_parameters(ViewerApp& app);
+// While the main window is created: radio checks, the layer table (the file, else the defaults
+// written to it), the layer table window shown, the title.
+void init_main_window(ViewerApp& app, Platform& platform);
+// Loads the selected example and exports the element model; sets the curtain off.
+void load_startup_model(ViewerApp& app, Platform& platform);
+
+// Every menu, accelerator and context-menu command.
+void handle_command(ViewerApp& app, Platform& platform, int command);
+
+// A context-menu request at client (x, y): the menu to show, or nothing outside the plot.
+std::optional<std::vector<MenuItem>> context_menu_request(ViewerApp& app, int x, int y);
+
+// The records one paint reads, over the app.
+SectionScene make_scene(ViewerApp& app);
+
+// The paint rule of the main window.
+struct PaintPlan {
+    bool fill_window_colour = false; // fill the client area first
+    bool draw_section = false;       // the section display
+    bool draw_changes_text = false;  // the centred changes-detected line
+};
+PaintPlan paint_plan(const ViewState& view);
+// Paints the client area of size width x height.
+void paint(ViewerApp& app, cairo_t* cr, int width, int height);
+
+// Pointer input on the main window (client pixels); each applies its repaint through platform.
+void on_left_down(ViewerApp& app, Platform& platform, int x, int y, bool shift);
+void on_left_up(ViewerApp& app, Platform& platform);
+void on_double_click(ViewerApp& app, Platform& platform, int x, int y);
+// Readouts first, then pan, divider drag and loupe tracking.
+void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y);
+void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool ctrl, bool shift);
+// Left and Right keys; false for a key that is not handled here.
+enum class TraceKey { left, right };
+void on_trace_key(ViewerApp& app, Platform& platform, TraceKey key, bool shift);
+// Applies a handler's repaint request.
+void apply_repaint(const ViewerApp& app, Platform& platform, const Repaint& repaint);
+
+// The well-log window: renews title and size and clamps the trace (nothing without a window).
+void refresh_well_log(ViewerApp& app, Platform& platform);
+
+// The well-log window was hidden (its close button): the section loses its markers.
+void on_well_log_hidden(ViewerApp& app, Platform& platform);
+
+// Layer table editing; the window copies the returned texts into its cells.
+bool layer_table_start_edit(ViewerApp& app, int row, int col, std::string* text);
+LayerEditOutcome layer_table_commit(ViewerApp& app, Platform& platform, const std::string& text);
+LayerEditOutcome layer_table_cancel(ViewerApp& app);
+LayerEditOutcome layer_table_tab(ViewerApp& app, Platform& platform, const std::string& text, bool backwards);
+
+// A close request (window button, Alt+F4, command 105). True: close now. During a run the user is
+// asked; on yes the running stage is ended and the run closes the window when it unwinds.
+bool request_close(ViewerApp& app, Platform& platform);
+// Frees what start-up allocated.
+void shutdown_viewer(ViewerApp& app);
+
+// The snapshot of the client area to a chosen bitmap file.
+void save_display_bitmap(ViewerApp& app, Platform& platform);
