@@ -1,6 +1,7 @@
 // Text matrices, binary float grids and dimension files, written with "." whatever the locale.
 #include "exchange/grid_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,9 @@ namespace {
 
 // Text written to the stream in pieces of about this many bytes.
 constexpr std::size_t kTextChunkBytes = std::size_t(1) << 20;
+
+// Floats converted and written at a time.
+constexpr std::size_t kBinaryChunkFloats = std::size_t(1) << 16;
 
 // Parses one non-negative decimal integer after optional white space; false when there is none.
 bool parse_dimension(const char*& cursor, int& value) {
@@ -149,15 +153,25 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
 
 std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols) {
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    std::vector<unsigned char> bytes(count * 4);
-    for (std::size_t i = 0; i < count; ++i) {
-        put_little_endian(&bytes[i * 4], static_cast<float>(grid[i]));
-    }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return describe_file_error(path, errno);
     }
-    return write_and_close(file, path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Converted and written a piece at a time: the file is the same as one block, without a second
+    // copy of a large grid in memory.
+    std::vector<unsigned char> bytes(std::min(count, kBinaryChunkFloats) * 4);
+    int write_errno = 0;
+    for (std::size_t start = 0; start < count && write_errno == 0; start += kBinaryChunkFloats) {
+        const std::size_t n = std::min(kBinaryChunkFloats, count - start);
+        for (std::size_t i = 0; i < n; ++i) {
+            put_little_endian(&bytes[i * 4], static_cast<float>(grid[start + i]));
+        }
+        if (std::fwrite(bytes.data(), 4, n, file) != n) {
+            write_errno = errno != 0 ? errno : EIO;
+        }
+    }
+    write_errno = close_stream(file, write_errno);
+    return write_errno == 0 ? std::string() : describe_file_error(path, write_errno);
 }
 
 std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,

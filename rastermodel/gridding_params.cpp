@@ -1,0 +1,134 @@
+// rastermodel's reading of the parameter file: key = value lines, longest numeric prefixes, flag words.
+#include "rastermodel/gridding_params.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "exchange/number_text.h"
+
+namespace {
+
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string strip(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_white(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && is_white(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// Appends a number as %g would in the C locale.
+std::string general_text(double v) {
+    std::string out;
+    append_general(out, v);
+    return out;
+}
+
+} // namespace
+
+bool parse_flag_word(const std::string& value) {
+    std::string word = value.substr(0, 63);
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    for (const char* yes : {"true", "1.00", "1", "t", "yes", "y"}) {
+        if (word == yes) {
+            return true;
+        }
+    }
+    for (const char* no : {"false", "0.00", "0", "f", "no", "n"}) {
+        if (word == no) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void apply_gridding_line(GriddingParams& params, const std::string& line) {
+    const std::string text = strip(line);
+    if (text.empty() || text[0] == '#') {
+        return;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        return;
+    }
+    const std::string key = strip(text.substr(0, equals));
+    const std::string value = strip(text.substr(equals + 1));
+    if (key == "add_noise") {
+        params.add_noise = parse_flag_word(value);
+        return;
+    }
+    struct RealKey {
+        const char* name;
+        double GriddingParams::*field;
+    };
+    static const RealKey real_keys[] = {
+        {"DX", &GriddingParams::DX},
+        {"DZ", &GriddingParams::DZ},
+        {"V", &GriddingParams::V},
+        {"AP", &GriddingParams::AP},
+        {"f0", &GriddingParams::f0},
+        {"n_ref", &GriddingParams::n_ref},
+        {"noise_db", &GriddingParams::noise_db},
+        {"pad_vel", &GriddingParams::pad_vel},
+        {"pad_dens", &GriddingParams::pad_dens},
+        {"bottom_vel", &GriddingParams::bottom_vel},
+        {"bottom_dens", &GriddingParams::bottom_dens},
+        {"wavelet_vel", &GriddingParams::wavelet_vel},
+    };
+    for (const RealKey& k : real_keys) {
+        if (key == k.name) {
+            params.*k.field = parse_c_double(value.c_str());
+            return;
+        }
+    }
+}
+
+bool read_gridding_params(const std::string& path, GriddingParams& params) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "Warning: could not open seisparams.txt, using defaults: " << std::strerror(errno) << '\n';
+        return false;
+    }
+    GriddingParams read = params;
+    std::string line;
+    while (std::getline(in, line)) {
+        apply_gridding_line(read, line);
+    }
+    params = read;
+    return true;
+}
+
+std::string check_gridding_params(const GriddingParams& params) {
+    const struct {
+        const char* key;
+        double value;
+        const char* unit;
+    } checked[] = {
+        {"DX", params.DX, "m"},
+        {"DZ", params.DZ, "m"},
+        {"f0", params.f0, "Hz"},
+        {"wavelet_vel", params.wavelet_vel, "m/s"},
+    };
+    for (const auto& c : checked) {
+        if (!(std::isfinite(c.value) && c.value > 0.0)) {
+            return std::string("Error: parameter ") + c.key + " = " + general_text(c.value) +
+                   " is not usable: it must be a positive finite number (" + c.unit + ")";
+        }
+    }
+    return std::string();
+}

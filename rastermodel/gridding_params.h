@@ -1,0 +1,38 @@
+// rastermodel's parameters: its own defaults, its reading rules for seisparams.txt and their checks.
+#pragma once
+
+#include <string>
+
+// The keys rastermodel reads from the parameter file, with its own defaults.
+struct GriddingParams {
+    double DX = 15.0;          // cell width, m
+    double DZ = 15.0;          // cell height, m
+    double V = 3000.0;         // read, not used (the viewer stores a correlation length here)
+    double AP = 90.0;          // read, not used
+    double f0 = 20.0;          // peak frequency of the Ricker wavelet, Hz
+    double n_ref = 5.0;        // read, not used
+    double noise_db = 20.0;    // read, not used
+    bool add_noise = true;     // read, not used
+    double pad_vel = 2500.0;   // velocity of empty cells above the base of the model, m/s
+    double pad_dens = 2500.0;  // density of empty cells above the base of the model, kg/m3
+    double bottom_vel = 2500.0;  // velocity of empty cells below the base of the model, m/s
+    double bottom_dens = 2500.0; // density of empty cells below the base of the model, kg/m3
+    double wavelet_vel = 3000.0; // velocity of the wavelet's two-way time axis, m/s
+};
+
+// Applies one line: white space stripped, empty and "#" lines skipped, "key = value" split at the
+// first "=", keys compared case-sensitively, values read as their longest numeric prefix (0 when
+// there is none), add_noise read as a yes/no word.
+void apply_gridding_line(GriddingParams& params, const std::string& line);
+
+// Reads the parameter file onto params. When it cannot be opened, prints the warning with the
+// system's reason on stderr and returns false (params unchanged).
+bool read_gridding_params(const std::string& path, GriddingParams& params);
+
+// Reads add_noise's word: true, 1.00, 1, t, yes, y give true; false, 0.00, 0, f, no, n give false
+// (compared in lower case, first 63 characters); any other text gives true.
+bool parse_flag_word(const std::string& value);
+
+// "" when DX, DZ, f0 and wavelet_vel are positive finite numbers, else a one-line message naming
+// the first key that is not.
+std::string check_gridding_params(const GriddingParams& params);

@@ -1,0 +1,6 @@
+// rastermodel: grids the element model of ./seismicprocessing/ into velocity, impedance and reflectivity.
+#include "rastermodel/gridding_run.h"
+
+int main() {
+    return run_rastermodel("./seismicprocessing/");
+}

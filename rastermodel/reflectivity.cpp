@@ -1,0 +1,92 @@
+// Reflectivity from the top-first impedance and its direct convolution with a delayed Ricker wavelet.
+#include "rastermodel/reflectivity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr double kPiSquared = 9.869604401089358;
+
+} // namespace
+
+DepthGrid flip_rows(const DepthGrid& grid) {
+    DepthGrid out = make_depth_grid(grid.nz, grid.nx);
+    for (std::size_t r = 0; r < grid.nz; ++r) {
+        const double* in = &grid.values[(grid.nz - 1 - r) * grid.nx];
+        std::copy(in, in + grid.nx, &out.values[r * grid.nx]);
+    }
+    return out;
+}
+
+DepthGrid compute_reflectivity(const DepthGrid& z) {
+    DepthGrid r = make_depth_grid(z.nz, z.nx);
+    for (std::size_t row = 0; row + 1 < z.nz; ++row) {
+        const double* upper = &z.values[row * z.nx];
+        const double* lower = upper + z.nx;
+        double* out = &r.values[row * z.nx];
+        for (std::size_t c = 0; c < z.nx; ++c) {
+            out[c] = (lower[c] - upper[c]) / (lower[c] + upper[c]);
+        }
+    }
+    return r;
+}
+
+WaveletTiming compute_wavelet_timing(double dz, double wavelet_velocity, double f0) {
+    WaveletTiming t;
+    t.dt = (dz + dz) / wavelet_velocity;
+    t.t0 = 2.0 / f0;
+    t.shift = std::trunc(t.t0 / t.dt);
+    return t;
+}
+
+std::vector<double> ricker_wavelet(std::size_t n, double dt, double t0, double f0) {
+    std::vector<double> w(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double tau = static_cast<double>(k) * dt - t0;
+        const double a = kPiSquared * f0 * f0 * tau * tau;
+        w[k] = (1.0 - 2.0 * a) * std::exp(-a);
+    }
+    return w;
+}
+
+DepthGrid convolve_columns(const DepthGrid& reflectivity, const std::vector<double>& wavelet, double shift) {
+    const std::size_t nz = reflectivity.nz;
+    const std::size_t nx = reflectivity.nx;
+    DepthGrid out = make_depth_grid(nz, nx);
+    // Only the samples shift ... shift + nz - 1 of the full convolution (length 2 nz - 1) are kept.
+    if (nz == 0 || !(shift < static_cast<double>(2 * nz - 1)) || !(shift > -static_cast<double>(nz))) {
+        return out;
+    }
+    const long s = static_cast<long>(shift);
+    const long n = static_cast<long>(nz);
+#pragma omp parallel
+    {
+        std::vector<double> column(nz);
+        std::vector<double> kept(nz);
+#pragma omp for schedule(static)
+        for (long c = 0; c < static_cast<long>(nx); ++c) {
+            for (std::size_t r = 0; r < nz; ++r) {
+                column[r] = reflectivity.values[r * nx + static_cast<std::size_t>(c)];
+            }
+            std::fill(kept.begin(), kept.end(), 0.0);
+            // y[i + j] += x[j] w[i]; y[m] is kept at row m - s. Zero reflectivity adds nothing.
+            for (long j = 0; j < n; ++j) {
+                const double x = column[static_cast<std::size_t>(j)];
+                if (x == 0.0) {
+                    continue;
+                }
+                const long i_begin = std::max(0L, s - j);
+                const long i_end = std::min(n, n + s - j);
+                for (long i = i_begin; i < i_end; ++i) {
+                    kept[static_cast<std::size_t>(i + j - s)] += x * wavelet[static_cast<std::size_t>(i)];
+                }
+            }
+            for (std::size_t r = 0; r < nz; ++r) {
+                out.values[r * nx + static_cast<std::size_t>(c)] = kept[r];
+            }
+        }
+    }
+    return out;
+}

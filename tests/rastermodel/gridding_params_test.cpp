@@ -1,0 +1,111 @@
+// rastermodel's parameter reading: a table of lines, the flag words, the missing file and the checks.
+#include "rastermodel/gridding_params.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/exchange/test_support.h"
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    const char* text;
+    double DX, DZ, f0, pad_vel, wavelet_vel;
+    bool add_noise;
+};
+
+class GriddingParamsLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(GriddingParamsLines, AppliesTheFile) {
+    const LineCase& c = GetParam();
+    TempDir dir;
+    write_text_file(dir.file("seisparams.txt"), c.text);
+    GriddingParams p;
+    ASSERT_TRUE(read_gridding_params(dir.file("seisparams.txt"), p));
+    EXPECT_DOUBLE_EQ(p.DX, c.DX);
+    EXPECT_DOUBLE_EQ(p.DZ, c.DZ);
+    EXPECT_DOUBLE_EQ(p.f0, c.f0);
+    EXPECT_DOUBLE_EQ(p.pad_vel, c.pad_vel);
+    EXPECT_DOUBLE_EQ(p.wavelet_vel, c.wavelet_vel);
+    EXPECT_EQ(p.add_noise, c.add_noise);
+}
+
+// Defaults: DX 15, DZ 15, f0 20, pad_vel 2500, wavelet_vel 3000, add_noise true.
+const LineCase kLineCases[] = {
+    {"Empty", "", 15, 15, 20, 2500, 3000, true},
+    {"BlanksAroundEquals", "  DX   =   12.5  \n", 12.5, 15, 20, 2500, 3000, true},
+    {"NoBlanks", "DX=12.5\n", 12.5, 15, 20, 2500, 3000, true},
+    {"TabsAreWhiteSpace", "\tDX\t=\t12.5\t\n", 12.5, 15, 20, 2500, 3000, true},
+    {"LowerCaseKeyIgnored", "dx = 12.5\n", 15, 15, 20, 2500, 3000, true},
+    {"IndentedCommentSkipped", "   # DX = 12.5\n", 15, 15, 20, 2500, 3000, true},
+    {"NoEqualsSkipped", "DX 12.5\n", 15, 15, 20, 2500, 3000, true},
+    {"LongestNumericPrefix", "DX = 12.5 m\nDZ = 7e1x\n", 12.5, 70, 20, 2500, 3000, true},
+    {"TextGivesZero", "pad_vel = fast\n", 15, 15, 20, 0, 3000, true},
+    {"EmptyValueGivesZero", "pad_vel =\n", 15, 15, 20, 0, 3000, true},
+    {"SecondEqualsBelongsToValue", "DX = = 3\n", 0, 15, 20, 2500, 3000, true},
+    {"LastValueWins", "DZ = 10\nDZ = 20\n", 15, 20, 20, 2500, 3000, true},
+    {"CarriageReturns", "DX = 9\r\nf0 = 30\r\n", 9, 15, 30, 2500, 3000, true},
+    {"WaveletVelocityKey", "wavelet_vel = 2000\nV = 3.00\n", 15, 15, 20, 2500, 2000, true},
+    {"ViewerFlagZero", "add_noise = 0.00\n", 15, 15, 20, 2500, 3000, false},
+    {"FlagInCapitals", "add_noise = NO\n", 15, 15, 20, 2500, 3000, false},
+    {"FlagFalseWord", "add_noise = False\n", 15, 15, 20, 2500, 3000, false},
+    {"FlagUnlistedWordIsTrue", "add_noise = maybe\n", 15, 15, 20, 2500, 3000, true},
+    {"FlagZeroPointFiveIsTrue", "add_noise = 0.5\n", 15, 15, 20, 2500, 3000, true},
+    {"FlagYes", "add_noise = 0\nadd_noise = y\n", 15, 15, 20, 2500, 3000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GriddingParamsLines, ::testing::ValuesIn(kLineCases), CaseName());
+
+TEST(GriddingParams, LongLineIsOneLine) {
+    TempDir dir;
+    write_text_file(dir.file("seisparams.txt"), std::string(600, ' ') + "DX = 4\n");
+    GriddingParams p;
+    ASSERT_TRUE(read_gridding_params(dir.file("seisparams.txt"), p));
+    EXPECT_DOUBLE_EQ(p.DX, 4.0);
+}
+
+TEST(GriddingParams, MissingFileWarnsAndKeepsDefaults) {
+    TempDir dir;
+    GriddingParams p;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(read_gridding_params(dir.file("seisparams.txt"), p));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: could not open seisparams.txt, using defaults: No such file or directory\n");
+    EXPECT_EQ(p.DX, 15.0);
+    EXPECT_EQ(p.bottom_dens, 2500.0);
+}
+
+struct CheckCase {
+    const char* name;
+    const char* line;
+    const char* expected; // "" for a usable set
+};
+
+class GriddingParamsCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(GriddingParamsCheck, NamesTheUnusableKey) {
+    const CheckCase& c = GetParam();
+    GriddingParams p;
+    apply_gridding_line(p, c.line);
+    EXPECT_EQ(check_gridding_params(p), c.expected);
+}
+
+const CheckCase kCheckCases[] = {
+    {"Defaults", "", ""},
+    {"SmallButPositive", "DX = 1e-3", ""},
+    {"ZeroDX", "DX = 0", "Error: parameter DX = 0 is not usable: it must be a positive finite number (m)"},
+    {"NegativeDZ", "DZ = -5", "Error: parameter DZ = -5 is not usable: it must be a positive finite number (m)"},
+    {"TextDZ", "DZ = abc", "Error: parameter DZ = 0 is not usable: it must be a positive finite number (m)"},
+    {"InfiniteDX", "DX = 1e999", "Error: parameter DX = inf is not usable: it must be a positive finite number (m)"},
+    {"NanF0", "f0 = nan", "Error: parameter f0 = nan is not usable: it must be a positive finite number (Hz)"},
+    {"ZeroWaveletVelocity", "wavelet_vel = 0",
+     "Error: parameter wavelet_vel = 0 is not usable: it must be a positive finite number (m/s)"},
+    {"VIsNotChecked", "V = 0", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GriddingParamsCheck, ::testing::ValuesIn(kCheckCases), CaseName());
+
+} // namespace
