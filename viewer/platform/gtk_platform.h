@@ -1,0 +1,142 @@
+// The platform operations of the viewer's logic on GTK 3: the main window with its menus, status
+// bar and progress controls, the well-log and layer table windows, boxes, file dialogs, children.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "viewer/platform/menu_builder.h"
+#include "viewer/platform/window_host.h"
+#include "viewer/shell/platform.h"
+
+class LayerTableWindow;
+
+// Status-bar parts: right edges in client pixels, and the bar's least height.
+inline constexpr int kStatusPartRightEdges[4] = {320, 480, 700, 900};
+inline constexpr int kStatusBarMinHeight = 28;
+
+// Progress controls: size and position in the client area.
+inline constexpr int kProgressWidth = 350;
+inline constexpr int kProgressBarHeight = 22;
+inline constexpr int kProgressTextHeight = 20;
+inline constexpr int kProgressBarTop = 30;
+inline constexpr int kProgressTextTop = 60;
+
+class GtkPlatform final : public Platform {
+public:
+    GtkPlatform();
+    ~GtkPlatform() override;
+    GtkPlatform(const GtkPlatform&) = delete;
+    GtkPlatform& operator=(const GtkPlatform&) = delete;
+
+    // Builds the main window (hidden) and the layer table window; the host receives every event.
+    void create_main_window(WindowHost& host);
+    // Places the main window over the work area of its monitor and shows it.
+    void show_main_window_over_work_area();
+    GtkWidget* main_window() const { return window_; }
+    GtkWidget* client_area() const { return overlay_; }
+    GtkWidget* layer_table_widget() const;
+
+    // Main window.
+    void invalidate(bool erase) override;
+    void invalidate_plot(int left, int top, int width, int height, bool erase) override;
+    void update_window() override;
+    void bring_to_front() override;
+    void set_title(const std::string& utf8_title) override;
+    void set_status_text(int part, const std::string& text) override;
+    void set_wait_cursor(bool wait) override;
+    void set_focus() override;
+    void capture_pointer(bool capture) override;
+    void close_main_window() override;
+
+    // Menus.
+    void check_menu_item(int command, bool checked) override;
+    void radio_check_menu_item(int first, int last, int checked) override;
+    void enable_workflow_menu(bool enabled) override;
+
+    // Progress controls.
+    void show_progress(const std::string& text, int percent) override;
+    void hide_progress() override;
+
+    // Boxes and dialogs.
+    void message_box(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    bool ask_yes_no(const std::string& text, const std::string& caption) override;
+    std::optional<std::string> open_file_dialog(const std::string& title,
+                                                const std::vector<FileFilter>& filters) override;
+    std::optional<std::string> save_file_dialog(const std::string& title,
+                                                const std::vector<FileFilter>& filters,
+                                                const std::string& initial_dir,
+                                                const std::string& proposed_name,
+                                                const std::string& default_ext) override;
+    void open_document(const std::string& path) override;
+    bool run_dialog(int dialog_id, DialogLogic& logic) override;
+
+    // Children.
+    ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
+                               const std::string& log_path) override;
+    ChildStatus poll_process(const ChildProcess& child) override;
+    void terminate_process(const ChildProcess& child) override;
+    void pump_events() override;
+    void sleep_ms(int ms) override;
+    std::uint64_t tick_ms() override;
+
+    // Well-log window.
+    bool well_log_exists() override;
+    bool well_log_visible() override;
+    void well_log_show(const std::string& title, int x, int y, int width, int height) override;
+    void well_log_set_title(const std::string& title) override;
+    void well_log_resize(int width, int height) override;
+    void well_log_invalidate() override;
+
+    // Layer table window.
+    bool layer_table_visible() override;
+    void layer_table_show(bool visible) override;
+
+    bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+
+    // The toolkit's view of the run: true while pending events are being dispatched from inside
+    // a command (accelerators are not translated then).
+    bool pumping() const { return pump_depth_ > 0; }
+    // Refreshes the layer table rows from the host.
+    void reload_layer_table();
+
+    // Event plumbing (public for the C callbacks).
+    void on_main_destroyed();
+    void on_well_log_destroyed();
+    void dispatch_command(int command);
+    bool dispatch_accelerator(int command);
+    void popup_context_menu(GdkEvent* event, int x, int y);
+    void popup_well_log_menu(GdkEvent* event);
+    WindowHost* host() const { return host_; }
+
+private:
+    void build_status_bar();
+    void build_progress();
+    void install_accelerators();
+    void install_css();
+    GtkWindow* dialog_parent() const;
+
+    WindowHost* host_ = nullptr;
+    GtkWidget* window_ = nullptr;        // main window
+    GtkWidget* overlay_ = nullptr;       // the client area: drawing area with controls over it
+    GtkWidget* drawing_area_ = nullptr;
+    GtkWidget* status_bar_ = nullptr;
+    GtkWidget* status_labels_[4] = {};
+    GtkWidget* progress_bar_ = nullptr;
+    GtkWidget* progress_text_ = nullptr;
+    BuiltMenu menu_bar_;
+    MenuActivate menu_activate_;         // main and context menu items
+    MenuActivate well_log_activate_;     // the well-log window's context menu
+    bool suppress_menu_ = false;         // true while check marks are set programmatically
+    std::map<int, bool> checks_;         // the logic's check marks, by command
+    GtkWidget* context_menu_ = nullptr;  // the last context menu built
+    GtkWidget* well_log_menu_ = nullptr;
+    GtkWidget* well_log_window_ = nullptr;
+    GtkWidget* well_log_area_ = nullptr;
+    LayerTableWindow* layer_window_ = nullptr;
+    std::map<long, ChildStatus> finished_children_; // reaped children, by pid
+    int pump_depth_ = 0;
+};

@@ -1,0 +1,66 @@
+// tessikseis: the desktop viewer. One instance per user; it needs the working directory's
+// parameter file, shows the model and runs the processing pipeline on request.
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include <gtk/gtk.h>
+
+#include "viewer/platform/app_host.h"
+#include "viewer/platform/gtk_platform.h"
+#include "viewer/platform/single_instance.h"
+#include "viewer/shell/viewer_app.h"
+
+namespace {
+
+// The folder of the running executable: the fallback location of the two stage programs.
+std::string executable_dir() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    path[length] = '\0';
+    std::string dir(path);
+    std::size_t slash = dir.find_last_of('/');
+    return slash == std::string::npos ? "." : dir.substr(0, slash);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int lock_fd = -1;
+    std::string lock_path = instance_lock_path();
+    InstanceLock lock = acquire_instance_lock(lock_path, lock_fd);
+    if (lock == InstanceLock::held_elsewhere) return deny_second_instance();
+    if (lock == InstanceLock::unavailable)
+        std::fprintf(stderr, "tessikseis: cannot use the lock file %s; running without it\n",
+                     lock_path.c_str());
+
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fprintf(stderr, "tessikseis: cannot open the display\n");
+        release_instance_lock(lock_fd);
+        return 1;
+    }
+    // The toolkit took the user's locale; every file keeps "." as the decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+
+    ViewerApp app;
+    app.program_dir = executable_dir();
+    if (!load_startup_parameters(app)) {
+        release_instance_lock(lock_fd);
+        return 0;
+    }
+
+    GtkPlatform platform;
+    AppHost host(app, platform);
+    platform.create_main_window(host);
+    init_main_window(app, platform);
+    platform.reload_layer_table();
+    load_startup_model(app, platform);
+    platform.show_main_window_over_work_area();
+    gtk_main();
+
+    shutdown_viewer(app);
+    release_instance_lock(lock_fd);
+    return 0;
+}

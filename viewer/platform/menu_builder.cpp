@@ -1,0 +1,96 @@
+// GTK menus from the command table.
+#include "viewer/platform/menu_builder.h"
+
+namespace {
+
+struct ActivateTarget {
+    int command = 0;
+    const MenuActivate* activate = nullptr;
+    const bool* suppress = nullptr;
+};
+
+void on_item_activate(GtkMenuItem*, gpointer data) {
+    auto* target = static_cast<ActivateTarget*>(data);
+    if (target->suppress != nullptr && *target->suppress) return;
+    if (target->activate != nullptr && *target->activate) (*target->activate)(target->command);
+}
+
+void free_target(gpointer data, GClosure*) { delete static_cast<ActivateTarget*>(data); }
+
+// The label with its shortcut text right-aligned beside it, as menus show accelerators.
+void set_item_child(GtkWidget* item, const MenuItem& entry) {
+    GtkWidget* label = gtk_label_new_with_mnemonic(mnemonic_label(entry.label).c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    if (entry.accel_text.empty()) {
+        gtk_container_add(GTK_CONTAINER(item), label);
+        return;
+    }
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    GtkWidget* accel = gtk_label_new(entry.accel_text.c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(accel), "accelerator");
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(row), accel, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(item), row);
+}
+
+GtkWidget* new_item(const MenuItem& entry, std::map<int, GSList*>& radio_groups) {
+    GtkWidget* item = nullptr;
+    switch (entry.kind) {
+    case MenuItemKind::separator:
+        return gtk_separator_menu_item_new();
+    case MenuItemKind::check:
+        item = gtk_check_menu_item_new();
+        break;
+    case MenuItemKind::radio: {
+        GSList*& group = radio_groups[entry.radio_first];
+        item = gtk_radio_menu_item_new(group);
+        group = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(item));
+        break;
+    }
+    default:
+        item = gtk_menu_item_new();
+        break;
+    }
+    set_item_child(item, entry);
+    if (entry.kind == MenuItemKind::check || entry.kind == MenuItemKind::radio)
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked ? TRUE : FALSE);
+    return item;
+}
+
+void build_level(GtkWidget* shell, int parent, const std::vector<MenuItem>& items,
+                 const MenuActivate* activate, const bool* suppress, BuiltMenu& built) {
+    std::map<int, GSList*> radio_groups;
+    for (const MenuItem& entry : items) {
+        if (entry.parent != parent) continue;
+        GtkWidget* item = new_item(entry, radio_groups);
+        gtk_menu_shell_append(GTK_MENU_SHELL(shell), item);
+        if (entry.kind == MenuItemKind::separator) continue;
+        if (entry.kind == MenuItemKind::submenu) {
+            GtkWidget* submenu = gtk_menu_new();
+            build_level(submenu, entry.id, items, activate, suppress, built);
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+            built.submenu_items[entry.id] = item;
+            continue;
+        }
+        built.items[entry.id] = item;
+        auto* target = new ActivateTarget{entry.id, activate, suppress};
+        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), target, free_target,
+                              GConnectFlags(0));
+    }
+}
+
+} // namespace
+
+BuiltMenu build_menu(GtkWidget* shell, int root, const std::vector<MenuItem>& items,
+                     const MenuActivate* activate, const bool* suppress) {
+    BuiltMenu built;
+    built.shell = shell;
+    build_level(shell, root, items, activate, suppress, built);
+    gtk_widget_show_all(shell);
+    return built;
+}
+
+void set_menu_item_checked(GtkWidget* item, bool checked) {
+    if (item == nullptr || !GTK_IS_CHECK_MENU_ITEM(item)) return;
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), checked ? TRUE : FALSE);
+}

@@ -1,0 +1,14 @@
+// Modal settings dialogs laid out from the logic's control tables; the logic fills, reads and
+// checks every field by control id.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "viewer/shell/dialogs.h"
+
+// Runs the dialog until OK is accepted or it is cancelled; true when it closed with OK.
+bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLogic& logic);
+
+// The control widgets of an open dialog by id, for tests that address fields (set while a
+// dialog runs, else empty).
+GtkWidget* open_dialog_control(int control_id);
