@@ -1,0 +1,193 @@
+// Raster probes on tiny grids: where grid samples land at zoom and pan, the impedance clamps, the
+// stack cutoff, the grid cache, and the structural display of a directory without result files.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display_test_support.h"
+#include "viewer/display/colour_maps.h"
+#include "viewer/display/plot_raster.h"
+#include "viewer/display/section_display.h"
+
+namespace {
+
+// A 3 x 3 grid with distinct values in -1..1, shown with the greyscale map at normaliser 1.
+const std::vector<float> kGrid = {-1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+
+std::uint32_t grey_of(float v) { return seismic_colour(normalise_amplitude(v, 1.0f, 1.0f), 3); }
+
+TEST(DisplayRasters, SeismicGridFillsThePlotAtZoomOne) {
+    PlotRaster raster;
+    ASSERT_TRUE(create_plot_raster(raster, 21, 11));
+    fill_raster(raster, 0x00FFFFFFu);
+    compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, RasterView{});
+    EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));   // first trace, first row
+    EXPECT_EQ(raster_pixel(raster, 20, 0), grey_of(-0.5f));  // last trace at plot_width - 1
+    EXPECT_EQ(raster_pixel(raster, 0, 10), grey_of(0.5f));   // last row at the bottom
+    EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(1.0f));
+    EXPECT_EQ(raster_pixel(raster, 10, 5), grey_of(0.0f));   // the centre sample
+}
+
+TEST(DisplayRasters, ZoomTwoShowsTheUpperLeftQuarter) {
+    PlotRaster raster;
+    ASSERT_TRUE(create_plot_raster(raster, 21, 11));
+    fill_raster(raster, 0x00FFFFFFu);
+    RasterView view;
+    view.zoom = 2.0f;
+    compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, view);
+    EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));
+    EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(0.0f));  // grid centre at the far corner
+}
+
+TEST(DisplayRasters, PanBeyondTheWidthLeavesWhiteOnSeismicAndEdgesOnImpedance) {
+    RasterView view;
+    view.pan_x = 30;
+    PlotRaster seismic;
+    ASSERT_TRUE(create_plot_raster(seismic, 21, 11));
+    fill_raster(seismic, 0x00FFFFFFu);
+    compute_seismic_raster(seismic, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, view);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 21; ++x) ASSERT_EQ(raster_pixel(seismic, x, y), 0x00FFFFFFu) << x << "," << y;
+
+    PlotRaster impedance;
+    ASSERT_TRUE(create_plot_raster(impedance, 21, 11));
+    fill_raster(impedance, 0x00FFFFFFu);
+    const ImpedanceGeometry geometry{10.0, 10.0, 20.0}; // rows span (3 - 1) * 10 m, the structure height
+    compute_impedance_raster(impedance, kGrid.data(), 3, 3, -1.0f, 1.0f, geometry, view);
+    // Every column repeats the first trace: row 0 is -1 (u = 0), row 2 is 0.5 (u = 0.75).
+    EXPECT_EQ(raster_pixel(impedance, 20, 0), impedance_colour(0.0f));
+    EXPECT_EQ(raster_pixel(impedance, 5, 10), impedance_colour(0.75f));
+}
+
+TEST(DisplayRasters, ImpedanceReachesTheLastColumnBeforeTheRightEdge) {
+    // Four columns: the last one is reached at 3/4 of the width and repeated to the edge.
+    const std::vector<float> grid = {0.0f, 1.0f, 2.0f, 3.0f};
+    PlotRaster raster;
+    ASSERT_TRUE(create_plot_raster(raster, 41, 1));
+    fill_raster(raster, 0x00FFFFFFu);
+    compute_impedance_raster(raster, grid.data(), 1, 4, 0.0f, 3.0f, ImpedanceGeometry{10.0, 10.0, 10.0},
+                             RasterView{});
+    EXPECT_EQ(raster_pixel(raster, 0, 0), impedance_colour(0.0f));
+    EXPECT_EQ(raster_pixel(raster, 30, 0), impedance_colour(1.0f)); // 30 / 40 = 3 / 4
+    EXPECT_EQ(raster_pixel(raster, 40, 0), impedance_colour(1.0f));
+    EXPECT_NE(raster_pixel(raster, 29, 0), impedance_colour(1.0f));
+}
+
+TEST(DisplayRasters, RasterIsExactRgbWordsWithItsStride) {
+    PlotRaster raster;
+    ASSERT_TRUE(create_plot_raster(raster, 7, 3));
+    EXPECT_GE(raster.stride_words, 7);
+    fill_raster(raster, 0x00123456u);
+    compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 0, RasterView{});
+    cairo_surface_flush(raster.surface);
+    const unsigned char* data = cairo_image_surface_get_data(raster.surface);
+    const int stride = cairo_image_surface_get_stride(raster.surface);
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(data + 2 * stride)[6] & 0xFFFFFFu, seismic_colour(1.0f, 0));
+    EXPECT_FALSE(create_plot_raster(raster, 0, 5));
+}
+
+// Stack of 1000 rows at DT 4 ms: rows below 600 are 0, rows 600..700 are +1, deeper rows -1, so
+// the bottom pixel row shows +1 with the 2500 ms cutoff (625 rows) and -1 without one.
+TEST(DisplayRasters, StackCutoffLimitsTheDisplayedRows) {
+    ScratchDir dir;
+    const int rows = 1000, cols = 2;
+    std::vector<float> stack(static_cast<std::size_t>(rows * cols), 0.0f);
+    for (int r = 600; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) stack[static_cast<std::size_t>(r * cols + c)] = r <= 700 ? 1.0f : -1.0f;
+    dir.write_dims("stack_dim.txt", rows, cols);
+    dir.write_grid("stack.bin", stack);
+
+    struct Case {
+        double cutoff_ms;
+        std::uint32_t bottom;
+    };
+    for (const Case& c : {Case{2500.0, rgb(255, 255, 255)}, Case{0.0, rgb(0, 0, 0)}, Case{-5.0, rgb(0, 0, 0)}}) {
+        SceneParts parts;
+        parts.scene.work_dir = dir.path;
+        parts.view.display_type = 3;
+        parts.view.seismic_view_requested = true;
+        parts.view.results_valid = true;
+        parts.view.seismic_colour_map = 3;
+        parts.view.stack_cutoff_ms = c.cutoff_ms;
+        ClientSurface client(300, 140); // plot 20 x 40 at (140, 60)
+        paint_main_window(client.cr, 300, 140, parts.scene);
+        EXPECT_EQ(parts.view.plot_width, 20);
+        EXPECT_EQ(parts.view.plot_height, 40);
+        EXPECT_EQ(client.pixel(150, 60 + 39), c.bottom) << "cutoff " << c.cutoff_ms;
+        EXPECT_EQ(client.pixel(150, 60), rgb(127, 127, 127)); // zero amplitude at the top
+    }
+}
+
+TEST(DisplayRasters, MissingGridDrawsNothingOnSeismicDisplays) {
+    ScratchDir dir;
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    parts.view.display_type = 4;
+    parts.view.seismic_view_requested = true;
+    parts.view.results_valid = true;
+    ClientSurface client(300, 140);
+    EXPECT_FALSE(paint_section(client.cr, 300, 140, parts.scene));
+    dir.write_dims("migrated_dim.txt", 3, 3);
+    EXPECT_FALSE(paint_section(client.cr, 300, 140, parts.scene)); // grid file still missing
+    dir.write_grid("migrated_image.bin", kGrid);
+    EXPECT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
+    EXPECT_TRUE(parts.view.section_data_valid);
+}
+
+TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
+    ScratchDir dir;
+    dir.write_dims("migrated_dim.txt", 3, 3);
+    dir.write_grid("migrated_image.bin", kGrid);
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    parts.view.display_type = 4;
+    parts.view.seismic_view_requested = true;
+    parts.view.results_valid = true;
+    ClientSurface client(300, 140);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
+    const std::vector<float> changed(kGrid.size(), 0.5f);
+    dir.write_grid("migrated_image.bin", changed);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
+    EXPECT_EQ(parts.cache.grid, kGrid); // still the cached read
+    invalidate_display_grids(parts.view);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
+    EXPECT_EQ(parts.cache.grid, changed);
+}
+
+// A fresh working directory has no result files: the structural display still shows the
+// elements and the frame, sized by the structure extent.
+TEST(DisplayRasters, StructuralDisplayWithoutResultFilesShowsTheModel) {
+    ScratchDir dir;
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    parts.params.DX = 10.0;
+    parts.params.DZ = 10.0;
+    parts.limits = StructureLimits{100.0, 0.0, 0.0, 200.0}; // 20 x 10 cells
+    add_element(parts.model.main, 100.0, 50.0, 20.0, 1);
+    add_element(parts.model.main, 20.0, 20.0, 10.0, -15); // a wall: not listed, not drawn
+    parts.view.visible_layers = {1};
+    ClientSurface client(480, 300); // plot 200 x 200: 1 pixel per metre across, 2 down
+    paint_main_window(client.cr, 480, 300, parts.scene);
+    EXPECT_EQ(parts.view.plot_width, 200);
+    // Element centre at (100 m, 50 m up) -> plot (100, 100).
+    EXPECT_EQ(client.pixel(140 + 100, 60 + 100), layer_colour(1, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(client.pixel(140 + 20, 60 + 160), rgb(255, 255, 255)); // the wall stays undrawn
+    EXPECT_EQ(client.pixel(139, 60 + 50), rgb(0, 0, 0));             // the border, left of the plot
+}
+
+TEST(DisplayRasters, NotProcessedSeismicDisplayShowsNoSection) {
+    ScratchDir dir;
+    dir.write_dims("migrated_dim.txt", 3, 3);
+    dir.write_grid("migrated_image.bin", kGrid);
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    parts.view.display_type = 4;
+    parts.view.seismic_view_requested = true;
+    parts.view.results_valid = false;
+    ClientSurface client(300, 140);
+    paint_main_window(client.cr, 300, 140, parts.scene);
+    EXPECT_EQ(parts.view.plot_width, 0); // the section was not painted
+    EXPECT_EQ(client.pixel(5, 5), rgb(255, 255, 255));
+}
+
+} // namespace
