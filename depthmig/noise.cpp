@@ -52,6 +52,24 @@ double draw_uniform(std::mt19937& engine) {
     return double((b << 21) | (a >> 11)) * 0x1p-53;
 }
 
+void polar_pair(double p, double q, double& first, double& second) {
+    const double s = p * p + q * q;
+    double factor = 0.0;
+    if (s > 0.0001) {
+        factor = std::sqrt(-2.0 * std::log(s) / s);
+    } else {
+        // Scaled by a power of two first so that the logarithm of a tiny s keeps its precision.
+        const int e = std::ilogb(std::max(std::fabs(p), std::fabs(q)));
+        p = std::ldexp(p, -e);
+        q = std::ldexp(q, -e);
+        const double s_scaled = p * p + q * q;
+        const double log_s = std::log(s_scaled) + double(e) * kTwoLn2;
+        factor = std::sqrt(-2.0 * log_s / s_scaled);
+    }
+    first = factor * p;
+    second = factor * q;
+}
+
 double draw_normal(NormalSource& source) {
     if (source.has_spare) {
         source.has_spare = false;
@@ -65,21 +83,10 @@ double draw_normal(NormalSource& source) {
         q = 2.0 * draw_uniform(source.engine) - 1.0;
         s = p * p + q * q;
     } while (!(s < 1.0) || p == 0.0 || q == 0.0);
-    double factor = 0.0;
-    if (s > 0.0001) {
-        factor = std::sqrt(-2.0 * std::log(s) / s);
-    } else {
-        // Scale by a power of two first so that the logarithm of a tiny s keeps its precision.
-        const int e = std::ilogb(std::max(std::fabs(p), std::fabs(q)));
-        p = std::ldexp(p, -e);
-        q = std::ldexp(q, -e);
-        const double s_scaled = p * p + q * q;
-        const double log_s = std::log(s_scaled) + double(e) * kTwoLn2;
-        factor = std::sqrt(-2.0 * log_s / s_scaled);
-    }
-    source.spare = factor * q;
+    double first = 0.0;
+    polar_pair(p, q, first, source.spare);
     source.has_spare = true;
-    return factor * p;
+    return first;
 }
 
 Grid white_noise_grid(uint32_t rows, uint32_t cols, uint32_t seed) {

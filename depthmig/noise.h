@@ -19,6 +19,10 @@ struct NormalSource {
 // u = (b * 2^21 + floor(a / 2^11)) * 2^-53 from two consecutive outputs a, b: [0, 1), 53 bits.
 double draw_uniform(std::mt19937& engine);
 
+// The two normal numbers of an accepted polar pair (0 < s = p^2 + q^2 < 1): f p and f q with
+// f = sqrt(-2 ln s / s); a tiny s is scaled by a power of two before the logarithm.
+void polar_pair(double p, double q, double& first, double& second);
+
 // Next standard normal number.
 double draw_normal(NormalSource& source);
 

@@ -1,0 +1,134 @@
+// Parameter file reading, flags, the string-to-number conversions and the parameter checks.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "depthmig/parameters.h"
+#include "test_support.h"
+
+namespace {
+
+std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
+
+// The message of the exception that f throws, or "" when it throws none.
+template <typename F>
+std::string thrown_text(F f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(DepthmigParameters, TrimRemovesOnlyTheFourBlankCharacters) {
+    EXPECT_EQ(trim_blanks(" \t\r\n DX = 1 \r\n\t "), "DX = 1");
+    EXPECT_EQ(trim_blanks("\v x \f"), "\v x \f");
+    EXPECT_EQ(trim_blanks(" \t "), "");
+}
+
+TEST(DepthmigParameters, ReaderKeepsOnlyExactKeyLines) {
+    const ParameterMap map = read_key_values(data("seisparams_odd.txt"));
+    // Blanks around key and value are trimmed; comments, lines without "=" and other spellings
+    // of the key do not count.
+    EXPECT_EQ(map.at("DZ"), "12.5m");
+    EXPECT_EQ(map.at("dz"), "77");
+    EXPECT_EQ(map.count("DZ 55"), 0u);
+    EXPECT_EQ(map.at("f0"), "30");
+    const MigrationParameters p = take_migration_parameters(map);
+    EXPECT_DOUBLE_EQ(p.DZ, 12.5);
+    EXPECT_EQ(p.nt, 999);
+    EXPECT_EQ(p.n_ref, 1); // conversion stops at the first non-digit
+    EXPECT_TRUE(p.add_noise);
+    EXPECT_FALSE(p.add_noise2);
+    EXPECT_DOUBLE_EQ(p.f0, 30.0);
+}
+
+TEST(DepthmigParameters, LastLineWithoutLineEndAndLaterDuplicatesCount) {
+    TempDir dir;
+    write_text(dir.file("p.txt"), "DX = 1\r\nDX = 2\r\nDT = 0.002");
+    const ParameterMap map = read_key_values(dir.file("p.txt"));
+    EXPECT_EQ(map.at("DX"), "2");
+    EXPECT_EQ(map.at("DT"), "0.002");
+}
+
+TEST(DepthmigParameters, MissingFileGivesTheProgramDefaults) {
+    const MigrationParameters p = take_migration_parameters(read_key_values("/nonexistent/seisparams.txt"));
+    EXPECT_EQ(p.DX, 15.0);
+    EXPECT_EQ(p.DZ, 15.0);
+    EXPECT_EQ(p.DT, 0.004);
+    EXPECT_EQ(p.f0, 20.0);
+    EXPECT_EQ(p.nt, 700);
+    EXPECT_EQ(p.n_ref, 5);
+    EXPECT_EQ(p.pad_x, 150);
+    EXPECT_EQ(p.V, 3000.0);
+    EXPECT_EQ(p.AP, 90.0);
+    EXPECT_EQ(p.noise_db, 20.0);
+    EXPECT_EQ(p.noise_db2, 20.0);
+    EXPECT_TRUE(p.add_noise);
+    EXPECT_TRUE(p.add_noise2);
+}
+
+TEST(DepthmigParameters, FlagSpellings) {
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {{"true", true}, {"TRUE", true}, {"1", true},     {"1.00", true}, {"t", true},
+                 {"YES", true},  {"y", true},    {"0.00", false}, {"1.0", false}, {"on", false},
+                 {"", false},    {"false", false}, {" yes", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_flag(c.text), c.expected) << "'" << c.text << "'";
+    }
+}
+
+TEST(DepthmigParameters, NumberConversions) {
+    EXPECT_DOUBLE_EQ(convert_double("12.5m"), 12.5);
+    EXPECT_DOUBLE_EQ(convert_double("-1e3x"), -1000.0);
+    EXPECT_EQ(convert_int("150.7"), 150);
+    EXPECT_EQ(convert_int("1.5e2"), 1);
+    EXPECT_EQ(convert_int("-2147483648"), INT32_MIN);
+    const struct {
+        const char* text;
+        bool integer;
+        const char* message;
+    } errors[] = {{"abc", false, "invalid stod argument"},       {"", false, "invalid stod argument"},
+                  {"1e999", false, "stod argument out of range"}, {"x1", true, "invalid stoi argument"},
+                  {"", true, "invalid stoi argument"},           {"2147483648", true, "stoi argument out of range"},
+                  {"-99999999999999999999", true, "stoi argument out of range"}};
+    for (const auto& e : errors) {
+        const std::string text = e.text;
+        const std::string got = e.integer ? thrown_text([&] { convert_int(text); })
+                                          : thrown_text([&] { convert_double(text); });
+        EXPECT_EQ(got, e.message) << "'" << e.text << "'";
+    }
+}
+
+TEST(DepthmigParameters, MalformedUnusedPadKeysStillStopTheRun) {
+    for (const char* key : {"pad_vel", "pad_dens", "DX", "noise_db2"}) {
+        ParameterMap map{{key, "abc"}};
+        EXPECT_EQ(thrown_text([&] { take_migration_parameters(map); }), "invalid stod argument") << key;
+    }
+    ParameterMap not_read{{"bottom_vel", "abc"}};
+    EXPECT_EQ(thrown_text([&] { take_migration_parameters(not_read); }), "");
+}
+
+TEST(DepthmigParameters, ChecksNameTheUnusableValue) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* message;
+    } cases[] = {{"nt", "0", "nt must be at least 1, not 0"},
+                 {"DT", "0", "DT must be a positive number, not 0"},
+                 {"DX", "-15", "DX must be a positive number, not -15"},
+                 {"DZ", "nan", "DZ must be a positive number, not nan"},
+                 {"DZ", "inf", "DZ must be a positive number, not inf"},
+                 {"pad_x", "-1", "pad_x must not be negative, not -1"},
+                 {"f0", "inf", "f0 must be a finite number, not inf"}};
+    for (const auto& c : cases) {
+        const MigrationParameters p = take_migration_parameters(ParameterMap{{c.key, c.value}});
+        EXPECT_EQ(thrown_text([&] { check_migration_parameters(p); }), c.message);
+    }
+    EXPECT_EQ(thrown_text([] { check_migration_parameters(MigrationParameters()); }), "");
+}

@@ -1,0 +1,211 @@
+// Wave physics of modelling and migration in constant-velocity media: arrival times of flat
+// reflectors and point diffractors, where they image, and the PSPI helper rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "depthmig/conditioning.h"
+#include "depthmig/modelling.h"
+#include "depthmig/pspi.h"
+#include "depthmig/transforms.h"
+#include "test_support.h"
+
+namespace {
+
+// Row of the largest absolute value in column c between rows first and last.
+std::size_t peak_row(const Grid& g, std::size_t c, std::size_t first = 0, std::size_t last = ~std::size_t(0)) {
+    last = std::min<std::size_t>(last, g.rows - 1);
+    std::size_t best = first;
+    for (std::size_t r = first; r <= last; ++r) {
+        if (std::fabs(g.values[r * g.cols + c]) > std::fabs(g.values[best * g.cols + c])) {
+            best = r;
+        }
+    }
+    return best;
+}
+
+// Peak time (in samples) of column c between rows first and last, refined by a parabola through
+// the largest sample and its neighbours.
+double picked_peak(const Grid& g, std::size_t c, std::size_t first, std::size_t last) {
+    std::size_t best = first + 1;
+    for (std::size_t r = first + 1; r < last; ++r) {
+        if (g.values[r * g.cols + c] > g.values[best * g.cols + c]) {
+            best = r;
+        }
+    }
+    const double y0 = g.values[(best - 1) * g.cols + c];
+    const double y1 = g.values[best * g.cols + c];
+    const double y2 = g.values[(best + 1) * g.cols + c];
+    return double(best) + 0.5 * (y0 - y2) / (y0 - 2.0 * y1 + y2);
+}
+
+} // namespace
+
+TEST(DepthmigPhysics, FlatReflectorArrivesAfterItsRowPlusOneDepthSteps) {
+    // One trace, no padding: only kx = 0, so the arrival is an exact delay of (iz + 1) 2 DZ / v.
+    // v = 2500 m/s, DZ = 10 m, DT = 4 ms: row 20 arrives at 21 * 20 / 2500 = 0.168 s = sample 42.
+    Grid reflectivity(30, 1);
+    reflectivity.values[20] = 1.0;
+    const Grid velocity(30, 1, 2500.0);
+    const Grid stack = model_exploding_reflector(reflectivity, velocity, 10.0, 10.0, 0.004, 128, 0);
+    ASSERT_EQ(stack.rows, 128u);
+    ASSERT_EQ(stack.cols, 1u);
+    EXPECT_NEAR(stack.values[42], 1.0, 1e-4);
+    for (std::size_t t = 0; t < 128; ++t) {
+        if (t != 42) {
+            EXPECT_NEAR(stack.values[t], 0.0, 1e-4) << t;
+        }
+    }
+}
+
+TEST(DepthmigPhysics, FlatReflectorArrivalAcrossRowsAndVelocities) {
+    const struct {
+        std::size_t iz;
+        double v;
+        double dz;
+    } cases[] = {{0, 2000.0, 10.0}, {9, 3000.0, 15.0}, {24, 4000.0, 8.0}};
+    for (const auto& c : cases) {
+        Grid reflectivity(30, 16);
+        for (std::size_t j = 0; j < 16; ++j) {
+            reflectivity.values[c.iz * 16 + j] = 0.2;
+        }
+        const Grid stack = model_exploding_reflector(reflectivity, Grid(30, 16, c.v), 12.0, c.dz, 0.002, 256, 0);
+        const double expected = double(c.iz + 1) * 2.0 * c.dz / c.v / 0.002;
+        for (std::size_t j : {0u, 7u, 15u}) {
+            EXPECT_LE(std::fabs(double(peak_row(stack, j)) - expected), 0.5) << c.iz << " trace " << j;
+        }
+    }
+}
+
+TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
+    // Point diffractor at trace 40, row 30 of a 2000 m/s medium sampled at 10 m; its depth below
+    // the surface is (30 + 1) * 10 m = 310 m. Travel time to trace x: 2 sqrt(dx^2 + 310^2) / v.
+    const uint32_t nz = 48, nx = 80, nt = 200;
+    const double v = 2000.0, dx = 10.0, dz = 10.0, dt = 0.004;
+    Grid reflectivity(nz, nx);
+    reflectivity.values[30 * nx + 40] = 1.0;
+    const Grid velocity(nz, nx, v);
+    Grid stack = model_exploding_reflector(reflectivity, velocity, dx, dz, dt, nt, 30);
+    // Picked on the wavelet-shaped traces, away from the unpropagated evanescent energy at time
+    // zero. (A point source in two dimensions carries a 45 degree phase shift, so the picked peak
+    // leads the travel time by a fraction of a sample.)
+    convolve_traces(stack, stack_wavelet(20.0, dt));
+    for (int offset = -15; offset <= 15; offset += 3) {
+        const double h = offset * dx;
+        const double t = 2.0 * std::sqrt(h * h + 310.0 * 310.0) / v;
+        const std::size_t trace = std::size_t(40 + offset);
+        EXPECT_LE(std::fabs(picked_peak(stack, trace, 40, 180) - t / dt), 1.0) << offset;
+    }
+    // Migrated with the true velocity, the energy collapses back to the diffractor's cell.
+    const Grid image = migrate_pspi(stack, dx, dt, dz, velocity, 3, 30, 20.0);
+    ASSERT_EQ(image.rows, nz);
+    ASSERT_EQ(image.cols, nx);
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < image.values.size(); ++i) {
+        if (std::fabs(image.values[i]) > std::fabs(image.values[best])) {
+            best = i;
+        }
+    }
+    EXPECT_LE(std::labs(long(best / nx) - 30), 1) << "row " << best / nx;
+    EXPECT_LE(std::labs(long(best % nx) - 40), 1) << "trace " << best % nx;
+    // Focused: ten traces aside, the image is far weaker than at the apex.
+    const double apex = std::fabs(image.values[best]);
+    for (std::size_t r = 0; r < nz; ++r) {
+        EXPECT_LT(std::fabs(image.values[r * nx + 50]), 0.25 * apex) << r;
+    }
+}
+
+TEST(DepthmigPhysics, FlatEventImagesAtItsDepthRow) {
+    // An event at t0 = 0.168 s in 2500 m/s images at the row with (z + 1) DZ nearest to
+    // t0 v / 2 = 210 m, row 20 for DZ = 10 m, whatever the padding and reference count.
+    Grid reflectivity(40, 24);
+    for (std::size_t j = 0; j < 24; ++j) {
+        reflectivity.values[20 * 24 + j] = 0.1;
+    }
+    const Grid velocity(40, 24, 2500.0);
+    Grid stack = model_exploding_reflector(reflectivity, velocity, 10.0, 10.0, 0.004, 160, 0);
+    convolve_traces(stack, stack_wavelet(25.0, 0.004));
+    for (int32_t pad : {0, 8}) {
+        for (int32_t nref : {1, 5}) {
+            const Grid image = migrate_pspi(stack, 10.0, 0.004, 10.0, velocity, nref, pad, 25.0);
+            ASSERT_EQ(image.cols, 24u);
+            EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << nref;
+        }
+    }
+}
+
+TEST(DepthmigPhysics, LateralVelocityChangeStillImagesEachSideAtItsDepth) {
+    // Left half 2000 m/s, right half 3000 m/s; a flat reflector at row 15 is imaged at row 15 on
+    // both sides when the migration velocity is the modelling velocity.
+    const uint32_t nz = 30, nx = 40;
+    Grid velocity(nz, nx);
+    Grid reflectivity(nz, nx);
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            velocity.values[r * nx + c] = c < nx / 2 ? 2000.0 : 3000.0;
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        reflectivity.values[15 * nx + c] = 0.1;
+    }
+    Grid stack = model_exploding_reflector(reflectivity, velocity, 10.0, 10.0, 0.002, 256, 10);
+    convolve_traces(stack, stack_wavelet(25.0, 0.002));
+    const Grid image = migrate_pspi(stack, 10.0, 0.002, 10.0, velocity, 5, 10, 25.0);
+    EXPECT_EQ(peak_row(image, 5), 15u);
+    EXPECT_EQ(peak_row(image, 34), 15u);
+}
+
+TEST(DepthmigPhysics, EmptyAndDegenerateInputs) {
+    // No depth rows: the stack is all zeros, nt rows by nx traces.
+    const Grid silent = model_exploding_reflector(Grid(0, 5), Grid(0, 5), 10, 10, 0.004, 20, 3);
+    EXPECT_EQ(silent.rows, 20u);
+    EXPECT_EQ(silent.cols, 5u);
+    EXPECT_EQ(silent.values, std::vector<double>(100, 0.0));
+    // nt = 1 keeps only the zero frequency: the image is zero.
+    const Grid one = migrate_pspi(Grid(1, 6, 1.0), 10, 0.004, 10, Grid(8, 6, 2000.0), 5, 2, 20);
+    EXPECT_EQ(one.rows, 8u);
+    EXPECT_EQ(one.values, std::vector<double>(48, 0.0));
+}
+
+TEST(DepthmigPhysics, NonPositiveVelocitiesStayFinite) {
+    Grid velocity(12, 10, 2000.0);
+    velocity.values[3 * 10 + 4] = -50.0;
+    for (std::size_t c = 0; c < 10; ++c) {
+        velocity.values[7 * 10 + c] = 0.0; // a whole row at zero
+    }
+    Grid stack(64, 10);
+    for (std::size_t c = 0; c < 10; ++c) {
+        stack.values[20 * 10 + c] = 1.0;
+    }
+    const Grid image = migrate_pspi(stack, 10, 0.004, 10, velocity, 4, 3, 20);
+    for (double v : image.values) {
+        ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+TEST(DepthmigPhysics, ReferenceVelocitiesAndFrequencyBand) {
+    std::vector<float> vref;
+    const float row[5] = {3000, 2000, 2500, 2000, 4000};
+    reference_velocities(row, 5, 5, vref);
+    EXPECT_EQ(vref, (std::vector<float>{2000, 2500, 3000, 3500, 4000}));
+    for (int32_t nref : {1, 0, -3}) {
+        reference_velocities(row, 5, nref, vref);
+        EXPECT_EQ(vref, std::vector<float>{2000}) << nref;
+    }
+    const float flat[3] = {1800, 1800, 1800};
+    reference_velocities(flat, 3, 5, vref);
+    EXPECT_EQ(vref, std::vector<float>{1800});
+    const float negative[3] = {-10, -10, -10};
+    reference_velocities(negative, 3, 5, vref);
+    EXPECT_EQ(vref, std::vector<float>{kReferenceVelocityFloor});
+    // nt = 1000, DT = 4 ms: df = 0.25 Hz, nspec = 501; f0 = 25 keeps up to 87.5 Hz, 351 rows.
+    const FrequencyAxes axes = frequency_axes(1000, 0.004, 501);
+    EXPECT_EQ(migrated_frequency_count(axes.f, 25.0), 351u);
+    EXPECT_EQ(migrated_frequency_count(axes.f, 0.5), 15u); // 3.5 Hz at least
+    EXPECT_EQ(migrated_frequency_count(axes.f, 1000.0), 501u);
+    EXPECT_EQ(migrated_frequency_count(std::vector<float>{0.0f}, 25.0), 1u);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &kMaxPropagationSine, sizeof bits);
+    EXPECT_EQ(bits, 0x3F7FF605u);
+}

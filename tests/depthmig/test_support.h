@@ -1,0 +1,62 @@
+// Helpers of the migration tests: a temporary directory per test and whole-file reads and writes.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "depthmig/grids.h"
+
+// A fresh directory under the system's temporary directory, removed with its contents at the end.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "depthmig_test_XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+inline void write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A grid from rows of values.
+inline Grid make_grid(const std::vector<std::vector<double>>& rows) {
+    Grid g(uint32_t(rows.size()), rows.empty() ? 0u : uint32_t(rows[0].size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            g.values[r * g.cols + c] = rows[r][c];
+        }
+    }
+    return g;
+}
+
+// A text matrix in the gridding program's format.
+inline std::string text_matrix(const Grid& g) {
+    std::string out;
+    char buffer[40];
+    for (std::size_t r = 0; r < g.rows; ++r) {
+        for (std::size_t c = 0; c < g.cols; ++c) {
+            std::snprintf(buffer, sizeof buffer, "%.10e%c", g.values[r * g.cols + c], c + 1 < g.cols ? ' ' : '\n');
+            out += buffer;
+        }
+    }
+    return out;
+}
