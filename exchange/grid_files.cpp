@@ -16,8 +16,8 @@ static_assert(sizeof(float) == 4, "binary grids hold 32-bit floats");
 
 namespace {
 
-// Text written to the stream in pieces of about this many bytes.
-constexpr std::size_t kTextChunkBytes = std::size_t(1) << 20;
+// Values of a text matrix formatted before they are written.
+constexpr std::size_t kTextBlockValues = std::size_t(1) << 18;
 
 // Floats converted and written at a time.
 constexpr std::size_t kBinaryChunkFloats = std::size_t(1) << 16;
@@ -90,9 +90,18 @@ long read_float_grid(const std::string& path, std::size_t count, std::vector<flo
     if (file == nullptr) {
         return -1;
     }
+    // No more than the file holds is read, whatever count a dimension file claims.
+    std::size_t available = count;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size >= 0) {
+            available = std::min(count, static_cast<std::size_t>(size) / 4);
+        }
+        std::rewind(file);
+    }
     values.assign(count, 0.0f);
-    std::vector<unsigned char> bytes(count * 4);
-    const std::size_t got = count == 0 ? 0 : std::fread(bytes.data(), 4, count, file);
+    std::vector<unsigned char> bytes(available * 4);
+    const std::size_t got = available == 0 ? 0 : std::fread(bytes.data(), 4, available, file);
     std::fclose(file);
     for (std::size_t i = 0; i < got; ++i) {
         const unsigned char* b = &bytes[i * 4];
@@ -132,16 +141,22 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
         std::cerr << message << '\n';
         return message;
     }
+    // Rows are formatted a block at a time, in parallel, and written in order.
+    const long block_rows = std::max(1L, static_cast<long>(kTextBlockValues) / std::max(1L, cols));
+    std::vector<std::string> texts(static_cast<std::size_t>(std::min(rows, block_rows)));
     int write_errno = 0;
-    std::string out;
-    out.reserve(kTextChunkBytes + 64);
-    for (long r = 0; r < rows && write_errno == 0; ++r) {
-        append_text_grid_row(out, grid + r * cols, cols);
-        if (out.size() >= kTextChunkBytes) {
-            flush_text(file, out, write_errno);
+    for (long first = 0; first < rows && write_errno == 0; first += block_rows) {
+        const long count = std::min(block_rows, rows - first);
+#pragma omp parallel for schedule(dynamic) if (count * cols >= 4096)
+        for (long k = 0; k < count; ++k) {
+            std::string& text = texts[static_cast<std::size_t>(k)];
+            text.clear();
+            append_text_grid_row(text, grid + (first + k) * cols, cols);
+        }
+        for (long k = 0; k < count && write_errno == 0; ++k) {
+            flush_text(file, texts[static_cast<std::size_t>(k)], write_errno);
         }
     }
-    flush_text(file, out, write_errno);
     write_errno = close_stream(file, write_errno);
     if (write_errno != 0) {
         const std::string message = describe_file_error(path, write_errno);

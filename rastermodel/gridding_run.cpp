@@ -122,7 +122,9 @@ void print_times(const PhaseTimes& t) {
 
 } // namespace
 
-int run_rastermodel(const std::string& folder, PhaseTimes* times_out) {
+namespace {
+
+int run_gridding(const std::string& folder, PhaseTimes* times_out) {
     PhaseTimes times;
     Clock::time_point start = Clock::now();
     GriddingParams params;
@@ -168,4 +170,15 @@ int run_rastermodel(const std::string& folder, PhaseTimes* times_out) {
         *times_out = times;
     }
     return written ? 0 : 1;
+}
+
+} // namespace
+
+int run_rastermodel(const std::string& folder, PhaseTimes* times_out) {
+    try {
+        return run_gridding(folder, times_out);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: out of memory\n";
+        return 1;
+    }
 }

@@ -69,6 +69,11 @@ TEST(ElementModelWriter, CommaLocaleStillWritesPoints) {
               std::string::npos);
     EXPECT_EQ(read_whole_file(dir.file("l.txt")),
               "max_structure_y -2.5\nmin_structure_y -2.5\nmin_structure_x 1.5\nmax_structure_x 1.5\n");
+    // The reader takes "." as the decimal point under the comma locale too.
+    ElementTable table;
+    ASSERT_TRUE(read_element_table(dir.file("m.txt"), table));
+    EXPECT_EQ(table.radius, std::vector<double>{3.25});
+    EXPECT_EQ(table.density, std::vector<double>{2000.5});
 }
 
 TEST(ElementModelWriter, HeightIsTakenInSinglePrecision) {
