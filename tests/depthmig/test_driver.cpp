@@ -1,0 +1,218 @@
+// The migration driver run in a temporary working directory: the files it writes, its messages and
+// exit codes, every refused input, and an output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "depthmig/driver.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kOutputs[] = {"stack_dim.txt",     "migrated_dim.txt",          "impedance2_dim.txt",
+                                "velocity_crop_dim.txt", "velocity_smoothed_dim.txt", "velocity_crop.bin",
+                                "velocity_smoothed.bin", "stack.bin",                 "migrated_image.bin"};
+
+std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
+
+// A working directory holding the small layered model (12 rows by 24 traces).
+struct WorkDir {
+    TempDir dir;
+    std::string processing;
+    WorkDir() : processing(dir.file("seismicprocessing")) {
+        fs::create_directory(processing);
+        fs::copy_file(data("velocity_small.txt"), processing + "/velocity.txt");
+        fs::copy_file(data("impedance_small.txt"), processing + "/impedance.txt");
+    }
+    std::string file(const std::string& name) const { return processing + "/" + name; }
+    void parameters(const std::string& text) const { write_text(file("seisparams.txt"), text); }
+    void small_parameters(const std::string& extra = "") const {
+        parameters(read_text(data("seisparams_small.txt")) + "\n" + extra);
+    }
+};
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+RunResult run(const WorkDir& work) {
+    std::ostringstream out;
+    std::ostringstream err;
+    RunResult r;
+    r.code = run_depthmig(work.dir.path.string(), out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::vector<float> read_floats(const std::string& path) {
+    const std::string bytes = read_text(path);
+    std::vector<float> values(bytes.size() / 4);
+    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+}
+
+} // namespace
+
+TEST(DepthmigDriver, WritesEveryOutputWithItsSize) {
+    WorkDir work;
+    work.small_parameters();
+    const RunResult r = run(work);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string first_line = r.out.substr(0, r.out.find('\n'));
+    EXPECT_EQ(first_line.rfind("Migration pipeline running (", 0), 0u) << first_line;
+    EXPECT_NE(first_line.find(", max threads = "), std::string::npos);
+    EXPECT_EQ(first_line.substr(first_line.size() - 4), ")...");
+    const std::string last_line = r.out.substr(first_line.size() + 1);
+    EXPECT_EQ(last_line.rfind("Migration complete in ", 0), 0u) << last_line;
+    EXPECT_EQ(last_line.substr(last_line.size() - 4), " s.\n");
+
+    // nt = 64 samples by 24 traces; 12 depth rows (3500 m is deeper than the model: all rows kept).
+    EXPECT_EQ(read_text(work.file("stack_dim.txt")), "64 24\n");
+    EXPECT_EQ(read_text(work.file("migrated_dim.txt")), "12 24\n");
+    EXPECT_EQ(read_text(work.file("impedance2_dim.txt")), "12 24\n");
+    EXPECT_EQ(read_text(work.file("velocity_crop_dim.txt")), "12 24\n");
+    EXPECT_EQ(read_text(work.file("velocity_smoothed_dim.txt")), "12 24\n");
+    EXPECT_EQ(fs::file_size(work.file("stack.bin")), 4u * 64 * 24);
+    EXPECT_EQ(fs::file_size(work.file("migrated_image.bin")), 4u * 12 * 24);
+    EXPECT_EQ(fs::file_size(work.file("velocity_crop.bin")), 4u * 12 * 24);
+    EXPECT_EQ(fs::file_size(work.file("velocity_smoothed.bin")), 4u * 12 * 24);
+
+    // velocity_crop.bin holds the unfiltered impedance; the image is normalised and finite.
+    const std::vector<float> impedance = read_floats(work.file("velocity_crop.bin"));
+    EXPECT_EQ(impedance[0], float(2000.0 * 2000.0));
+    EXPECT_EQ(impedance[11 * 24], float(2800.0 * 2200.0));
+    const std::vector<float> image = read_floats(work.file("migrated_image.bin"));
+    float largest = 0.0f;
+    for (float v : image) {
+        ASSERT_TRUE(std::isfinite(v));
+        largest = std::max(largest, std::fabs(v));
+    }
+    EXPECT_GE(largest, 1.0f);
+}
+
+TEST(DepthmigDriver, WithoutParameterFileTheProgramDefaultsApply) {
+    WorkDir work;
+    const RunResult r = run(work);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_text(work.file("stack_dim.txt")), "700 24\n");
+    EXPECT_EQ(fs::file_size(work.file("stack.bin")), 4u * 700 * 24);
+}
+
+TEST(DepthmigDriver, RefusedInputsWriteNothing) {
+    const struct {
+        const char* what;
+        std::string parameters;
+        void (*change)(const WorkDir&);
+        std::string message; // the whole of standard error, or its start when it ends in "..."
+    } cases[] = {
+        {"malformed DX", "DX = abc\n", nullptr, "Error: invalid stod argument\n"},
+        {"malformed unused pad_vel", "pad_vel = 22oo\npad_dens = x\n", nullptr, "Error: invalid stod argument\n"},
+        {"nt out of range", "nt = 99999999999\n", nullptr, "Error: stoi argument out of range\n"},
+        {"nt zero", "nt = 0\n", nullptr, "Error: nt must be at least 1, not 0\n"},
+        {"DT negative", "DT = -0.004\n", nullptr, "Error: DT must be a positive number, not -0.004\n"},
+        {"DZ zero", "DZ = 0\n", nullptr, "Error: DZ must be a positive number, not 0\n"},
+        {"pad_x negative", "pad_x = -3\n", nullptr, "Error: pad_x must not be negative, not -3\n"},
+        {"wavefield too large", "nt = 2000000000\npad_x = 1000000\n", nullptr,
+         "Error: the wavefields of nt = 2000000000 time samples by 2000024 padded traces (n_ref = 3) need ..."},
+        {"impedance missing", "", [](const WorkDir& w) { fs::remove(w.file("impedance.txt")); },
+         "Error: Could not load velocity.txt or impedance.txt\n"},
+        {"velocity without numbers", "", [](const WorkDir& w) { write_text(w.file("velocity.txt"), "# none\n"); },
+         "Error: Could not load velocity.txt or impedance.txt\n"},
+        {"sizes differ", "",
+         [](const WorkDir& w) {
+             const std::string text = read_text(w.file("impedance.txt"));
+             write_text(w.file("impedance.txt"), text.substr(0, text.rfind('\n', text.size() - 2) + 1));
+         },
+         "Error: velocity.txt is 12 x 24 but impedance.txt is 11 x 24 (rows x columns); both must have the "
+         "same size\n"},
+        {"zero velocity", "",
+         [](const WorkDir& w) {
+             Grid v(12, 24, 2000.0);
+             v.values[2 * 24 + 5] = 0.0;
+             write_text(w.file("velocity.txt"), text_matrix(v));
+         },
+         "Error: velocity.txt holds 0 m/s at row 2, column 5 (counted from 0 at the top left); every velocity "
+         "must be a positive number\n"},
+        {"non-finite impedance", "",
+         [](const WorkDir& w) {
+             Grid imp(12, 24, 4e6);
+             imp.values[7 * 24 + 23] = NAN;
+             write_text(w.file("impedance.txt"), text_matrix(imp));
+         },
+         "Error: impedance.txt holds nan at row 7, column 23 (counted from 0 at the top left); every impedance "
+         "must be a finite number\n"},
+    };
+    for (const auto& c : cases) {
+        WorkDir work;
+        work.small_parameters(c.parameters);
+        if (c.change != nullptr) {
+            c.change(work);
+        }
+        const RunResult r = run(work);
+        EXPECT_EQ(r.code, 1) << c.what;
+        if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {
+            const std::string start = c.message.substr(0, c.message.size() - 3);
+            EXPECT_EQ(r.err.substr(0, start.size()), start) << c.what;
+            EXPECT_NE(r.err.find(" bytes, more than the "), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.message) << c.what;
+        }
+        EXPECT_EQ(r.out.find("Migration complete"), std::string::npos) << c.what;
+        for (const char* name : kOutputs) {
+            EXPECT_FALSE(fs::exists(work.file(name))) << c.what << ": " << name;
+        }
+    }
+}
+
+TEST(DepthmigDriver, UnwritableOutputIsReportedAfterTheOthersAreWritten) {
+    WorkDir work;
+    work.small_parameters();
+    fs::create_directory(work.file("stack.bin")); // cannot be opened as a file
+    fs::create_directory(work.file("migrated_dim.txt"));
+    const RunResult r = run(work);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Error: " + work.file("migrated_dim.txt") + ": Is a directory\nError: " +
+                         work.file("stack.bin") + ": Is a directory\n");
+    EXPECT_EQ(r.out.find("Migration complete"), std::string::npos);
+    for (const char* name : kOutputs) {
+        if (std::strcmp(name, "stack.bin") != 0 && std::strcmp(name, "migrated_dim.txt") != 0) {
+            EXPECT_TRUE(fs::is_regular_file(work.file(name))) << name;
+        }
+    }
+    EXPECT_EQ(fs::file_size(work.file("migrated_image.bin")), 4u * 12 * 24);
+}
+
+TEST(DepthmigDriver, NonPositivePerturbedVelocityWarnsAndStaysFinite) {
+    WorkDir work;
+    // -15 dB: the velocity error is about 5.6 times the velocity, so many cells turn negative.
+    work.small_parameters("noise_db = -15\n");
+    const RunResult r = run(work);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("Warning: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("% of the perturbed migration velocity cells are not positive"), std::string::npos);
+    for (const char* name : {"migrated_image.bin", "stack.bin", "velocity_smoothed.bin"}) {
+        for (float v : read_floats(work.file(name))) {
+            ASSERT_TRUE(std::isfinite(v)) << name;
+        }
+    }
+}
+
+TEST(DepthmigDriver, WorkingSizeCheck) {
+    MigrationParameters p;
+    p.nt = 1000;
+    p.pad_x = 150;
+    // The default example size fits in a gigabyte; a billion samples do not.
+    EXPECT_NO_THROW(check_working_size(p, 250, 600, 16, 1e9L));
+    EXPECT_LT(working_bytes(p, 250, 600, 16), 1e8L);
+    p.nt = 1000000000;
+    EXPECT_THROW(check_working_size(p, 250, 600, 16, 1e12L), std::length_error);
+}
