@@ -22,7 +22,9 @@ constexpr const char* kViewerCss =
     "#tessik-progress-text { font-family: \"Segoe UI\", sans-serif; font-size: 12px;"
     " font-weight: 400; }\n"
     "#tessik-progress { min-height: 22px; }\n"
-    "#tessik-progress trough, #tessik-progress progress { min-height: 20px; }\n";
+    "#tessik-progress trough, #tessik-progress progress { min-height: 20px; }\n"
+    "#tessik-dialog entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n"
+    "#tessik-dialog check, #tessik-dialog radio { margin-top: 0; margin-bottom: 0; }\n";
 
 GtkPlatform* platform_of(gpointer data) { return static_cast<GtkPlatform*>(data); }
 

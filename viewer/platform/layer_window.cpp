@@ -157,7 +157,7 @@ bool LayerTableWindow::on_double_click(GdkEventButton* event) {
 void LayerTableWindow::start_editor(int row, int column, const std::string& text) {
     editor_start_text_ = text;
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(view_), path, columns_[column], FALSE, 0.0f, 0.0f);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(view_), path, nullptr, FALSE, 0.0f, 0.0f);
     g_object_set(renderers_[column], "editable", TRUE, nullptr);
     gtk_widget_grab_focus(view_);
     gtk_tree_view_set_cursor_on_cell(GTK_TREE_VIEW(view_), path, columns_[column], renderers_[column], TRUE);

@@ -38,9 +38,9 @@ GtkWidget* new_group(GtkWidget* parent_box, const std::string& caption) {
         gtk_label_set_max_width_chars(GTK_LABEL(label), kLabelWidthChars + 20);
     }
     GtkWidget* grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), 4);
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 2);
     gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-    gtk_container_set_border_width(GTK_CONTAINER(grid), 8);
+    gtk_container_set_border_width(GTK_CONTAINER(grid), 6);
     gtk_container_add(GTK_CONTAINER(frame), grid);
     gtk_box_pack_start(GTK_BOX(parent_box), frame, FALSE, FALSE, 0);
     return grid;
@@ -117,13 +117,14 @@ DialogFieldValues read_controls(const OpenDialog& open) {
 
 bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLogic& logic) {
     GtkWidget* dialog = gtk_dialog_new();
+    gtk_widget_set_name(dialog, "tessik-dialog");
     gtk_window_set_title(GTK_WINDOW(dialog), layout.title.c_str());
     gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
     gtk_container_set_border_width(GTK_CONTAINER(content), 10);
-    gtk_box_set_spacing(GTK_BOX(content), 8);
+    gtk_box_set_spacing(GTK_BOX(content), 6);
 
     OpenDialog open;
     GtkWidget* grid = nullptr;

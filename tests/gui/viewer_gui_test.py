@@ -1,0 +1,398 @@
+#!/usr/bin/env python3
+"""Drives the viewer under its own Xvfb with xdotool, in a temporary working directory prepared
+like work/: start-up, the single-instance rule, the missing parameter file, a processing run with
+Ctrl+R, the layer table editor and the bitmap snapshot. Exit code 0 passes, 77 skips."""
+
+import argparse
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE_BASE = "tessikseis v. 1.4.5"
+TITLE_STALE = TITLE_BASE + " \u2014 [Status: Model Modified / Processing Required]"
+TITLE_READY = TITLE_BASE + " \u2014 [Status: Seismic Processed & Ready]"
+LAYER_WINDOW = "Seismic Simulation: DEM Layer Properties"  # a regular expression for xdotool
+DENIED_LINE = "Application launch denied, already running\n"
+SEGY_FILES = ["tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
+              "tessik_smoothedvel.segy", "seismic_parameters_summary.txt"]
+SKIP = 77
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Display:
+    """An Xvfb server on a display number it picks itself (-displayfd), for one test."""
+
+    def __init__(self, home):
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            self.close()
+            raise Failure("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        runtime = os.path.join(home, "run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": self.name, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1", "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(home, "config"), "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_DATA_HOME": os.path.join(home, "data"), "GTK_A11Y": "none", "LANG": "C.UTF-8",
+        })
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def close(self):
+        if self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+
+    def xdotool(self, *args, timeout=10):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                                timeout=timeout)
+        return result.stdout.strip()
+
+    def find_window(self, name, timeout=30.0, process=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.xdotool("search", "--onlyvisible", "--name", name).split()
+            if found:
+                return found[0]
+            if process is not None and process.poll() is not None:
+                raise Failure("the viewer ended with code %d before showing %r" % (process.returncode, name))
+            time.sleep(0.2)
+        raise Failure("no window named %r within %.0f s" % (name, timeout))
+
+    def title(self, window):
+        return self.xdotool("getwindowname", window)
+
+    def wait_title(self, window, title, timeout, process=None):
+        deadline = time.time() + timeout
+        last = ""
+        while time.time() < deadline:
+            last = self.title(window)
+            if last == title:
+                return
+            if process is not None and process.poll() is not None:
+                raise Failure("the viewer ended while waiting for the title %r" % title)
+            time.sleep(0.25)
+        raise Failure("title stayed %r, expected %r" % (last, title))
+
+    def focus(self, window):
+        self.xdotool("windowfocus", window)
+        time.sleep(0.3)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "60", *keys)
+        time.sleep(0.3)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "60", text)
+        time.sleep(0.2)
+
+    def click(self, window, x, y, button=1, repeat=1):
+        self.xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.2)
+        self.xdotool("click", "--repeat", str(repeat), "--delay", "90", str(button))
+        time.sleep(0.4)
+
+    def geometry(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def colour_count(self, path):
+        out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True,
+                             timeout=30).stdout
+        return int(out.strip() or "0")
+
+
+class Viewer:
+    def __init__(self, exe, workdir, display):
+        self.out = open(os.path.join(workdir, "viewer.out"), "w")
+        self.err_path = os.path.join(workdir, "viewer.err")
+        self.err = open(self.err_path, "w")
+        self.process = subprocess.Popen([exe], cwd=workdir, env=display.env, stdout=self.out,
+                                        stderr=self.err)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.out.close()
+        self.err.close()
+
+    def stderr_text(self):
+        self.err.flush()
+        with open(self.err_path) as f:
+            return f.read()
+
+
+def prepare_workdir(root, args, with_params=True):
+    work = os.path.join(root, "work")
+    processing = os.path.join(work, "seismicprocessing")
+    os.makedirs(processing)
+    os.makedirs(os.path.join(work, "Segyoutput"))
+    os.makedirs(os.path.join(work, "savedincrements"))
+    if with_params:
+        shutil.copy(args.params, os.path.join(processing, "seisparams.txt"))
+    for name in sorted(os.listdir(args.examples)):
+        if name.startswith("modelresults") and name.endswith(".txt"):
+            shutil.copy(os.path.join(args.examples, name), processing)
+    for program in (args.viewer, args.rastermodel, args.depthmig):
+        if program:
+            os.symlink(os.path.abspath(program), os.path.join(work, os.path.basename(program)))
+    return work
+
+
+def read_lines(path):
+    with open(path) as f:
+        return f.read().splitlines()
+
+
+# --- cases -------------------------------------------------------------------------------------
+
+def case_startup(args, display, root):
+    work = prepare_workdir(root, args)
+    viewer = Viewer(args.viewer, work, display)
+    try:
+        main = display.find_window(TITLE_BASE, process=viewer.process)
+        display.find_window(LAYER_WINDOW, process=viewer.process)
+        check(display.title(main) == TITLE_STALE, "start-up title is %r" % display.title(main))
+        layers = read_lines(os.path.join(work, "seismicprocessing", "implayers.txt"))
+        check(len(layers) == 50, "the default layer table has %d rows" % len(layers))
+        check(layers[0] == "1\t2200.00\t2100.00", "first default row %r" % layers[0])
+        for name in ("modeltoseismic.txt", "limits.txt"):
+            check(os.path.getsize(os.path.join(work, "seismicprocessing", name)) > 0,
+                  "start-up export wrote no %s" % name)
+        time.sleep(1.0)
+        shot = os.path.join(args.artifacts, "startup-structural.png")
+        display.screenshot(shot)
+        colours = display.colour_count(shot)
+        check(colours > 12, "the structural display shows only %d colours" % colours)
+        check(viewer.process.poll() is None, "the viewer ended on its own")
+    finally:
+        viewer.stop()
+
+
+def case_second_instance(args, display, root):
+    work = prepare_workdir(root, args)
+    first = Viewer(args.viewer, work, display)
+    try:
+        display.find_window(TITLE_BASE, process=first.process)
+        second = subprocess.run([args.viewer], cwd=work, env=display.env, capture_output=True, timeout=30)
+        check(second.returncode == 1, "second instance ended with %d" % second.returncode)
+        with open(os.path.join(work, "tessiklog.txt")) as f:
+            log = f.read()
+        check(log == DENIED_LINE, "tessiklog.txt holds %r" % log)
+        time.sleep(0.5)
+        check(first.process.poll() is None, "the first instance ended")
+    finally:
+        first.stop()
+
+
+def case_missing_params(args, display, root):
+    work = prepare_workdir(root, args, with_params=False)
+    run = subprocess.run([args.viewer], cwd=work, env=display.env, capture_output=True, text=True, timeout=30)
+    check(run.returncode == 0, "exit code %d without a parameter file" % run.returncode)
+    lines = [line for line in run.stderr.splitlines() if line.strip()]
+    check(len(lines) >= 1 and "seisparams.txt" in lines[0], "stderr says %r" % run.stderr)
+    check("make run" in run.stderr, "stderr does not point to make run: %r" % run.stderr)
+    check(not display.xdotool("search", "--name", TITLE_BASE), "a window was shown")
+
+
+def open_context_submenu_item(display, main, x, y, item, sub_item):
+    """Right click at (x, y) in the main window and choose sub_item (0-based) of submenu item."""
+    display.click(main, x, y, button=3)
+    display.key(*(["Down"] * (item + 1)))
+    display.key("Right")
+    if sub_item:
+        display.key(*(["Down"] * sub_item))
+    display.key("Return")
+    time.sleep(1.5)
+
+
+def case_pipeline(args, display, root):
+    work = prepare_workdir(root, args)
+    viewer = Viewer(args.viewer, work, display)
+    try:
+        main = display.find_window(TITLE_BASE, process=viewer.process)
+        table = display.find_window(LAYER_WINDOW, process=viewer.process)
+        display.focus(main)
+        display.key("ctrl+r")
+        display.wait_title(main, TITLE_READY, args.run_timeout, viewer.process)
+        for name in SEGY_FILES:
+            path = os.path.join(work, "Segyoutput", name)
+            check(os.path.isfile(path) and os.path.getsize(path) > 0, "no %s after the run" % name)
+        time.sleep(1.5)
+        shot = os.path.join(args.artifacts, "display-4-depth-migrated.png")
+        display.screenshot(shot)
+        check(display.colour_count(shot) > 12, "the migrated section looks empty")
+
+        # The other displays through the plot's context menu, for the record.
+        _, _, width, height = display.geometry(main)
+        px, py = width // 2 + 150, height // 3
+        for index, name in ((0, "display-1-structural"), (1, "display-2-impedance"),
+                            (2, "display-3-stack")):
+            open_context_submenu_item(display, main, px, py, 0, index)
+            display.screenshot(os.path.join(args.artifacts, name + ".png"))
+        check(display.title(main) == TITLE_READY, "changing the display made the results stale")
+
+        # Layer table: Escape leaves the file alone; Enter stores the value and stales the results.
+        layers_path = os.path.join(work, "seismicprocessing", "implayers.txt")
+        before = read_lines(layers_path)
+        x, y = LAYER_COLUMN_X[2], LAYER_ROW_Y0 + LAYER_ROW_HEIGHT
+        display.focus(table)
+        display.click(table, x, y, repeat=2)
+        display.type_text("999")
+        display.key("Escape")
+        time.sleep(0.5)
+        check(read_lines(layers_path) == before, "Escape changed implayers.txt")
+        check(display.title(main) == TITLE_READY, "Escape made the results stale")
+
+        display.click(table, LAYER_COLUMN_X[1], LAYER_ROW_Y0, repeat=2)
+        display.type_text("3000")
+        display.key("Return")
+        time.sleep(0.5)
+        after = read_lines(layers_path)
+        check(after[0] == "1\t3000.00\t2100.00", "after the edit the first row reads %r" % after[0])
+        check(after[1:] == before[1:], "the edit changed other rows")
+        display.wait_title(main, TITLE_STALE, 5, viewer.process)
+    finally:
+        viewer.stop()
+
+
+def read_bmp_header(path):
+    with open(path, "rb") as f:
+        header = f.read(54)
+    check(len(header) == 54 and header[:2] == b"BM", "not a bitmap file")
+    size, offset, info, width, height, planes, bits, compression = struct.unpack_from("<I4xIIiiHHI", header, 2)
+    return size, offset, info, width, height, planes, bits, compression
+
+
+def case_snapshot(args, display, root):
+    work = prepare_workdir(root, args)
+    viewer = Viewer(args.viewer, work, display)
+    try:
+        main = display.find_window(TITLE_BASE, process=viewer.process)
+        time.sleep(1.0)
+        display.focus(main)
+        display.key("alt+f")
+        display.key("Return")
+        dialog = display.find_window("Select Output Bmp File", timeout=15, process=viewer.process)
+        display.focus(dialog)
+        display.key("Return")
+        path = os.path.join(work, "savedincrements", "increment.bmp")
+        deadline = time.time() + 15
+        while not os.path.isfile(path) and time.time() < deadline:
+            time.sleep(0.2)
+        check(os.path.isfile(path), "no savedincrements/increment.bmp")
+        time.sleep(0.5)
+        size, offset, info, width, height, planes, bits, compression = read_bmp_header(path)
+        _, _, window_width, window_height = display.geometry(main)
+        check((offset, info, planes, bits, compression) == (54, 40, 1, 32, 0), "unexpected bitmap header")
+        check(width == window_width, "bitmap width %d, client width %d" % (width, window_width))
+        check(window_height - 60 < height < window_height, "bitmap height %d in a window %d high" %
+              (height, window_height))
+        check(size == 54 + width * height * 4 == os.path.getsize(path), "file size does not match")
+    finally:
+        viewer.stop()
+
+
+CASES = {
+    "startup": case_startup,
+    "second_instance": case_second_instance,
+    "missing_params": case_missing_params,
+    "pipeline": case_pipeline,
+    "snapshot": case_snapshot,
+}
+
+# Layer table geometry in window pixels: column centres and the first row's centre.
+LAYER_COLUMN_X = (70, 210, 350)
+LAYER_ROW_Y0 = 36
+LAYER_ROW_HEIGHT = 24
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--rastermodel", default="")
+    parser.add_argument("--depthmig", default="")
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--params", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--run-timeout", type=float, default=240.0)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "import", "identify"):
+        if shutil.which(tool) is None:
+            print("skipped: %s is not installed" % tool)
+            return SKIP
+    examples = os.listdir(args.examples) if os.path.isdir(args.examples) else []
+    if not any(name.startswith("modelresults") for name in examples):
+        print("skipped: no example models in %s" % args.examples)
+        return SKIP
+    root = tempfile.mkdtemp(prefix="tessik-gui-%s-" % args.case)
+    display = None
+    try:
+        display = Display(root)
+        CASES[args.case](args, display, root)
+        print("passed: %s" % args.case)
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as error:
+        print("FAILED: %s: %s" % (args.case, error))
+        for name in ("viewer.err", "viewer.out"):
+            path = os.path.join(root, "work", name)
+            if os.path.isfile(path):
+                with open(path) as f:
+                    text = f.read().strip()
+                if text:
+                    print("--- %s ---\n%s" % (name, text[-3000:]))
+        if display is not None:
+            try:
+                display.screenshot(os.path.join(args.artifacts, "failed-%s.png" % args.case))
+            except Exception:
+                pass
+        return 1
+    finally:
+        if display is not None:
+            display.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
