@@ -120,10 +120,7 @@ void print_times(const PhaseTimes& t) {
                 t.loading, t.rasterising, t.median, t.gaussian, t.convolution, t.writing);
 }
 
-} // namespace
-
-namespace {
-
+// The whole run; exceptions other than a failed allocation do not arise.
 int run_gridding(const std::string& folder, PhaseTimes* times_out) {
     PhaseTimes times;
     Clock::time_point start = Clock::now();
