@@ -178,15 +178,15 @@ struct RecordingPlatform : Platform {
     }
     ChildStatus poll_process(const ChildProcess& child) override {
         ChildStatus s;
-        int status = 0;
-        const pid_t r = waitpid(static_cast<pid_t>(child.id), &status, WNOHANG);
+        int wstatus = 0;
+        const pid_t r = waitpid(static_cast<pid_t>(child.id), &wstatus, WNOHANG);
         if (r == 0) return s;
         --children_running;
         if (r < 0) {
             s.state = ChildState::failed;
-        } else if (WIFEXITED(status)) {
+        } else if (WIFEXITED(wstatus)) {
             s.state = ChildState::exited;
-            s.exit_code = WEXITSTATUS(status);
+            s.exit_code = WEXITSTATUS(wstatus);
         } else {
             s.state = ChildState::failed;
         }

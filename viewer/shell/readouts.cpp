@@ -113,16 +113,18 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     // Vertical position.
     const double f = ((y - v.plot_top) - v.pan_y) /
                      std::max(1.0, (v.plot_height - 1) * static_cast<double>(v.zoom));
+    // The sampling interval in milliseconds, formed in single precision as DT is stored.
+    const double dt_ms = static_cast<double>(p.DT * 1000.0f);
     int usable = rows;
     if (type == 3 && p.DT > 0.0f) {
-        const double cutoff_rows = std::trunc(v.stack_cutoff_ms / (static_cast<double>(p.DT) * 1000.0));
+        const double cutoff_rows = std::trunc(v.stack_cutoff_ms / dt_ms);
         if (cutoff_rows > 0 && cutoff_rows < usable) usable = static_cast<int>(cutoff_rows);
     }
     const double frac = (usable < 2 || v.plot_height < 2 || v.zoom == 0.0f) ? 0.0 : (usable - 1) * f;
     double height = l.max_structure_y - l.min_structure_y;
     if (height < 0.001) height = 1.0;
     const double depth = std::max(0.0, f * height);
-    const double twt = frac * static_cast<double>(p.DT) * 1000.0;
+    const double twt = frac * dt_ms;
 
     // Amplitude of the stack or the migrated image.
     double amplitude = 0.0;

@@ -1,0 +1,66 @@
+// A viewer in a temporary working directory: parameter file, two small example models and the
+// recording platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
+#include "exchange/seismic_parameters.h"
+#include "tests/support/recording_platform.h"
+#include "tests/support/temp_dir.h"
+#include "viewer/shell/viewer_app.h"
+
+// 16 discs across 1500 m in three layers, plus a box wall that is never exported.
+inline std::string small_model_text(double shift = 0.0) {
+    std::string s = "17\n";
+    for (int i = 0; i < 16; ++i) {
+        const double x = i * 100.0 + shift;
+        const double y = (i % 3) * 50.0;
+        s += std::to_string(x) + " " + std::to_string(y) + " 20.0 " + std::to_string(1 + i % 3) + "\n";
+    }
+    s += "-50.0 0.0 20.0 -15\n";
+    return s;
+}
+
+class ShellTest : public testing::Test {
+protected:
+    TempWorkDir dir;
+    RecordingPlatform platform;
+    ViewerApp app;
+
+    void SetUp() override {
+        dir.write("seismicprocessing/.keep", "");
+        ASSERT_EQ(write_seismic_parameters(SeismicParameters{}), "");
+        dir.write("seismicprocessing/modelresults263.txt", small_model_text());
+        dir.write("seismicprocessing/modelresults65.txt", small_model_text(30.0));
+    }
+
+    // Start-up as the window layer runs it.
+    void start() {
+        ASSERT_TRUE(load_startup_parameters(app));
+        init_main_window(app, platform);
+        load_startup_model(app, platform);
+        app.view.plot_left = 140;
+        app.view.plot_top = 60;
+        app.view.plot_width = 1000;
+        app.view.plot_height = 500;
+        platform.calls.clear();
+        platform.messages.clear();
+    }
+
+    // A stage program of the working directory: a small script run from its argument vector.
+    void write_stage(const std::string& name, const std::string& body) {
+        dir.write(name, "#!/bin/sh\n" + body);
+        chmod(dir.file(name).c_str(), 0755);
+    }
+
+    int count_calls(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(platform.calls.begin(), platform.calls.end(), [&](const std::string& c) {
+            return c.compare(0, prefix.size(), prefix) == 0;
+        }));
+    }
+};

@@ -1,0 +1,300 @@
+// The command table: each command's effect on the view state and the window calls it makes; the
+// menu and context-menu models; titles and the paint rule.
+#include <functional>
+#include <set>
+
+#include "shell_fixture.h"
+
+namespace {
+
+struct CommandCase {
+    const char* name;
+    int command;
+    std::function<void(ViewState&)> before;
+    std::function<void(const ViewState&)> after;
+    std::vector<std::string> calls; // recorded calls (or their beginnings), in this order
+};
+
+void expect_calls_in_order(const std::vector<std::string>& recorded, const std::vector<std::string>& expected,
+                           const char* name) {
+    std::size_t at = 0;
+    for (const std::string& want : expected) {
+        while (at < recorded.size() && recorded[at].compare(0, want.size(), want) != 0) ++at;
+        EXPECT_LT(at, recorded.size()) << name << ": missing call \"" << want << "\"";
+        if (at < recorded.size()) ++at;
+    }
+}
+
+} // namespace
+
+TEST_F(ShellTest, CommandTable) {
+    const auto none = [](ViewState&) {};
+    const std::vector<CommandCase> cases = {
+        {"display type 3", 32957, none,
+         [](const ViewState& v) {
+             EXPECT_EQ(v.display_type, 3);
+             EXPECT_TRUE(v.seismic_view_requested);
+             EXPECT_FALSE(v.section_data_valid);
+         },
+         {"radio 32955-32958 32957", "invalidate 1", "update"}},
+        {"display type 1 clears the seismic request", 32955,
+         [](ViewState& v) {
+             v.display_type = 4;
+             v.seismic_view_requested = true;
+         },
+         [](const ViewState& v) {
+             EXPECT_EQ(v.display_type, 1);
+             EXPECT_FALSE(v.seismic_view_requested);
+         },
+         {"radio 32955-32958 32955"}},
+        {"colour map", 3502, none, [](const ViewState& v) { EXPECT_EQ(v.seismic_colour_map, 2); }, {"invalidate 1"}},
+        {"gain 2.0", 3512, none, [](const ViewState& v) { EXPECT_DOUBLE_EQ(v.gain, 2.0); }, {"invalidate 1"}},
+        {"gain 3.0", 3514, none, [](const ViewState& v) { EXPECT_DOUBLE_EQ(v.gain, 3.0); }, {}},
+        {"DEM overlay on", 3515, none, [](const ViewState& v) { EXPECT_TRUE(v.dem_overlay); }, {"invalidate 1"}},
+        {"layer mask on", 3516, [](ViewState& v) { v.mask_dirty = false; v.section_data_valid = true; },
+         [](const ViewState& v) {
+             EXPECT_TRUE(v.layer_mask);
+             EXPECT_TRUE(v.mask_dirty);
+             EXPECT_FALSE(v.section_data_valid);
+         },
+         {}},
+        {"DEM scheme", 3526, none, [](const ViewState& v) { EXPECT_EQ(v.dem_colour_scheme, 6); }, {}},
+        {"curtain off", 3530, [](ViewState& v) { v.curtain_enabled = true; },
+         [](const ViewState& v) { EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0", "check 32984 0"}},
+        {"curtain horizontal", 3531, [](ViewState& v) { v.curtain_vertical = true; },
+         [](const ViewState& v) {
+             EXPECT_TRUE(v.curtain_enabled);
+             EXPECT_FALSE(v.curtain_vertical);
+         },
+         {"check 32983 1", "check 32984 0"}},
+        {"shutter", 3532, none,
+         [](const ViewState& v) {
+             EXPECT_TRUE(v.curtain_enabled);
+             EXPECT_TRUE(v.curtain_vertical);
+         },
+         {"check 32983 0", "check 32984 1"}},
+        {"menu horizontal from off", 32983, none,
+         [](const ViewState& v) {
+             EXPECT_TRUE(v.curtain_enabled);
+             EXPECT_FALSE(v.curtain_vertical);
+         },
+         {"check 32983 1", "check 32984 0", "invalidate 1", "update"}},
+        {"menu horizontal from vertical switches over", 32983,
+         [](ViewState& v) {
+             v.curtain_enabled = true;
+             v.curtain_vertical = true;
+         },
+         [](const ViewState& v) {
+             EXPECT_TRUE(v.curtain_enabled);
+             EXPECT_FALSE(v.curtain_vertical);
+         },
+         {"check 32983 1", "check 32984 0"}},
+        {"menu horizontal when horizontal turns it off", 32983, [](ViewState& v) { v.curtain_enabled = true; },
+         [](const ViewState& v) { EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0"}},
+        {"menu vertical from horizontal in one step", 32984, [](ViewState& v) { v.curtain_enabled = true; },
+         [](const ViewState& v) {
+             EXPECT_TRUE(v.curtain_enabled);
+             EXPECT_TRUE(v.curtain_vertical);
+         },
+         {"check 32984 1", "check 32983 0"}},
+        {"menu vertical when vertical turns it off", 32984,
+         [](ViewState& v) {
+             v.curtain_enabled = true;
+             v.curtain_vertical = true;
+         },
+         [](const ViewState& v) { EXPECT_FALSE(v.curtain_enabled); }, {"check 32984 0"}},
+        {"alpha 25%", 3540, none, [](const ViewState& v) { EXPECT_EQ(v.overlay_alpha, 64); }, {}},
+        {"alpha 100%", 3543, none, [](const ViewState& v) { EXPECT_EQ(v.overlay_alpha, 255); }, {}},
+        {"reset zoom and pan", 3006,
+         [](ViewState& v) {
+             v.zoom = 3.0f;
+             v.pan_x = 40;
+             v.pan_y = -7;
+         },
+         [](const ViewState& v) {
+             EXPECT_EQ(v.zoom, 1.0f);
+             EXPECT_EQ(v.pan_x, 0);
+             EXPECT_EQ(v.pan_y, 0);
+         },
+         {"invalidate 1"}},
+        {"menu loupe", 32965, none, [](const ViewState& v) { EXPECT_TRUE(v.loupe_enabled); },
+         {"check 32965 1", "invalidate 1", "update"}},
+        {"context loupe repaints without erasing", 3005, [](ViewState& v) { v.loupe_enabled = true; },
+         [](const ViewState& v) { EXPECT_FALSE(v.loupe_enabled); }, {"check 32965 0", "invalidate 0"}},
+        {"quick guide", 32971, none, nullptr, {"open_document SeismicProcessing.pdf"}},
+        {"about", 104, none, nullptr, {"message About tessikseis: tessikseis, Version 1.4.5"}},
+        {"inspection does nothing on the stack", 3004, [](ViewState& v) { v.display_type = 3; }, nullptr, {}},
+    };
+    for (const CommandCase& c : cases) {
+        ViewerApp fresh;
+        fresh.view.plot_width = 1000;
+        fresh.view.plot_height = 500;
+        app = fresh;
+        platform.calls.clear();
+        c.before(app.view);
+        handle_command(app, platform, c.command);
+        if (c.after) c.after(app.view);
+        expect_calls_in_order(platform.calls, c.calls, c.name);
+        if (c.calls.empty() && c.command == 3004) {
+            EXPECT_TRUE(platform.calls.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(ShellTest, CommandsWithoutActionChangeNothing) {
+    for (int command : {32986, 0, 3999, 32800}) {
+        platform.calls.clear();
+        const ViewState before = app.view;
+        handle_command(app, platform, command);
+        EXPECT_TRUE(platform.calls.empty()) << command;
+        EXPECT_EQ(app.view.display_type, before.display_type);
+    }
+}
+
+TEST_F(ShellTest, RequirementsAndTechnicalBoxes) {
+    handle_command(app, platform, 32964);
+    handle_command(app, platform, 32793);
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(platform.messages[0].caption, "Simulation Requirements Dialog");
+    EXPECT_NE(platform.messages[0].text.find("NumPy, SciPy && Matplotlib installed."), std::string::npos);
+    EXPECT_NE(platform.messages[0].text.find("saved as SEGY data files for external use"), std::string::npos);
+    EXPECT_EQ(platform.messages[1].caption, "Technical Data etc.");
+}
+
+TEST_F(ShellTest, LayerTableCommandShowsAndHidesTheWindow) {
+    platform.layer_window_visible = true;
+    handle_command(app, platform, 32962);
+    EXPECT_FALSE(platform.layer_window_visible);
+    EXPECT_TRUE(platform.called("check 32962 0"));
+    handle_command(app, platform, 32962);
+    EXPECT_TRUE(platform.layer_window_visible);
+    EXPECT_TRUE(platform.called("check 32962 1"));
+}
+
+TEST_F(ShellTest, ExitClosesTheWindowWhenNoRunIsUnderWay) {
+    handle_command(app, platform, 105);
+    EXPECT_TRUE(platform.closed);
+}
+
+TEST(ContextMenu, GainAndAlphaChecksFollowTheirTolerances) {
+    const auto checked = [](const ViewState& v) {
+        std::set<int> ids;
+        for (const MenuItem& m : context_menu_items(v))
+            if (m.checked) ids.insert(m.id);
+        return ids;
+    };
+    const struct {
+        double gain;
+        int alpha;
+        std::set<int> expected_in_groups; // checked ids among 3510..3514 and 3540..3543
+    } cases[] = {
+        {2.505, 155, {3513}}, {2.52, 155, {}},       {1.0, 64, {3510, 3540}}, {1.5, 69, {3511, 3540}},
+        {2.0, 70, {3512}},    {3.0, 250, {3514, 3543}}, {1.009, 123, {3510, 3541}}, {1.0, 249, {3510}},
+    };
+    for (const auto& c : cases) {
+        ViewState v;
+        v.gain = c.gain;
+        v.overlay_alpha = c.alpha;
+        std::set<int> in_groups;
+        for (int id : checked(v))
+            if ((id >= 3510 && id <= 3514) || (id >= 3540 && id <= 3543)) in_groups.insert(id);
+        EXPECT_EQ(in_groups, c.expected_in_groups) << "gain " << c.gain << " alpha " << c.alpha;
+    }
+}
+
+TEST(ContextMenu, ChecksAndLabelsFollowTheView) {
+    ViewState v;
+    v.display_type = 4;
+    v.seismic_colour_map = 0;
+    v.dem_colour_scheme = 3;
+    v.curtain_enabled = true;
+    v.curtain_vertical = true;
+    v.layer_mask = true;
+    v.loupe_enabled = true;
+    std::set<int> ids;
+    std::string loupe_label;
+    int separators = 0;
+    for (const MenuItem& m : context_menu_items(v)) {
+        if (m.checked) ids.insert(m.id);
+        if (m.id == 3005) loupe_label = m.label;
+        if (m.kind == MenuItemKind::separator) ++separators;
+    }
+    EXPECT_EQ(ids, (std::set<int>{32958, 3500, 3523, 3510, 3532, 3516}));
+    EXPECT_EQ(loupe_label, "Disable Loupe");
+    EXPECT_EQ(separators, 2);
+    v.loupe_enabled = false;
+    v.curtain_enabled = false;
+    for (const MenuItem& m : context_menu_items(v)) {
+        if (m.id == 3005) {
+            EXPECT_EQ(m.label, "Enable Loupe");
+        }
+        if (m.id == 3530) {
+            EXPECT_TRUE(m.checked);
+        }
+    }
+}
+
+TEST_F(ShellTest, ContextMenuOnlyInsideThePlotAndRemembersThePoint) {
+    app.view.plot_left = 140;
+    app.view.plot_top = 60;
+    app.view.plot_width = 1000;
+    app.view.plot_height = 500;
+    EXPECT_FALSE(context_menu_request(app, 139, 100).has_value());
+    EXPECT_FALSE(context_menu_request(app, 1140, 100).has_value()) << "the right edge lies outside";
+    EXPECT_FALSE(context_menu_request(app, 500, 560).has_value());
+    ASSERT_TRUE(context_menu_request(app, 140, 60).has_value());
+    EXPECT_EQ(app.context_x, 140);
+    EXPECT_EQ(app.context_y, 60);
+}
+
+TEST(MainMenu, EveryItemLiesInAMenuAndAcceleratorsReachTheirCommands) {
+    std::set<int> menus = {menu::bar};
+    std::set<int> commands;
+    for (const MenuItem& m : main_menu_items()) {
+        EXPECT_TRUE(menus.count(m.parent)) << m.label << " comes before its menu";
+        if (m.kind == MenuItemKind::submenu) menus.insert(m.id);
+        else if (m.kind != MenuItemKind::separator) commands.insert(m.id);
+    }
+    for (int id : {104, 105, 32793, 32831, 32981, 32973, 32978, 32950, 32962, 32949, 32955, 32958, 32963, 32965,
+                   32983, 32984, 32964, 32971, 32986})
+        EXPECT_TRUE(commands.count(id)) << id;
+    std::set<int> accel;
+    for (const AcceleratorBinding& a : accelerator_bindings()) accel.insert(a.command);
+    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104}));
+}
+
+TEST(MainMenu, MnemonicsTranslate) {
+    EXPECT_EQ(mnemonic_label("&File"), "_File");
+    EXPECT_EQ(mnemonic_label("Colour Map, Gain, DEM Overlay && Transparency"),
+              "Colour Map, Gain, DEM Overlay & Transparency");
+    EXPECT_EQ(mnemonic_label("a_b"), "a__b");
+    EXPECT_EQ(plain_label("&File && more"), "File & more");
+}
+
+TEST(WindowTitle, ReportsWhetherTheResultsAreCurrent) {
+    ViewState v;
+    EXPECT_EQ(window_title(v), "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Model Modified / Processing Required]");
+    v.results_valid = true;
+    EXPECT_EQ(window_title(v), "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processed & Ready]");
+}
+
+TEST(PaintRule, StructuralAlwaysDrawnSeismicOnlyWhenCurrent) {
+    const struct {
+        bool requested, valid;
+        bool fill, section, notice;
+    } cases[] = {
+        {false, false, false, true, false},
+        {false, true, false, true, false},
+        {true, false, true, false, true},
+        {true, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        ViewState v;
+        v.seismic_view_requested = c.requested;
+        v.results_valid = c.valid;
+        const PaintPlan p = paint_plan(v);
+        EXPECT_EQ(p.fill_window_colour, c.fill);
+        EXPECT_EQ(p.draw_section, c.section);
+        EXPECT_EQ(p.draw_changes_text, c.notice);
+    }
+}

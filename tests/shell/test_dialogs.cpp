@@ -1,0 +1,218 @@
+// The two settings dialogs: texts on opening, reading back, the layer list and alpha rules,
+// Cancel's restore, the refusal of unusable parameters and a failed parameter-file write.
+#include <filesystem>
+
+#include "shell_fixture.h"
+#include "viewer/shell/dialogs.h"
+
+TEST(LayerListText, FormatsRunsAscending) {
+    const struct {
+        std::vector<int> layers;
+        const char* text;
+    } cases[] = {
+        {{-1, 24, 20, 16, 12, 8, 4, 1}, "-1, 1, 4, 8, 12, 16, 20, 24"},
+        {{3, 1, 2, 7, 5, 6}, "1-3, 5-7"},
+        {{}, ""},
+        {{4, 4, 5}, "4-5"},
+        {{-3, -2, 0}, "-3--2, 0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_layer_list(c.layers), c.text);
+}
+
+TEST(LayerListText, ParsesPiecesRangesAndSkipsWhatIsNotANumber) {
+    const struct {
+        const char* text;
+        std::vector<int> layers;
+    } cases[] = {
+        {" 2 ,5-7,,10-8, -3", {2, 5, 6, 7, -3}},
+        {"1-3, 5-7", {1, 2, 3, 5, 6, 7}},
+        {"\t4\r\n, 4", {4, 4}},
+        {"-3-1", {-3, -2, -1, 0, 1}},
+        {"word, 7, 2-x, 99999999999, 8", {7, 8}},
+        {"", {}},
+        {" , ,", {}},
+        {"1-1000000000", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_layer_list(c.text), c.layers) << c.text;
+}
+
+TEST(AlphaText, NotANumberGives155AndRangeIsClamped) {
+    const struct {
+        const char* text;
+        int alpha;
+    } cases[] = {{"300", 255}, {"-5", 0}, {"abc", 155}, {"", 155}, {" 77xyz", 77}, {"99999999999999999999", 255}};
+    for (const auto& c : cases) EXPECT_EQ(parse_alpha(c.text), c.alpha) << c.text;
+}
+
+TEST(ParametersDialog, ShowsGeneralAndIntegerTexts) {
+    ParametersDialogState s;
+    s.params.DX = 12.345;
+    s.params.add_noise = 0.5;
+    s.params.add_noise2 = 1.0;
+    s.mean_radius = 14.25;
+    const DialogFieldValues v = fill_parameters_dialog(s);
+    EXPECT_EQ(v.texts.at(dlg171::dx), "12.345");
+    EXPECT_EQ(v.texts.at(dlg171::dt), "0.004");
+    EXPECT_EQ(v.texts.at(dlg171::nt), "1000");
+    EXPECT_EQ(v.texts.at(dlg171::pad_vel), "2200");
+    EXPECT_EQ(v.texts.at(dlg171::mean_radius), "14.25");
+    EXPECT_FALSE(v.checks.at(dlg171::add_noise)) << "0.5 truncates to 0";
+    EXPECT_TRUE(v.checks.at(dlg171::add_noise2));
+    EXPECT_FALSE(v.checks.at(dlg171::high_precision));
+}
+
+TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
+    const struct {
+        int id;
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {dlg171::dx, "0", "Horizontal Bin Size dx (m)"},
+        {dlg171::dz, "-15", "Vertical Depth Step dz (m)"},
+        {dlg171::dt, "abc", "Temporal Sampling  Interval (s)"},
+        {dlg171::f0, "0", "Dominant Frequency (Hz) of the Ricker wavelet"},
+        {dlg171::nt, "0", "Number of time samples (nt)"},
+        {dlg171::n_ref, "-2", "Number of reference velocities during  PSPI depth migration"},
+        {dlg171::pad_x, "-1", "Number of zero-padded spatial traces"},
+        {dlg171::pad_vel, "inf", "Velocity"},
+        {dlg171::dt, "1e300", "Temporal Sampling  Interval (s)"},
+    };
+    for (const auto& c : cases) {
+        ParametersDialogState s;
+        DialogFieldValues v = fill_parameters_dialog(s);
+        v.texts[c.id] = c.text;
+        const std::string message = read_parameters_dialog(v, s);
+        EXPECT_NE(message.find(c.label), std::string::npos) << c.id << " " << c.text << ": " << message;
+        EXPECT_DOUBLE_EQ(s.params.DX, 15.0) << "refused: nothing stored";
+    }
+    ParametersDialogState s;
+    DialogFieldValues v = fill_parameters_dialog(s);
+    v.texts[dlg171::pad_x] = "0";
+    v.texts[dlg171::noise_db] = "garbage";
+    EXPECT_EQ(read_parameters_dialog(v, s), "") << "pad_x 0 is allowed; a text that is not a number becomes 0";
+    EXPECT_EQ(s.params.noise_db, 0.0);
+}
+
+TEST_F(ShellTest, ParametersDialogOkStoresWritesAndMakesResultsStale) {
+    start();
+    app.view.results_valid = true;
+    platform.dialog_script = [](int id, DialogLogic& logic) {
+        EXPECT_EQ(id, kParametersDialog);
+        DialogFieldValues v = logic.fill();
+        v.texts[dlg171::dx] = "12.345";
+        v.texts[dlg171::nt] = "999.9";
+        v.checks[dlg171::add_noise] = true;
+        return logic.ok(v);
+    };
+    std::filesystem::remove(dir.file("seismicprocessing/modeltoseismic.txt"));
+    handle_command(app, platform, 32950);
+    EXPECT_DOUBLE_EQ(app.params.DX, 12.345) << "kept unrounded in memory";
+    EXPECT_EQ(app.params.nt, 999);
+    EXPECT_EQ(app.params.add_noise, 1.0);
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_EQ(app.view.well_log_trace, static_cast<int>(1500.0 / 12.345 / 2.0));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt"))) << "re-exported";
+    const std::string file = dir.read("seismicprocessing/seisparams.txt");
+    EXPECT_NE(file.find("DX = 12.35\n"), std::string::npos);
+    EXPECT_NE(file.find("add_noise = 1.00\n"), std::string::npos);
+    EXPECT_NE(platform.title.find("Model Modified"), std::string::npos);
+}
+
+TEST_F(ShellTest, ParametersDialogRefusalKeepsTheDialogOpenAndTheFileUntouched) {
+    start();
+    const std::string before = dir.read("seismicprocessing/seisparams.txt");
+    int attempts = 0;
+    platform.dialog_script = [&](int, DialogLogic& logic) {
+        DialogFieldValues v = logic.fill();
+        v.texts[dlg171::dz] = "0";
+        ++attempts;
+        if (logic.ok(v)) return true; // refused: the dialog stays open and the user cancels
+        logic.cancel();
+        return false;
+    };
+    app.view.results_valid = true;
+    handle_command(app, platform, 32950);
+    EXPECT_EQ(attempts, 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("Vertical Depth Step dz (m)"), std::string::npos);
+    EXPECT_TRUE(app.view.results_valid);
+    EXPECT_EQ(dir.read("seismicprocessing/seisparams.txt"), before);
+}
+
+TEST_F(ShellTest, ParametersFileThatCannotBeWrittenIsReported) {
+    start();
+    std::filesystem::remove(dir.file("seismicprocessing/seisparams.txt"));
+    std::filesystem::create_directory(dir.file("seismicprocessing/seisparams.txt"));
+    platform.dialog_script = [](int, DialogLogic& logic) { return logic.ok(logic.fill()); };
+    handle_command(app, platform, 32950);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("seisparams.txt"), std::string::npos);
+}
+
+TEST(DisplayDialog, OpeningShowsTheSettings) {
+    ViewState view;
+    view.segy_format_code = 1;
+    view.visible_layers = {3, 1, 2, 7, 5, 6};
+    DisplayDialogMemory memory;
+    const DialogFieldValues v = fill_display_dialog(view, &memory);
+    EXPECT_EQ(v.texts.at(dlg172::gain), "1");
+    EXPECT_EQ(v.texts.at(dlg172::stack_cutoff), "2500");
+    EXPECT_EQ(v.texts.at(dlg172::layers), "1-3, 5-7");
+    EXPECT_EQ(v.texts.at(dlg172::alpha), "155");
+    EXPECT_TRUE(v.checks.at(1039)) << "map 5, Red-White-Black";
+    EXPECT_FALSE(v.checks.at(1013));
+    EXPECT_TRUE(v.checks.at(dlg172::ibm_format));
+}
+
+TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
+    start();
+    platform.dialog_script = [](int id, DialogLogic& logic) {
+        EXPECT_EQ(id, kDisplayDialog);
+        DialogFieldValues v = logic.fill();
+        v.texts[dlg172::gain] = "2.2";
+        v.texts[dlg172::stack_cutoff] = "1800";
+        v.texts[dlg172::layers] = "";
+        v.texts[dlg172::alpha] = "300";
+        v.checks[dlg172::ibm_format] = true;
+        v.checks[dlg172::dem_overlay] = true;
+        for (int i = 0; i < 7; ++i) v.checks[dlg172::map_ids[i]] = i == 2;
+        logic.apply(v);
+        logic.cancel();
+        return false;
+    };
+    app.view.mask_dirty = false;
+    handle_command(app, platform, 32963);
+    EXPECT_DOUBLE_EQ(app.view.gain, 1.0);
+    EXPECT_DOUBLE_EQ(app.view.stack_cutoff_ms, 2500.0);
+    EXPECT_EQ(app.view.seismic_colour_map, 5);
+    EXPECT_FALSE(app.view.dem_overlay);
+    EXPECT_EQ(app.view.segy_format_code, 1) << "stays as applied";
+    EXPECT_EQ(app.view.overlay_alpha, 255);
+    EXPECT_EQ(app.view.visible_layers, (std::vector<int>{-1, 24, 20, 16, 12, 8, 4, 1})) << "empty text keeps the list";
+    EXPECT_TRUE(app.view.mask_dirty);
+}
+
+TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
+    start();
+    platform.dialog_script = [](int, DialogLogic& logic) {
+        DialogFieldValues v = logic.fill();
+        v.texts[dlg172::gain] = "2.2";
+        v.texts[dlg172::layers] = "1-3";
+        for (int i = 0; i < 7; ++i) v.checks[dlg172::map_ids[i]] = false; // none checked: unchanged
+        return logic.ok(v);
+    };
+    handle_command(app, platform, 32963);
+    EXPECT_DOUBLE_EQ(app.view.gain, static_cast<double>(2.2f)) << "through single precision";
+    EXPECT_EQ(app.view.visible_layers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(app.view.seismic_colour_map, 5);
+    EXPECT_EQ(app.view.segy_format_code, 5);
+}
+
+TEST(DialogLayouts, ControlIdsAndLabels) {
+    int edits = 0;
+    for (const DialogControl& c : parameters_dialog_layout().controls)
+        if (c.kind == DialogControl::Kind::edit) ++edits;
+    EXPECT_EQ(edits, 15);
+    EXPECT_EQ(display_dialog_layout().title, "Colour Map, SEGY and DEM Overlay Dialog");
+    EXPECT_EQ(parameters_dialog_layout().controls.back().label, "Cancel");
+}

@@ -1,0 +1,206 @@
+// The processing run against small stage programs of the working directory: phase texts, live
+// waiting, the stopped run on a failing or missing stage, the success path and closing mid-run.
+#include <filesystem>
+
+#include "shell_fixture.h"
+
+namespace {
+
+// A migration stage that leaves a 3 x 4 result set behind, as the real one would.
+const char* const kWritesResults =
+    "cd seismicprocessing || exit 9\n"
+    "for g in migrated_image:migrated stack:stack velocity_crop:velocity_crop velocity_smoothed:velocity_smoothed; do\n"
+    "  printf '3 4\\n' > ${g#*:}_dim.txt\n"
+    "  head -c 48 /dev/zero > ${g%:*}.bin\n"
+    "done\n"
+    "echo migrated\n"
+    "exit 0\n";
+
+} // namespace
+
+TEST(StageCommands, ArgumentVectorsAndLogs) {
+    TempWorkDir dir;
+    StageCommand g = gridding_stage_command(false, "/opt/tessik/bin");
+    EXPECT_EQ(g.argv, (std::vector<std::string>{"./rastermodel"})) << "nothing beside the viewer either";
+    EXPECT_EQ(g.log_path, "./seismicprocessing/rastermodel.log");
+    const StageCommand m = migration_stage_command(true, "");
+    EXPECT_EQ(m.argv, (std::vector<std::string>{"python3", "./seismicprocessing/run.py"}));
+    EXPECT_EQ(m.log_path, "./seismicprocessing/depthmig.log");
+    EXPECT_EQ(gridding_stage_command(true, "").argv[1], "./seismicprocessing/run2.py");
+
+    // Without a program in the working directory, the one beside the viewer is used.
+    dir.write("bin/rastermodel", "#!/bin/sh\n");
+    std::filesystem::permissions(dir.file("bin/rastermodel"), std::filesystem::perms::owner_all);
+    g = gridding_stage_command(false, dir.file("bin"));
+    EXPECT_EQ(g.argv.front(), dir.file("bin/rastermodel"));
+    dir.write("rastermodel", "#!/bin/sh\n");
+    std::filesystem::permissions(dir.file("rastermodel"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(gridding_stage_command(false, dir.file("bin")).argv.front(), "./rastermodel");
+}
+
+TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
+    start();
+    write_stage("rastermodel", "echo gridding >&2\nexit 0\n");
+    write_stage("depthmig", kWritesResults);
+    app.view.display_type = 2;
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+
+    EXPECT_EQ(platform.progress_texts,
+              (std::vector<std::string>{phase::gridding, phase::pre_start, phase::pre_done, phase::mig_start,
+                                        phase::mig_done, phase::finishing, phase::success}));
+    EXPECT_TRUE(platform.called("progress 10 Phase 1"));
+    EXPECT_TRUE(platform.called("progress 100 Processing workflow finished successfully!"));
+    EXPECT_GE(platform.clock_ms, 5u * 500u + 1500u) << "the phase pauses";
+    EXPECT_GT(platform.pumps, 6 * 10) << "events pumped during the pauses";
+    ASSERT_EQ(platform.started.size(), 2u);
+    EXPECT_EQ(platform.started[0], (std::vector<std::string>{"./rastermodel"}));
+    EXPECT_EQ(platform.started[1], (std::vector<std::string>{"./depthmig"}));
+    EXPECT_EQ(dir.read("seismicprocessing/rastermodel.log"), "gridding\n");
+
+    EXPECT_TRUE(app.view.results_valid);
+    EXPECT_TRUE(app.view.seismic_view_requested);
+    EXPECT_EQ(app.view.display_type, 4);
+    EXPECT_FALSE(app.view.section_data_valid);
+    EXPECT_FALSE(app.running);
+    EXPECT_TRUE(platform.called("radio 32955-32958 32958"));
+    EXPECT_TRUE(platform.workflow_enabled);
+    EXPECT_TRUE(platform.called("workflow 0"));
+    EXPECT_FALSE(platform.progress_shown);
+    EXPECT_EQ(platform.title, "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processed & Ready]");
+    for (const char* f : {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
+                          "tessik_smoothedvel.segy", "seismic_parameters_summary.txt"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("Segyoutput/") + f))) << f;
+    EXPECT_EQ(dir.read("Segyoutput/tessik_migrated.segy").size(), 3600u + 4 * (240 + 12));
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt")));
+
+    // OK in the parameters dialog afterwards, even without changes, makes the results stale.
+    platform.dialog_script = [](int, DialogLogic& logic) { return logic.ok(logic.fill()); };
+    handle_command(app, platform, 32950);
+    EXPECT_NE(platform.title.find("Model Modified / Processing Required"), std::string::npos);
+}
+
+TEST_F(ShellTest, FailingMigrationStopsTheRunWithItsCodeAndLastLine) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", "echo 'Error: inputs of different sizes: 10 x 20 and 10 x 21' >&2\nexit 3\n");
+    app.view.display_type = 2;
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("Python process failed with exit code: 3"), std::string::npos);
+    EXPECT_NE(platform.messages[0].text.find("Error: inputs of different sizes: 10 x 20 and 10 x 21"),
+              std::string::npos);
+    EXPECT_EQ(platform.progress_texts.back(), phase::mig_start) << "no phase 5, no success text";
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_EQ(app.view.display_type, 2) << "display type unchanged";
+    EXPECT_FALSE(platform.progress_shown);
+    EXPECT_TRUE(platform.workflow_enabled);
+    EXPECT_FALSE(app.running);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput")));
+    EXPECT_TRUE(platform.called("wait_cursor 0"));
+}
+
+TEST_F(ShellTest, FailingGriddingStopsBeforeMigration) {
+    start();
+    write_stage("rastermodel", "echo 'DX must be positive' >&2\nexit 1\n");
+    write_stage("depthmig", kWritesResults);
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    EXPECT_EQ(platform.started.size(), 1u) << "the migration stage does not start";
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("gridding stage"), std::string::npos);
+    EXPECT_NE(platform.messages[0].text.find("exit code: 1"), std::string::npos);
+    EXPECT_NE(platform.messages[0].text.find("DX must be positive"), std::string::npos);
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_TRUE(platform.workflow_enabled);
+}
+
+TEST_F(ShellTest, MissingStageProgramsAreReportedNotPassedOff) {
+    start();
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    EXPECT_TRUE(platform.started.empty()) << "a program that is not there is not started";
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("could not be started"), std::string::npos);
+    EXPECT_NE(platform.messages[0].text.find("./rastermodel"), std::string::npos);
+    for (const std::string& t : platform.progress_texts) EXPECT_NE(t, phase::success);
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_TRUE(platform.workflow_enabled);
+}
+
+TEST_F(ShellTest, ParameterFileGoneAfterTheRun) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", "rm seismicprocessing/seisparams.txt\nexit 0\n");
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::params_missing);
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_TRUE(platform.workflow_enabled);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("seisparams.txt"), std::string::npos);
+}
+
+TEST_F(ShellTest, LayerEditDuringTheRunKeepsResultsStale) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    bool edited = false;
+    platform.on_pump = [&] {
+        if (edited || !app.current_child.started) return;
+        edited = true;
+        layer_table_start_edit(app, 0, 1, nullptr);
+        layer_table_commit(app, platform, "2500");
+    };
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    EXPECT_TRUE(edited);
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_EQ(app.view.display_type, 4);
+    EXPECT_NE(platform.title.find("Model Modified"), std::string::npos);
+}
+
+TEST_F(ShellTest, ClosingDuringARunEndsTheStageWhenTheUserAgrees) {
+    start();
+    write_stage("rastermodel", "exec sleep 30\n");
+    platform.on_pump = [&] {
+        if (app.current_child.started && !app.close_requested) {
+            EXPECT_FALSE(request_close(app, platform));
+        }
+    };
+    platform.yes_no_answer = true;
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::closed);
+    EXPECT_TRUE(platform.called("ask"));
+    EXPECT_TRUE(platform.called("terminate"));
+    EXPECT_TRUE(platform.closed);
+    EXPECT_EQ(platform.started.size(), 1u);
+    EXPECT_FALSE(app.running);
+}
+
+TEST_F(ShellTest, ClosingDuringARunIsRefusedWhenTheUserSaysNo) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    int asked = 0;
+    platform.yes_no_answer = false;
+    platform.on_pump = [&] {
+        if (asked == 0) {
+            ++asked;
+            EXPECT_FALSE(request_close(app, platform));
+        }
+    };
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    EXPECT_FALSE(platform.closed);
+    EXPECT_TRUE(request_close(app, platform)) << "no run: close at once";
+}
+
+TEST_F(ShellTest, SecondRunCommandDuringARunDoesNothing) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    platform.on_pump = [&] { handle_command(app, platform, 32949); };
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    EXPECT_EQ(platform.started.size(), 2u);
+}
+
+TEST(LastLogLine, SkipsTrailingEmptyLines) {
+    TempWorkDir dir;
+    dir.write("a.log", "first\nsecond\r\n\n  \n");
+    EXPECT_EQ(last_log_line(dir.file("a.log")), "second");
+    EXPECT_EQ(last_log_line(dir.file("missing.log")), "");
+}

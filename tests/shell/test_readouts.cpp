@@ -1,0 +1,121 @@
+// Status-bar readouts from the dimension and grid files, and their cache.
+#include <filesystem>
+
+#include "exchange/grid_files.h"
+#include "shell_fixture.h"
+#include "viewer/shell/readouts.h"
+
+namespace {
+
+void write_grid(const TempWorkDir& dir, const char* bin, const char* dim, int rows, int cols, double base) {
+    std::vector<double> g(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    for (std::size_t k = 0; k < g.size(); ++k) g[k] = base + static_cast<double>(k);
+    ASSERT_EQ(write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
+                               dir.file(std::string("seismicprocessing/") + dim), g.data(), rows, cols),
+              "");
+}
+
+} // namespace
+
+class Readouts : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        app.view.plot_left = 140;
+        app.view.plot_top = 60;
+        app.view.plot_width = 1000;
+        app.view.plot_height = 500;
+        app.limits.min_structure_x = 0.0;
+        app.limits.max_structure_x = 1500.0;
+        app.limits.min_structure_y = -400.0;
+        app.limits.max_structure_y = 600.0;
+    }
+    std::array<std::string, 4> at(int x, int y) {
+        const ReadoutInputs in{app.view, app.params, app.limits, app.model, dir.path};
+        return compute_status_texts(app.files, in, x, y);
+    }
+};
+
+TEST_F(Readouts, StackShowsTimeAndNoImpedanceOrLayer) {
+    write_grid(dir, "stack.bin", "stack_dim.txt", 1000, 100, 0.0);
+    app.view.results_valid = true;
+    app.view.display_type = 3;
+    // 2500 ms at 4 ms maps the plot height onto 625 rows: the bottom pixel row reads 2496 ms.
+    const auto texts = at(140 + 150, 60 + 499);
+    EXPECT_EQ(texts[0], "X: 225.0 m  |  TWT: 2496.0 ms  |  Zoom: 1.00x");
+    // Row round(624) = 624, column trunc(225 / 15) = 15: value 624 * 100 + 15.
+    EXPECT_EQ(texts[1], "Amplitude: 6.24e+04");
+    EXPECT_EQ(texts[2], "Impedance: -");
+    EXPECT_EQ(texts[3], "Layer ID: -");
+}
+
+TEST_F(Readouts, MigratedShowsDepthAmplitudeAndImpedance) {
+    write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 11, 100, 0.25);
+    write_grid(dir, "velocity_crop.bin", "velocity_crop_dim.txt", 11, 101, 1.0e6);
+    app.view.results_valid = true;
+    app.view.display_type = 4;
+    // f = 250 / 499 of a 1000 m high structure; row round(10 f) = 5; column trunc(300 / 15) = 20.
+    const auto texts = at(140 + 200, 60 + 250);
+    EXPECT_EQ(texts[0], "X: 300.0 m  |  Depth: 501.0 m  |  Zoom: 1.00x");
+    EXPECT_EQ(texts[1], "Amplitude: 5.20e+02");
+    // Impedance column round(300 / 1500 * 100) = 20, row round(10 * 501.0 / 150) = 33 lies outside 11 rows.
+    EXPECT_EQ(texts[2], "Impedance: 0.0e+00");
+    const auto top = at(140 + 200, 60);
+    EXPECT_EQ(top[2], "Impedance: 1.0e+06") << "row 0, column 20: 1e6 + 20";
+}
+
+TEST_F(Readouts, WithoutResultFilesValuesReadZero) {
+    for (int type : {2, 3, 4}) {
+        app.view.display_type = type;
+        app.view.results_valid = true;
+        const auto texts = at(300, 200);
+        if (type != 2) {
+            EXPECT_EQ(texts[1], "Amplitude: 0.00e+00") << type;
+        }
+        if (type != 3) {
+            EXPECT_EQ(texts[2], "Impedance: 0.0e+00") << type;
+        }
+    }
+    app.view.display_type = 1;
+    const auto texts = at(300, 200);
+    EXPECT_EQ(texts[1], "Amplitude: -");
+    EXPECT_EQ(texts[2], "Impedance: -");
+    EXPECT_EQ(texts[3], "Layer ID: -") << "no model loaded";
+}
+
+TEST_F(Readouts, StaleResultsUseTheStructureExtentWhateverTheFilesSay) {
+    write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 11, 100, 0.0);
+    app.view.display_type = 4;
+    app.view.results_valid = false;
+    // Rows become 1000 m / 15 m = 66: the grid of 11 x 100 no longer has that many values.
+    EXPECT_EQ(at(140 + 200, 60 + 250)[1], "Amplitude: 0.00e+00");
+}
+
+TEST_F(Readouts, ZoomAndPanMoveTheModelPosition) {
+    app.view.display_type = 1;
+    app.view.zoom = 2.0f;
+    app.view.pan_x = -100;
+    // s = 1000 / 1500 * 2 pixels a metre; x = ((640 - 140) + 100) / s.
+    EXPECT_EQ(at(640, 60)[0], "X: 450.0 m  |  Depth: 0.0 m  |  Zoom: 2.00x");
+}
+
+TEST_F(Readouts, ChangedFilesAreReadAgain) {
+    write_grid(dir, "stack.bin", "stack_dim.txt", 10, 100, 0.0);
+    app.view.results_valid = true;
+    app.view.display_type = 3;
+    EXPECT_EQ(at(140, 60)[1], "Amplitude: 0.00e+00");
+    write_grid(dir, "stack.bin", "stack_dim.txt", 10, 100, 7.0); // same size, new content
+    const auto later = std::filesystem::last_write_time(dir.file("seismicprocessing/stack.bin")) + std::chrono::seconds(2);
+    std::filesystem::last_write_time(dir.file("seismicprocessing/stack.bin"), later);
+    EXPECT_EQ(at(140, 60)[1], "Amplitude: 7.00e+00");
+}
+
+TEST_F(Readouts, PointerMoveInsideThePlotSetsAllFourParts) {
+    start();
+    on_pointer_move(app, platform, 140 + 10, 60 + 10);
+    EXPECT_EQ(platform.status[0].substr(0, 3), "X: ");
+    EXPECT_EQ(platform.status[1], "Amplitude: -");
+    platform.status[0] = "unchanged";
+    on_pointer_move(app, platform, 10, 10);
+    EXPECT_EQ(platform.status[0], "unchanged") << "outside the plot the status bar stays";
+}
