@@ -1,0 +1,69 @@
+// make_example_models: writes the six example model results files into a folder; with --user-run
+// the user-style run (modelresults/ and footwallposn/), with --pictures a PPM of each model.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/models/example_models.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: make_example_models OUTDIR            six examples as OUTDIR/modelresults<N>.txt\n"
+                 "       make_example_models --user-run RUNDIR  RUNDIR/modelresults/modelresults120.txt and\n"
+                 "                                              RUNDIR/footwallposn/footwall120.txt\n"
+                 "       make_example_models --pictures OUTDIR  OUTDIR/model<N>.ppm of every model\n");
+    return 2;
+}
+
+bool write_or_report(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (write_text_file(path, text)) return true;
+    std::fprintf(stderr, "make_example_models: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1][0] != '-') {
+        const std::string dir = argv[1];
+        const std::vector<int>& list = example_increments();
+        std::vector<std::string> texts(list.size());
+#pragma omp parallel for schedule(dynamic)
+        for (int i = 0; i < static_cast<int>(list.size()); ++i)
+            texts[static_cast<std::size_t>(i)] = format_model_results(build_example_model(list[static_cast<std::size_t>(i)]).main);
+        bool ok = true;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            ok = write_or_report(dir + "/modelresults" + std::to_string(list[i]) + ".txt", texts[i]) && ok;
+        return ok ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--user-run") == 0) {
+        const std::string dir = argv[2];
+        const ExampleModel m = build_example_model(kUserRunIncrement);
+        const std::string n = std::to_string(kUserRunIncrement);
+        bool ok = write_or_report(dir + "/modelresults/modelresults" + n + ".txt", format_model_results(m.main));
+        ok = write_or_report(dir + "/footwallposn/footwall" + n + ".txt", format_model_results(m.footwall)) && ok;
+        return ok ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) {
+        const std::string dir = argv[2];
+        std::vector<int> list = example_increments();
+        list.push_back(kUserRunIncrement);
+        bool ok = true;
+#pragma omp parallel for schedule(dynamic)
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            const ExampleModel m = build_example_model(list[static_cast<std::size_t>(i)]);
+            const bool w = write_or_report(dir + "/model" + std::to_string(m.increment) + ".ppm", render_model_ppm(m, 2400));
+#pragma omp critical
+            ok = ok && w;
+        }
+        return ok ? 0 : 1;
+    }
+    return usage();
+}
