@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -127,18 +128,27 @@ TEST(ElementExport, LimitsFileThatCannotBeCreatedLeavesModelFileAsItWas) {
     EXPECT_DOUBLE_EQ(limits.min_structure_x, -42.0);
 }
 
-// The viewer may run under a locale whose decimal point is a comma; the files keep ".".
-TEST(ElementExport, WritesDecimalPointsUnderACommaLocale) {
+// Switches to a locale whose decimal point is a comma: an installed one, else one compiled into
+// dir with localedef. False when neither is possible.
+bool use_comma_locale(const TempDir& dir) {
     const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
-    const char* chosen = nullptr;
     for (const char* name : names) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            chosen = name;
-            break;
+        if (std::setlocale(LC_ALL, name) != nullptr && *std::localeconv()->decimal_point == ',') {
+            return true;
         }
     }
-    if (chosen == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || ::setenv("LOCPATH", dir.path.c_str(), 1) != 0) {
+        return false;
+    }
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && *std::localeconv()->decimal_point == ',';
+}
+
+// The viewer may run under a locale whose decimal point is a comma; the files keep ".".
+TEST(ElementExport, FilesKeepDecimalPointsUnderACommaLocale) {
+    TempDir locale_dir;
+    if (!use_comma_locale(locale_dir)) {
+        GTEST_SKIP() << "no locale with a decimal comma is available";
     }
     TempDir dir;
     const DemModel model = load_run1();
@@ -147,7 +157,12 @@ TEST(ElementExport, WritesDecimalPointsUnderACommaLocale) {
                                                    dir.file("modeltoseismic.txt"), dir.file("limits.txt"));
     LayerTable table = default_layer_table();
     const std::string table_error = save_layer_table(table, dir.file("implayers.txt"));
+    LayerTable loaded;
+    const bool table_loaded = load_layer_table(loaded, import_fixture("run1/implayers.txt"));
     std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(table_loaded);
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_DOUBLE_EQ(loaded[1].vp, 3100.5);
     ASSERT_EQ(error, "");
     ASSERT_EQ(table_error, "");
     EXPECT_EQ(read_text_file(dir.file("modeltoseismic.txt")),
