@@ -1,0 +1,66 @@
+// Times each phase of a rastermodel run on a layered model of 40,000 elements.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/element_model.h"
+#include "exchange/seismic_parameters.h"
+#include "rastermodel/gridding_run.h"
+
+namespace {
+
+// A 10 km by 2.5 km section of 25 flat layers of discs 8 to 25 m in radius, fixed seed.
+std::vector<ElementRecord> layered_model(int count) {
+    std::vector<ElementRecord> records;
+    std::uint64_t state = 2024;
+    auto uniform = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int k = 0; k < count; ++k) {
+        ElementRecord e;
+        e.id = k + 1;
+        e.x = 10000.0 * uniform();
+        e.y = -2500.0 * uniform();
+        e.radius = 8.0 + 17.0 * uniform();
+        e.layer_id = 1 + static_cast<int>((e.y + 2500.0) / 100.0);
+        e.density = 2000.0 + 20.0 * e.layer_id;
+        e.velocity = 2500.0 + 60.0 * e.layer_id;
+        records.push_back(e);
+    }
+    return records;
+}
+
+} // namespace
+
+int main() {
+    std::string dir = (std::filesystem::temp_directory_path() / "bench-rastermodel-XXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string folder = dir + "/";
+    const std::vector<ElementRecord> records = layered_model(40000);
+    StructureLimits limits;
+    for (const ElementRecord& e : records) {
+        include_in_limits(limits, e.x, e.y);
+    }
+    apply_limit_margins(limits);
+    write_element_model_files(1, records, limits, folder + "modeltoseismic.txt", folder + "limits.txt");
+    for (double cell : {15.0, 5.0}) {
+        SeismicParameters params;
+        params.DX = cell;
+        params.DZ = cell;
+        write_seismic_parameters(params, folder + "seisparams.txt");
+        std::printf("40000 elements, cells of %g m:\n", cell);
+        std::fflush(stdout);
+        PhaseTimes times;
+        run_rastermodel(folder, &times);
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
