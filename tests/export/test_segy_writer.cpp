@@ -208,3 +208,12 @@ TEST(SegyExport, FileThatCannotBeCreatedIsReturned) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("tessik_migrated.segy"), std::string::npos);
 }
+
+TEST(SegyExport, DamagedDimensionFileDoesNotAskForAHugeBuffer) {
+    TempWorkDir dir;
+    dir.write("seismicprocessing/migrated_dim.txt", "2000000000 2000000000\n");
+    dir.write("seismicprocessing/migrated_image.bin", std::string(64, '\0'));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(export_segy_results(SeismicParameters{}, 5, dir.path).empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("tessik_migrated.segy skipped"), std::string::npos);
+}

@@ -204,3 +204,21 @@ TEST(LastLogLine, SkipsTrailingEmptyLines) {
     EXPECT_EQ(last_log_line(dir.file("a.log")), "second");
     EXPECT_EQ(last_log_line(dir.file("missing.log")), "");
 }
+
+TEST_F(ShellTest, ExportsThatCannotBeWrittenAreReportedAfterTheRun) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    // Something in the way of two of the result files: they cannot be created.
+    std::filesystem::create_directories(dir.file("Segyoutput/tessik_stack.segy"));
+    std::filesystem::create_directories(dir.file("Segyoutput/seismic_parameters_summary.txt"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("tessik_stack.segy"), std::string::npos);
+    EXPECT_NE(platform.messages[0].text.find("seismic_parameters_summary.txt"), std::string::npos);
+    EXPECT_NE(err.find("Error: Could not open file ./Segyoutput/tessik_stack.segy for writing."), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Segyoutput/tessik_migrated.segy"))) << "the others are written";
+    EXPECT_TRUE(app.view.results_valid) << "the grids themselves are current";
+}

@@ -119,3 +119,11 @@ TEST_F(Readouts, PointerMoveInsideThePlotSetsAllFourParts) {
     on_pointer_move(app, platform, 10, 10);
     EXPECT_EQ(platform.status[0], "unchanged") << "outside the plot the status bar stays";
 }
+
+TEST_F(Readouts, DamagedDimensionFileReadsZero) {
+    dir.write("seismicprocessing/stack_dim.txt", "2000000000 2000000000\n");
+    dir.write("seismicprocessing/stack.bin", std::string(64, '\0'));
+    app.view.results_valid = true;
+    app.view.display_type = 3;
+    EXPECT_EQ(at(140, 60)[1], "Amplitude: 0.00e+00");
+}

@@ -192,8 +192,13 @@ std::vector<std::string> export_segy_results(const SeismicParameters& params, in
             continue;
         }
         const std::size_t count = static_cast<std::size_t>(dims.rows) * static_cast<std::size_t>(dims.cols);
+        // Check the file's size before reading, so a damaged dimension file cannot ask for a
+        // buffer far larger than the grid.
+        struct stat info {};
+        const bool long_enough = stat(grid_path.c_str(), &info) == 0 &&
+                                 static_cast<std::uint64_t>(info.st_size) / sizeof(float) >= count;
         std::vector<float> values;
-        const long got = read_float_grid(grid_path, count, values);
+        const long got = long_enough ? read_float_grid(grid_path, count, values) : -1;
         if (got < 0 || static_cast<std::size_t>(got) < count) {
             std::fprintf(stderr, "SEG-Y export of %s skipped: grid file %s is missing or shorter than %d x %d.\n",
                          out.c_str(), grid_path.c_str(), dims.rows, dims.cols);

@@ -85,6 +85,14 @@ GridDims cached_dims(FileCache& cache, const std::string& path) {
 
 bool cached_grid(FileCache& cache, const std::string& path, std::size_t count, const std::vector<float>** values) {
     CachedGridFile& entry = cache.grids[path];
+    // A file too short for the grid can never give a complete read: skip it without allocating
+    // room for a size that a damaged dimension file may have made huge.
+    const FileStamp stamp = stamp_file(path);
+    if (!stamp.exists || static_cast<std::uint64_t>(stamp.size) / sizeof(float) < count) {
+        static const std::vector<float> none;
+        *values = &none;
+        return false;
+    }
     const long got = read_cached_float_grid(entry, path, count);
     *values = &entry.values;
     return got >= 0 && static_cast<std::size_t>(got) >= count;
