@@ -258,6 +258,9 @@ def case_pipeline(args, display, root):
         for name in SEGY_FILES:
             path = os.path.join(work, "Segyoutput", name)
             check(os.path.isfile(path) and os.path.getsize(path) > 0, "no %s after the run" % name)
+        # The table window goes to the bottom right corner, over the status bar's empty end, so
+        # the screenshots show the whole plot; it comes back for the editing below.
+        display.xdotool("windowmove", table, "1200", "1000")
         time.sleep(1.5)
         shot = os.path.join(args.artifacts, "display-4-depth-migrated.png")
         display.screenshot(shot)
@@ -276,6 +279,8 @@ def case_pipeline(args, display, root):
         layers_path = os.path.join(work, "seismicprocessing", "implayers.txt")
         before = read_lines(layers_path)
         x, y = LAYER_COLUMN_X[2], LAYER_ROW_Y0 + LAYER_ROW_HEIGHT
+        display.xdotool("windowmove", table, "100", "600")
+        time.sleep(0.5)
         display.focus(table)
         display.click(table, x, y, repeat=2)
         display.type_text("999")

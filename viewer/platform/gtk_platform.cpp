@@ -400,6 +400,8 @@ void GtkPlatform::popup_context_menu(GdkEvent* event, int x, int y) {
     if (items.empty()) return;
     if (context_menu_ != nullptr) gtk_widget_destroy(context_menu_);
     context_menu_ = gtk_menu_new();
+    // The attach widget takes the menu with it when it goes; the pointer then clears itself.
+    g_object_add_weak_pointer(G_OBJECT(context_menu_), reinterpret_cast<gpointer*>(&context_menu_));
     gtk_menu_attach_to_widget(GTK_MENU(context_menu_), drawing_area_, nullptr);
     build_menu(context_menu_, menu::ctx_root, items, &menu_activate_, &suppress_menu_);
     gtk_menu_popup_at_pointer(GTK_MENU(context_menu_), event);
@@ -411,6 +413,7 @@ void GtkPlatform::popup_well_log_menu(GdkEvent* event) {
     if (items.empty()) return;
     if (well_log_menu_ != nullptr) gtk_widget_destroy(well_log_menu_);
     well_log_menu_ = gtk_menu_new();
+    g_object_add_weak_pointer(G_OBJECT(well_log_menu_), reinterpret_cast<gpointer*>(&well_log_menu_));
     gtk_menu_attach_to_widget(GTK_MENU(well_log_menu_), well_log_area_, nullptr);
     build_menu(well_log_menu_, items.front().parent, items, &well_log_activate_, &suppress_menu_);
     gtk_menu_popup_at_pointer(GTK_MENU(well_log_menu_), event);

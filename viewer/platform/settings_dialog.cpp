@@ -46,8 +46,8 @@ GtkWidget* new_group(GtkWidget* parent_box, const std::string& caption) {
     return grid;
 }
 
-void add_control(GtkWidget* grid, int& row, const DialogControl& control, GSList*& radio_group,
-                 OpenDialog& open) {
+void add_control(GtkWidget* grid, int& row, const DialogControl& control, bool wide_edit,
+                 GSList*& radio_group, OpenDialog& open) {
     using Kind = DialogControl::Kind;
     switch (control.kind) {
     case Kind::heading:
@@ -66,8 +66,14 @@ void add_control(GtkWidget* grid, int& row, const DialogControl& control, GSList
         gtk_widget_set_name(entry, ("control-" + std::to_string(control.id)).c_str());
         GtkWidget* label = wrapped_label(control.label, false);
         gtk_widget_set_hexpand(label, TRUE);
-        gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
-        gtk_grid_attach(GTK_GRID(grid), entry, 1, row++, 1, 1);
+        if (wide_edit) {
+            // A list rather than a number: the edit runs the whole width under its label.
+            gtk_grid_attach(GTK_GRID(grid), label, 0, row++, 2, 1);
+            gtk_grid_attach(GTK_GRID(grid), entry, 0, row++, 2, 1);
+        } else {
+            gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+            gtk_grid_attach(GTK_GRID(grid), entry, 1, row++, 1, 1);
+        }
         open.edits[control.id] = entry;
         break;
     }
@@ -151,7 +157,8 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             gtk_box_pack_start(GTK_BOX(content), grid, FALSE, FALSE, 0);
             row = 0;
         }
-        add_control(grid, row, control, radio_group, open);
+        bool wide_edit = layout.id == kDisplayDialog && control.id == dlg172::layers;
+        add_control(grid, row, control, wide_edit, radio_group, open);
     }
     if (!has_ok) {
         gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", kDialogOk);
