@@ -1,14 +1,12 @@
 // Upward continuation of the exploding reflectors, deepest row first. Every frequency row is
-// independent of the others, so each thread carries its share of rows through the whole chain
-// of one depth step (inject, transform, phase shift, transform back, split step, absorb) while
-// the row stays in its cache.
+// independent of the others through all depth steps, so each thread takes a few rows and carries
+// them through every depth step (inject, transform, phase shift, transform back, split step,
+// absorb) while they stay in its cache; no thread waits for another until the end.
 #include "depthmig/modelling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <omp.h>
 
 #include "depthmig/padding.h"
 #include "depthmig/phase.h"
@@ -23,6 +21,9 @@ struct RowScratch {
     std::vector<float> sinv;
     explicit RowScratch(std::size_t nxp) : angle(nxp), cosv(nxp), sinv(nxp) {}
 };
+
+// Frequency rows a thread carries through all depth steps at a time.
+constexpr long kRowsPerChunk = 4;
 
 struct ModellingStep {
     const float* source;       // padded reflectivity of this depth row
@@ -57,6 +58,24 @@ void continue_row_up(const ComplexPlan& plan, ComplexF* row, float w, const Mode
     absorb_edges(row, nxp, taper);
 }
 
+// Reference slowness 4 / (vmax + vmin) and local slownesses 2 / v of every padded depth row.
+void depth_slownesses(const FloatGrid& velocity, std::vector<float>& s_ref, FloatGrid& slowness) {
+    const long nz = velocity.rows;
+    const std::size_t nxp = velocity.cols;
+    s_ref.assign(std::size_t(nz), 0.0f);
+    slowness = FloatGrid{velocity.rows, velocity.cols};
+#pragma omp parallel for schedule(static)
+    for (long z = 0; z < nz; ++z) {
+        const float* v = velocity.row(std::size_t(z));
+        const auto [vmin, vmax] = std::minmax_element(v, v + nxp);
+        s_ref[std::size_t(z)] = 4.0f / (*vmax + *vmin);
+        float* s = slowness.row(std::size_t(z));
+        for (std::size_t j = 0; j < nxp; ++j) {
+            s[j] = 2.0f / v[j];
+        }
+    }
+}
+
 } // namespace
 
 Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, double DX, double DZ,
@@ -76,26 +95,23 @@ Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_sm
     const Wavenumbers k = lateral_wavenumbers(nxp, DX);
     SpectrumGrid P{uint32_t(nf), uint32_t(nxp)};
     const ComplexPlan plan(nxp);
-    const int threads = std::max(omp_get_max_threads(), 1);
-    std::vector<RowScratch> scratch(static_cast<std::size_t>(threads), RowScratch(nxp));
-    std::vector<float> slowness(nxp);
-    const long rows = long(nf);
-    const long traces = long(nxp);
-
-    for (std::size_t d = nz; d-- > 0;) {
-        const float* v = velocity.row(d);
-        const auto [vmin, vmax] = std::minmax_element(v, v + nxp);
-        const ModellingStep step{source.row(d), slowness.data(), 4.0f / (*vmax + *vmin), float(DZ)};
-#pragma omp parallel num_threads(threads)
-        {
-#pragma omp for schedule(static)
-            for (long j = 0; j < traces; ++j) {
-                slowness[std::size_t(j)] = 2.0f / v[j];
-            }
-            RowScratch& mine = scratch[std::size_t(omp_get_thread_num())];
-#pragma omp for schedule(static)
-            for (long i = 0; i < rows; ++i) {
-                continue_row_up(plan, P.row(std::size_t(i)), axes.w[std::size_t(i)], step, k, taper, mine);
+    std::vector<float> s_ref;
+    FloatGrid slowness;
+    depth_slownesses(velocity, s_ref, slowness);
+    const long chunks = (long(nf) + kRowsPerChunk - 1) / kRowsPerChunk;
+    const float dz = float(DZ);
+#pragma omp parallel
+    {
+        RowScratch scratch(nxp);
+#pragma omp for schedule(dynamic, 1)
+        for (long chunk = 0; chunk < chunks; ++chunk) {
+            const std::size_t first = std::size_t(chunk * kRowsPerChunk);
+            const std::size_t last = std::min(nf, first + std::size_t(kRowsPerChunk));
+            for (std::size_t d = nz; d-- > 0;) {
+                const ModellingStep step{source.row(d), slowness.row(d), s_ref[d], dz};
+                for (std::size_t i = first; i < last; ++i) {
+                    continue_row_up(plan, P.row(i), axes.w[i], step, k, taper, scratch);
+                }
             }
         }
     }

@@ -1,8 +1,11 @@
-// PSPI downward continuation. Every operation of a depth step works along one frequency row,
-// so each thread carries its share of rows through the whole step (one forward lateral transform,
-// a phase shift and backward transform per reference velocity, interpolation, residual phase,
-// edge absorption, imaging) with its reference wavefield rows in its own cache. The forward
-// transform of the wavefield is the same for every reference velocity and is done once.
+// PSPI downward continuation. Every operation of a depth step works along one frequency row and
+// the rows meet only in the image, so the frequency rows are split into one block per thread as a
+// static schedule would split them, and each block is carried through all depth steps with its
+// own image: a row goes through one forward lateral transform (the same for every reference
+// velocity, so done once), a phase shift and backward transform per reference velocity, the
+// interpolation, the residual phase and the edge absorption while it stays in the cache, and no
+// thread waits for another until the end. The image row of a depth is the sum of the block images
+// in block order, as the sum of per-thread rows in thread order would be.
 #include "depthmig/pspi.h"
 
 #include <algorithm>
@@ -16,14 +19,17 @@
 
 namespace {
 
-// Per-trace interpolation data of one depth step, shared read-only by the threads.
-struct TraceWeights {
-    std::vector<float> s;     // local slowness of the half velocity
-    std::vector<float> q;     // reference slowness used at the trace
-    std::vector<int32_t> idx; // lower bracketing reference velocity
-    std::vector<float> w0;    // weight of W[idx]
-    std::vector<float> w1;    // weight of W[idx + 1]
-    explicit TraceWeights(std::size_t nxp) : s(nxp), q(nxp), idx(nxp), w0(nxp, 1.0f), w1(nxp) {}
+// Per-trace interpolation data of every depth step, computed before the continuation.
+struct DepthTables {
+    std::size_t nxp = 0;
+    std::size_t nref = 0;
+    std::vector<float> vref;      // nz x nref reference velocities, ascending
+    std::vector<uint32_t> count;  // reference velocities used at each depth
+    std::vector<float> s;         // nz x nxp local slowness of the half velocity
+    std::vector<float> q;         // nz x nxp reference slowness used at the trace
+    std::vector<int32_t> idx;     // nz x nxp lower bracketing reference velocity
+    std::vector<float> w0;        // nz x nxp weight of W[idx]
+    std::vector<float> w1;        // nz x nxp weight of W[idx + 1]
 };
 
 // Per-thread buffers, allocated once per call.
@@ -33,9 +39,8 @@ struct StepScratch {
     std::vector<float> cosv;
     std::vector<float> sinv;
     std::vector<float> keep;         // 1 where the component propagates, else 0
-    std::vector<float> image;        // this thread's image row
     StepScratch(std::size_t nref, std::size_t nxp)
-        : reference(nref * nxp), angle(nxp), cosv(nxp), sinv(nxp), keep(nxp), image(nxp) {}
+        : reference(nref * nxp), angle(nxp), cosv(nxp), sinv(nxp), keep(nxp) {}
 };
 
 struct PspiSetup {
@@ -47,29 +52,75 @@ struct PspiSetup {
     std::size_t nxp;
 };
 
+// The tables of one depth, as pointers into DepthTables.
+struct DepthRow {
+    const float* vref;
+    std::size_t count;
+    const float* s;
+    const float* q;
+    const int32_t* idx;
+    const float* w0;
+    const float* w1;
+};
+
+DepthRow depth_row(const DepthTables& t, std::size_t z) {
+    const std::size_t o = z * t.nxp;
+    return {t.vref.data() + z * t.nref, t.count[z], t.s.data() + o, t.q.data() + o,
+            t.idx.data() + o, t.w0.data() + o, t.w1.data() + o};
+}
+
 float half_velocity_slowness(float v) { return 1.0f / std::max(0.5f * v, 0.001f); }
 
-// Slowness, bracketing reference velocities and weights of trace j.
-void weigh_trace(std::size_t j, const float* v, const std::vector<float>& vref, TraceWeights& tw) {
-    tw.s[j] = half_velocity_slowness(v[j]);
-    const long count = long(vref.size());
-    if (count == 1) {
-        tw.q[j] = half_velocity_slowness(vref[0]);
-        return;
+// Reference velocities, slownesses, bracketing indices and weights of every depth row.
+DepthTables build_depth_tables(const FloatGrid& velocity, int32_t n_ref) {
+    DepthTables t;
+    const std::size_t nz = velocity.rows;
+    const std::size_t nxp = velocity.cols;
+    t.nxp = nxp;
+    t.nref = std::size_t(std::max(n_ref, 1));
+    t.vref.assign(nz * t.nref, 0.0f);
+    t.count.assign(nz, 1);
+    t.s.assign(nz * nxp, 0.0f);
+    t.q.assign(nz * nxp, 0.0f);
+    t.idx.assign(nz * nxp, 0);
+    t.w0.assign(nz * nxp, 1.0f);
+    t.w1.assign(nz * nxp, 0.0f);
+#pragma omp parallel
+    {
+        std::vector<float> vref;
+        vref.reserve(t.nref);
+#pragma omp for schedule(static)
+        for (long zl = 0; zl < long(nz); ++zl) {
+            const std::size_t z = std::size_t(zl);
+            const float* v = velocity.row(z);
+            reference_velocities(v, nxp, n_ref, vref);
+            std::copy(vref.begin(), vref.end(), t.vref.begin() + long(z * t.nref));
+            t.count[z] = uint32_t(vref.size());
+            const long count = long(vref.size());
+            for (std::size_t j = 0; j < nxp; ++j) {
+                const std::size_t o = z * nxp + j;
+                t.s[o] = half_velocity_slowness(v[j]);
+                if (count == 1) {
+                    t.q[o] = half_velocity_slowness(vref[0]);
+                    continue;
+                }
+                const long upper = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
+                const long i = std::clamp(upper - 1, 0L, count - 2);
+                const float vlo = vref[std::size_t(i)];
+                const float vhi = vref[std::size_t(i) + 1];
+                const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
+                t.idx[o] = int32_t(i);
+                t.w0[o] = 1.0f - u;
+                t.w1[o] = u;
+                t.q[o] = 1.0f / std::max(0.5f * (u * vhi + (1.0f - u) * vlo), 0.001f);
+            }
+        }
     }
-    const long upper = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
-    const long i = std::clamp(upper - 1, 0L, count - 2);
-    const float vlo = vref[std::size_t(i)];
-    const float vhi = vref[std::size_t(i) + 1];
-    const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
-    tw.idx[j] = int32_t(i);
-    tw.w0[j] = 1.0f - u;
-    tw.w1[j] = u;
-    tw.q[j] = 1.0f / std::max(0.5f * (u * vhi + (1.0f - u) * vlo), 0.001f);
+    return t;
 }
 
 // Phase shift of one reference velocity: W = F e^(i kz DZ) where the component propagates
-// (kz^2 > 0 and below 89 degrees), else 0.
+// (kz^2 > 0 and below 89 degrees), else 0; then the backward lateral transform.
 void shift_reference(const PspiSetup& setup, const ComplexF* F, ComplexF* W, float vref, float w,
                      StepScratch& sc) {
     const std::size_t nxp = setup.nxp;
@@ -104,61 +155,49 @@ void shift_reference(const PspiSetup& setup, const ComplexF* F, ComplexF* W, flo
     transform_row(*setup.plan, W, Direction::backward);
 }
 
-// One frequency row through one depth step; its real part is added to the thread's image row.
-void extrapolate_row(const PspiSetup& setup, ComplexF* P, float w, const std::vector<float>& vref,
-                     const TraceWeights& tw, StepScratch& sc) {
+// Continues one frequency row through one depth step and adds its real part to the image row.
+void extrapolate_row(const PspiSetup& setup, ComplexF* P, float w, const DepthRow& d, StepScratch& sc,
+                     float* image) {
     const std::size_t nxp = setup.nxp;
     transform_row(*setup.plan, P, Direction::forward);
-    const std::size_t count = vref.size();
-    for (std::size_t m = 0; m < count; ++m) {
-        shift_reference(setup, P, sc.reference.data() + m * nxp, vref[m], w, sc);
+    for (std::size_t m = 0; m < d.count; ++m) {
+        shift_reference(setup, P, sc.reference.data() + m * nxp, d.vref[m], w, sc);
     }
     const ComplexF* W = sc.reference.data();
-    if (count == 1) {
+    if (d.count == 1) {
         std::copy(W, W + nxp, P);
     } else {
         for (std::size_t j = 0; j < nxp; ++j) {
-            const std::size_t lo = std::size_t(tw.idx[j]) * nxp + j;
-            P[j] = tw.w0[j] * W[lo] + tw.w1[j] * W[lo + nxp];
+            const std::size_t lo = std::size_t(d.idx[j]) * nxp + j;
+            P[j] = d.w0[j] * W[lo] + d.w1[j] * W[lo + nxp];
         }
     }
     const float a = setup.dz * w;
     for (std::size_t j = 0; j < nxp; ++j) {
-        sc.angle[j] = a * (tw.s[j] - tw.q[j]);
+        sc.angle[j] = a * (d.s[j] - d.q[j]);
     }
     unit_phasors(sc.angle.data(), sc.cosv.data(), sc.sinv.data(), nxp);
     apply_phasors(P, sc.cosv.data(), sc.sinv.data(), nxp);
     absorb_edges(P, nxp, *setup.taper);
-    float* image = sc.image.data();
     for (std::size_t j = 0; j < nxp; ++j) {
         image[j] += P[j].real();
     }
 }
 
-// One depth step, run by every thread of the team: trace weights, then the frequency rows, then
-// the image row as the sum of the thread rows in thread order times scale.
-void extrapolate_step(const PspiSetup& setup, SpectrumGrid& P, std::size_t nfreq, const float* v,
-                      const std::vector<float>& vref, TraceWeights& tw, std::vector<StepScratch>& scratch,
-                      float scale, float* image_row) {
-    const long nxp = long(setup.nxp);
-    StepScratch& mine = scratch[std::size_t(omp_get_thread_num())];
-    std::fill(mine.image.begin(), mine.image.end(), 0.0f);
-#pragma omp for schedule(static)
-    for (long j = 0; j < nxp; ++j) {
-        weigh_trace(std::size_t(j), v, vref, tw);
+// One depth step of the frequency rows first .. last - 1, imaged into image (one row of nxp).
+void extrapolate_step(const PspiSetup& setup, SpectrumGrid& P, std::size_t first, std::size_t last,
+                      const DepthRow& d, StepScratch& sc, float* image) {
+    for (std::size_t t = first; t < last; ++t) {
+        extrapolate_row(setup, P.row(t), (*setup.w)[t], d, sc, image);
     }
-#pragma omp for schedule(static)
-    for (long t = 0; t < long(nfreq); ++t) {
-        extrapolate_row(setup, P.row(std::size_t(t)), (*setup.w)[std::size_t(t)], vref, tw, mine);
-    }
-#pragma omp for schedule(static)
-    for (long j = 0; j < nxp; ++j) {
-        float sum = 0.0f;
-        for (const StepScratch& sc : scratch) {
-            sum += sc.image[std::size_t(j)];
-        }
-        image_row[j] = sum * scale;
-    }
+}
+
+// First row of block b when n rows are split into blocks as a static schedule of that many threads
+// splits them: the first n % blocks blocks get one row more.
+std::size_t block_start(std::size_t b, std::size_t n, std::size_t blocks) {
+    const std::size_t q = n / blocks;
+    const std::size_t r = n % blocks;
+    return b * q + std::min(b, r);
 }
 
 void taper_bottom(FloatGrid& image) {
@@ -224,21 +263,39 @@ Grid migrate_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid
     const std::size_t nfreq = migrated_frequency_count(axes.f, f0);
     const Wavenumbers k = lateral_wavenumbers(nxp, DX);
     const std::size_t nref = std::size_t(std::max(n_ref, 1));
-    const int threads = std::max(omp_get_max_threads(), 1);
-    std::vector<StepScratch> scratch(static_cast<std::size_t>(threads), StepScratch(nref, nxp));
-    TraceWeights weights(nxp);
-    FloatGrid image{uint32_t(nz), uint32_t(nxp)};
-    const float scale = (1.0f / float(nt)) * 2.0f;
+    const std::size_t blocks = std::size_t(std::max(omp_get_max_threads(), 1));
+    const DepthTables tables = build_depth_tables(padded_velocity, n_ref);
+    // Each block's image: nz rows of nxp.
+    std::vector<float> block_images(blocks * nz * nxp, 0.0f);
     const ComplexPlan plan(nxp);
     const PspiSetup setup{&plan, &k, &axes.w, &taper, float(DZ), nxp};
-    std::vector<float> vref;
-    vref.reserve(nref);
-
-    for (std::size_t z = 0; z < nz; ++z) {
-        const float* v = padded_velocity.row(z);
-        reference_velocities(v, nxp, n_ref, vref);
-#pragma omp parallel num_threads(threads)
-        extrapolate_step(setup, P, nfreq, v, vref, weights, scratch, scale, image.row(z));
+#pragma omp parallel
+    {
+        StepScratch scratch(nref, nxp);
+#pragma omp for schedule(dynamic, 1)
+        for (long bl = 0; bl < long(blocks); ++bl) {
+            const std::size_t b = std::size_t(bl);
+            const std::size_t first = block_start(b, nfreq, blocks);
+            const std::size_t last = block_start(b + 1, nfreq, blocks);
+            float* own = block_images.data() + b * nz * nxp;
+            for (std::size_t z = 0; z < nz && first < last; ++z) {
+                extrapolate_step(setup, P, first, last, depth_row(tables, z), scratch, own + z * nxp);
+            }
+        }
+    }
+    FloatGrid image{uint32_t(nz), uint32_t(nxp)};
+    const float scale = (1.0f / float(nt)) * 2.0f;
+#pragma omp parallel for schedule(static)
+    for (long zl = 0; zl < long(nz); ++zl) {
+        const std::size_t z = std::size_t(zl);
+        float* row = image.row(z);
+        for (std::size_t j = 0; j < nxp; ++j) {
+            float sum = 0.0f;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                sum += block_images[(b * nz + z) * nxp + j];
+            }
+            row[j] = sum * scale;
+        }
     }
     taper_bottom(image);
     crop_pads(migrated, image, nz, nx, pad);
