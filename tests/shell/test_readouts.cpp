@@ -127,3 +127,14 @@ TEST_F(Readouts, DamagedDimensionFileReadsZero) {
     app.view.display_type = 3;
     EXPECT_EQ(at(140, 60)[1], "Amplitude: 0.00e+00");
 }
+
+TEST_F(Readouts, LayerOfTheNearestElement) {
+    start(); // 16 discs across 1500 m; structure from -40 m to 110 m after the margins
+    app.view.display_type = 1;
+    // Disc 3 (x 300 m, y 0 m, layer 1) lies at plot pixel (200, 110 * 500 / 150).
+    EXPECT_EQ(at(140 + 200, 60 + 367)[3], "Layer ID: 1");
+    // Disc 4 (x 400 m, y 50 m, layer 2).
+    EXPECT_EQ(at(140 + 267, 60 + 200)[3], "Layer ID: 2");
+    app.view.display_type = 3;
+    EXPECT_EQ(at(140 + 200, 60 + 367)[3], "Layer ID: -") << "never on the stack";
+}

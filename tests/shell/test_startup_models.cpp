@@ -226,3 +226,18 @@ TEST_F(ShellTest, SnapshotWritesTheBitmapOrReportsWhy) {
     EXPECT_EQ(platform.messages.back().caption, "Failed");
     EXPECT_FALSE(std::filesystem::exists(dir.file("shot2.bmp")));
 }
+
+TEST_F(ShellTest, InspectionAtTheContextPoint) {
+    start();
+    context_menu_request(app, 140 + 200, 60 + 367); // over disc 3, layer 1
+    handle_command(app, platform, 3004);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].caption, "DEM Element Properties");
+    EXPECT_NE(platform.messages[0].text.find("Layer ID: 1"), std::string::npos);
+    EXPECT_EQ(app.view.inspected_element, -1) << "the ring goes when the box closes";
+
+    context_menu_request(app, 140 + 5, 60 + 1); // top left corner, beyond every disc's reach
+    handle_command(app, platform, 3004);
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(platform.messages[1].caption, "Inspection Warning");
+}
