@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Drives the viewer under its own Xvfb with xdotool, in a temporary working directory prepared
 like work/: start-up, the single-instance rule, the missing parameter file, a processing run with
-Ctrl+R, the layer table editor and the bitmap snapshot. Exit code 0 passes, 77 skips."""
+Ctrl+R, the layer table editor and the bitmap snapshot. Exit code 0 passes, 77 skips (a tool
+missing)."""
 
 import argparse
 import os
@@ -59,7 +60,7 @@ class Display:
         self.env.update({
             "DISPLAY": self.name, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1", "XDG_RUNTIME_DIR": runtime,
             "XDG_CONFIG_HOME": os.path.join(home, "config"), "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_DATA_HOME": os.path.join(home, "data"), "GTK_A11Y": "none", "LANG": "C.UTF-8",
+            "XDG_DATA_HOME": os.path.join(home, "data"), "GTK_A11Y": "none", "LANG": "C.UTF-8", "GSETTINGS_BACKEND": "memory",
         })
         self.env.pop("WAYLAND_DISPLAY", None)
 
@@ -162,6 +163,28 @@ class Viewer:
             return f.read()
 
 
+EXAMPLE_INCREMENTS = (65, 295, 263, 474, 317, 475)
+
+
+def write_layer_cake_model(path):
+    """A small model results file: discs of 14.5 m on a hexagonal packing, 4 km by 1.5 km, in
+    layers of 125 m offset by 150 m across a vertical fault at x = 2 km."""
+    radius = 15.0
+    elements = []
+    y, row = radius, 0
+    while y < 1500.0:
+        x = radius + (radius if row % 2 else 0.0)
+        while x < 4000.0:
+            throw = 150.0 if x > 2000.0 else 0.0
+            layer = int(max(y - throw, 0.0) // 125.0) + 1
+            elements.append("%.3f %.3f %.3f %d" % (x, y, radius * 0.97, layer))
+            x += 2.0 * radius
+        y += radius * 3.0 ** 0.5
+        row += 1
+    with open(path, "w") as f:
+        f.write("%d\n%s\n" % (len(elements), "\n".join(elements)))
+
+
 def prepare_workdir(root, args, with_params=True):
     work = os.path.join(root, "work")
     processing = os.path.join(work, "seismicprocessing")
@@ -170,9 +193,16 @@ def prepare_workdir(root, args, with_params=True):
     os.makedirs(os.path.join(work, "savedincrements"))
     if with_params:
         shutil.copy(args.params, os.path.join(processing, "seisparams.txt"))
-    for name in sorted(os.listdir(args.examples)):
-        if name.startswith("modelresults") and name.endswith(".txt"):
-            shutil.copy(os.path.join(args.examples, name), processing)
+    examples = sorted(os.listdir(args.examples)) if os.path.isdir(args.examples) else []
+    examples = [name for name in examples if name.startswith("modelresults") and name.endswith(".txt")]
+    for name in examples:
+        shutil.copy(os.path.join(args.examples, name), processing)
+    if not examples:
+        # Without the generated examples every example name gets the same small faulted model.
+        first = os.path.join(processing, "modelresults%d.txt" % EXAMPLE_INCREMENTS[0])
+        write_layer_cake_model(first)
+        for increment in EXAMPLE_INCREMENTS[1:]:
+            shutil.copy(first, os.path.join(processing, "modelresults%d.txt" % increment))
     for program in (args.viewer, args.rastermodel, args.depthmig):
         if program:
             os.symlink(os.path.abspath(program), os.path.join(work, os.path.basename(program)))
@@ -358,7 +388,7 @@ def main():
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--rastermodel", default="")
     parser.add_argument("--depthmig", default="")
-    parser.add_argument("--examples", required=True)
+    parser.add_argument("--examples", required=True, help="folder of the generated example models")
     parser.add_argument("--params", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--run-timeout", type=float, default=240.0)
@@ -367,10 +397,6 @@ def main():
         if shutil.which(tool) is None:
             print("skipped: %s is not installed" % tool)
             return SKIP
-    examples = os.listdir(args.examples) if os.path.isdir(args.examples) else []
-    if not any(name.startswith("modelresults") for name in examples):
-        print("skipped: no example models in %s" % args.examples)
-        return SKIP
     root = tempfile.mkdtemp(prefix="tessik-gui-%s-" % args.case)
     display = None
     try:
