@@ -218,6 +218,46 @@ StructureSetup inversion_setup() {
     return s;
 }
 
+// Caldera and pipe geometry (distances from the pipe axis, heights above the box floor), m.
+struct CalderaShape {
+    double basement_top = 250.0; // top of the rigid basement the pipe cuts
+    double section_top = 2200.0; // surface before the collapse
+    double inner_depth = 500.0;  // subsidence of the central block
+    double ring_depth = 200.0;   // subsidence of the block between the ring faults
+    double pipe_depth = 950.0;   // down-drag in the pipe
+    double drag_width = 140.0;   // decay of the drag next to the ring faults
+};
+
+double pipe_half_width(double y) { return y < 900.0 ? 230.0 : 230.0 + (y - 900.0) * 0.12; }
+
+// Subsidence by the ring faults: the inner ones run from the pipe top to the surface, the outer
+// ones cut the upper section; beds next to each fault are dragged down with the falling block.
+double ring_fault_subsidence(const CalderaShape& c, double dx, double y) {
+    const double inner = 330.0 + (y - 600.0) * 0.62;  // half width of the central block
+    const double outer = 1250.0 + (y - 1250.0) * 0.72; // half width of the ring block
+    const double w = c.drag_width;
+    if (y > 600.0 && dx < inner) return c.inner_depth * (1.0 - 0.15 * portable_exp(-(inner - dx) / w));
+    if (y > 1250.0 && dx < outer)
+        return c.ring_depth * (1.0 - 0.15 * portable_exp(-(outer - dx) / w)) +
+               0.1 * c.inner_depth * portable_exp(-(dx - inner) / w);
+    double sub = 0.0;
+    if (y > 1250.0) sub = 0.15 * c.ring_depth * portable_exp(-(dx - outer) / w);
+    if (y > 600.0) sub = std::max(sub, 0.1 * c.inner_depth * portable_exp(-(dx - inner) / w));
+    return sub;
+}
+
+// Down-drag into the pipe, strongest at its axis, brecciated in its core, fading upwards into the
+// caldera floor; blended with the ring-fault subsidence.
+double pipe_subsidence(const CalderaShape& c, double x, double dx, double y, double ring) {
+    const double fade = y < 700.0 ? 1.0 : (y > 1500.0 ? 0.0 : (1500.0 - y) / 800.0);
+    if (fade <= 0.0) return ring;
+    const double half = pipe_half_width(y);
+    double pipe = dx < half ? c.pipe_depth * (1.0 - 0.45 * portable_exp(-(half - dx) / 70.0))
+                            : 0.35 * c.pipe_depth * portable_exp(-(dx - half) / 90.0);
+    if (dx < 0.75 * half) pipe += (hash_unit(x, y, 317) - 0.5) * 360.0; // breccia
+    return std::max(ring, fade * pipe + (1.0 - fade) * ring);
+}
+
 // 317: collapse into a pipe through a rigid basement: a chimney of brecciated, down-dragged beds
 // below a caldera bounded by ring faults, partly filled by younger layers.
 StructureSetup caldera_setup() {
@@ -226,42 +266,17 @@ StructureSetup caldera_setup() {
     s.name = "Caldera/Pipe";
     s.width = 10000.0;
     s.seed = 31701;
-    const double basement_top = 250.0, section_top = 2200.0;
-    const Strata strata = make_strata(basement_top, section_top, 24, 31702);
+    const CalderaShape c;
+    const Strata strata = make_strata(c.basement_top, c.section_top, 24, 31702);
     const double xc = 5000.0;
     s.classify = [=](double x, double y) {
         const double dx = std::fabs(x - xc);
-        const double pipe_half = y < 900.0 ? 230.0 : 230.0 + (y - 900.0) * 0.12;
-        if (y < basement_top && dx >= pipe_half) return kRigidBlockLayer;
-        // Ring faults: inner from the pipe top to the surface, outer in the upper section.
-        const double inner = 330.0 + (y - 600.0) * 0.62;  // half width of the central block
-        const double outer = 1250.0 + (y - 1250.0) * 0.72; // half width of the ring block
-        const double w = 140.0;
-        const double d_inner = 500.0, d_ring = 200.0, d_pipe = 950.0;
-        double sub = 0.0;
-        if (y > 600.0 && dx < inner) {
-            sub = d_inner * (1.0 - 0.15 * portable_exp(-(inner - dx) / w));
-        } else if (y > 1250.0 && dx < outer) {
-            sub = d_ring * (1.0 - 0.15 * portable_exp(-(outer - dx) / w)) +
-                  0.1 * d_inner * portable_exp(-(dx - inner) / w);
-        } else {
-            if (y > 1250.0) sub = 0.15 * d_ring * portable_exp(-(dx - outer) / w);
-            if (y > 600.0) sub = std::max(sub, 0.1 * d_inner * portable_exp(-(dx - inner) / w));
-        }
-        // The pipe: strong down-drag, stronger towards its axis, fading upwards into the caldera.
-        const double fade = y < 700.0 ? 1.0 : (y > 1500.0 ? 0.0 : (1500.0 - y) / 800.0);
-        if (fade > 0.0) {
-            double pipe = 0.0;
-            if (dx < pipe_half) pipe = d_pipe * (1.0 - 0.45 * portable_exp(-(pipe_half - dx) / 70.0));
-            else pipe = 0.35 * d_pipe * portable_exp(-(dx - pipe_half) / 90.0);
-            if (dx < 0.75 * pipe_half) pipe += (hash_unit(x, y, 317) - 0.5) * 360.0; // breccia
-            sub = std::max(sub, fade * pipe + (1.0 - fade) * sub);
-        }
-        const double y0 = y + sub;
-        if (y0 < basement_top) return 1;
-        if (y0 < section_top) return layer_in_strata(strata, y0);
-        // Caldera fill: flat layers onlapping the collapse.
-        const double fill_base = section_top - d_inner * 0.92, fill_thick = 75.0;
+        if (y < c.basement_top && dx >= pipe_half_width(y)) return kRigidBlockLayer;
+        const double y0 = y + pipe_subsidence(c, x, dx, y, ring_fault_subsidence(c, dx, y));
+        if (y0 < c.basement_top) return 1;
+        if (y0 < c.section_top) return layer_in_strata(strata, y0);
+        // Caldera fill: four flat layers onlapping the collapse.
+        const double fill_base = c.section_top - c.inner_depth * 0.92, fill_thick = 75.0;
         if (y >= fill_base + 4.0 * fill_thick) return kAir;
         const int k = static_cast<int>(std::floor((y - fill_base) / fill_thick));
         return 25 + std::max(0, std::min(3, k));
