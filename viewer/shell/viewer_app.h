@@ -92,7 +92,7 @@ void on_double_click(ViewerApp& app, Platform& platform, int x, int y);
 // Readouts first, then pan, divider drag and loupe tracking.
 void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y);
 void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool ctrl, bool shift);
-// Left and Right keys; false for a key that is not handled here.
+// The Left and Right keys of the main window step the well-log trace.
 enum class TraceKey { left, right };
 void on_trace_key(ViewerApp& app, Platform& platform, TraceKey key, bool shift);
 // Applies a handler's repaint request.
