@@ -2,6 +2,7 @@
 // stack cutoff, the grid cache, and the structural display of a directory without result files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "display_test_support.h"
@@ -26,6 +27,43 @@ TEST(DisplayRasters, SeismicGridFillsThePlotAtZoomOne) {
     EXPECT_EQ(raster_pixel(raster, 0, 10), grey_of(0.5f));   // last row at the bottom
     EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(1.0f));
     EXPECT_EQ(raster_pixel(raster, 10, 5), grey_of(0.0f));   // the centre sample
+}
+
+// Every pixel of the vectorised raster against the bilinear formula and the scalar colour
+// functions, for every map, at an odd zoom and pan.
+TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
+    const int rows = 7, cols = 9;
+    std::vector<float> grid(static_cast<std::size_t>(rows * cols));
+    for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<float>((i * 37) % 23) / 11.0f - 1.0f;
+    RasterView view;
+    view.zoom = 1.37f;
+    view.pan_x = -3;
+    view.pan_y = 2;
+    const int width = 53, height = 31;
+    for (int map = -1; map <= 7; ++map) {
+        PlotRaster raster;
+        ASSERT_TRUE(create_plot_raster(raster, width, height));
+        fill_raster(raster, 0x00FFFFFFu);
+        compute_seismic_raster(raster, grid.data(), rows, cols, 0.7f, 1.5f, map, view);
+        for (int i = 0; i < height; ++i) {
+            for (int j = 0; j < width; ++j) {
+                const float rp = static_cast<float>(i - view.pan_y) / (static_cast<float>(height - 1) * view.zoom) * (rows - 1);
+                const float cp = static_cast<float>(j - view.pan_x) / (static_cast<float>(width - 1) * view.zoom) * (cols - 1);
+                std::uint32_t expected = 0x00FFFFFFu;
+                if (rp > -1.0f && rp < rows && cp > -1.0f && cp < cols) {
+                    const int r0 = static_cast<int>(rp), c0 = static_cast<int>(cp);
+                    const int r1 = r0 + 1 < rows ? r0 + 1 : r0, c1 = c0 + 1 < cols ? c0 + 1 : c0;
+                    const float fr = std::max(0.0f, rp - static_cast<float>(r0));
+                    const float fc = std::max(0.0f, cp - static_cast<float>(c0));
+                    auto g = [&](int r, int c) { return grid[static_cast<std::size_t>(r * cols + c)]; };
+                    const float value = (1.0f - fr) * ((1.0f - fc) * g(r0, c0) + fc * g(r0, c1)) +
+                                        fr * ((1.0f - fc) * g(r1, c0) + fc * g(r1, c1));
+                    expected = seismic_colour(normalise_amplitude(value, 0.7f, 1.5f), map);
+                }
+                ASSERT_EQ(raster_pixel(raster, j, i), expected) << "map " << map << " pixel " << j << "," << i;
+            }
+        }
+    }
 }
 
 TEST(DisplayRasters, ZoomTwoShowsTheUpperLeftQuarter) {

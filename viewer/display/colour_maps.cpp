@@ -1,6 +1,8 @@
 // Colour rules of the viewer: normaliser, seismic and impedance maps, layer palettes.
 #include "viewer/display/colour_maps.h"
 
+#include "viewer/display/colour_kernels.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -19,38 +21,7 @@ struct Rgb {
     int r, g, b;
 };
 
-inline std::uint32_t pack_pixel(int r, int g, int b) {
-    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
-           static_cast<std::uint32_t>(b);
-}
-
-// Channel fractions times 255, truncated toward zero.
-inline int channel_byte(float v) { return static_cast<int>(v); }
-
-inline float clip01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-std::uint32_t turbo_colour(float u) {
-    const float u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
-    const float r = 0.13572139f + 4.6153927f * u - 42.660324f * u2 + 132.13109f * u3 - 152.9424f * u4 + 59.28638f * u5;
-    const float g = 0.09140261f + 2.1941884f * u + 4.8429666f * u2 - 14.185034f * u3 + 4.2772985f * u4 + 2.829566f * u5;
-    const float b = 0.1066733f + 12.641946f * u - 60.582047f * u2 + 110.36277f * u3 - 89.90311f * u4 + 27.34825f * u5;
-    return pack_pixel(channel_byte(255.0f * clip01(r)), channel_byte(255.0f * clip01(g)),
-                      channel_byte(255.0f * clip01(b)));
-}
-
-std::uint32_t viridis_colour(float u) {
-    static const float points[5][3] = {
-        {68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
-    int seg = 3;
-    if (u <= 0.25f) seg = 0;
-    else if (u <= 0.5f) seg = 1;
-    else if (u <= 0.75f) seg = 2;
-    const float t = (u - 0.25f * static_cast<float>(seg)) / 0.25f;
-    const float* a = points[seg];
-    const float* b = points[seg + 1];
-    return pack_pixel(channel_byte(a[0] + t * (b[0] - a[0])), channel_byte(a[1] + t * (b[1] - a[1])),
-                      channel_byte(a[2] + t * (b[2] - a[2])));
-}
+inline std::uint32_t pack_pixel(int r, int g, int b) { return colour_kernel::pack(r, g, b); }
 
 // A palette channel: below 20 gives 20, above 238 gives 238, else rounded.
 inline int palette_byte(float x) {
@@ -120,7 +91,10 @@ Rgb palette_colour(int layer, int scheme) {
 float amplitude_normaliser(const float* samples, std::size_t count) {
     if (count == 0) return 1e-5f;
     std::vector<float> magnitudes(count);
-    for (std::size_t i = 0; i < count; ++i) magnitudes[i] = samples[i] < 0.0f ? -samples[i] : samples[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const float m = samples[i] < 0.0f ? -samples[i] : samples[i];
+        magnitudes[i] = m == m ? m : 0.0f; // a sample that is not a number counts as zero
+    }
     long k = static_cast<long>(static_cast<float>(count) * 0.98f);
     if (k >= static_cast<long>(count)) k = static_cast<long>(count) - 1;
     if (k < 0) k = 0;
@@ -131,71 +105,22 @@ float amplitude_normaliser(const float* samples, std::size_t count) {
 }
 
 float normalise_amplitude(float v, float normaliser, float gain) {
-    const float s = v / normaliser * gain;
-    if (s > 1.0f) return 1.0f;
-    if (s < -1.0f) return -1.0f;
-    return s;
+    return colour_kernel::normalise(v, normaliser, gain);
 }
 
 std::uint32_t seismic_colour(float s, int colour_map) {
-    const bool negative = s < 0.0f;
-    const float v = negative ? -s : s;
-    const float u = clip01((s + 1.0f) / 2.0f);
     switch (colour_map) {
-    case 0:
-        if (!negative) return pack_pixel(255, channel_byte(255.0f * (1.0f - s)), channel_byte(255.0f * (1.0f - s)));
-        return pack_pixel(channel_byte(255.0f * (1.0f - v)), channel_byte(255.0f * (1.0f - v)), 255);
-    case 1:
-        if (!negative) {
-            const float t = 2.0f * s;
-            if (t <= 1.0f)
-                return pack_pixel(255, channel_byte(255.0f * (1.0f - t / 2.0f)), channel_byte(255.0f * (1.0f - t)));
-            return pack_pixel(255, channel_byte(127.0f * (2.0f - t)), 0);
-        } else {
-            const float w = 2.0f * v;
-            if (w <= 1.0f) return pack_pixel(channel_byte(255.0f * (1.0f - w)), 255, 255);
-            return pack_pixel(0, channel_byte(255.0f * (2.0f - w)), 255);
-        }
-    case 2:
-        return turbo_colour(u);
-    case 3: {
-        const int g = channel_byte(255.0f * u);
-        return pack_pixel(g, g, g);
-    }
-    case 5:
-        if (!negative) return pack_pixel(255, channel_byte(255.0f * (1.0f - s)), channel_byte(255.0f * (1.0f - s)));
-        return pack_pixel(channel_byte(255.0f * (1.0f - v)), channel_byte(255.0f * (1.0f - v)),
-                          channel_byte(255.0f * (1.0f - v)));
-    case 6:
-        if (!negative)
-            return pack_pixel(channel_byte(230.0f + 25.0f * s), channel_byte(230.0f - 130.0f * s),
-                              channel_byte(230.0f - 130.0f * s));
-        return pack_pixel(channel_byte(230.0f - 130.0f * v), channel_byte(230.0f - 80.0f * v),
-                          channel_byte(230.0f + 25.0f * v));
-    default:
-        return viridis_colour(u);
+    case 0: return colour_kernel::red_white_blue(s);
+    case 1: return colour_kernel::blue_cyan_white_orange_red(s);
+    case 2: return colour_kernel::turbo(s);
+    case 3: return colour_kernel::greyscale(s);
+    case 5: return colour_kernel::red_white_black(s);
+    case 6: return colour_kernel::vik(s);
+    default: return colour_kernel::viridis(s);
     }
 }
 
-std::uint32_t impedance_colour(float u) {
-    float r = 0.0f, g = 0.0f, b = 0.0f;
-    if (u < 0.125f) {
-        b = 0.5f + 0.5f * u / 0.125f;
-    } else if (u < 0.375f) {
-        g = (u - 0.125f) / 0.25f;
-        b = 1.0f;
-    } else if (u < 0.625f) {
-        r = (u - 0.375f) / 0.25f;
-        g = 1.0f;
-        b = 1.0f - r;
-    } else if (u < 0.875f) {
-        r = 1.0f;
-        g = 1.0f - (u - 0.625f) / 0.25f;
-    } else {
-        r = 1.0f - 0.5f * (u - 0.875f) / 0.125f;
-    }
-    return pack_pixel(channel_byte(255.0f * r), channel_byte(255.0f * g), channel_byte(255.0f * b));
-}
+std::uint32_t impedance_colour(float u) { return colour_kernel::impedance(u); }
 
 std::uint32_t layer_colour(int layer_id, std::uint8_t alpha, int scheme) {
     Rgb c{240, 242, 245};

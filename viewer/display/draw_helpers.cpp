@@ -28,21 +28,16 @@ void add_ellipse(cairo_t* cr, double x, double y, double w, double h) {
     cairo_restore(cr);
 }
 
-void draw_element(cairo_t* cr, const ElementMapping& map, const DemElement& element,
-                  std::uint32_t argb, int outline_alpha, int width, int height) {
+ElementShape element_shape(const ElementMapping& map, const DemElement& element, std::uint32_t argb) {
     const PixelPoint c = element_to_pixel(map, element);
     const float radius = static_cast<float>(element.radius);
-    const float rx = std::max(2.0f, radius * map.scale_x);
-    const float ry = std::max(2.0f, radius * map.scale_y);
-    if (!(c.x + rx + 1.0f >= 0.0f && c.x - rx - 1.0f <= static_cast<float>(width) &&
-          c.y + ry + 1.0f >= 0.0f && c.y - ry - 1.0f <= static_cast<float>(height)))
-        return; // also skips non-finite positions
-    cairo_new_path(cr);
-    add_ellipse(cr, c.x - rx, c.y - ry, 2.0 * rx, 2.0 * ry);
-    set_source_argb(cr, argb);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, outline_alpha / 255.0);
-    cairo_stroke(cr);
+    ElementShape shape;
+    shape.cx = c.x;
+    shape.cy = c.y;
+    shape.rx = std::max(2.0f, radius * map.scale_x);
+    shape.ry = std::max(2.0f, radius * map.scale_y);
+    shape.argb = argb;
+    return shape;
 }
 
 bool layer_listed(const std::vector<int>& layers, int layer) {

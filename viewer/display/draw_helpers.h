@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include "viewer/display/display_scene.h"
+#include "viewer/display/plot_raster.h"
 
 // Source colour from 0x00RRGGBB and an alpha byte, or from a packed 0xAARRGGBB word.
 void set_source_rgb_byte(cairo_t* cr, int r, int g, int b, int alpha = 255);
@@ -14,10 +15,8 @@ void set_source_argb(cairo_t* cr, std::uint32_t argb);
 // Adds the ellipse inscribed in (x, y, w, h) to the path.
 void add_ellipse(cairo_t* cr, double x, double y, double w, double h);
 
-// One element: fill in argb, 1-pixel outline of black at outline_alpha; radii at least 2 pixels.
-// Elements wholly outside width x height pixels are skipped (they would not show).
-void draw_element(cairo_t* cr, const ElementMapping& map, const DemElement& element,
-                  std::uint32_t argb, int outline_alpha, int width, int height);
+// The shape of one element under the mapping: radii at least 2 pixels.
+ElementShape element_shape(const ElementMapping& map, const DemElement& element, std::uint32_t argb);
 
 // Whether layer is one of the listed layers.
 bool layer_listed(const std::vector<int>& layers, int layer);

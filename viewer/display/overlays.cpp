@@ -7,23 +7,21 @@
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/section_display.h"
 
-void draw_dem_overlay(cairo_t* cr, const SectionScene& scene, const ElementMapping& map) {
+void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map) {
     const ViewState& view = scene.view;
     const int alpha = std::clamp(view.overlay_alpha, 0, 255);
-    cairo_surface_t* target = cairo_get_target(cr);
-    const int width = cairo_image_surface_get_width(target);
-    const int height = cairo_image_surface_get_height(target);
-    auto draw_set = [&](const std::vector<DemElement>& elements) {
+    std::vector<ElementShape> shapes;
+    auto add_set = [&](const std::vector<DemElement>& elements) {
         for (std::size_t i = 1; i < elements.size(); ++i) {
             const DemElement& e = elements[i];
             if (!layer_listed(view.visible_layers, e.layer_id)) continue;
-            draw_element(cr, map, e,
-                         layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme),
-                         alpha, width, height);
+            shapes.push_back(element_shape(
+                map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
         }
     };
-    draw_set(scene.model.main);
-    if (scene.model.has_footwall) draw_set(scene.model.footwall);
+    add_set(scene.model.main);
+    if (scene.model.has_footwall) add_set(scene.model.footwall);
+    draw_element_shapes(raster, shapes);
 }
 
 namespace {

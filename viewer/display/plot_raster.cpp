@@ -1,10 +1,11 @@
-// The plot raster surface and the parallel seismic and impedance rasters.
+// The plot raster surface, the parallel seismic and impedance rasters, and the element shapes.
 #include "viewer/display/plot_raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "viewer/display/colour_maps.h"
+#include "viewer/display/colour_kernels.h"
 
 PlotRaster::~PlotRaster() {
     if (surface) cairo_surface_destroy(surface);
@@ -30,6 +31,7 @@ bool create_plot_raster(PlotRaster& raster, int width, int height) {
 }
 
 void fill_raster(PlotRaster& raster, std::uint32_t pixel) {
+    if (!raster.surface) return;
     cairo_surface_flush(raster.surface);
 #pragma omp parallel for schedule(static)
     for (int y = 0; y < raster.height; ++y) {
@@ -41,12 +43,73 @@ void fill_raster(PlotRaster& raster, std::uint32_t pixel) {
 
 namespace {
 
-inline float bilinear(const float* grid, int rows, int cols, int r0, int c0, float fr, float fc) {
-    const int r1 = r0 + 1 < rows ? r0 + 1 : r0;
-    const int c1 = c0 + 1 < cols ? c0 + 1 : c0;
-    const float* a = grid + static_cast<long>(r0) * cols;
-    const float* b = grid + static_cast<long>(r1) * cols;
-    return (1.0f - fr) * ((1.0f - fc) * a[c0] + fc * a[c1]) + fr * ((1.0f - fc) * b[c0] + fc * b[c1]);
+// Column of each pixel: the grid column c0 and the weight fc of column c0 + 1 (the last column
+// repeats itself).
+struct ColumnMap {
+    std::vector<int> c0, c1;
+    std::vector<float> fc;
+    int first = 0;   // pixels [first, last) lie inside the grid
+    int last = 0;
+};
+
+// Pixel rows of a raster: grid row r0, weight fr of row r0 + 1, or r0 < 0 outside the grid.
+struct RowMap {
+    std::vector<int> r0, r1;
+    std::vector<float> fr;
+};
+
+// Rows interpolated across the pixel columns, cached per grid row: the bilinear value
+// (1 - fr) * ((1 - fc) g00 + fc g01) + fr * ((1 - fc) g10 + fc g11) of every pixel is then a
+// blend of two contiguous cached rows, with the same arithmetic as the formula.
+struct RowCache {
+    std::vector<int> slot;     // cache row of each grid row, -1 when not needed
+    std::vector<float> rows;   // needed rows x width values
+};
+
+void build_row_cache(RowCache& cache, const float* grid, int rows, int cols, const RowMap& rmap,
+                     const ColumnMap& cmap, int width) {
+    cache.slot.assign(static_cast<std::size_t>(rows), -1);
+    int needed = 0;
+    for (std::size_t i = 0; i < rmap.r0.size(); ++i) {
+        if (rmap.r0[i] < 0) continue;
+        for (int r : {rmap.r0[i], rmap.r1[i]}) {
+            if (cache.slot[static_cast<std::size_t>(r)] < 0) cache.slot[static_cast<std::size_t>(r)] = needed++;
+        }
+    }
+    std::vector<int> grid_row(static_cast<std::size_t>(needed));
+    for (int r = 0; r < rows; ++r)
+        if (cache.slot[static_cast<std::size_t>(r)] >= 0) grid_row[static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(r)])] = r;
+    cache.rows.resize(static_cast<std::size_t>(needed) * static_cast<std::size_t>(width));
+    const int first = cmap.first, last = cmap.last;
+#pragma omp parallel for schedule(static)
+    for (int k = 0; k < needed; ++k) {
+        const float* g = grid + static_cast<long>(grid_row[static_cast<std::size_t>(k)]) * cols;
+        float* out = cache.rows.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(width);
+        for (int j = first; j < last; ++j) {
+            const float fc = cmap.fc[static_cast<std::size_t>(j)];
+            out[j] = (1.0f - fc) * g[cmap.c0[static_cast<std::size_t>(j)]] + fc * g[cmap.c1[static_cast<std::size_t>(j)]];
+        }
+    }
+}
+
+template <std::uint32_t (*Colour)(float)>
+void seismic_rows(PlotRaster& raster, const RowMap& rmap, const RowCache& cache, int first, int last,
+                  float normaliser, float gain) {
+    const int width = raster.width;
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < raster.height; ++i) {
+        const int r0 = rmap.r0[static_cast<std::size_t>(i)];
+        if (r0 < 0) continue;
+        const float fr = rmap.fr[static_cast<std::size_t>(i)];
+        const float* a = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(r0)]) * width;
+        const float* b = cache.rows.data() +
+                         static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r1[static_cast<std::size_t>(i)])]) * width;
+        std::uint32_t* out = raster.pixels + static_cast<long>(i) * raster.stride_words;
+        for (int j = first; j < last; ++j) {
+            const float value = (1.0f - fr) * a[j] + fr * b[j];
+            out[j] = Colour(colour_kernel::normalise(value, normaliser, gain));
+        }
+    }
 }
 
 } // namespace
@@ -61,33 +124,48 @@ void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int
     const float col_span = static_cast<float>(cols - 1);
     const int width = raster.width;
 
-    // Column positions are the same on every row: computed once.
-    std::vector<int> col0(static_cast<std::size_t>(width));
-    std::vector<float> colf(static_cast<std::size_t>(width));
+    // Truncation toward zero: a position just before row or column 0 still shows it, with the
+    // edge sample repeated rather than extrapolated; positions from -1 on lie outside.
+    ColumnMap cmap;
+    cmap.c0.assign(static_cast<std::size_t>(width), 0);
+    cmap.c1.assign(static_cast<std::size_t>(width), 0);
+    cmap.fc.assign(static_cast<std::size_t>(width), 0.0f);
+    cmap.first = width;
+    cmap.last = 0;
     for (int j = 0; j < width; ++j) {
         const float pos = static_cast<float>(j - view.pan_x) / den_x * col_span;
-        // Truncation toward zero: a position just left of column 0 still shows column 0, with
-        // the edge sample repeated rather than extrapolated.
+        if (!(pos > -1.0f) || !(pos < static_cast<float>(cols))) continue;
         const int c0 = static_cast<int>(pos);
-        col0[static_cast<std::size_t>(j)] = c0;
-        colf[static_cast<std::size_t>(j)] = std::max(0.0f, pos - static_cast<float>(c0));
+        cmap.c0[static_cast<std::size_t>(j)] = c0;
+        cmap.c1[static_cast<std::size_t>(j)] = c0 + 1 < cols ? c0 + 1 : c0;
+        cmap.fc[static_cast<std::size_t>(j)] = std::max(0.0f, pos - static_cast<float>(c0));
+        cmap.first = std::min(cmap.first, j);
+        cmap.last = j + 1;
     }
-    int first = 0;
-    while (first < width && (col0[static_cast<std::size_t>(first)] < 0)) ++first;
-    int last = width;
-    while (last > first && col0[static_cast<std::size_t>(last - 1)] >= cols) --last;
-
-#pragma omp parallel for schedule(static)
+    RowMap rmap;
+    rmap.r0.assign(static_cast<std::size_t>(raster.height), -1);
+    rmap.r1.assign(static_cast<std::size_t>(raster.height), 0);
+    rmap.fr.assign(static_cast<std::size_t>(raster.height), 0.0f);
     for (int i = 0; i < raster.height; ++i) {
         const float pos = static_cast<float>(i - view.pan_y) / den_y * row_span;
+        if (!(pos > -1.0f) || !(pos < static_cast<float>(rows))) continue;
         const int r0 = static_cast<int>(pos);
-        if (r0 < 0 || r0 >= rows) continue;
-        const float fr = std::max(0.0f, pos - static_cast<float>(r0));
-        std::uint32_t* out = raster.pixels + static_cast<long>(i) * raster.stride_words;
-        for (int j = first; j < last; ++j) {
-            const int c0 = col0[static_cast<std::size_t>(j)];
-            const float value = bilinear(grid, rows, cols, r0, c0, fr, colf[static_cast<std::size_t>(j)]);
-            out[j] = seismic_colour(normalise_amplitude(value, normaliser, gain), colour_map);
+        rmap.r0[static_cast<std::size_t>(i)] = r0;
+        rmap.r1[static_cast<std::size_t>(i)] = r0 + 1 < rows ? r0 + 1 : r0;
+        rmap.fr[static_cast<std::size_t>(i)] = std::max(0.0f, pos - static_cast<float>(r0));
+    }
+    if (cmap.first < cmap.last) {
+        RowCache cache;
+        build_row_cache(cache, grid, rows, cols, rmap, cmap, width);
+        const int first = cmap.first, last = cmap.last;
+        switch (colour_map) {
+        case 0: seismic_rows<colour_kernel::red_white_blue>(raster, rmap, cache, first, last, normaliser, gain); break;
+        case 1: seismic_rows<colour_kernel::blue_cyan_white_orange_red>(raster, rmap, cache, first, last, normaliser, gain); break;
+        case 2: seismic_rows<colour_kernel::turbo>(raster, rmap, cache, first, last, normaliser, gain); break;
+        case 3: seismic_rows<colour_kernel::greyscale>(raster, rmap, cache, first, last, normaliser, gain); break;
+        case 5: seismic_rows<colour_kernel::red_white_black>(raster, rmap, cache, first, last, normaliser, gain); break;
+        case 6: seismic_rows<colour_kernel::vik>(raster, rmap, cache, first, last, normaliser, gain); break;
+        default: seismic_rows<colour_kernel::viridis>(raster, rmap, cache, first, last, normaliser, gain); break;
         }
     }
     cairo_surface_mark_dirty(raster.surface);
@@ -115,30 +193,148 @@ void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, i
     const float col_max = static_cast<float>(cols - 1);
     const int width = raster.width;
 
-    std::vector<int> col0(static_cast<std::size_t>(width));
-    std::vector<float> colf(static_cast<std::size_t>(width));
+    // Positions are clamped to the grid: panning beyond it repeats the edge samples.
+    ColumnMap cmap;
+    cmap.c0.resize(static_cast<std::size_t>(width));
+    cmap.c1.resize(static_cast<std::size_t>(width));
+    cmap.fc.resize(static_cast<std::size_t>(width));
+    cmap.first = 0;
+    cmap.last = width;
     for (int k = 0; k < width; ++k) {
         const float g = static_cast<float>(k - view.pan_x) / den_x;
-        const float pos = std::clamp(g * width_ratio * col_max, 0.0f, col_max);
+        float pos = g * width_ratio * col_max;
+        pos = pos >= 0.0f ? (pos <= col_max ? pos : col_max) : 0.0f;
         const int c0 = static_cast<int>(pos);
-        col0[static_cast<std::size_t>(k)] = c0;
-        colf[static_cast<std::size_t>(k)] = pos - static_cast<float>(c0);
+        cmap.c0[static_cast<std::size_t>(k)] = c0;
+        cmap.c1[static_cast<std::size_t>(k)] = c0 + 1 < cols ? c0 + 1 : c0;
+        cmap.fc[static_cast<std::size_t>(k)] = pos - static_cast<float>(c0);
     }
-
-#pragma omp parallel for schedule(static)
+    RowMap rmap;
+    rmap.r0.resize(static_cast<std::size_t>(raster.height));
+    rmap.r1.resize(static_cast<std::size_t>(raster.height));
+    rmap.fr.resize(static_cast<std::size_t>(raster.height));
     for (int i = 0; i < raster.height; ++i) {
         const float f = static_cast<float>(i - view.pan_y) / den_y;
-        const float pos = std::clamp(row_max * (f * depth_ratio), 0.0f, row_max);
+        float pos = row_max * (f * depth_ratio);
+        pos = pos >= 0.0f ? (pos <= row_max ? pos : row_max) : 0.0f;
         const int r0 = static_cast<int>(pos);
-        const float fr = pos - static_cast<float>(r0);
+        rmap.r0[static_cast<std::size_t>(i)] = r0;
+        rmap.r1[static_cast<std::size_t>(i)] = r0 + 1 < rows ? r0 + 1 : r0;
+        rmap.fr[static_cast<std::size_t>(i)] = pos - static_cast<float>(r0);
+    }
+    RowCache cache;
+    build_row_cache(cache, grid, rows, cols, rmap, cmap, width);
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < raster.height; ++i) {
+        const float fr = rmap.fr[static_cast<std::size_t>(i)];
+        const float* a = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r0[static_cast<std::size_t>(i)])]) * width;
+        const float* b = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r1[static_cast<std::size_t>(i)])]) * width;
         std::uint32_t* out = raster.pixels + static_cast<long>(i) * raster.stride_words;
         for (int k = 0; k < width; ++k) {
-            const float value = bilinear(grid, rows, cols, r0, col0[static_cast<std::size_t>(k)], fr,
-                                         colf[static_cast<std::size_t>(k)]);
-            float u = (value - gmin) / span;
-            u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-            out[k] = impedance_colour(u);
+            const float value = (1.0f - fr) * a[k] + fr * b[k];
+            out[k] = colour_kernel::impedance(colour_kernel::impedance_fraction(value, gmin, span));
         }
+    }
+    cairo_surface_mark_dirty(raster.surface);
+}
+
+namespace {
+
+constexpr int kBandRows = 16;
+
+// src over dst with weight a in 0..256 (256: src exactly), red and blue in one word.
+inline std::uint32_t blend_pixel(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
+    const std::uint32_t na = 256u - a;
+    const std::uint32_t rb = (((src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
+    const std::uint32_t g = (((src & 0x00FF00u) * a + (dst & 0x00FF00u) * na) >> 8) & 0x00FF00u;
+    return rb | g;
+}
+
+inline std::uint32_t weight_of(float w) { return static_cast<std::uint32_t>(w * 256.0f + 0.5f); }
+
+// One shape clipped to the rows [y_begin, y_end): fill by area coverage, then the outline of a
+// 1-pixel pen centred on the boundary, from the signed distance to the ellipse. Each row visits
+// only the pixels within reach of the ellipse; pixels well inside take the fill alone.
+void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int y_end) {
+    const float alpha = static_cast<float>(s.argb >> 24) / 255.0f;
+    if (alpha <= 0.0f) return;
+    const std::uint32_t colour = s.argb & 0x00FFFFFFu;
+    const std::uint32_t full = weight_of(alpha);
+    const float outer_x = s.rx + 1.5f, outer_y = s.ry + 1.5f;
+    const float inner_x = s.rx - 1.0f, inner_y = s.ry - 1.0f;
+    const int y0 = std::max(y_begin, static_cast<int>(std::floor(s.cy - outer_y)));
+    const int y1 = std::min(y_end - 1, static_cast<int>(std::ceil(s.cy + outer_y)));
+    const float irx2 = 1.0f / (s.rx * s.rx), iry2 = 1.0f / (s.ry * s.ry);
+    auto rim = [&](std::uint32_t* row, int x, float qy, float gy) {
+        const float px = static_cast<float>(x) + 0.5f - s.cx;
+        const float f = px * px * irx2 + qy - 1.0f;
+        const float gx = px * irx2;
+        const float grad = 2.0f * std::sqrt(gx * gx + gy * gy);
+        // Signed distance in pixels, negative inside.
+        const float d = grad > 1e-6f ? f / grad : -1e6f;
+        if (d > 1.0f) return;
+        std::uint32_t p = row[x];
+        const float fill = std::min(1.0f, std::max(0.0f, 0.5f - d));
+        const float line = 1.0f - std::fabs(d);
+        if (fill > 0.0f) p = blend_pixel(p, colour, weight_of(fill * alpha));
+        if (line > 0.0f) p = blend_pixel(p, 0u, weight_of(line * alpha));
+        row[x] = p;
+    };
+    for (int y = y0; y <= y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f - s.cy;
+        const float t = 1.0f - (py * py) / (outer_y * outer_y);
+        if (t <= 0.0f) continue;
+        const float half = outer_x * std::sqrt(t) + 0.5f;
+        const int x0 = std::max(0, static_cast<int>(std::floor(s.cx - half)));
+        const int x1 = std::min(raster.width - 1, static_cast<int>(std::ceil(s.cx + half)));
+        if (x0 > x1) continue;
+        std::uint32_t* row = raster.pixels + static_cast<long>(y) * raster.stride_words;
+        const float qy = py * py * iry2, gy = py * iry2;
+        // Interior span: pixels inside the ellipse shrunk by a pixel, clear of the outline.
+        int i0 = x1 + 1, i1 = x1;
+        const float ay = std::fabs(py) + 0.5f;
+        if (inner_x > 0.5f && inner_y > 0.5f && ay < inner_y) {
+            const float inner_half = inner_x * std::sqrt(1.0f - (ay * ay) / (inner_y * inner_y)) - 0.5f;
+            if (inner_half > 0.0f) {
+                i0 = std::max(x0, static_cast<int>(std::ceil(s.cx - inner_half - 0.5f)));
+                i1 = std::min(x1, static_cast<int>(std::floor(s.cx + inner_half - 0.5f)));
+                if (i0 > i1) {
+                    i0 = x1 + 1;
+                    i1 = x1;
+                }
+            }
+        }
+        for (int x = x0; x < i0 && x <= x1; ++x) rim(row, x, qy, gy);
+        if (full >= 256u) {
+            for (int x = i0; x <= i1; ++x) row[x] = colour;
+        } else {
+            for (int x = i0; x <= i1; ++x) row[x] = blend_pixel(row[x], colour, full);
+        }
+        for (int x = std::max(i1 + 1, i0); x <= x1; ++x) rim(row, x, qy, gy);
+    }
+}
+
+} // namespace
+
+void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& shapes) {
+    if (!raster.surface || shapes.empty()) return;
+    cairo_surface_flush(raster.surface);
+    const int bands = (raster.height + kBandRows - 1) / kBandRows;
+    // Shapes of each band, in drawing order.
+    std::vector<std::vector<int>> band_shapes(static_cast<std::size_t>(bands));
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        const ElementShape& s = shapes[k];
+        const float top = s.cy - s.ry - 1.5f, bottom = s.cy + s.ry + 1.5f;
+        if (!(bottom >= 0.0f) || !(top < static_cast<float>(raster.height))) continue;
+        if (!(s.cx + s.rx + 1.5f >= 0.0f) || !(s.cx - s.rx - 1.5f < static_cast<float>(raster.width))) continue;
+        const int b0 = std::max(0, static_cast<int>(top) / kBandRows);
+        const int b1 = std::min(bands - 1, static_cast<int>(bottom) / kBandRows);
+        for (int b = b0; b <= b1; ++b) band_shapes[static_cast<std::size_t>(b)].push_back(static_cast<int>(k));
+    }
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int b = 0; b < bands; ++b) {
+        const int y_begin = b * kBandRows, y_end = std::min(raster.height, y_begin + kBandRows);
+        for (int k : band_shapes[static_cast<std::size_t>(b)]) draw_shape_rows(raster, shapes[static_cast<std::size_t>(k)], y_begin, y_end);
     }
     cairo_surface_mark_dirty(raster.surface);
 }

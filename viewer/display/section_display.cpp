@@ -240,17 +240,15 @@ void copy_canvas(cairo_t* cr, RasterCanvas& canvas, const PlotRect& plot) {
     cairo_restore(cr);
 }
 
-void draw_element_set(cairo_t* cr, const SectionScene& scene, const ElementMapping& map,
-                      const std::vector<DemElement>& elements, int alpha, const PlotRect& plot,
-                      bool all_model_layers) {
+void add_element_set(std::vector<ElementShape>& shapes, const SectionScene& scene, const ElementMapping& map,
+                     const std::vector<DemElement>& elements, int alpha, bool all_model_layers) {
     const ViewState& view = scene.view;
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const DemElement& e = elements[i];
         if (!layer_listed(view.visible_layers, e.layer_id) && !(all_model_layers && e.layer_id >= -1))
             continue;
-        draw_element(cr, map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha),
-                                              view.dem_colour_scheme),
-                     alpha, plot.width, plot.height);
+        shapes.push_back(element_shape(
+            map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
     }
 }
 
@@ -285,20 +283,21 @@ void render_divided_section(cairo_t* cr, SectionScene& scene, const float* grid,
     const ElementMapping map = element_mapping(scene, cols, plot);
     const ViewState& view = scene.view;
     const int alpha = std::clamp(view.overlay_alpha, 0, 255);
-    auto draw_side = [&](const std::vector<DemElement>& elements) {
+    std::vector<ElementShape> shapes;
+    auto add_side = [&](const std::vector<DemElement>& elements) {
         for (std::size_t i = 1; i < elements.size(); ++i) {
             const DemElement& e = elements[i];
             const PixelPoint c = element_to_pixel(map, e);
             const bool model_side = shutter ? c.y > static_cast<float>(q) : c.x <= static_cast<float>(q);
             if (!model_side) continue;
             if (!layer_listed(view.visible_layers, e.layer_id) && e.layer_id < -1) continue;
-            draw_element(canvas.cr, map, e,
-                         layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme),
-                         alpha, plot.width, plot.height);
+            shapes.push_back(element_shape(
+                map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
         }
     };
-    draw_side(scene.model.main);
-    if (scene.model.has_footwall) draw_side(scene.model.footwall);
+    add_side(scene.model.main);
+    if (scene.model.has_footwall) add_side(scene.model.footwall);
+    draw_element_shapes(canvas.raster, shapes);
     draw_loupe(canvas.cr, canvas.raster, scene, plot);
     if (p >= 1 && p <= 99) {
         cairo_save(canvas.cr);
@@ -473,9 +472,11 @@ void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, i
     if (!view.seismic_view_requested || view.dem_overlay) {
         const int alpha = view.seismic_view_requested ? std::clamp(view.overlay_alpha, 0, 255) : 255;
         const bool all_model_layers = !view.seismic_view_requested;
+        std::vector<ElementShape> shapes;
         if (scene.model.has_footwall)
-            draw_element_set(canvas.cr, scene, map, scene.model.footwall, alpha, plot, all_model_layers);
-        draw_element_set(canvas.cr, scene, map, scene.model.main, alpha, plot, all_model_layers);
+            add_element_set(shapes, scene, map, scene.model.footwall, alpha, all_model_layers);
+        add_element_set(shapes, scene, map, scene.model.main, alpha, all_model_layers);
+        draw_element_shapes(canvas.raster, shapes);
     }
     draw_loupe(canvas.cr, canvas.raster, scene, plot);
     draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::model);
@@ -493,7 +494,7 @@ void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
     compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
     const ElementMapping map = element_mapping(scene, cols, plot);
     const ViewState& view = scene.view;
-    if (view.dem_overlay && view.display_type == 4) draw_dem_overlay(canvas.cr, scene, map);
+    if (view.dem_overlay && view.display_type == 4) draw_dem_overlay(canvas.raster, scene, map);
     draw_loupe(canvas.cr, canvas.raster, scene, plot);
     draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::seismic);
     if (view.display_type == 4) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));

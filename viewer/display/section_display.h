@@ -46,8 +46,8 @@ void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid,
                             std::size_t grid_count, int rows, int cols, const PlotRect& plot,
                             float gain, int colour_map, int percent);
 
-// The elements of visible_layers over the migrated section, at overlay_alpha (raster context).
-void draw_dem_overlay(cairo_t* raster_cr, const SectionScene& scene, const ElementMapping& map);
+// The elements of visible_layers over the migrated section, at overlay_alpha.
+void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map);
 
 // The mask rule in place: a sample keeps its value when at least two of four points around it
 // lie in (or near) main elements of a visible layer.

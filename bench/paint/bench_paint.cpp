@@ -1,0 +1,268 @@
+// bench_paint: times the section display at 1920 x 1080 (raster alone, whole paint, and the
+// one-colour fill a raster cannot beat) for every display type; prints figures, never fails.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <omp.h>
+
+#include "exchange/grid_files.h"
+#include "exchange/seismic_parameters.h"
+#include "viewer/display/colour_maps.h"
+#include "viewer/display/plot_raster.h"
+#include "viewer/display/section_display.h"
+#include "viewer/import/dem_model.h"
+#include "viewer/import/layer_table.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kDefaultIncrement = 263; // the start-up example
+
+double median_ms(const std::function<void()>& run, int repeats) {
+    run(); // warm caches and fonts
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A layered model of discs in hexagonal packing with one normal fault: the size of an example.
+DemModel synthesise_model() {
+    DemModel model;
+    const double r = 16.0, width = 10000.0, height = 2200.0;
+    const double dy = r * std::sqrt(3.0);
+    int row = 0;
+    for (double y = r; y < height; y += dy, ++row) {
+        for (double x = r + (row % 2) * r; x < width; x += 2.0 * r) {
+            const double throw_m = x > 5000.0 + 0.3 * y ? 120.0 : 0.0;
+            DemElement e;
+            e.x = x;
+            e.y = -(y - throw_m);
+            e.radius = r * (0.9 + 0.1 * std::sin(x * 0.37 + y * 0.11));
+            e.layer_id = 1 + static_cast<int>(y / (height / 24.0));
+            model.main.push_back(e);
+        }
+    }
+    model.mean_radius = r;
+    return model;
+}
+
+#if defined(BENCH_RASTERMODEL) && defined(BENCH_DEPTHMIG)
+bool run_program(const char* program, const std::string& dir) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        const int log = open("bench_stage.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
+
+void write_floats(const std::string& dir, const char* bin, const char* dim, int rows, int cols,
+                  const std::function<double(int, int)>& value) {
+    std::vector<double> g(static_cast<std::size_t>(rows) * cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) g[static_cast<std::size_t>(r) * cols + c] = value(r, c);
+    write_float_grid(dir + "/seismicprocessing/" + bin, dir + "/seismicprocessing/" + dim, g.data(), rows, cols);
+}
+
+// Grids of the sizes the programs would write: impedance and image cropped to 3500 m, the stack
+// of nt samples, with dipping reflections.
+void synthesise_grids(const std::string& dir, const SeismicParameters& p, const StructureLimits& limits) {
+    const int cols = static_cast<int>((limits.max_structure_x - limits.min_structure_x) / p.DX);
+    const int rows = static_cast<int>(3500.0 / p.DZ);
+    auto wave = [](double t) { return std::sin(t) * std::exp(-0.02 * std::fabs(std::fmod(t, 40.0))); };
+    write_floats(dir, "velocity_crop.bin", "velocity_crop_dim.txt", rows, cols,
+                 [&](int r, int c) { return 4.0e6 + 2.0e3 * r + 5.0e5 * std::sin(0.01 * c + 0.2 * r); });
+    write_floats(dir, "stack.bin", "stack_dim.txt", p.nt, cols,
+                 [&](int r, int c) { return wave(0.3 * r + 0.01 * c); });
+    write_floats(dir, "migrated_image.bin", "migrated_dim.txt", rows, cols,
+                 [&](int r, int c) { return wave(0.9 * r - 0.02 * c); });
+}
+
+struct BenchCase {
+    const char* name;
+    int display_type;
+    bool curtain = false;
+    bool vertical = false;
+    bool overlay = false;
+    bool mask = false;
+    bool loupe = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = (std::filesystem::temp_directory_path() / "bench_paint_XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        std::printf("bench_paint: cannot create a scratch directory\n");
+        return 0;
+    }
+    std::filesystem::create_directories(dir + "/seismicprocessing");
+
+    // The model: a file named on the command line, the generated default example, or a
+    // synthesised one of the same size.
+    DemModel model;
+    std::string model_source = "synthesised layered model with a fault";
+    std::string model_path = argc > 1 ? argv[1] : "";
+#ifdef BENCH_EXAMPLES_DIR
+    if (model_path.empty()) model_path = std::string(BENCH_EXAMPLES_DIR) + "/modelresults" + std::to_string(kDefaultIncrement) + ".txt";
+#endif
+    if (!model_path.empty() && load_model_file(model, model_path).empty()) model_source = model_path;
+    else model = synthesise_model();
+
+    SeismicParameters params;
+    write_seismic_parameters(params, dir + "/seismicprocessing/seisparams.txt");
+    const std::string layer_path = dir + "/seismicprocessing/implayers.txt";
+    save_layer_table(default_layer_table(), layer_path);
+    StructureLimits limits;
+    const std::string export_error =
+        export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
+                             dir + "/seismicprocessing/modeltoseismic.txt", dir + "/seismicprocessing/limits.txt");
+    if (!export_error.empty()) std::printf("bench_paint: export failed: %s\n", export_error.c_str());
+
+    std::string grid_source = "synthesised grids of the example's size";
+#if defined(BENCH_RASTERMODEL) && defined(BENCH_DEPTHMIG)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (export_error.empty() && run_program(BENCH_RASTERMODEL, dir) && run_program(BENCH_DEPTHMIG, dir)) {
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            char text[128];
+            std::snprintf(text, sizeof text, "grids from the build's rastermodel and depthmig (%.1f s)", s);
+            grid_source = text;
+        } else {
+            std::printf("bench_paint: rastermodel or depthmig failed (see %s/bench_stage.log)\n", dir.c_str());
+            synthesise_grids(dir, params, limits);
+        }
+    }
+#else
+    synthesise_grids(dir, params, limits);
+#endif
+
+    std::printf("model: %s (%d elements)\n", model_source.c_str(), main_count(model));
+    std::printf("grids: %s\n", grid_source.c_str());
+    const PlotRect plot = compute_plot_rect(kWidth, kHeight);
+    std::printf("client %d x %d, plot %d x %d\n", kWidth, kHeight, plot.width, plot.height);
+
+    cairo_surface_t* client = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    cairo_t* cr = cairo_create(client);
+    LayerTable layers = default_layer_table();
+
+    const BenchCase cases[] = {
+        {"1 structural", 1},
+        {"2 impedance", 2},
+        {"2 impedance + DEM overlay", 2, false, false, true},
+        {"3 stack", 3},
+        {"4 migrated", 4},
+        {"4 migrated + DEM overlay", 4, false, false, true},
+        {"4 migrated + layer mask", 4, false, false, false, true},
+        {"4 migrated + curtain 50%", 4, true, false},
+        {"4 migrated + shutter 50%", 4, true, true},
+        {"4 migrated + loupe", 4, false, false, false, false, true},
+    };
+    const int max_threads = omp_get_max_threads();
+    std::vector<int> thread_counts{4};
+    if (max_threads != 4) thread_counts.push_back(max_threads);
+    const int repeats = 21;
+
+    for (int threads : thread_counts) {
+        omp_set_num_threads(threads);
+        std::printf("\n-- %d threads (median of %d, ms)\n", threads, repeats);
+        std::printf("%-28s %10s %10s %10s\n", "display", "raster", "paint", "fill");
+        for (const BenchCase& c : cases) {
+            ViewState view;
+            DisplayCache cache;
+            SectionScene scene{view, model, params, limits, layers, cache};
+            scene.work_dir = dir;
+            view.display_type = c.display_type;
+            view.results_valid = true;
+            view.seismic_view_requested = c.display_type != 1;
+            view.curtain_enabled = c.curtain;
+            view.curtain_vertical = c.vertical;
+            view.dem_overlay = c.overlay;
+            view.layer_mask = c.mask;
+            view.loupe_enabled = c.loupe;
+            scene.loupe_x = plot.left + plot.width / 2;
+            scene.loupe_y = plot.top + plot.height / 2;
+
+            const double paint = median_ms([&] { paint_main_window(cr, kWidth, kHeight, scene); }, repeats);
+
+            // The raster alone, over the grid the paint loaded.
+            PlotRaster raster;
+            create_plot_raster(raster, plot.width, plot.height);
+            const int rows = cache.grid_rows, cols = cache.grid_cols;
+            double raster_ms = 0.0;
+            if (c.display_type == 2 && !cache.grid.empty()) {
+                ImpedanceGeometry geometry{params.DX, params.DZ, limits.max_structure_y - limits.min_structure_y};
+                raster_ms = median_ms([&] {
+                    compute_impedance_raster(raster, cache.grid.data(), rows, cols, cache.stats_min,
+                                             cache.stats_max, geometry, RasterView{});
+                }, repeats);
+            } else if (c.display_type >= 3 && !cache.grid.empty()) {
+                int shown = rows;
+                if (c.display_type == 3) shown = std::min(rows, static_cast<int>(static_cast<float>(view.stack_cutoff_ms) / (params.DT * 1000.0f)));
+                raster_ms = median_ms([&] {
+                    compute_seismic_raster(raster, cache.grid.data(), shown, cols, cache.whole_normaliser, 1.0f,
+                                           view.seismic_colour_map, RasterView{});
+                }, repeats);
+            }
+            const double fill = median_ms([&] { fill_raster(raster, 0x00FFFFFFu); }, repeats);
+            char raster_text[32] = "-";
+            if (raster_ms > 0.0) std::snprintf(raster_text, sizeof raster_text, "%.2f", raster_ms);
+            std::printf("%-28s %10s %10.2f %10.2f", c.name, raster_text, paint, fill);
+            if (raster_ms > 0.0) std::printf("   raster/fill %.1fx", raster_ms / fill);
+            if (c.mask) std::printf("   mask builds %d", cache.mask_builds);
+            std::printf("\n");
+        }
+    }
+
+    // The mask rule itself, built once per change.
+    {
+        ViewState view;
+        DisplayCache cache;
+        SectionScene scene{view, model, params, limits, layers, cache};
+        scene.work_dir = dir;
+        GridDims dims;
+        read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
+        std::vector<float> grid;
+        read_float_grid(dir + "/seismicprocessing/migrated_image.bin",
+                        static_cast<std::size_t>(dims.rows) * dims.cols, grid);
+        omp_set_num_threads(4);
+        const double mask = median_ms([&] {
+            std::vector<float> copy = grid;
+            apply_migration_mask(copy, dims.rows, dims.cols, model, limits, params, view.visible_layers);
+        }, 5);
+        std::printf("\nmigration mask build (%d x %d, 4 threads): %.1f ms\n", dims.rows, dims.cols, mask);
+    }
+
+    cairo_destroy(cr);
+    cairo_surface_destroy(client);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return 0;
+}

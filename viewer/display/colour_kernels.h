@@ -1,0 +1,144 @@
+// The seismic and impedance colour rules as branch-free inline kernels, shared by the scalar
+// colour functions and the vectorised raster loops so that both give the same pixels. Every
+// operand is computed unconditionally and then selected, which lets the compiler vectorise.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace colour_kernel {
+
+inline std::uint32_t pack(int r, int g, int b) {
+    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+           static_cast<std::uint32_t>(b);
+}
+
+// Channel values are never negative where they are used, so the conversion truncates like floor.
+inline int byte_of(float v) { return static_cast<int>(v); }
+
+inline float clip01(float v) {
+    v = v < 0.0f ? 0.0f : v;
+    return v > 1.0f ? 1.0f : v;
+}
+
+// s limited to [-1, 1]; not a number becomes 0.
+inline float clip_amplitude(float s) {
+    s = s == s ? s : 0.0f;
+    s = s > 1.0f ? 1.0f : s;
+    return s < -1.0f ? -1.0f : s;
+}
+
+// v / normaliser * gain clipped to [-1, 1]; a sample that is not a number becomes 0.
+inline float normalise(float v, float normaliser, float gain) { return clip_amplitude(v / normaliser * gain); }
+
+// (value - lo) / span clipped to [0, 1]; not a number becomes 0.
+inline float impedance_fraction(float value, float lo, float span) {
+    float u = (value - lo) / span;
+    u = u == u ? u : 0.0f;
+    return clip01(u);
+}
+
+// Red-White-Blue (0) and Red-White-Black (5).
+inline std::uint32_t red_white_blue(float s) {
+    s = clip_amplitude(s);
+    const bool neg = s < 0.0f;
+    const int k = byte_of(255.0f * (1.0f - std::fabs(s)));
+    return pack(neg ? k : 255, k, neg ? 255 : k);
+}
+
+inline std::uint32_t red_white_black(float s) {
+    s = clip_amplitude(s);
+    const bool neg = s < 0.0f;
+    const int k = byte_of(255.0f * (1.0f - std::fabs(s)));
+    return pack(neg ? k : 255, k, k);
+}
+
+// Blue-Cyan-White-Orange-Red (1): t = 2s above zero, w = 2|s| below.
+inline std::uint32_t blue_cyan_white_orange_red(float s) {
+    s = clip_amplitude(s);
+    const bool neg = s < 0.0f;
+    const float q = 2.0f * std::fabs(s);
+    const bool low = q <= 1.0f;
+    const int fall = byte_of(255.0f * (1.0f - q));
+    const int g_pos_low = byte_of(255.0f * (1.0f - q / 2.0f));
+    const int g_pos_high = byte_of(127.0f * (2.0f - q));
+    const int g_neg_high = byte_of(255.0f * (2.0f - q));
+    const int g_pos = low ? g_pos_low : g_pos_high;
+    const int low_fall = low ? fall : 0;
+    const int g_neg = low ? 255 : g_neg_high;
+    return pack(neg ? low_fall : 255, neg ? g_neg : g_pos, neg ? 255 : low_fall);
+}
+
+inline std::uint32_t turbo(float s) {
+    s = clip_amplitude(s);
+    const float u = clip01((s + 1.0f) / 2.0f);
+    const float u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
+    const float r = 0.13572139f + 4.6153927f * u - 42.660324f * u2 + 132.13109f * u3 - 152.9424f * u4 + 59.28638f * u5;
+    const float g = 0.09140261f + 2.1941884f * u + 4.8429666f * u2 - 14.185034f * u3 + 4.2772985f * u4 + 2.829566f * u5;
+    const float b = 0.1066733f + 12.641946f * u - 60.582047f * u2 + 110.36277f * u3 - 89.90311f * u4 + 27.34825f * u5;
+    return pack(byte_of(255.0f * clip01(r)), byte_of(255.0f * clip01(g)), byte_of(255.0f * clip01(b)));
+}
+
+inline std::uint32_t greyscale(float s) {
+    s = clip_amplitude(s);
+    const int g = byte_of(255.0f * clip01((s + 1.0f) / 2.0f));
+    return pack(g, g, g);
+}
+
+// Selects the value of the segment: u <= 0.25 the first, else <= 0.5, else <= 0.75, else the last.
+inline float by_segment(bool s0, bool s1, bool s2, float v0, float v1, float v2, float v3) {
+    float v = v3;
+    v = s2 ? v2 : v;
+    v = s1 ? v1 : v;
+    return s0 ? v0 : v;
+}
+
+// Viridis: linear between five control points; u = 0.25 exactly ends the first segment.
+inline std::uint32_t viridis(float s) {
+    s = clip_amplitude(s);
+    const float u = clip01((s + 1.0f) / 2.0f);
+    const bool s0 = u <= 0.25f, s1 = u <= 0.5f, s2 = u <= 0.75f;
+    const float start = by_segment(s0, s1, s2, 0.0f, 0.25f, 0.5f, 0.75f);
+    const float t = (u - start) / 0.25f;
+    const float ar = by_segment(s0, s1, s2, 68.0f, 59.0f, 33.0f, 94.0f);
+    const float ag = by_segment(s0, s1, s2, 1.0f, 82.0f, 145.0f, 201.0f);
+    const float ab = by_segment(s0, s1, s2, 84.0f, 139.0f, 140.0f, 98.0f);
+    const float br = by_segment(s0, s1, s2, 59.0f, 33.0f, 94.0f, 253.0f);
+    const float bg = by_segment(s0, s1, s2, 82.0f, 145.0f, 201.0f, 231.0f);
+    const float bb = by_segment(s0, s1, s2, 139.0f, 140.0f, 98.0f, 37.0f);
+    return pack(byte_of(ar + t * (br - ar)), byte_of(ag + t * (bg - ag)), byte_of(ab + t * (bb - ab)));
+}
+
+inline std::uint32_t vik(float s) {
+    s = clip_amplitude(s);
+    const bool neg = s < 0.0f;
+    const float v = std::fabs(s);
+    const int up = byte_of(230.0f + 25.0f * v);
+    const int down = byte_of(230.0f - 130.0f * v);
+    const int mid = byte_of(230.0f - 80.0f * v);
+    return pack(neg ? down : up, neg ? mid : down, neg ? up : down);
+}
+
+// Five-band blue-to-red ramp of the impedance display.
+inline std::uint32_t impedance(float u) {
+    const bool b0 = u < 0.125f, b1 = u < 0.375f, b2 = u < 0.625f, b3 = u < 0.875f;
+    const float blue_rise = 0.5f + 0.5f * u / 0.125f;
+    const float green_rise = (u - 0.125f) / 0.25f;
+    const float red_rise = (u - 0.375f) / 0.25f;
+    const float green_fall = 1.0f - (u - 0.625f) / 0.25f;
+    const float red_fall = 1.0f - 0.5f * (u - 0.875f) / 0.125f;
+    float r = red_fall, g = 0.0f, b = 0.0f;
+    r = b3 ? 1.0f : r;
+    g = b3 ? green_fall : g;
+    r = b2 ? red_rise : r;
+    g = b2 ? 1.0f : g;
+    b = b2 ? 1.0f - red_rise : b;
+    r = b1 ? 0.0f : r;
+    g = b1 ? green_rise : g;
+    b = b1 ? 1.0f : b;
+    g = b0 ? 0.0f : g;
+    b = b0 ? blue_rise : b;
+    return pack(byte_of(255.0f * r), byte_of(255.0f * g), byte_of(255.0f * b));
+}
+
+} // namespace colour_kernel
