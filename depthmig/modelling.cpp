@@ -42,19 +42,13 @@ void continue_row_up(const ComplexPlan& plan, ComplexF* row, float w, const Mode
     }
     transform_row(plan, row, Direction::forward);
     const float kw = step.s_ref * w;
-    const float kw2 = kw * kw;
-    for (std::size_t j = 0; j < nxp; ++j) {
-        const float kz = std::sqrt(std::max(0.0f, kw2 - k.kx2[j]));
-        angle[j] = -kz * step.dz;
-    }
-    unit_phasors(angle, scratch.cosv.data(), scratch.sinv.data(), nxp);
-    apply_phasors(row, scratch.cosv.data(), scratch.sinv.data(), nxp);
+    const PhaseScratch ps{angle, scratch.cosv.data(), scratch.sinv.data(), nullptr};
+    shift_upwards(row, k.kx2.data(), kw * kw, step.dz, ps, nxp);
     transform_row(plan, row, Direction::backward);
     for (std::size_t j = 0; j < nxp; ++j) {
         angle[j] = (step.s_ref - step.slowness[j]) * w * step.dz;
     }
-    unit_phasors(angle, scratch.cosv.data(), scratch.sinv.data(), nxp);
-    apply_phasors(row, scratch.cosv.data(), scratch.sinv.data(), nxp);
+    rotate_by_angles(row, angle, ps, nxp);
     absorb_edges(row, nxp, taper);
 }
 

@@ -131,27 +131,8 @@ void shift_reference(const PspiSetup& setup, const ComplexF* F, ComplexF* W, flo
         k = 1e-12f;
     }
     const float ik = 1.0f / k;
-    const float* kx = setup.k->kx.data();
-    const float* kx2 = setup.k->kx2.data();
-    float* angle = sc.angle.data();
-    float* keep = sc.keep.data();
-    for (std::size_t j = 0; j < nxp; ++j) {
-        const float kz2 = k2 - kx2[j];
-        const bool pass = kz2 > 0.0f && std::fabs(ik * kx[j]) <= kMaxPropagationSine;
-        angle[j] = std::sqrt(pass ? kz2 : 0.0f) * setup.dz;
-        keep[j] = pass ? 1.0f : 0.0f;
-    }
-    unit_phasors(angle, sc.cosv.data(), sc.sinv.data(), nxp);
-    const float* c = sc.cosv.data();
-    const float* s = sc.sinv.data();
-    const float* f = reinterpret_cast<const float*>(F);
-    float* out = reinterpret_cast<float*>(W);
-    for (std::size_t j = 0; j < nxp; ++j) {
-        const float re = f[2 * j] * c[j] - f[2 * j + 1] * s[j];
-        const float im = f[2 * j] * s[j] + f[2 * j + 1] * c[j];
-        out[2 * j] = keep[j] != 0.0f ? re : 0.0f;
-        out[2 * j + 1] = keep[j] != 0.0f ? im : 0.0f;
-    }
+    const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), sc.keep.data()};
+    shift_propagating(F, W, setup.k->kx.data(), setup.k->kx2.data(), k2, ik, kMaxPropagationSine, setup.dz, ps, nxp);
     transform_row(*setup.plan, W, Direction::backward);
 }
 
@@ -176,8 +157,8 @@ void extrapolate_row(const PspiSetup& setup, ComplexF* P, float w, const DepthRo
     for (std::size_t j = 0; j < nxp; ++j) {
         sc.angle[j] = a * (d.s[j] - d.q[j]);
     }
-    unit_phasors(sc.angle.data(), sc.cosv.data(), sc.sinv.data(), nxp);
-    apply_phasors(P, sc.cosv.data(), sc.sinv.data(), nxp);
+    const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), sc.keep.data()};
+    rotate_by_angles(P, sc.angle.data(), ps, nxp);
     absorb_edges(P, nxp, *setup.taper);
     for (std::size_t j = 0; j < nxp; ++j) {
         image[j] += P[j].real();
