@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "viewer/display/colour_kernels.h"
@@ -92,23 +93,66 @@ void build_row_cache(RowCache& cache, const float* grid, int rows, int cols, con
     }
 }
 
-template <std::uint32_t (*Colour)(float)>
+// The per-row pixel loops, also built for AVX2 where the processor has it (picked at load time;
+// the same operations in the same order, so the pixels do not depend on the choice).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ROW_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ROW_KERNEL_CLONES
+#endif
+
+using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t* out, int first, int last,
+                                  float fr, float normaliser, float gain);
+
+#define DEFINE_SEISMIC_ROW(name, colour)                                                                  \
+    ROW_KERNEL_CLONES void name(const float* a, const float* b, std::uint32_t* out, int first, int last, \
+                                float fr, float normaliser, float gain) {                                \
+        for (int j = first; j < last; ++j) {                                                             \
+            const float value = (1.0f - fr) * a[j] + fr * b[j];                                          \
+            out[j] = colour(colour_kernel::normalise(value, normaliser, gain));                          \
+        }                                                                                                \
+    }
+
+DEFINE_SEISMIC_ROW(row_red_white_blue, colour_kernel::red_white_blue)
+DEFINE_SEISMIC_ROW(row_blue_cyan_white_orange_red, colour_kernel::blue_cyan_white_orange_red)
+DEFINE_SEISMIC_ROW(row_turbo, colour_kernel::turbo)
+DEFINE_SEISMIC_ROW(row_greyscale, colour_kernel::greyscale)
+DEFINE_SEISMIC_ROW(row_viridis, colour_kernel::viridis)
+DEFINE_SEISMIC_ROW(row_red_white_black, colour_kernel::red_white_black)
+DEFINE_SEISMIC_ROW(row_vik, colour_kernel::vik)
+
+ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32_t* out, int width, float fr,
+                                     float lo, float span) {
+    for (int k = 0; k < width; ++k) {
+        const float value = (1.0f - fr) * a[k] + fr * b[k];
+        out[k] = colour_kernel::impedance(colour_kernel::impedance_fraction(value, lo, span));
+    }
+}
+
+SeismicRowKernel seismic_row_kernel(int colour_map) {
+    switch (colour_map) {
+    case 0: return row_red_white_blue;
+    case 1: return row_blue_cyan_white_orange_red;
+    case 2: return row_turbo;
+    case 3: return row_greyscale;
+    case 5: return row_red_white_black;
+    case 6: return row_vik;
+    default: return row_viridis;
+    }
+}
+
 void seismic_rows(PlotRaster& raster, const RowMap& rmap, const RowCache& cache, int first, int last,
-                  float normaliser, float gain) {
+                  float normaliser, float gain, SeismicRowKernel kernel) {
     const int width = raster.width;
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < raster.height; ++i) {
         const int r0 = rmap.r0[static_cast<std::size_t>(i)];
         if (r0 < 0) continue;
-        const float fr = rmap.fr[static_cast<std::size_t>(i)];
         const float* a = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(r0)]) * width;
         const float* b = cache.rows.data() +
                          static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r1[static_cast<std::size_t>(i)])]) * width;
         std::uint32_t* out = raster.pixels + static_cast<long>(i) * raster.stride_words;
-        for (int j = first; j < last; ++j) {
-            const float value = (1.0f - fr) * a[j] + fr * b[j];
-            out[j] = Colour(colour_kernel::normalise(value, normaliser, gain));
-        }
+        kernel(a, b, out, first, last, rmap.fr[static_cast<std::size_t>(i)], normaliser, gain);
     }
 }
 
@@ -157,16 +201,7 @@ void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int
     if (cmap.first < cmap.last) {
         RowCache cache;
         build_row_cache(cache, grid, rows, cols, rmap, cmap, width);
-        const int first = cmap.first, last = cmap.last;
-        switch (colour_map) {
-        case 0: seismic_rows<colour_kernel::red_white_blue>(raster, rmap, cache, first, last, normaliser, gain); break;
-        case 1: seismic_rows<colour_kernel::blue_cyan_white_orange_red>(raster, rmap, cache, first, last, normaliser, gain); break;
-        case 2: seismic_rows<colour_kernel::turbo>(raster, rmap, cache, first, last, normaliser, gain); break;
-        case 3: seismic_rows<colour_kernel::greyscale>(raster, rmap, cache, first, last, normaliser, gain); break;
-        case 5: seismic_rows<colour_kernel::red_white_black>(raster, rmap, cache, first, last, normaliser, gain); break;
-        case 6: seismic_rows<colour_kernel::vik>(raster, rmap, cache, first, last, normaliser, gain); break;
-        default: seismic_rows<colour_kernel::viridis>(raster, rmap, cache, first, last, normaliser, gain); break;
-        }
+        seismic_rows(raster, rmap, cache, cmap.first, cmap.last, normaliser, gain, seismic_row_kernel(colour_map));
     }
     cairo_surface_mark_dirty(raster.surface);
 }
@@ -229,11 +264,7 @@ void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, i
         const float fr = rmap.fr[static_cast<std::size_t>(i)];
         const float* a = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r0[static_cast<std::size_t>(i)])]) * width;
         const float* b = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r1[static_cast<std::size_t>(i)])]) * width;
-        std::uint32_t* out = raster.pixels + static_cast<long>(i) * raster.stride_words;
-        for (int k = 0; k < width; ++k) {
-            const float value = (1.0f - fr) * a[k] + fr * b[k];
-            out[k] = colour_kernel::impedance(colour_kernel::impedance_fraction(value, gmin, span));
-        }
+        impedance_row(a, b, raster.pixels + static_cast<long>(i) * raster.stride_words, width, fr, gmin, span);
     }
     cairo_surface_mark_dirty(raster.surface);
 }
@@ -250,7 +281,50 @@ inline std::uint32_t blend_pixel(std::uint32_t dst, std::uint32_t src, std::uint
     return rb | g;
 }
 
+// 1 / sqrt(x) to about 1e-5 relative (two Newton steps from the bit-pattern estimate): ample
+// for antialiasing weights, and cheaper than a square root and a division.
+inline float inverse_sqrt(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = 0x5f3759dfu - (bits >> 1);
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
+    const float half = 0.5f * x;
+    y = y * (1.5f - half * y * y);
+    return y * (1.5f - half * y * y);
+}
+
 inline std::uint32_t weight_of(float w) { return static_cast<std::uint32_t>(w * 256.0f + 0.5f); }
+
+// What the rim pixels of one row of a shape need.
+struct RimShape {
+    float cx;          // centre x, pixels
+    float irx2;        // 1 / rx^2
+    float qy;          // py^2 / ry^2 of the row
+    float gy;          // py / ry^2 of the row
+    std::uint32_t colour;
+    float alpha;       // 0..1
+};
+
+// Pixels [x_begin, x_end) of a row near the boundary: the fill by area coverage, then the pen,
+// from the signed distance to the ellipse. Weights of zero leave a pixel as it is, so the loop
+// runs without branches.
+ROW_KERNEL_CLONES void draw_rim_span(std::uint32_t* row, int x_begin, int x_end, const RimShape& r) {
+    for (int x = x_begin; x < x_end; ++x) {
+        const float px = static_cast<float>(x) + 0.5f - r.cx;
+        const float f = px * px * r.irx2 + r.qy - 1.0f;
+        const float gx = px * r.irx2;
+        const float g2 = gx * gx + r.gy * r.gy;
+        // Signed distance in pixels, negative inside: f / |grad f| with |grad f| = 2 sqrt(g2).
+        float d = 0.5f * f * inverse_sqrt(g2 > 1e-12f ? g2 : 1e-12f);
+        d = g2 > 1e-12f ? d : -1e6f;
+        const float fill = std::min(1.0f, std::max(0.0f, 0.5f - d));
+        const float line = std::max(0.0f, 1.0f - std::fabs(d));
+        std::uint32_t p = blend_pixel(row[x], r.colour, weight_of(fill * r.alpha));
+        p = blend_pixel(p, 0u, weight_of(line * r.alpha));
+        row[x] = p;
+    }
+}
 
 // One shape clipped to the rows [y_begin, y_end): fill by area coverage, then the outline of a
 // 1-pixel pen centred on the boundary, from the signed distance to the ellipse. Each row visits
@@ -265,21 +339,6 @@ void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int
     const int y0 = std::max(y_begin, static_cast<int>(std::floor(s.cy - outer_y)));
     const int y1 = std::min(y_end - 1, static_cast<int>(std::ceil(s.cy + outer_y)));
     const float irx2 = 1.0f / (s.rx * s.rx), iry2 = 1.0f / (s.ry * s.ry);
-    auto rim = [&](std::uint32_t* row, int x, float qy, float gy) {
-        const float px = static_cast<float>(x) + 0.5f - s.cx;
-        const float f = px * px * irx2 + qy - 1.0f;
-        const float gx = px * irx2;
-        const float grad = 2.0f * std::sqrt(gx * gx + gy * gy);
-        // Signed distance in pixels, negative inside.
-        const float d = grad > 1e-6f ? f / grad : -1e6f;
-        if (d > 1.0f) return;
-        std::uint32_t p = row[x];
-        const float fill = std::min(1.0f, std::max(0.0f, 0.5f - d));
-        const float line = 1.0f - std::fabs(d);
-        if (fill > 0.0f) p = blend_pixel(p, colour, weight_of(fill * alpha));
-        if (line > 0.0f) p = blend_pixel(p, 0u, weight_of(line * alpha));
-        row[x] = p;
-    };
     for (int y = y0; y <= y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f - s.cy;
         const float t = 1.0f - (py * py) / (outer_y * outer_y);
@@ -304,13 +363,14 @@ void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int
                 }
             }
         }
-        for (int x = x0; x < i0 && x <= x1; ++x) rim(row, x, qy, gy);
+        const RimShape rim{s.cx, irx2, qy, gy, colour, alpha};
+        draw_rim_span(row, x0, std::min(i0, x1 + 1), rim);
         if (full >= 256u) {
             for (int x = i0; x <= i1; ++x) row[x] = colour;
         } else {
             for (int x = i0; x <= i1; ++x) row[x] = blend_pixel(row[x], colour, full);
         }
-        for (int x = std::max(i1 + 1, i0); x <= x1; ++x) rim(row, x, qy, gy);
+        draw_rim_span(row, std::max(i1 + 1, i0), x1 + 1, rim);
     }
 }
 
