@@ -229,3 +229,24 @@ TEST(DisplayRasters, NotProcessedSeismicDisplayShowsNoSection) {
 }
 
 } // namespace
+
+namespace {
+
+// A 150 m structure range on a 100-pixel plot at zoom 1: 10 m steps are 6.7 pixels apart, so only
+// every third tick (20 pixels apart, more than 13) is drawn.
+TEST(DisplayRasters, DepthTicksKeepTheirDistance) {
+    ScratchDir dir;
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    parts.params.DX = 10.0;
+    parts.params.DZ = 10.0;
+    parts.limits = StructureLimits{150.0, 0.0, 0.0, 100.0};
+    ClientSurface client(380, 200); // plot 100 x 100 at (140, 60)
+    paint_main_window(client.cr, 380, 200, parts.scene);
+    for (int y = 0; y <= 100; ++y) {
+        const bool tick = y % 20 == 0;
+        EXPECT_EQ(client.pixel(140 - 3, 60 + y) == rgb(0, 0, 0), tick) << "y " << y;
+    }
+}
+
+} // namespace

@@ -526,7 +526,13 @@ void draw_trace_markers(cairo_t* cr, const SectionScene& scene, const PlotRect& 
         cairo_set_line_width(cr, 1.0);
         cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
         cairo_stroke(cr);
-        draw_text(cr, format_text("Active Trace %d", view.well_log_trace), kMarkerFont, x - 46.0, 12.0);
+        // The fallback family may be wider than the one asked for: keep the text inside its box.
+        const std::string label = format_text("Active Trace %d", view.well_log_trace);
+        FontSpec font = kMarkerFont;
+        double tw = 0.0, th = 0.0;
+        measure_text(cr, label, font, tw, th);
+        if (tw > 92.0) font.size *= 92.0 / tw;
+        draw_text(cr, label, font, x - 46.0, 12.0);
     }
 
     bool depth_allowed = false;
