@@ -67,6 +67,20 @@ struct RowCache {
     std::vector<float> rows;   // needed rows x width values
 };
 
+// The per-row pixel loops, also built for AVX2 where the processor has it (picked at load time;
+// the same operations in the same order, so the pixels do not depend on the choice).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ROW_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ROW_KERNEL_CLONES
+#endif
+
+// One grid row across the pixel columns [first, last).
+ROW_KERNEL_CLONES void interpolate_row(const float* g, const int* c0, const int* c1, const float* fc, float* out,
+                                       int first, int last) {
+    for (int j = first; j < last; ++j) out[j] = (1.0f - fc[j]) * g[c0[j]] + fc[j] * g[c1[j]];
+}
+
 void build_row_cache(RowCache& cache, const float* grid, int rows, int cols, const RowMap& rmap,
                      const ColumnMap& cmap, int width) {
     cache.slot.assign(static_cast<std::size_t>(rows), -1);
@@ -86,20 +100,10 @@ void build_row_cache(RowCache& cache, const float* grid, int rows, int cols, con
     for (int k = 0; k < needed; ++k) {
         const float* g = grid + static_cast<long>(grid_row[static_cast<std::size_t>(k)]) * cols;
         float* out = cache.rows.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(width);
-        for (int j = first; j < last; ++j) {
-            const float fc = cmap.fc[static_cast<std::size_t>(j)];
-            out[j] = (1.0f - fc) * g[cmap.c0[static_cast<std::size_t>(j)]] + fc * g[cmap.c1[static_cast<std::size_t>(j)]];
-        }
+        interpolate_row(g, cmap.c0.data(), cmap.c1.data(), cmap.fc.data(), out, first, last);
     }
 }
 
-// The per-row pixel loops, also built for AVX2 where the processor has it (picked at load time;
-// the same operations in the same order, so the pixels do not depend on the choice).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ROW_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ROW_KERNEL_CLONES
-#endif
 
 using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t* out, int first, int last,
                                   float fr, float normaliser, float gain);
