@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
 
     for (int threads : thread_counts) {
         omp_set_num_threads(threads);
-        std::printf("\n-- %d threads (median of %d, ms)\n", threads, repeats);
+        std::printf("\n-- OpenMP %d threads, paint loops on %d (median of %d, ms)\n", threads, paint_threads(), repeats);
         std::printf("%-28s %10s %10s %10s\n", "display", "raster", "paint", "fill");
         for (const BenchCase& c : cases) {
             ViewState view;

@@ -123,7 +123,8 @@ void apply_migration_mask(std::vector<float>& grid, int rows, int cols, const De
     const double dx = params.DX, dz = params.DZ;
     const double top = limits.max_structure_y, height = limits.max_structure_y - limits.min_structure_y;
     static const double offsets[2] = {-0.3, 0.3};
-#pragma omp parallel for schedule(dynamic, 10)
+    const int threads = paint_threads();
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 10)
     for (int i = 0; i < cols; ++i) {
         const float x = static_cast<float>(i * dx + limits.min_structure_x);
         for (int j = 0; j < rows; ++j) {

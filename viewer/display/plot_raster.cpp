@@ -6,7 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include <omp.h>
+
 #include "viewer/display/colour_kernels.h"
+
+int paint_threads() {
+    const int processors = omp_get_num_procs();
+    const int limit = std::max(1, std::min(8, processors > 1 ? processors - 1 : 1));
+    return std::max(1, std::min(omp_get_max_threads(), limit));
+}
 
 PlotRaster::~PlotRaster() {
     if (surface) cairo_surface_destroy(surface);
@@ -34,7 +42,8 @@ bool create_plot_raster(PlotRaster& raster, int width, int height) {
 void fill_raster(PlotRaster& raster, std::uint32_t pixel) {
     if (!raster.surface) return;
     cairo_surface_flush(raster.surface);
-#pragma omp parallel for schedule(static)
+    const int threads = paint_threads();
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (int y = 0; y < raster.height; ++y) {
         std::uint32_t* row = raster.pixels + static_cast<long>(y) * raster.stride_words;
         std::fill(row, row + raster.width, pixel);
@@ -96,7 +105,8 @@ void build_row_cache(RowCache& cache, const float* grid, int rows, int cols, con
         if (cache.slot[static_cast<std::size_t>(r)] >= 0) grid_row[static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(r)])] = r;
     cache.rows.resize(static_cast<std::size_t>(needed) * static_cast<std::size_t>(width));
     const int first = cmap.first, last = cmap.last;
-#pragma omp parallel for schedule(static)
+    const int threads = paint_threads();
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (int k = 0; k < needed; ++k) {
         const float* g = grid + static_cast<long>(grid_row[static_cast<std::size_t>(k)]) * cols;
         float* out = cache.rows.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(width);
@@ -148,7 +158,8 @@ SeismicRowKernel seismic_row_kernel(int colour_map) {
 void seismic_rows(PlotRaster& raster, const RowMap& rmap, const RowCache& cache, int first, int last,
                   float normaliser, float gain, SeismicRowKernel kernel) {
     const int width = raster.width;
-#pragma omp parallel for schedule(static)
+    const int threads = paint_threads();
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (int i = 0; i < raster.height; ++i) {
         const int r0 = rmap.r0[static_cast<std::size_t>(i)];
         if (r0 < 0) continue;
@@ -263,7 +274,8 @@ void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, i
     }
     RowCache cache;
     build_row_cache(cache, grid, rows, cols, rmap, cmap, width);
-#pragma omp parallel for schedule(static)
+    const int threads = paint_threads();
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (int i = 0; i < raster.height; ++i) {
         const float fr = rmap.fr[static_cast<std::size_t>(i)];
         const float* a = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r0[static_cast<std::size_t>(i)])]) * width;
@@ -395,7 +407,8 @@ void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& sh
         const int b1 = std::min(bands - 1, static_cast<int>(bottom) / kBandRows);
         for (int b = b0; b <= b1; ++b) band_shapes[static_cast<std::size_t>(b)].push_back(static_cast<int>(k));
     }
-#pragma omp parallel for schedule(dynamic, 1)
+    const int threads = paint_threads();
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (int b = 0; b < bands; ++b) {
         const int y_begin = b * kBandRows, y_end = std::min(raster.height, y_begin + kBandRows);
         for (int k : band_shapes[static_cast<std::size_t>(b)]) draw_shape_rows(raster, shapes[static_cast<std::size_t>(k)], y_begin, y_end);
