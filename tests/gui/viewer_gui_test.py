@@ -92,8 +92,14 @@ class Display:
     def title(self, window):
         return self.xdotool("getwindowname", window)
 
+    def visible_windows(self):
+        return set(self.xdotool("search", "--onlyvisible", "--name", "").split())
+
     def wait_title(self, window, title, timeout, process=None):
+        """Waits for the window title; a box that opens meanwhile (a failed stage, a refused
+        value) ends the wait at once with its text."""
         deadline = time.time() + timeout
+        known = self.visible_windows()
         last = ""
         while time.time() < deadline:
             last = self.title(window)
@@ -101,6 +107,10 @@ class Display:
                 return
             if process is not None and process.poll() is not None:
                 raise Failure("the viewer ended while waiting for the title %r" % title)
+            for box in self.visible_windows() - known:
+                time.sleep(0.5)
+                if box in self.visible_windows():
+                    raise Failure("a box %r opened while waiting for the title %r" % (self.title(box), title))
             time.sleep(0.25)
         raise Failure("title stayed %r, expected %r" % (last, title))
 
@@ -138,8 +148,12 @@ class Display:
         return int(out.strip() or "0")
 
 
+RUNNING_VIEWERS = []  # stopped by main, after the screenshot of a failure
+
+
 class Viewer:
     def __init__(self, exe, workdir, display):
+        RUNNING_VIEWERS.append(self)
         self.out = open(os.path.join(workdir, "viewer.out"), "w")
         self.err_path = os.path.join(workdir, "viewer.err")
         self.err = open(self.err_path, "w")
@@ -147,6 +161,8 @@ class Viewer:
                                         stderr=self.err)
 
     def stop(self):
+        if self.out.closed:
+            return
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -219,40 +235,34 @@ def read_lines(path):
 def case_startup(args, display, root):
     work = prepare_workdir(root, args)
     viewer = Viewer(args.viewer, work, display)
-    try:
-        main = display.find_window(TITLE_BASE, process=viewer.process)
-        display.find_window(LAYER_WINDOW, process=viewer.process)
-        check(display.title(main) == TITLE_STALE, "start-up title is %r" % display.title(main))
-        layers = read_lines(os.path.join(work, "seismicprocessing", "implayers.txt"))
-        check(len(layers) == 50, "the default layer table has %d rows" % len(layers))
-        check(layers[0] == "1\t2200.00\t2100.00", "first default row %r" % layers[0])
-        for name in ("modeltoseismic.txt", "limits.txt"):
-            check(os.path.getsize(os.path.join(work, "seismicprocessing", name)) > 0,
-                  "start-up export wrote no %s" % name)
-        time.sleep(1.0)
-        shot = os.path.join(args.artifacts, "startup-structural.png")
-        display.screenshot(shot)
-        colours = display.colour_count(shot)
-        check(colours > 12, "the structural display shows only %d colours" % colours)
-        check(viewer.process.poll() is None, "the viewer ended on its own")
-    finally:
-        viewer.stop()
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    display.find_window(LAYER_WINDOW, process=viewer.process)
+    check(display.title(main) == TITLE_STALE, "start-up title is %r" % display.title(main))
+    layers = read_lines(os.path.join(work, "seismicprocessing", "implayers.txt"))
+    check(len(layers) == 50, "the default layer table has %d rows" % len(layers))
+    check(layers[0] == "1\t2200.00\t2100.00", "first default row %r" % layers[0])
+    for name in ("modeltoseismic.txt", "limits.txt"):
+        check(os.path.getsize(os.path.join(work, "seismicprocessing", name)) > 0,
+              "start-up export wrote no %s" % name)
+    time.sleep(1.0)
+    shot = os.path.join(args.artifacts, "startup-structural.png")
+    display.screenshot(shot)
+    colours = display.colour_count(shot)
+    check(colours > 12, "the structural display shows only %d colours" % colours)
+    check(viewer.process.poll() is None, "the viewer ended on its own")
 
 
 def case_second_instance(args, display, root):
     work = prepare_workdir(root, args)
     first = Viewer(args.viewer, work, display)
-    try:
-        display.find_window(TITLE_BASE, process=first.process)
-        second = subprocess.run([args.viewer], cwd=work, env=display.env, capture_output=True, timeout=30)
-        check(second.returncode == 1, "second instance ended with %d" % second.returncode)
-        with open(os.path.join(work, "tessiklog.txt")) as f:
-            log = f.read()
-        check(log == DENIED_LINE, "tessiklog.txt holds %r" % log)
-        time.sleep(0.5)
-        check(first.process.poll() is None, "the first instance ended")
-    finally:
-        first.stop()
+    display.find_window(TITLE_BASE, process=first.process)
+    second = subprocess.run([args.viewer], cwd=work, env=display.env, capture_output=True, timeout=30)
+    check(second.returncode == 1, "second instance ended with %d" % second.returncode)
+    with open(os.path.join(work, "tessiklog.txt")) as f:
+        log = f.read()
+    check(log == DENIED_LINE, "tessiklog.txt holds %r" % log)
+    time.sleep(0.5)
+    check(first.process.poll() is None, "the first instance ended")
 
 
 def case_missing_params(args, display, root):
@@ -279,56 +289,53 @@ def open_context_submenu_item(display, main, x, y, item, sub_item):
 def case_pipeline(args, display, root):
     work = prepare_workdir(root, args)
     viewer = Viewer(args.viewer, work, display)
-    try:
-        main = display.find_window(TITLE_BASE, process=viewer.process)
-        table = display.find_window(LAYER_WINDOW, process=viewer.process)
-        display.focus(main)
-        display.key("ctrl+r")
-        display.wait_title(main, TITLE_READY, args.run_timeout, viewer.process)
-        for name in SEGY_FILES:
-            path = os.path.join(work, "Segyoutput", name)
-            check(os.path.isfile(path) and os.path.getsize(path) > 0, "no %s after the run" % name)
-        # The table window goes to the bottom right corner, over the status bar's empty end, so
-        # the screenshots show the whole plot; it comes back for the editing below.
-        display.xdotool("windowmove", table, "1200", "1000")
-        time.sleep(1.5)
-        shot = os.path.join(args.artifacts, "display-4-depth-migrated.png")
-        display.screenshot(shot)
-        check(display.colour_count(shot) > 12, "the migrated section looks empty")
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    table = display.find_window(LAYER_WINDOW, process=viewer.process)
+    display.focus(main)
+    display.key("ctrl+r")
+    display.wait_title(main, TITLE_READY, args.run_timeout, viewer.process)
+    for name in SEGY_FILES:
+        path = os.path.join(work, "Segyoutput", name)
+        check(os.path.isfile(path) and os.path.getsize(path) > 0, "no %s after the run" % name)
+    # The table window goes to the bottom right corner, over the status bar's empty end, so
+    # the screenshots show the whole plot; it comes back for the editing below.
+    display.xdotool("windowmove", table, "1200", "1000")
+    time.sleep(1.5)
+    shot = os.path.join(args.artifacts, "display-4-depth-migrated.png")
+    display.screenshot(shot)
+    check(display.colour_count(shot) > 12, "the migrated section looks empty")
 
-        # The other displays through the plot's context menu, for the record.
-        _, _, width, height = display.geometry(main)
-        px, py = width // 2 + 150, height // 3
-        for index, name in ((0, "display-1-structural"), (1, "display-2-impedance"),
-                            (2, "display-3-stack")):
-            open_context_submenu_item(display, main, px, py, 0, index)
-            display.screenshot(os.path.join(args.artifacts, name + ".png"))
-        check(display.title(main) == TITLE_READY, "changing the display made the results stale")
+    # The other displays through the plot's context menu, for the record.
+    _, _, width, height = display.geometry(main)
+    px, py = width // 2 + 150, height // 3
+    for index, name in ((0, "display-1-structural"), (1, "display-2-impedance"),
+                        (2, "display-3-stack")):
+        open_context_submenu_item(display, main, px, py, 0, index)
+        display.screenshot(os.path.join(args.artifacts, name + ".png"))
+    check(display.title(main) == TITLE_READY, "changing the display made the results stale")
 
-        # Layer table: Escape leaves the file alone; Enter stores the value and stales the results.
-        layers_path = os.path.join(work, "seismicprocessing", "implayers.txt")
-        before = read_lines(layers_path)
-        x, y = LAYER_COLUMN_X[2], LAYER_ROW_Y0 + LAYER_ROW_HEIGHT
-        display.xdotool("windowmove", table, "100", "600")
-        time.sleep(0.5)
-        display.focus(table)
-        display.click(table, x, y, repeat=2)
-        display.type_text("999")
-        display.key("Escape")
-        time.sleep(0.5)
-        check(read_lines(layers_path) == before, "Escape changed implayers.txt")
-        check(display.title(main) == TITLE_READY, "Escape made the results stale")
+    # Layer table: Escape leaves the file alone; Enter stores the value and stales the results.
+    layers_path = os.path.join(work, "seismicprocessing", "implayers.txt")
+    before = read_lines(layers_path)
+    x, y = LAYER_COLUMN_X[2], LAYER_ROW_Y0 + LAYER_ROW_HEIGHT
+    display.xdotool("windowmove", table, "100", "600")
+    time.sleep(0.5)
+    display.focus(table)
+    display.click(table, x, y, repeat=2)
+    display.type_text("999")
+    display.key("Escape")
+    time.sleep(0.5)
+    check(read_lines(layers_path) == before, "Escape changed implayers.txt")
+    check(display.title(main) == TITLE_READY, "Escape made the results stale")
 
-        display.click(table, LAYER_COLUMN_X[1], LAYER_ROW_Y0, repeat=2)
-        display.type_text("3000")
-        display.key("Return")
-        time.sleep(0.5)
-        after = read_lines(layers_path)
-        check(after[0] == "1\t3000.00\t2100.00", "after the edit the first row reads %r" % after[0])
-        check(after[1:] == before[1:], "the edit changed other rows")
-        display.wait_title(main, TITLE_STALE, 5, viewer.process)
-    finally:
-        viewer.stop()
+    display.click(table, LAYER_COLUMN_X[1], LAYER_ROW_Y0, repeat=2)
+    display.type_text("3000")
+    display.key("Return")
+    time.sleep(0.5)
+    after = read_lines(layers_path)
+    check(after[0] == "1\t3000.00\t2100.00", "after the edit the first row reads %r" % after[0])
+    check(after[1:] == before[1:], "the edit changed other rows")
+    display.wait_title(main, TITLE_STALE, 5, viewer.process)
 
 
 def read_bmp_header(path):
@@ -342,30 +349,27 @@ def read_bmp_header(path):
 def case_snapshot(args, display, root):
     work = prepare_workdir(root, args)
     viewer = Viewer(args.viewer, work, display)
-    try:
-        main = display.find_window(TITLE_BASE, process=viewer.process)
-        time.sleep(1.0)
-        display.focus(main)
-        display.key("alt+f")
-        display.key("Return")
-        dialog = display.find_window("Select Output Bmp File", timeout=15, process=viewer.process)
-        display.focus(dialog)
-        display.key("Return")
-        path = os.path.join(work, "savedincrements", "increment.bmp")
-        deadline = time.time() + 15
-        while not os.path.isfile(path) and time.time() < deadline:
-            time.sleep(0.2)
-        check(os.path.isfile(path), "no savedincrements/increment.bmp")
-        time.sleep(0.5)
-        size, offset, info, width, height, planes, bits, compression = read_bmp_header(path)
-        _, _, window_width, window_height = display.geometry(main)
-        check((offset, info, planes, bits, compression) == (54, 40, 1, 32, 0), "unexpected bitmap header")
-        check(width == window_width, "bitmap width %d, client width %d" % (width, window_width))
-        check(window_height - 60 < height < window_height, "bitmap height %d in a window %d high" %
-              (height, window_height))
-        check(size == 54 + width * height * 4 == os.path.getsize(path), "file size does not match")
-    finally:
-        viewer.stop()
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    time.sleep(1.0)
+    display.focus(main)
+    display.key("alt+f")
+    display.key("Return")
+    dialog = display.find_window("Select Output Bmp File", timeout=15, process=viewer.process)
+    display.focus(dialog)
+    display.key("Return")
+    path = os.path.join(work, "savedincrements", "increment.bmp")
+    deadline = time.time() + 15
+    while not os.path.isfile(path) and time.time() < deadline:
+        time.sleep(0.2)
+    check(os.path.isfile(path), "no savedincrements/increment.bmp")
+    time.sleep(0.5)
+    size, offset, info, width, height, planes, bits, compression = read_bmp_header(path)
+    _, _, window_width, window_height = display.geometry(main)
+    check((offset, info, planes, bits, compression) == (54, 40, 1, 32, 0), "unexpected bitmap header")
+    check(width == window_width, "bitmap width %d, client width %d" % (width, window_width))
+    check(window_height - 60 < height < window_height, "bitmap height %d in a window %d high" %
+          (height, window_height))
+    check(size == 54 + width * height * 4 == os.path.getsize(path), "file size does not match")
 
 
 CASES = {
@@ -406,7 +410,8 @@ def main():
         return 0
     except (Failure, subprocess.TimeoutExpired) as error:
         print("FAILED: %s: %s" % (args.case, error))
-        for name in ("viewer.err", "viewer.out"):
+        for name in ("viewer.err", "viewer.out", "seismicprocessing/rastermodel.log",
+                     "seismicprocessing/depthmig.log"):
             path = os.path.join(root, "work", name)
             if os.path.isfile(path):
                 with open(path) as f:
@@ -420,6 +425,8 @@ def main():
                 pass
         return 1
     finally:
+        for viewer in RUNNING_VIEWERS:
+            viewer.stop()
         if display is not None:
             display.close()
         shutil.rmtree(root, ignore_errors=True)
