@@ -1,7 +1,8 @@
 // Upward continuation of the exploding reflectors, deepest row first. Every frequency row is
-// independent of the others through all depth steps, so each thread takes a few rows and carries
-// them through every depth step (inject, transform, phase shift, transform back, split step,
-// absorb) while they stay in its cache; no thread waits for another until the end.
+// independent of the others through all depth steps, so each thread takes four rows side by side
+// (one transform serves all four in the vector unit, each row getting the numbers of its own
+// transform) and carries them through every depth step while they stay in its cache; no thread
+// waits for another until the end.
 #include "depthmig/modelling.h"
 
 #include <algorithm>
@@ -14,16 +15,18 @@
 
 namespace {
 
-// Per-thread buffers of one padded row, kept for the whole call.
-struct RowScratch {
-    std::vector<float> angle;
+// Frequency rows a thread carries through all depth steps at a time: one lane group.
+constexpr std::size_t kRowsPerChunk = kLanes;
+
+// Per-thread buffers of one lane group, kept for the whole call.
+struct LaneScratch {
+    std::vector<LaneComplex> field; // the group's wavefield, nxp lane elements
+    std::vector<float> angle;       // kLanes x nxp each
     std::vector<float> cosv;
     std::vector<float> sinv;
-    explicit RowScratch(std::size_t nxp) : angle(nxp), cosv(nxp), sinv(nxp) {}
+    explicit LaneScratch(std::size_t nxp)
+        : field(nxp), angle(kLanes * nxp), cosv(kLanes * nxp), sinv(kLanes * nxp) {}
 };
-
-// Frequency rows a thread carries through all depth steps at a time.
-constexpr long kRowsPerChunk = 4;
 
 struct ModellingStep {
     const float* source;       // padded reflectivity of this depth row
@@ -32,24 +35,36 @@ struct ModellingStep {
     float dz;                  // depth step, m
 };
 
-// Carries one frequency row through one depth step.
-void continue_row_up(const ComplexPlan& plan, ComplexF* row, float w, const ModellingStep& step,
-                     const Wavenumbers& k, const std::vector<float>& taper, RowScratch& scratch) {
+// Carries one group of frequency rows (angular frequencies w[0 .. kLanes - 1]) through one depth
+// step: inject, transform, phase shift, transform back, split step, absorb.
+void continue_group_up(const ComplexPlan& plan, const float* w, const ModellingStep& step, const Wavenumbers& k,
+                       const std::vector<float>& taper, LaneScratch& sc) {
     const std::size_t nxp = plan.length();
-    float* angle = scratch.angle.data();
+    float* lanes = lane_floats(sc.field.data());
     for (std::size_t j = 0; j < nxp; ++j) {
-        row[j] = ComplexF(row[j].real() + step.source[j], row[j].imag());
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            lanes[2 * kLanes * j + l] += step.source[j];
+        }
     }
-    transform_row(plan, row, Direction::forward);
-    const float kw = step.s_ref * w;
-    const PhaseScratch ps{angle, scratch.cosv.data(), scratch.sinv.data(), nullptr};
-    shift_upwards(row, k.kx2.data(), kw * kw, step.dz, ps, nxp);
-    transform_row(plan, row, Direction::backward);
+    transform_lanes(plan, sc.field.data(), Direction::forward);
+    float kw2[kLanes];
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        const float kw = step.s_ref * w[l];
+        kw2[l] = kw * kw;
+    }
+    const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), nullptr};
+    lane_shift_upwards(lanes, k.kx2.data(), kw2, step.dz, ps, nxp);
+    transform_lanes(plan, sc.field.data(), Direction::backward);
     for (std::size_t j = 0; j < nxp; ++j) {
-        angle[j] = (step.s_ref - step.slowness[j]) * w * step.dz;
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            sc.angle[kLanes * j + l] = (step.s_ref - step.slowness[j]) * w[l] * step.dz;
+        }
     }
-    rotate_by_angles(row, angle, ps, nxp);
-    absorb_edges(row, nxp, taper);
+    lane_rotate_by_angles(lanes, sc.angle.data(), ps, nxp);
+    for (std::size_t i = 0; i < taper.size(); ++i) {
+        sc.field[i] *= taper[i];
+        sc.field[nxp - 1 - i] *= taper[i];
+    }
 }
 
 // Reference slowness 4 / (vmax + vmin) and local slownesses 2 / v of every padded depth row.
@@ -92,21 +107,23 @@ Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_sm
     std::vector<float> s_ref;
     FloatGrid slowness;
     depth_slownesses(velocity, s_ref, slowness);
-    const long chunks = (long(nf) + kRowsPerChunk - 1) / kRowsPerChunk;
+    const long chunks = long((nf + kRowsPerChunk - 1) / kRowsPerChunk);
     const float dz = float(DZ);
 #pragma omp parallel
     {
-        RowScratch scratch(nxp);
+        LaneScratch scratch(nxp);
 #pragma omp for schedule(dynamic, 1)
         for (long chunk = 0; chunk < chunks; ++chunk) {
-            const std::size_t first = std::size_t(chunk * kRowsPerChunk);
-            const std::size_t last = std::min(nf, first + std::size_t(kRowsPerChunk));
+            const std::size_t first = std::size_t(chunk) * kRowsPerChunk;
+            const std::size_t count = std::min(nf - first, kRowsPerChunk);
+            float w[kLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
+            std::copy(axes.w.begin() + long(first), axes.w.begin() + long(first + count), w);
+            std::fill(lane_floats(scratch.field.data()), lane_floats(scratch.field.data()) + 2 * kLanes * nxp, 0.0f);
             for (std::size_t d = nz; d-- > 0;) {
                 const ModellingStep step{source.row(d), slowness.row(d), s_ref[d], dz};
-                for (std::size_t i = first; i < last; ++i) {
-                    continue_row_up(plan, P.row(i), axes.w[i], step, k, taper, scratch);
-                }
+                continue_group_up(plan, w, step, k, taper, scratch);
             }
+            scatter_lanes(scratch.field.data(), first, count, P);
         }
     }
     const FloatGrid traces_t = inverse_time_spectrum(P, nt);

@@ -60,10 +60,3 @@ Wavenumbers lateral_wavenumbers(std::size_t nxp, double DX) {
     }
     return k;
 }
-
-void absorb_edges(ComplexF* row, std::size_t nxp, const std::vector<float>& g) {
-    for (std::size_t i = 0; i < g.size(); ++i) {
-        row[i] *= g[i];
-        row[nxp - 1 - i] *= g[i];
-    }
-}

@@ -23,6 +23,3 @@ struct Wavenumbers {
     std::vector<float> kx2; // kx^2
 };
 Wavenumbers lateral_wavenumbers(std::size_t nxp, double DX);
-
-// Multiplies columns i and nxp - 1 - i of one wavefield row by g[i] for i < g.size().
-void absorb_edges(ComplexF* row, std::size_t nxp, const std::vector<float>& g);

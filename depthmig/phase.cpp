@@ -63,65 +63,85 @@ void unit_phasors(const float* __restrict angle, float* __restrict cosv, float* 
     }
 }
 
+namespace {
+
+constexpr std::size_t kLaneCount = 4;
+using Lane4 = float __attribute__((vector_size(16)));
+using LaneMask = int __attribute__((vector_size(16)));
+
+Lane4 load_lanes(const float* v) { return Lane4{v[0], v[1], v[2], v[3]}; }
+
+// lanes *= cosv + i sinv in the lane layout; where keep is given, lanes with keep 0 become 0.
 TESSIK_VECTOR_CLONES
-void apply_phasors(ComplexF* values, const float* __restrict cosv, const float* __restrict sinv, std::size_t n) {
-    float* __restrict v = reinterpret_cast<float*>(values);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float re = v[2 * i];
-        const float im = v[2 * i + 1];
-        v[2 * i] = re * cosv[i] - im * sinv[i];
-        v[2 * i + 1] = re * sinv[i] + im * cosv[i];
+void lane_apply(const float* in, float* out, const float* cosv, const float* sinv, const float* keep, std::size_t n) {
+    const Lane4* f = reinterpret_cast<const Lane4*>(in);
+    Lane4* o = reinterpret_cast<Lane4*>(out);
+    const Lane4* c = reinterpret_cast<const Lane4*>(cosv);
+    const Lane4* s = reinterpret_cast<const Lane4*>(sinv);
+    const Lane4* k = reinterpret_cast<const Lane4*>(keep);
+    const Lane4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (std::size_t j = 0; j < n; ++j) {
+        const Lane4 re = f[2 * j];
+        const Lane4 im = f[2 * j + 1];
+        Lane4 new_re = re * c[j] - im * s[j];
+        Lane4 new_im = re * s[j] + im * c[j];
+        if (keep != nullptr) {
+            const LaneMask pass = k[j] != zero;
+            new_re = pass ? new_re : zero;
+            new_im = pass ? new_im : zero;
+        }
+        o[2 * j] = new_re;
+        o[2 * j + 1] = new_im;
     }
 }
 
-void rotate_by_angles(ComplexF* values, const float* angle, const PhaseScratch& scratch, std::size_t n) {
-    unit_phasors(angle, scratch.cosv, scratch.sinv, n);
-    apply_phasors(values, scratch.cosv, scratch.sinv, n);
-}
-
+// angle[i] = sign sqrt(angle[i]) dz over all 4 n values.
 TESSIK_VECTOR_CLONES
-void shift_propagating(const ComplexF* in, ComplexF* out, const float* __restrict kx, const float* __restrict kx2,
-                       float k2, float ik, float sine_limit, float dz, const PhaseScratch& scratch, std::size_t n) {
-    float* __restrict angle = scratch.angle;
-    float* __restrict keep = scratch.keep;
-    float* __restrict c = scratch.cosv;
-    float* __restrict s = scratch.sinv;
-    int out_of_range = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        const float kz2 = k2 - kx2[j];
-        const bool pass = kz2 > 0.0f && std::fabs(ik * kx[j]) <= sine_limit;
-        angle[j] = std::sqrt(pass ? kz2 : 0.0f) * dz;
-        keep[j] = pass ? 1.0f : 0.0f;
-        sincos_reduced(angle[j], s[j], c[j]);
-        out_of_range |= int(angle[j] > kPhaseFastLimit);
-    }
-    if (out_of_range != 0) {
-        fix_large_angles(angle, c, s, n);
-    }
-    const float* __restrict f = reinterpret_cast<const float*>(in);
-    float* __restrict o = reinterpret_cast<float*>(out);
-    for (std::size_t j = 0; j < n; ++j) {
-        const float re = f[2 * j] * c[j] - f[2 * j + 1] * s[j];
-        const float im = f[2 * j] * s[j] + f[2 * j + 1] * c[j];
-        o[2 * j] = keep[j] != 0.0f ? re : 0.0f;
-        o[2 * j + 1] = keep[j] != 0.0f ? im : 0.0f;
+void lane_square_roots(float* __restrict angle, float sign_dz, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        angle[i] = std::sqrt(angle[i]) * sign_dz;
     }
 }
 
-TESSIK_VECTOR_CLONES
-void shift_upwards(ComplexF* row, const float* __restrict kx2, float kw2, float dz, const PhaseScratch& scratch,
-                   std::size_t n) {
-    float* __restrict angle = scratch.angle;
-    float* __restrict c = scratch.cosv;
-    float* __restrict s = scratch.sinv;
-    int out_of_range = 0;
+} // namespace
+
+void lane_rotate_by_angles(float* lanes, const float* angle, const PhaseScratch& scratch, std::size_t n) {
+    unit_phasors(angle, scratch.cosv, scratch.sinv, kLaneCount * n);
+    lane_apply(lanes, lanes, scratch.cosv, scratch.sinv, nullptr, n);
+}
+
+void lane_shift_propagating(const float* in, float* out, const float* kx, const float* kx2, const float* k2,
+                            const float* ik, float sine_limit, float dz, const PhaseScratch& scratch, std::size_t n) {
+    Lane4* radicand = reinterpret_cast<Lane4*>(scratch.angle);
+    Lane4* keep = reinterpret_cast<Lane4*>(scratch.keep);
+    const Lane4 k2v = load_lanes(k2);
+    const Lane4 ikv = load_lanes(ik);
+    const Lane4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Lane4 one = {1.0f, 1.0f, 1.0f, 1.0f};
     for (std::size_t j = 0; j < n; ++j) {
-        angle[j] = -std::sqrt(std::max(0.0f, kw2 - kx2[j])) * dz;
-        sincos_reduced(angle[j], s[j], c[j]);
-        out_of_range |= int(std::fabs(angle[j]) > kPhaseFastLimit);
+        const Lane4 kz2 = k2v - kx2[j];
+        const Lane4 sine = ikv * kx[j];
+        // |sine| <= limit, written so that it stays false for a NaN as the absolute value would.
+        const LaneMask pass = (kz2 > zero) & (sine <= sine_limit) & (sine >= -sine_limit);
+        radicand[j] = pass ? kz2 : zero;
+        keep[j] = pass ? one : zero;
     }
-    if (out_of_range != 0) {
-        fix_large_angles(angle, c, s, n);
+    // Then angle = sqrt(kz2) dz, its phasors, and the masked product.
+    lane_square_roots(scratch.angle, dz, kLaneCount * n);
+    unit_phasors(scratch.angle, scratch.cosv, scratch.sinv, kLaneCount * n);
+    lane_apply(in, out, scratch.cosv, scratch.sinv, scratch.keep, n);
+}
+
+void lane_shift_upwards(float* lanes, const float* kx2, const float* kw2, float dz, const PhaseScratch& scratch,
+                        std::size_t n) {
+    Lane4* radicand = reinterpret_cast<Lane4*>(scratch.angle);
+    const Lane4 kw2v = load_lanes(kw2);
+    const Lane4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (std::size_t j = 0; j < n; ++j) {
+        const Lane4 r = kw2v - kx2[j];
+        radicand[j] = r > zero ? r : zero; // std::max(0, r)
     }
-    apply_phasors(row, c, s, n);
+    lane_square_roots(scratch.angle, -dz, kLaneCount * n);
+    unit_phasors(scratch.angle, scratch.cosv, scratch.sinv, kLaneCount * n);
+    lane_apply(lanes, lanes, scratch.cosv, scratch.sinv, nullptr, n);
 }

@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-#include "depthmig/grids.h"
-
 // Angles up to this magnitude take the vector path; larger ones fall back to the C library.
 inline constexpr float kPhaseFastLimit = 8192.0f;
 
@@ -13,10 +11,7 @@ inline constexpr float kPhaseFastLimit = 8192.0f;
 // last place of 1. The arrays may not overlap.
 void unit_phasors(const float* angle, float* cosv, float* sinv, std::size_t n);
 
-// values[i] *= cosv[i] + i sinv[i].
-void apply_phasors(ComplexF* values, const float* cosv, const float* sinv, std::size_t n);
-
-// Buffers of one row for the kernels below (n floats each).
+// Buffers of the kernels below (4 n floats each).
 struct PhaseScratch {
     float* angle;
     float* cosv;
@@ -24,15 +19,17 @@ struct PhaseScratch {
     float* keep;
 };
 
-// values[i] *= e^(i angle[i]); angle is the caller's (kept), cosv and sinv of scratch are overwritten.
-void rotate_by_angles(ComplexF* values, const float* angle, const PhaseScratch& scratch, std::size_t n);
+// Kernels on four wavefield rows side by side (the lane layout of transforms.h: 8 floats per
+// column, scratch arrays of 4 n floats indexed [4 j + lane]); per-lane constants are arrays of 4.
 
-// Phase shift of one reference velocity: out[j] = in[j] e^(i sqrt(k2 - kx2[j]) dz) where
-// k2 - kx2[j] > 0 and |ik kx[j]| <= sine_limit, else 0.
-void shift_propagating(const ComplexF* in, ComplexF* out, const float* kx, const float* kx2, float k2, float ik,
-                       float sine_limit, float dz, const PhaseScratch& scratch, std::size_t n);
+// lanes *= e^(i angle) lane by lane; angle holds 4 n values.
+void lane_rotate_by_angles(float* lanes, const float* angle, const PhaseScratch& scratch, std::size_t n);
 
-// Phase shift of the upward continuation: row[j] *= e^(-i sqrt(max(0, kw2 - kx2[j])) dz);
-// evanescent components pass unchanged.
-void shift_upwards(ComplexF* row, const float* kx2, float kw2, float dz, const PhaseScratch& scratch,
-                   std::size_t n);
+// out = in e^(i sqrt(k2[l] - kx2[j]) dz) where that radicand is positive and |ik[l] kx[j]| <= sine_limit,
+// else 0.
+void lane_shift_propagating(const float* in, float* out, const float* kx, const float* kx2, const float* k2,
+                            const float* ik, float sine_limit, float dz, const PhaseScratch& scratch, std::size_t n);
+
+// lanes *= e^(-i sqrt(max(0, kw2[l] - kx2[j])) dz).
+void lane_shift_upwards(float* lanes, const float* kx2, const float* kw2, float dz, const PhaseScratch& scratch,
+                        std::size_t n);

@@ -34,13 +34,13 @@ struct DepthTables {
 
 // Per-thread buffers, allocated once per call.
 struct StepScratch {
-    std::vector<ComplexF> reference; // nref rows of nxp: the reference wavefields of one frequency
-    std::vector<float> angle;
+    std::vector<LaneComplex> reference; // nref x nxp lane elements: the reference wavefields of a group
+    std::vector<float> angle;           // kLanes x nxp each
     std::vector<float> cosv;
     std::vector<float> sinv;
-    std::vector<float> keep;         // 1 where the component propagates, else 0
+    std::vector<float> keep;            // 1 where the component propagates, else 0
     StepScratch(std::size_t nref, std::size_t nxp)
-        : reference(nref * nxp), angle(nxp), cosv(nxp), sinv(nxp), keep(nxp) {}
+        : reference(nref * nxp), angle(kLanes * nxp), cosv(kLanes * nxp), sinv(kLanes * nxp), keep(kLanes * nxp) {}
 };
 
 struct PspiSetup {
@@ -119,57 +119,90 @@ DepthTables build_depth_tables(const FloatGrid& velocity, int32_t n_ref) {
     return t;
 }
 
-// Phase shift of one reference velocity: W = F e^(i kz DZ) where the component propagates
-// (kz^2 > 0 and below 89 degrees), else 0; then the backward lateral transform.
-void shift_reference(const PspiSetup& setup, const ComplexF* F, ComplexF* W, float vref, float w,
+// Phase shift of one reference velocity for a group of rows (angular frequencies w): W = F e^(i kz DZ)
+// where the component propagates (kz^2 > 0 and below 89 degrees), else 0; then the backward
+// lateral transform.
+void shift_reference(const PspiSetup& setup, const LaneComplex* F, LaneComplex* W, float vref, const float* w,
                      StepScratch& sc) {
-    const std::size_t nxp = setup.nxp;
     const float sref = 2.0f / vref;
-    float k = sref * w;
-    const float k2 = k * k;
-    if (k == 0.0f) {
-        k = 1e-12f;
+    float k2[kLanes];
+    float ik[kLanes];
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        float k = sref * w[l];
+        k2[l] = k * k;
+        if (k == 0.0f) {
+            k = 1e-12f;
+        }
+        ik[l] = 1.0f / k;
     }
-    const float ik = 1.0f / k;
     const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), sc.keep.data()};
-    shift_propagating(F, W, setup.k->kx.data(), setup.k->kx2.data(), k2, ik, kMaxPropagationSine, setup.dz, ps, nxp);
-    transform_row(*setup.plan, W, Direction::backward);
+    lane_shift_propagating(reinterpret_cast<const float*>(F), lane_floats(W), setup.k->kx.data(), setup.k->kx2.data(),
+                           k2, ik, kMaxPropagationSine, setup.dz, ps, setup.nxp);
+    transform_lanes(*setup.plan, W, Direction::backward);
 }
 
-// Continues one frequency row through one depth step and adds its real part to the image row.
-void extrapolate_row(const PspiSetup& setup, ComplexF* P, float w, const DepthRow& d, StepScratch& sc,
-                     float* image) {
+// Continues one group of frequency rows (count of them valid, angular frequencies w) through one
+// depth step and adds their real parts, row by row in order, to the image row.
+void extrapolate_group(const PspiSetup& setup, LaneComplex* P, const float* w, std::size_t count,
+                       const DepthRow& d, StepScratch& sc, float* image) {
     const std::size_t nxp = setup.nxp;
-    transform_row(*setup.plan, P, Direction::forward);
+    transform_lanes(*setup.plan, P, Direction::forward);
     for (std::size_t m = 0; m < d.count; ++m) {
         shift_reference(setup, P, sc.reference.data() + m * nxp, d.vref[m], w, sc);
     }
-    const ComplexF* W = sc.reference.data();
+    const LaneComplex* W = sc.reference.data();
     if (d.count == 1) {
         std::copy(W, W + nxp, P);
     } else {
+        float* out = lane_floats(P);
+        const float* ref = reinterpret_cast<const float*>(W);
         for (std::size_t j = 0; j < nxp; ++j) {
-            const std::size_t lo = std::size_t(d.idx[j]) * nxp + j;
-            P[j] = d.w0[j] * W[lo] + d.w1[j] * W[lo + nxp];
+            const float* lo = ref + 2 * kLanes * (std::size_t(d.idx[j]) * nxp + j);
+            const float* hi = lo + 2 * kLanes * nxp;
+            const float w0 = d.w0[j];
+            const float w1 = d.w1[j];
+            for (std::size_t e = 0; e < 2 * kLanes; ++e) {
+                out[2 * kLanes * j + e] = w0 * lo[e] + w1 * hi[e];
+            }
         }
     }
-    const float a = setup.dz * w;
+    float a[kLanes];
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        a[l] = setup.dz * w[l];
+    }
     for (std::size_t j = 0; j < nxp; ++j) {
-        sc.angle[j] = a * (d.s[j] - d.q[j]);
+        const float ds = d.s[j] - d.q[j];
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            sc.angle[kLanes * j + l] = a[l] * ds;
+        }
     }
     const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), sc.keep.data()};
-    rotate_by_angles(P, sc.angle.data(), ps, nxp);
-    absorb_edges(P, nxp, *setup.taper);
+    lane_rotate_by_angles(lane_floats(P), sc.angle.data(), ps, nxp);
+    const std::vector<float>& g = *setup.taper;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        P[i] *= g[i];
+        P[nxp - 1 - i] *= g[i];
+    }
+    const float* field = lane_floats(P);
     for (std::size_t j = 0; j < nxp; ++j) {
-        image[j] += P[j].real();
+        float sum = image[j];
+        for (std::size_t l = 0; l < count; ++l) {
+            sum += field[2 * kLanes * j + l];
+        }
+        image[j] = sum;
     }
 }
 
-// One depth step of the frequency rows first .. last - 1, imaged into image (one row of nxp).
-void extrapolate_step(const PspiSetup& setup, SpectrumGrid& P, std::size_t first, std::size_t last,
+// One depth step of a block's groups of frequency rows, imaged into image (one row of nxp).
+void extrapolate_step(const PspiSetup& setup, std::vector<LaneComplex>& groups, std::size_t first, std::size_t last,
                       const DepthRow& d, StepScratch& sc, float* image) {
-    for (std::size_t t = first; t < last; ++t) {
-        extrapolate_row(setup, P.row(t), (*setup.w)[t], d, sc, image);
+    const std::size_t nxp = setup.nxp;
+    for (std::size_t g = 0; first + g * kLanes < last; ++g) {
+        const std::size_t row = first + g * kLanes;
+        const std::size_t count = std::min(kLanes, last - row);
+        float w[kLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::copy(setup.w->begin() + long(row), setup.w->begin() + long(row + count), w);
+        extrapolate_group(setup, groups.data() + g * nxp, w, count, d, sc, image);
     }
 }
 
@@ -259,8 +292,15 @@ Grid migrate_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid
             const std::size_t first = block_start(b, nfreq, blocks);
             const std::size_t last = block_start(b + 1, nfreq, blocks);
             float* own = block_images.data() + b * nz * nxp;
+            // The block's rows in lane groups, for the whole continuation.
+            const std::size_t group_count = (last - first + kLanes - 1) / kLanes;
+            std::vector<LaneComplex> groups(group_count * nxp);
+            for (std::size_t g = 0; g < group_count; ++g) {
+                const std::size_t row = first + g * kLanes;
+                gather_lanes(P, row, std::min(kLanes, last - row), groups.data() + g * nxp);
+            }
             for (std::size_t z = 0; z < nz && first < last; ++z) {
-                extrapolate_step(setup, P, first, last, depth_row(tables, z), scratch, own + z * nxp);
+                extrapolate_step(setup, groups, first, last, depth_row(tables, z), scratch, own + z * nxp);
             }
         }
     }

@@ -153,3 +153,72 @@ TEST(DepthmigTransforms, PhasorsAreAccurateSinglePrecisionSineAndCosine) {
     EXPECT_EQ(s.back(), 0.0f);
     EXPECT_EQ(c.back(), 1.0f);
 }
+
+TEST(DepthmigTransforms, LaneTransformsGiveEachRowItsOwnNumbers) {
+    for (uint32_t n : {30u, 97u, 900u}) {
+        SpectrumGrid rows(3, n); // three rows in four lanes: the fourth lane stays empty
+        std::mt19937 engine(n);
+        for (ComplexF& v : rows.values) {
+            v = ComplexF(float(engine() % 2000) * 1e-3f - 1.0f, float(engine() % 2000) * 1e-3f - 1.0f);
+        }
+        const ComplexPlan plan(n);
+        std::vector<LaneComplex> lanes(n);
+        gather_lanes(rows, 0, 3, lanes.data());
+        transform_lanes(plan, lanes.data(), Direction::forward);
+        transform_lanes(plan, lanes.data(), Direction::backward);
+        transform_lanes(plan, lanes.data(), Direction::forward);
+        SpectrumGrid back = rows;
+        scatter_lanes(lanes.data(), 0, 3, back);
+        for (std::size_t r = 0; r < 3; ++r) {
+            transform_row(plan, rows.row(r), Direction::forward);
+            transform_row(plan, rows.row(r), Direction::backward);
+            transform_row(plan, rows.row(r), Direction::forward);
+        }
+        EXPECT_EQ(back.values, rows.values) << n; // bit for bit
+        const float* empty = lane_floats(lanes.data());
+        EXPECT_EQ(empty[3], 0.0f);
+        EXPECT_EQ(empty[8 * (n - 1) + 7], 0.0f);
+    }
+}
+
+TEST(DepthmigTransforms, LanePhaseShiftsFollowTheirFormulas) {
+    const std::size_t n = 64;
+    std::vector<float> kx(n), kx2(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        kx[j] = (float(j) - 32.0f) * 0.01f;
+        kx2[j] = kx[j] * kx[j];
+    }
+    std::vector<LaneComplex> in(n), out(n);
+    float* f = lane_floats(in.data());
+    std::mt19937 engine(11);
+    for (std::size_t i = 0; i < 8 * n; ++i) {
+        f[i] = float(engine() % 2000) * 1e-3f - 1.0f;
+    }
+    std::vector<float> angle(4 * n), c(4 * n), s(4 * n), keep(4 * n);
+    const PhaseScratch scratch{angle.data(), c.data(), s.data(), keep.data()};
+    const float k[4] = {0.0f, 0.05f, 0.2f, 0.4f};
+    float k2[4], ik[4];
+    for (int l = 0; l < 4; ++l) {
+        k2[l] = k[l] * k[l];
+        ik[l] = 1.0f / (k[l] == 0.0f ? 1e-12f : k[l]);
+    }
+    const float dz = 15.0f;
+    lane_shift_propagating(f, lane_floats(out.data()), kx.data(), kx2.data(), k2, ik, 0.99984771f, dz, scratch, n);
+    const float* o = lane_floats(out.data());
+    std::vector<float> up(f, f + 8 * n);
+    lane_shift_upwards(up.data(), kx2.data(), k2, dz, scratch, n);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t l = 0; l < 4; ++l) {
+            const std::complex<double> x(f[8 * j + l], f[8 * j + 4 + l]);
+            const double kz2 = double(k2[l]) - double(kx2[j]);
+            const bool pass = kz2 > 0.0 && std::fabs(double(ik[l]) * kx[j]) <= 0.99984771;
+            const std::complex<double> down =
+                pass ? x * std::exp(std::complex<double>(0.0, std::sqrt(kz2) * dz)) : std::complex<double>(0.0);
+            EXPECT_NEAR(o[8 * j + l], down.real(), 2e-5) << j << " " << l;
+            EXPECT_NEAR(o[8 * j + 4 + l], down.imag(), 2e-5) << j << " " << l;
+            const std::complex<double> rise = x * std::exp(std::complex<double>(0.0, -std::sqrt(std::max(0.0, kz2)) * dz));
+            EXPECT_NEAR(up[8 * j + l], rise.real(), 2e-5) << j << " " << l;
+            EXPECT_NEAR(up[8 * j + 4 + l], rise.imag(), 2e-5) << j << " " << l;
+        }
+    }
+}
