@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "display_test_support.h"
@@ -247,6 +248,33 @@ TEST(DisplayRasters, DepthTicksKeepTheirDistance) {
         const bool tick = y % 20 == 0;
         EXPECT_EQ(client.pixel(140 - 3, 60 + y) == rgb(0, 0, 0), tick) << "y " << y;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Samples that are not numbers show as zero amplitude (an infinite sample makes its neighbours'
+// interpolation not a number too); shapes far outside the plot or of absurd size do no harm.
+TEST(DisplayRasters, BadSamplesAndShapesAreHarmless) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> grid = {nan, inf, -inf, 0.5f};
+    PlotRaster raster;
+    ASSERT_TRUE(create_plot_raster(raster, 11, 11));
+    fill_raster(raster, 0x00FFFFFFu);
+    compute_seismic_raster(raster, grid.data(), 2, 2, 1.0f, 1.0f, 5, RasterView{});
+    EXPECT_EQ(raster_pixel(raster, 0, 0), seismic_colour(0.0f, 5));
+    EXPECT_EQ(seismic_colour(nan, 5), seismic_colour(0.0f, 5));
+    compute_impedance_raster(raster, grid.data(), 2, 2, nan, inf, ImpedanceGeometry{}, RasterView{});
+
+    std::vector<ElementShape> shapes(4);
+    shapes[0] = {1e30f, 5.0f, 3.0f, 3.0f, 0xFF102030u};
+    shapes[1] = {5.0f, 5.0f, 1e30f, 1e30f, 0xFF102030u};
+    shapes[2] = {nan, nan, 3.0f, 3.0f, 0xFF102030u};
+    shapes[3] = {-1e30f, -1e30f, 3.0f, 3.0f, 0xFF102030u};
+    draw_element_shapes(raster, shapes);
+    EXPECT_EQ(raster_pixel(raster, 5, 5), 0x102030u); // inside the huge shape
 }
 
 } // namespace

@@ -310,6 +310,13 @@ inline float inverse_sqrt(float x) {
     return y * (1.5f - half * y * y);
 }
 
+// A pixel coordinate as an int, limited to [-1, limit] first so that shapes far outside the
+// raster (or of absurd size) convert safely.
+inline int pixel_index(float v, int limit) {
+    const float lo = -1.0f, hi = static_cast<float>(limit);
+    return static_cast<int>(v < lo ? lo : (v > hi ? hi : v));
+}
+
 inline std::uint32_t weight_of(float w) { return static_cast<std::uint32_t>(w * 256.0f + 0.5f); }
 
 // What the rim pixels of one row of a shape need.
@@ -352,16 +359,16 @@ void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int
     const std::uint32_t full = weight_of(alpha);
     const float outer_x = s.rx + 1.5f, outer_y = s.ry + 1.5f;
     const float inner_x = s.rx - 1.0f, inner_y = s.ry - 1.0f;
-    const int y0 = std::max(y_begin, static_cast<int>(std::floor(s.cy - outer_y)));
-    const int y1 = std::min(y_end - 1, static_cast<int>(std::ceil(s.cy + outer_y)));
+    const int y0 = std::max(y_begin, pixel_index(std::floor(s.cy - outer_y), raster.height));
+    const int y1 = std::min(y_end - 1, pixel_index(std::ceil(s.cy + outer_y), raster.height));
     const float irx2 = 1.0f / (s.rx * s.rx), iry2 = 1.0f / (s.ry * s.ry);
     for (int y = y0; y <= y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f - s.cy;
         const float t = 1.0f - (py * py) / (outer_y * outer_y);
         if (t <= 0.0f) continue;
         const float half = outer_x * std::sqrt(t) + 0.5f;
-        const int x0 = std::max(0, static_cast<int>(std::floor(s.cx - half)));
-        const int x1 = std::min(raster.width - 1, static_cast<int>(std::ceil(s.cx + half)));
+        const int x0 = std::max(0, pixel_index(std::floor(s.cx - half), raster.width));
+        const int x1 = std::min(raster.width - 1, pixel_index(std::ceil(s.cx + half), raster.width));
         if (x0 > x1) continue;
         std::uint32_t* row = raster.pixels + static_cast<long>(y) * raster.stride_words;
         const float qy = py * py * iry2, gy = py * iry2;
@@ -371,8 +378,8 @@ void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int
         if (inner_x > 0.5f && inner_y > 0.5f && ay < inner_y) {
             const float inner_half = inner_x * std::sqrt(1.0f - (ay * ay) / (inner_y * inner_y)) - 0.5f;
             if (inner_half > 0.0f) {
-                i0 = std::max(x0, static_cast<int>(std::ceil(s.cx - inner_half - 0.5f)));
-                i1 = std::min(x1, static_cast<int>(std::floor(s.cx + inner_half - 0.5f)));
+                i0 = std::max(x0, pixel_index(std::ceil(s.cx - inner_half - 0.5f), raster.width));
+                i1 = std::min(x1, pixel_index(std::floor(s.cx + inner_half - 0.5f), raster.width));
                 if (i0 > i1) {
                     i0 = x1 + 1;
                     i1 = x1;
@@ -403,8 +410,8 @@ void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& sh
         const float top = s.cy - s.ry - 1.5f, bottom = s.cy + s.ry + 1.5f;
         if (!(bottom >= 0.0f) || !(top < static_cast<float>(raster.height))) continue;
         if (!(s.cx + s.rx + 1.5f >= 0.0f) || !(s.cx - s.rx - 1.5f < static_cast<float>(raster.width))) continue;
-        const int b0 = std::max(0, static_cast<int>(top) / kBandRows);
-        const int b1 = std::min(bands - 1, static_cast<int>(bottom) / kBandRows);
+        const int b0 = std::max(0, pixel_index(top, raster.height) / kBandRows);
+        const int b1 = std::min(bands - 1, pixel_index(bottom, raster.height) / kBandRows);
         for (int b = b0; b <= b1; ++b) band_shapes[static_cast<std::size_t>(b)].push_back(static_cast<int>(k));
     }
     const int threads = paint_threads();
