@@ -107,10 +107,10 @@ class Display:
                 return
             if process is not None and process.poll() is not None:
                 raise Failure("the viewer ended while waiting for the title %r" % title)
-            for box in self.visible_windows() - known:
-                time.sleep(0.5)
-                if box in self.visible_windows():
-                    raise Failure("a box %r opened while waiting for the title %r" % (self.title(box), title))
+            boxes = [self.title(w) for w in self.visible_windows() - known]
+            boxes = [name for name in boxes if name]  # the toolkit's own helper windows have none
+            if boxes:
+                raise Failure("%s opened while waiting for the title %r" % (" and ".join(map(repr, boxes)), title))
             time.sleep(0.25)
         raise Failure("title stayed %r, expected %r" % (last, title))
 
