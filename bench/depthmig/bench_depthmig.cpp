@@ -63,10 +63,13 @@ struct FloorTimes {
     double modelling = 0.0; // two lateral transforms per depth step and modelled frequency
     double migration = 0.0; // one forward and n_ref backward per depth step and migrated frequency
     double time_axis = 0.0; // the trace transforms of both stages
+    double total() const { return modelling + migration + time_axis; }
 };
 
-// The transforms alone, with the same plans, rows and thread team as the stages.
-FloorTimes time_fft_floor(std::size_t nz, std::size_t nxp, std::size_t nt, std::size_t nfreq, std::size_t nref) {
+// The transforms alone, with the same plans, rows and thread team as the stages: rows four at a
+// time side by side as the stages run them (lanes), or one row per transform.
+FloorTimes time_fft_floor(std::size_t nz, std::size_t nxp, std::size_t nt, std::size_t nfreq, std::size_t nref,
+                          bool lanes) {
     FloorTimes times;
     const std::size_t nf = nt / 2 + 1;
     const ComplexPlan plan(nxp);
@@ -84,11 +87,23 @@ FloorTimes time_fft_floor(std::size_t nz, std::size_t nxp, std::size_t nt, std::
 #pragma omp parallel
         {
             std::vector<ComplexF> spare(nxp);
+            std::vector<LaneComplex> group(nxp);
+            std::vector<LaneComplex> spare_group(nxp);
 #pragma omp for schedule(dynamic, 1)
             for (long c = 0; c < chunks; ++c) {
                 const std::size_t first = std::size_t(c) * chunk_rows;
                 const std::size_t last = std::min(rows, first + chunk_rows);
                 for (std::size_t z = 0; z < nz; ++z) {
+                    if (lanes) {
+                        for (std::size_t t = first; t < last; t += kLanes) {
+                            transform_lanes(plan, group.data(), Direction::forward);
+                            for (std::size_t m = 0; m < backward_count; ++m) {
+                                std::copy(group.begin(), group.end(), spare_group.begin());
+                                transform_lanes(plan, spare_group.data(), Direction::backward);
+                            }
+                        }
+                        continue;
+                    }
                     for (std::size_t t = first; t < last; ++t) {
                         ComplexF* row = field.row(t);
                         transform_row(plan, row, Direction::forward);
@@ -201,26 +216,29 @@ int main(int argc, char** argv) {
     std::printf("  %-24s %9.3f s (off by default)\n", "ambient noise", ambient);
     std::printf("  %-24s %9.3f s (off by default)\n", "velocity error", velocity_error);
 
-    const FloorTimes floor = time_fft_floor(nz, nxp, nt, nfreq, nref);
-    const double floor_total = floor.modelling + floor.migration + floor.time_axis;
+    const FloorTimes floor = time_fft_floor(nz, nxp, nt, nfreq, nref, true);
+    const FloorTimes row_floor = time_fft_floor(nz, nxp, nt, nfreq, nref, false);
     const double lateral_ffts = double(nz) * (2.0 * double(nspec) + double(nfreq) * double(1 + nref));
     std::printf("\nFFT floor (%.0f lateral transforms of %zu, %zu trace transforms of %zu each way)\n", lateral_ffts,
                 nxp, nxp, nt);
-    std::printf("  %-24s %9.3f s\n", "modelling lateral", floor.modelling);
-    std::printf("  %-24s %9.3f s\n", "migration lateral", floor.migration);
-    std::printf("  %-24s %9.3f s\n", "time transforms", floor.time_axis);
-    std::printf("  %-24s %9.3f s   (%.2f us per lateral transform per thread)\n", "floor", floor_total,
-                (floor.modelling + floor.migration) * threads / lateral_ffts * 1e6);
-    std::printf("  modelling + migration = %.3f s = %.2f x the floor (modelling %.2f x, migration %.2f x)\n",
-                modelling + migration, (modelling + migration) / floor_total,
+    std::printf("  %-24s %9s   %9s\n", "", "4 rows", "1 row");
+    std::printf("  %-24s %9.3f s %9.3f s\n", "modelling lateral", floor.modelling, row_floor.modelling);
+    std::printf("  %-24s %9.3f s %9.3f s\n", "migration lateral", floor.migration, row_floor.migration);
+    std::printf("  %-24s %9.3f s %9.3f s\n", "time transforms", floor.time_axis, row_floor.time_axis);
+    std::printf("  %-24s %9.3f s %9.3f s   (per lateral transform and thread: %.2f us, %.2f us)\n", "floor",
+                floor.total(), row_floor.total(), (floor.modelling + floor.migration) * threads / lateral_ffts * 1e6,
+                (row_floor.modelling + row_floor.migration) * threads / lateral_ffts * 1e6);
+    std::printf("  modelling + migration = %.3f s = %.2f x the floor of the transforms it runs (modelling %.2f x, "
+                "migration %.2f x); %.2f x the floor of one row per transform\n",
+                modelling + migration, (modelling + migration) / floor.total(),
                 modelling / (floor.modelling + 0.5 * floor.time_axis),
-                migration / (floor.migration + 0.5 * floor.time_axis));
+                migration / (floor.migration + 0.5 * floor.time_axis), (modelling + migration) / row_floor.total());
 
     const Grid reflectivity = compute_reflectivity(median_filter_3x3(impedance));
     const WaveTimes all = time_wave_stages(p, reflectivity, results.velocity_smoothed);
     omp_set_num_threads(1);
     const WaveTimes one = time_wave_stages(p, reflectivity, results.velocity_smoothed);
-    const FloorTimes floor_one = time_fft_floor(nz, nxp, nt, nfreq, nref);
+    const FloorTimes floor_one = time_fft_floor(nz, nxp, nt, nfreq, nref, true);
     omp_set_num_threads(threads);
     const double all_sum = all.modelling + all.migration;
     const double one_sum = one.modelling + one.migration;
@@ -231,9 +249,8 @@ int main(int argc, char** argv) {
                 one.migration / all.migration);
     std::printf("  %-24s %9.3f s  %9.3f s  speed-up %.2f (%.2f per thread)\n", "modelling + migration", one_sum,
                 all_sum, one_sum / all_sum, one_sum / all_sum / threads);
-    const double floor_one_total = floor_one.modelling + floor_one.migration + floor_one.time_axis;
     std::printf("  %-24s %9.3f s  %9.3f s  speed-up %.2f; one thread: %.2f x its floor\n", "FFT floor",
-                floor_one_total, floor_total, floor_one_total / floor_total, one_sum / floor_one_total);
+                floor_one.total(), floor.total(), floor_one.total() / floor.total(), one_sum / floor_one.total());
 
     // Working arrays as the stages list them: migration (padded stack and velocity, spectrum,
     // reference wavefields and Q, image) or modelling (padded velocity and source, wavefield, traces),
