@@ -113,6 +113,7 @@ struct BenchCase {
     bool overlay = false;
     bool mask = false;
     bool loupe = false;
+    float zoom = 1.0f;   // about the plot centre
 };
 
 } // namespace
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
 
     const BenchCase cases[] = {
         {"1 structural", 1},
+        {"1 structural, zoom 8", 1, false, false, false, false, false, 8.0f},
         {"2 impedance", 2},
         {"2 impedance + DEM overlay", 2, false, false, true},
         {"3 stack", 3},
@@ -184,6 +186,7 @@ int main(int argc, char** argv) {
         {"4 migrated + curtain 50%", 4, true, false},
         {"4 migrated + shutter 50%", 4, true, true},
         {"4 migrated + loupe", 4, false, false, false, false, true},
+        {"4 migrated + overlay, zoom 8", 4, false, false, true, false, false, 8.0f},
     };
     const int max_threads = omp_get_max_threads();
     std::vector<int> thread_counts{4};
@@ -193,7 +196,7 @@ int main(int argc, char** argv) {
     for (int threads : thread_counts) {
         omp_set_num_threads(threads);
         std::printf("\n-- OpenMP %d threads, paint loops on %d (median of %d, ms)\n", threads, paint_threads(), repeats);
-        std::printf("%-28s %10s %10s %10s\n", "display", "raster", "paint", "fill");
+        std::printf("%-30s %10s %10s %10s\n", "display", "raster", "paint", "fill");
         for (const BenchCase& c : cases) {
             ViewState view;
             DisplayCache cache;
@@ -207,6 +210,9 @@ int main(int argc, char** argv) {
             view.dem_overlay = c.overlay;
             view.layer_mask = c.mask;
             view.loupe_enabled = c.loupe;
+            view.zoom = c.zoom;
+            view.pan_x = static_cast<int>(plot.width / 2.0f * (1.0f - c.zoom));
+            view.pan_y = static_cast<int>(plot.height / 2.0f * (1.0f - c.zoom));
             scene.loupe_x = plot.left + plot.width / 2;
             scene.loupe_y = plot.top + plot.height / 2;
 
@@ -221,20 +227,20 @@ int main(int argc, char** argv) {
                 ImpedanceGeometry geometry{params.DX, params.DZ, limits.max_structure_y - limits.min_structure_y};
                 raster_ms = median_ms([&] {
                     compute_impedance_raster(raster, cache.grid.data(), rows, cols, cache.stats_min,
-                                             cache.stats_max, geometry, RasterView{});
+                                             cache.stats_max, geometry, RasterView{view.zoom, view.pan_x, view.pan_y});
                 }, repeats);
             } else if (c.display_type >= 3 && !cache.grid.empty()) {
                 int shown = rows;
                 if (c.display_type == 3) shown = std::min(rows, static_cast<int>(static_cast<float>(view.stack_cutoff_ms) / (params.DT * 1000.0f)));
                 raster_ms = median_ms([&] {
                     compute_seismic_raster(raster, cache.grid.data(), shown, cols, cache.whole_normaliser, 1.0f,
-                                           view.seismic_colour_map, RasterView{});
+                                           view.seismic_colour_map, RasterView{view.zoom, view.pan_x, view.pan_y});
                 }, repeats);
             }
             const double fill = median_ms([&] { fill_raster(raster, 0x00FFFFFFu); }, repeats);
             char raster_text[32] = "-";
             if (raster_ms > 0.0) std::snprintf(raster_text, sizeof raster_text, "%.2f", raster_ms);
-            std::printf("%-28s %10s %10.2f %10.2f", c.name, raster_text, paint, fill);
+            std::printf("%-30s %10s %10.2f %10.2f", c.name, raster_text, paint, fill);
             if (raster_ms > 0.0) std::printf("   raster/fill %.1fx", raster_ms / fill);
             if (c.mask) std::printf("   mask builds %d", cache.mask_builds);
             std::printf("\n");
