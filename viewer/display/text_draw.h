@@ -13,7 +13,7 @@ struct FontSpec {
 };
 
 // The device context's default font of the section frame.
-inline constexpr FontSpec kDefaultFont{"Sans", 12.0, true, false};
+inline constexpr FontSpec kDefaultFont{"Sans", 11.0, true, false};
 
 enum class HAlign { left, centre, right };
 enum class VAlign { top, middle, bottom };
