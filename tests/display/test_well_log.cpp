@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display_test_support.h"
+#include "viewer/display/colour_maps.h"
 #include "viewer/display/well_log.h"
 
 namespace {
@@ -153,6 +154,20 @@ TEST(DisplayWellLog, ActiveTraceMarkerNeedsTheVisibleWindow) {
         const std::uint32_t band = client.pixel(45, 45); // cyan band, away from the label
         EXPECT_EQ(band != rgb(255, 255, 255), visible);
     }
+}
+
+TEST(DisplayWellLog, StratColumnIsColouredByLayer) {
+    SceneParts parts;
+    column_model(parts);
+    const int width = 400, height = 300; // three tracks 86.7 wide; rows 23 pixels tall from y 40
+    ClientSurface client(width, height);
+    WellLogGeometry geometry;
+    paint_well_log(client.cr, width, height, parts.scene, geometry);
+    EXPECT_FLOAT_EQ(geometry.height, 230.0f);
+    EXPECT_FLOAT_EQ(geometry.e_hi, 100.0f);
+    EXPECT_EQ(client.pixel(78, 40 + 4 * 23 + 11), layer_colour(3, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(client.pixel(78, 40 + 5 * 23 + 11), rgb(240, 242, 245)); // the gap
+    EXPECT_EQ(client.pixel(78, 40 + 7 * 23 + 11), layer_colour(4, 255, 0) & 0xFFFFFFu);
 }
 
 TEST(DisplayWellLog, StripWithoutElementsIsPaddingAndGaps) {
