@@ -372,7 +372,46 @@ def case_snapshot(args, display, root):
     check(size == 54 + width * height * 4 == os.path.getsize(path), "file size does not match")
 
 
+def param_line(work, key):
+    for line in read_lines(os.path.join(work, "seismicprocessing", "seisparams.txt")):
+        if line.startswith(key + " = "):
+            return line
+    return ""
+
+
+def case_parameters_dialog(args, display, root):
+    """The parameters dialog through the keyboard: a dx of 0 is refused with a box and the dialog
+    stays open; 20 is accepted and written."""
+    work = prepare_workdir(root, args)
+    viewer = Viewer(args.viewer, work, display)
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    time.sleep(0.5)
+    display.focus(main)
+    display.key("F10", "Right", "Right", "Down", "Down", "Down", "Return")
+    dialog = display.find_window("Seismic Processing Parameters", timeout=10, process=viewer.process)
+    time.sleep(0.5)
+    display.key("ctrl+a")
+    display.type_text("0")
+    display.key("Return")
+    time.sleep(0.8)
+    boxes = display.xdotool("search", "--onlyvisible", "--name", "Seismic Processing Parameters").split()
+    check(len(boxes) == 2, "a dx of 0 was not refused with a box (%d windows)" % len(boxes))
+    check(param_line(work, "DX") == "DX = 30.00", "the refused value reached the file")
+    display.key("Return")  # closes the box; the dialog is still open
+    time.sleep(0.5)
+    check(dialog in display.visible_windows(), "the dialog closed on a refused value")
+    display.focus(dialog)
+    display.key("ctrl+a")
+    display.type_text("20")
+    display.key("Return")
+    time.sleep(1.0)
+    check(dialog not in display.visible_windows(), "OK did not close the dialog")
+    check(param_line(work, "DX") == "DX = 20.00", "the file holds %r" % param_line(work, "DX"))
+    check(display.title(main) == TITLE_STALE, "title after OK is %r" % display.title(main))
+
+
 CASES = {
+    "parameters_dialog": case_parameters_dialog,
     "startup": case_startup,
     "second_instance": case_second_instance,
     "missing_params": case_missing_params,

@@ -420,6 +420,7 @@ void GtkPlatform::popup_well_log_menu(GdkEvent* event) {
 }
 
 GtkWindow* GtkPlatform::dialog_parent() const {
+    if (GtkWindow* dialog = running_settings_dialog()) return dialog;
     return window_ != nullptr ? GTK_WINDOW(window_) : nullptr;
 }
 

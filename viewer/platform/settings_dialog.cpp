@@ -7,7 +7,9 @@ namespace {
 
 constexpr int kLabelWidthChars = 58; // long labels wrap at about this many characters
 
+// The controls of the dialog that runs, by control id.
 struct OpenDialog {
+    GtkWidget* window = nullptr;       // the dialog itself
     std::map<int, GtkWidget*> edits;   // edit and read-only edit controls
     std::map<int, GtkWidget*> toggles; // check boxes and radio buttons
 };
@@ -133,6 +135,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     gtk_box_set_spacing(GTK_BOX(content), 6);
 
     OpenDialog open;
+    open.window = dialog;
     GtkWidget* grid = nullptr;
     int row = 0;
     GSList* radio_group = nullptr;
@@ -192,10 +195,6 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     return accepted;
 }
 
-GtkWidget* open_dialog_control(int control_id) {
-    if (g_open_dialog == nullptr) return nullptr;
-    auto edit = g_open_dialog->edits.find(control_id);
-    if (edit != g_open_dialog->edits.end()) return edit->second;
-    auto toggle = g_open_dialog->toggles.find(control_id);
-    return toggle != g_open_dialog->toggles.end() ? toggle->second : nullptr;
+GtkWindow* running_settings_dialog() {
+    return g_open_dialog != nullptr ? GTK_WINDOW(g_open_dialog->window) : nullptr;
 }

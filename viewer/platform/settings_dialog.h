@@ -9,6 +9,5 @@
 // Runs the dialog until OK is accepted or it is cancelled; true when it closed with OK.
 bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLogic& logic);
 
-// The control widgets of an open dialog by id, for tests that address fields (set while a
-// dialog runs, else empty).
-GtkWidget* open_dialog_control(int control_id);
+// The settings dialog that runs now (nullptr when none): boxes it causes open over it.
+GtkWindow* running_settings_dialog();
