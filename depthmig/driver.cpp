@@ -131,7 +131,7 @@ void check_working_size(const MigrationParameters& p, uint64_t nz, uint64_t nx, 
     }
 }
 
-long double physical_memory_bytes() {
+long double machine_memory_bytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || page_size <= 0) {
@@ -215,7 +215,7 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
         }
         check_input_grids(velocity, impedance);
         check_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
-                           physical_memory_bytes());
+                           machine_memory_bytes());
         const MigrationResults results = run_migration_stages(params, velocity, impedance);
         if (results.nonpositive_velocity_cells > 0) {
             const double share = 100.0 * double(results.nonpositive_velocity_cells) /

@@ -38,7 +38,7 @@ void check_working_size(const MigrationParameters& params, uint64_t nz, uint64_t
                         long double limit_bytes);
 
 // Physical memory of this machine in bytes (a very large value when unknown).
-long double physical_memory_bytes();
+long double machine_memory_bytes();
 
 // Runs the stages from reflectivity to the crops; times (when given) gains one entry per stage.
 MigrationResults run_migration_stages(const MigrationParameters& params, const Grid& velocity,

@@ -3,7 +3,9 @@
 // memory against the working arrays. Prints figures and never fails.
 //
 // Usage: bench_depthmig [working directory with seismicprocessing/velocity.txt and impedance.txt]
-// Without one, a synthetic faulted model of 600 traces by 250 depth rows is used.
+// Without one, the viewer's start-up example model is gridded by the gridding program with the
+// viewer's default parameters and layer table (when the build has them), else a synthetic faulted
+// model of 600 traces by 250 depth rows is used.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +24,17 @@
 #include "depthmig/smoothing.h"
 #include "depthmig/text_grid.h"
 #include "depthmig/transforms.h"
+
+#ifdef TESSIK_EXAMPLES_DIR
+#include <filesystem>
+
+#include <stdlib.h>
+
+#include "exchange/seismic_parameters.h"
+#include "rastermodel/gridding_run.h"
+#include "viewer/import/dem_model.h"
+#include "viewer/import/layer_table.h"
+#endif
 
 namespace {
 
@@ -47,6 +60,43 @@ void synthetic_model(uint32_t nz, uint32_t nx, double dz, Grid& velocity, Grid& 
         }
     }
 }
+
+#ifdef TESSIK_EXAMPLES_DIR
+// Grids the start-up example (increment 263) in a temporary working directory as a pipeline run
+// does: the viewer's parameter file and layer table, the element export, the gridding program.
+bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) {
+    const std::string model_path = std::string(TESSIK_EXAMPLES_DIR) + "/modelresults263.txt";
+    if (!std::filesystem::exists(model_path)) {
+        return false;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench_depthmig_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return false;
+    }
+    const std::filesystem::path root = pattern;
+    const std::string folder = (root / "seismicprocessing").string() + "/";
+    std::filesystem::create_directory(folder);
+    DemModel model;
+    StructureLimits limits;
+    bool ok = write_seismic_parameters(SeismicParameters(), folder + "seisparams.txt").empty() &&
+              save_layer_table(default_layer_table(), folder + "implayers.txt").empty() &&
+              load_model_file(model, model_path).empty() &&
+              export_element_model(model, 264, limits, folder + "implayers.txt", folder + "modeltoseismic.txt",
+                                   folder + "limits.txt")
+                  .empty();
+    std::fflush(stdout);
+    ok = ok && run_rastermodel(folder) == 0;
+    std::fflush(stdout);
+    if (ok) {
+        velocity = load_text_grid(folder + "velocity.txt");
+        impedance = load_text_grid(folder + "impedance.txt");
+        source = "start-up example model 263 gridded by rastermodel";
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return ok && !velocity.empty();
+}
+#endif
 
 double peak_memory_mb() {
     std::ifstream status("/proc/self/status");
@@ -175,6 +225,11 @@ int main(int argc, char** argv) {
         impedance = load_text_grid(std::string(argv[1]) + "/seismicprocessing/impedance.txt");
         source = argv[1];
     }
+#ifdef TESSIK_EXAMPLES_DIR
+    if (velocity.empty() && !grid_startup_example(velocity, impedance, source)) {
+        velocity = Grid();
+    }
+#endif
     if (velocity.empty() || impedance.empty() || velocity.rows != impedance.rows || velocity.cols != impedance.cols) {
         synthetic_model(250, 600, p.DZ, velocity, impedance);
         source = "synthetic faulted model";
