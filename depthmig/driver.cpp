@@ -103,16 +103,20 @@ void check_input_grids(const Grid& velocity, const Grid& impedance) {
 
 long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx, int threads) {
     const long double nt = p.nt;
+    const long double rows = (long double)nz;
     const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
     const long double nspec = (long double)(uint64_t(p.nt) / 2 + 1);
     const long double nref = std::max<int32_t>(p.n_ref, 1);
-    // Migration: padded stack, spectrum, padded velocity and image, per-thread reference rows;
-    // the stack and its noise grids in double precision stay alive beside it.
-    const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + 2.0L * (long double)nz * nxp * 4.0L +
-                                  (long double)threads * (nref + 1.0L) * nxp * 8.0L;
+    const long double team = std::max(threads, 1);
+    // Migration: padded stack, spectrum, padded velocity, depth tables (five per trace), one image
+    // per thread block and the image, and per thread the reference wavefields and phase buffers of
+    // four rows side by side.
+    const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + rows * nxp * 4.0L * 6.0L +
+                                  (team + 1.0L) * rows * nxp * 4.0L + team * (nref * 32.0L + 64.0L) * nxp;
+    // Modelling: padded velocity, source and slownesses, its wavefield and the time traces.
+    const long double modelling = rows * nxp * 4.0L * 3.0L + nspec * nxp * 8.0L + nt * nxp * 4.0L;
+    // The stack and the grids of the noise stages in double precision stay alive beside either.
     const long double stack_grids = 4.0L * nt * (long double)nx * 8.0L;
-    // Modelling: its wavefield and the time traces.
-    const long double modelling = nspec * nxp * 8.0L + nt * nxp * 4.0L + 2.0L * (long double)nz * nxp * 4.0L;
     return std::max(migration, modelling) + stack_grids;
 }
 
