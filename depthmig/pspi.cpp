@@ -1,11 +1,13 @@
 // PSPI downward continuation. Every operation of a depth step works along one frequency row and
 // the rows meet only in the image, so the frequency rows are split into one block per thread as a
 // static schedule would split them, and each block is carried through all depth steps with its
-// own image: a row goes through one forward lateral transform (the same for every reference
-// velocity, so done once), a phase shift and backward transform per reference velocity, the
-// interpolation, the residual phase and the edge absorption while it stays in the cache, and no
-// thread waits for another until the end. The image row of a depth is the sum of the block images
-// in block order, as the sum of per-thread rows in thread order would be.
+// own image. Within a block, four rows at a time go side by side (one transform serves all four
+// in the vector unit, each row getting the numbers of its own transform) through one forward
+// lateral transform (the same for every reference velocity, so done once), a phase shift and
+// backward transform per reference velocity, the interpolation, the residual phase and the edge
+// absorption while they stay in the cache; no thread waits for another until the end. The image
+// row of a depth is the sum of the block images in block order, as the sum of per-thread rows in
+// thread order would be.
 #include "depthmig/pspi.h"
 
 #include <algorithm>
