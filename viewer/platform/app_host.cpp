@@ -63,10 +63,7 @@ void AppHost::well_log_command(int id) {
 }
 
 // Hidden, not destroyed: the section markers go with the next paint.
-void AppHost::well_log_closed() {
-    app_.view.well_log_visible = false;
-    platform_.invalidate(true);
-}
+void AppHost::well_log_closed() { on_well_log_hidden(app_, platform_); }
 
 std::vector<LayerRowText> AppHost::layer_rows() {
     std::vector<LayerRowText> rows(app_.layers.size());
