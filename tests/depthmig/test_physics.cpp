@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <omp.h>
+
 #include "depthmig/conditioning.h"
 #include "depthmig/modelling.h"
 #include "depthmig/pspi.h"
@@ -208,4 +210,30 @@ TEST(DepthmigPhysics, ReferenceVelocitiesAndFrequencyBand) {
     uint32_t bits = 0;
     std::memcpy(&bits, &kMaxPropagationSine, sizeof bits);
     EXPECT_EQ(bits, 0x3F7FF605u);
+}
+
+TEST(DepthmigPhysics, ThreadCountAndRepeatedRuns) {
+    // A dipping reflector over a velocity that varies in both directions.
+    const uint32_t nz = 20, nx = 30;
+    Grid velocity(nz, nx);
+    Grid reflectivity(nz, nx);
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            velocity.values[r * nx + c] = 1800.0 + 40.0 * double(r) + 10.0 * double(c);
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        reflectivity.values[(5 + c / 3) * nx + c] = 0.1;
+    }
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const Grid one = model_exploding_reflector(reflectivity, velocity, 10, 10, 0.004, 96, 6);
+    omp_set_num_threads(3);
+    const Grid three = model_exploding_reflector(reflectivity, velocity, 10, 10, 0.004, 96, 6);
+    // Every frequency row is continued on its own: the section does not depend on the threads.
+    EXPECT_EQ(one.values, three.values);
+    // The image sums the rows in per-thread blocks: the same thread count gives the same image.
+    const Grid image = migrate_pspi(three, 10, 0.004, 10, velocity, 4, 6, 20);
+    EXPECT_EQ(image.values, migrate_pspi(three, 10, 0.004, 10, velocity, 4, 6, 20).values);
+    omp_set_num_threads(threads);
 }
