@@ -133,6 +133,53 @@ TEST(SegyWriter, DefaultPositionsAndLargeIntervals) {
     EXPECT_EQ(be32(b, 3600 + 2 * 244 + 72), 30u) << "trace 3 at 2 * 15 m without positions";
 }
 
+TEST(SegyWriter, IntervalFieldKeepsTheLowSixteenBitsOfAnyStep) {
+    TempWorkDir dir;
+    const float grid[1] = {0};
+    const struct {
+        float step;
+        SegyDomain domain;
+        int field;
+    } cases[] = {
+        {15.0f, SegyDomain::depth, 15000},
+        {0.004f, SegyDomain::time, 4000},
+        {40.0f, SegyDomain::depth, 40000},
+        {70.0f, SegyDomain::depth, 70000 & 0xFFFF},
+        {-0.001f, SegyDomain::depth, 0xFFFF},    // -1 in two's complement
+        // Products far beyond any integer type: a float that large is a multiple of 2^16.
+        {1.0e30f, SegyDomain::depth, 0},
+        {3.0e38f, SegyDomain::time, 0},          // the product overflows to infinity
+        {std::numeric_limits<float>::quiet_NaN(), SegyDomain::depth, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(write_segy("i.segy", grid, 1, 1, c.step, c.domain, {}, {}, 5), "");
+        const std::string b = dir.read("i.segy");
+        EXPECT_EQ(be16(b, 3216), c.field) << c.step;
+        EXPECT_EQ(be16(b, 3600 + 116), c.field) << c.step;
+    }
+}
+
+TEST(SegyWriter, ShortPositionListsFallBackToTheDefaults) {
+    TempWorkDir dir;
+    const float grid[3] = {0, 0, 0}; // 1 sample, 3 traces; positions given for the first trace only
+    ASSERT_EQ(write_segy("s.segy", grid, 1, 3, 15.0f, SegyDomain::depth, {7.9f}, {-2.5f}, 5), "");
+    const std::string b = dir.read("s.segy");
+    EXPECT_EQ(be32(b, 3600 + 72), 7u);
+    EXPECT_EQ(static_cast<std::int32_t>(be32(b, 3600 + 76)), -2);
+    EXPECT_EQ(be32(b, 3600 + 2 * 244 + 72), 30u);
+    EXPECT_EQ(be32(b, 3600 + 2 * 244 + 76), 0u);
+}
+
+TEST(SegyWriter, FullDiskIsReportedNotPassedOff) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::vector<float> grid(64 * 64, 1.0f);
+    testing::internal::CaptureStderr();
+    const std::string error = write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("/dev/full"), std::string::npos);
+    EXPECT_NE(err.find("/dev/full"), std::string::npos) << "the line on standard error too";
+}
+
 TEST(SegyWriter, UncreatableFileIsReported) {
     TempWorkDir dir;
     std::filesystem::create_directory(dir.file("busy.segy")); // a directory where the file should go

@@ -156,7 +156,10 @@ TEST_F(ShellTest, RequirementsAndTechnicalBoxes) {
     handle_command(app, platform, 32793);
     ASSERT_EQ(platform.messages.size(), 2u);
     EXPECT_EQ(platform.messages[0].caption, "Simulation Requirements Dialog");
-    EXPECT_NE(platform.messages[0].text.find("NumPy, SciPy && Matplotlib installed."), std::string::npos);
+    EXPECT_NE(platform.messages[0].text.find("you will need a 64-bit Python 3.13 (or above) environment with NumPy, "
+                                             "SciPy & Matplotlib installed."),
+              std::string::npos)
+        << "the dialog's \"&&\" is shown as one ampersand";
     EXPECT_NE(platform.messages[0].text.find("saved as SEGY data files for external use"), std::string::npos);
     EXPECT_EQ(platform.messages[1].caption, "Technical Data etc.");
 }
@@ -264,11 +267,25 @@ TEST(MainMenu, EveryItemLiesInAMenuAndAcceleratorsReachTheirCommands) {
 }
 
 TEST(MainMenu, MnemonicsTranslate) {
-    EXPECT_EQ(mnemonic_label("&File"), "_File");
-    EXPECT_EQ(mnemonic_label("Colour Map, Gain, DEM Overlay && Transparency"),
-              "Colour Map, Gain, DEM Overlay & Transparency");
-    EXPECT_EQ(mnemonic_label("a_b"), "a__b");
-    EXPECT_EQ(plain_label("&File && more"), "File & more");
+    const struct {
+        const char* label;
+        const char* mnemonic; // GTK's form
+        const char* plain;    // without marks
+    } cases[] = {
+        {"&File", "_File", "File"},
+        {"Colour Map, Gain, DEM Overlay && Transparency", "Colour Map, Gain, DEM Overlay & Transparency",
+         "Colour Map, Gain, DEM Overlay & Transparency"},
+        {"a_b", "a__b", "a_b"},
+        {"&File && more", "_File & more", "File & more"},
+        // An ampersand before a blank marks no letter: the context menu's label keeps it.
+        {"Reset Zoom & Pan", "Reset Zoom & Pan", "Reset Zoom & Pan"},
+        {"Save &", "Save &", "Save &"},
+        {"E&xit", "E_xit", "Exit"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mnemonic_label(c.label), c.mnemonic) << c.label;
+        EXPECT_EQ(plain_label(c.label), c.plain) << c.label;
+    }
 }
 
 TEST(WindowTitle, ReportsWhetherTheResultsAreCurrent) {

@@ -1,5 +1,7 @@
 // Status-bar readouts from the dimension and grid files, and their cache.
+#include <climits>
 #include <filesystem>
+#include <limits>
 
 #include "exchange/grid_files.h"
 #include "shell_fixture.h"
@@ -137,4 +139,38 @@ TEST_F(Readouts, LayerOfTheNearestElement) {
     EXPECT_EQ(at(140 + 267, 60 + 200)[3], "Layer ID: 2");
     app.view.display_type = 3;
     EXPECT_EQ(at(140 + 200, 60 + 367)[3], "Layer ID: -") << "never on the stack";
+}
+
+TEST(WholeNumbers, TruncateOrRoundSaturatedAndZeroWhenNotFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double v;
+        int whole;   // integer part
+        int nearest; // halves away from zero
+    } cases[] = {
+        {2.5, 2, 3},      {-2.5, -2, -3},       {99.99, 99, 100},  {-0.4, 0, 0},
+        {3e9, INT_MAX, INT_MAX}, {-3e9, INT_MIN, INT_MIN}, {inf, 0, 0}, {-inf, 0, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(whole_part(c.v), c.whole) << c.v;
+        EXPECT_EQ(nearest_whole(c.v), c.nearest) << c.v;
+    }
+}
+
+// A parameter file edited by hand to DX = 0 (the dialog refuses it) gives no traces, not counts
+// wrapped from an infinite quotient.
+TEST_F(Readouts, ZeroBinSizeGivesNoTraces) {
+    start();
+    app.params.DX = 0.0;
+    handle_command(app, platform, 32973); // another example: the well-log trace is half the traces
+    EXPECT_EQ(app.view.well_log_trace, 0);
+    EXPECT_EQ(trace_key_count(app.files, app.view, app.params, app.limits, dir.path), 0);
+    on_trace_key(app, platform, TraceKey::right, false);
+    EXPECT_EQ(app.view.well_log_trace, 0) << "no trace to step to";
+    write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 11, 100, 5.0);
+    app.view.results_valid = true;
+    app.view.display_type = 4;
+    const auto texts = at(140 + 200, 60 + 250);
+    EXPECT_EQ(texts[1], "Amplitude: 0.00e+00") << "no column without a bin size";
 }

@@ -78,6 +78,7 @@ TEST_F(ShellTest, MissingExampleKeepsTheModelAndSaysWhy) {
     EXPECT_NE(platform.messages[0].text.find("modelresults475.txt"), std::string::npos);
     EXPECT_EQ(app.view.example_model, 3);
     EXPECT_EQ(main_count(app.model), 17);
+    EXPECT_EQ(platform.checked_radio[1], 32975) << "the menu marks the example that stays loaded";
 }
 
 TEST_F(ShellTest, UserModelLoadAndCancel) {

@@ -1,10 +1,12 @@
 // SEG-Y writer: text, binary and trace headers big-endian, samples as IEEE or IBM floats.
 #include "viewer/export/segy_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 #include "exchange/file_io.h"
@@ -47,7 +49,9 @@ void put_card(std::string& header, int line, const std::string& text) {
 int sample_interval(float step, SegyDomain domain) {
     const float product = domain == SegyDomain::depth ? step * 1000.0f : step * 1000000.0f;
     if (!std::isfinite(product)) return 0;
-    return static_cast<int>(static_cast<long long>(std::trunc(product)) & 0xFFFF);
+    // The low 16 bits of the truncated product, also for products beyond any integer type.
+    const double low = std::fmod(std::trunc(static_cast<double>(product)), 65536.0);
+    return static_cast<int>(low < 0 ? low + 65536.0 : low) & 0xFFFF;
 }
 
 // A position as a 32-bit coordinate (scalar 1), saturated for values a 32-bit field cannot hold.
@@ -92,60 +96,100 @@ std::string segy_text_header(int traces, int samples, SegyDomain domain, int for
     return header;
 }
 
+namespace {
+
+// An open output whose first failed write is remembered; later writes are skipped.
+struct SegyOutput {
+    std::FILE* file = nullptr;
+    int write_errno = 0;
+
+    void write(const void* data, std::size_t size) {
+        if (write_errno != 0 || size == 0) return;
+        errno = 0;
+        if (std::fwrite(data, 1, size, file) != size) write_errno = errno != 0 ? errno : EIO;
+    }
+};
+
+// Closes the output; "" or "<path>: <reason>" for the first failed write, flush or close.
+std::string close_output(SegyOutput& out, const std::string& path) {
+    int err = out.write_errno;
+    errno = 0;
+    if (std::fflush(out.file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(out.file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+    return err == 0 ? std::string() : describe_file_error(path, err);
+}
+
+// Fills one trace (its 240-byte header, then its samples) into buffer.
+void fill_trace(unsigned char* h, std::size_t trace_bytes, const float* grid, int i, int samples, int traces,
+                int interval, float xpos, float ypos, int code) {
+    std::memset(h, 0, trace_bytes);
+    const std::int32_t n = i + 1;
+    const std::int32_t X = coordinate(xpos);
+    const std::int32_t Y = coordinate(ypos);
+    put_be32s(h + 0, n);   // trace sequence number within line
+    put_be32s(h + 4, 1);   // trace sequence number within file: 1 in every trace
+    put_be32s(h + 8, n);   // field record number
+    put_be32s(h + 20, n);  // ensemble number
+    put_be16(h + 70, 1);   // scalar for coordinates
+    put_be32s(h + 72, X);  // source x, y
+    put_be32s(h + 76, Y);
+    put_be32s(h + 80, X);  // group x, y
+    put_be32s(h + 84, Y);
+    put_be16(h + 114, samples);
+    put_be16(h + 116, interval);
+    put_be32s(h + 180, X); // ensemble x, y
+    put_be32s(h + 184, Y);
+    unsigned char* s = h + kTraceHeaderBytes;
+    for (int j = 0; j < samples; ++j) {
+        const float v = grid[static_cast<std::size_t>(j) * static_cast<std::size_t>(traces) + static_cast<std::size_t>(i)];
+        put_be32(s + 4 * j, code == 1 ? ieee_to_ibm(v) : float_bits(v));
+    }
+}
+
+} // namespace
+
 std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
                        SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
                        int format_code) {
     const int code = format_code == 1 ? 1 : 5;
     if (samples < 0 || traces < 0) return path + ": negative grid size";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    SegyOutput out;
+    out.file = std::fopen(path.c_str(), "wb");
+    if (!out.file) {
         const int err = errno;
         std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
         return describe_file_error(path, err);
     }
-    const std::size_t trace_bytes = kTraceHeaderBytes + static_cast<std::size_t>(samples) * 4;
-    std::string bytes;
-    bytes.reserve(kTextHeaderBytes + kBinaryHeaderBytes + trace_bytes * static_cast<std::size_t>(traces));
-    bytes += segy_text_header(traces, samples, domain, code);
+    const std::string text = segy_text_header(traces, samples, domain, code);
+    out.write(text.data(), text.size());
 
     const int interval = sample_interval(step, domain);
     unsigned char binary[kBinaryHeaderBytes] = {};
     put_be16(binary + 16, interval);  // bytes 3217-3218
     put_be16(binary + 20, samples);   // bytes 3221-3222
     put_be16(binary + 24, code);      // bytes 3225-3226
-    bytes.append(reinterpret_cast<const char*>(binary), sizeof binary);
+    out.write(binary, sizeof binary);
 
-    std::vector<unsigned char> trace(trace_bytes);
-    for (int i = 0; i < traces; ++i) {
-        std::fill(trace.begin(), trace.end(), 0);
-        unsigned char* h = trace.data();
-        const std::int32_t n = i + 1;
-        const float xpos = x.empty() ? static_cast<float>(i) * 15.0f : x[static_cast<std::size_t>(i)];
-        const float ypos = y.empty() ? 0.0f : y[static_cast<std::size_t>(i)];
-        const std::int32_t X = coordinate(xpos);
-        const std::int32_t Y = coordinate(ypos);
-        put_be32s(h + 0, n);
-        put_be32s(h + 4, 1);
-        put_be32s(h + 8, n);
-        put_be32s(h + 20, n);
-        put_be16(h + 70, 1);
-        put_be32s(h + 72, X);
-        put_be32s(h + 76, Y);
-        put_be32s(h + 80, X);
-        put_be32s(h + 84, Y);
-        put_be16(h + 114, samples);
-        put_be16(h + 116, interval);
-        put_be32s(h + 180, X);
-        put_be32s(h + 184, Y);
-        unsigned char* s = h + kTraceHeaderBytes;
-        for (int j = 0; j < samples; ++j) {
-            const float v = grid[static_cast<std::size_t>(j) * static_cast<std::size_t>(traces) +
-                                 static_cast<std::size_t>(i)];
-            put_be32(s + 4 * j, code == 1 ? ieee_to_ibm(v) : float_bits(v));
-        }
-        bytes.append(reinterpret_cast<const char*>(trace.data()), trace.size());
+    // One trace buffer, filled and written per trace; the grid stays the caller's only copy.
+    const std::size_t trace_bytes = kTraceHeaderBytes + static_cast<std::size_t>(samples) * 4;
+    std::vector<unsigned char> trace;
+    try {
+        trace.resize(trace_bytes);
+    } catch (const std::bad_alloc&) {
+        std::string error = close_output(out, path);
+        if (error.empty()) error = path + ": no memory for a trace of " + std::to_string(samples) + " samples";
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return error;
     }
-    std::string error = write_and_close(file, path, bytes.data(), bytes.size());
+    for (int i = 0; i < traces && out.write_errno == 0; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const float xpos = k < x.size() ? x[k] : static_cast<float>(i) * 15.0f;
+        const float ypos = k < y.size() ? y[k] : 0.0f;
+        fill_trace(trace.data(), trace_bytes, grid, i, samples, traces, interval, xpos, ypos, code);
+        out.write(trace.data(), trace_bytes);
+    }
+    std::string error = close_output(out, path);
     if (!error.empty()) std::fprintf(stderr, "Error: %s\n", error.c_str());
     return error;
 }

@@ -1,6 +1,7 @@
 // The main menu, accelerators and context menu of the viewer as data.
 #include "viewer/shell/commands.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "viewer/shell/view_state.h"
@@ -174,6 +175,16 @@ std::vector<MenuItem> context_menu_items(const ViewState& view) {
     return v;
 }
 
+namespace {
+
+// "&" marks the mnemonic only before a letter or digit; "& " (as in "Reset Zoom & Pan") and a
+// trailing "&" are the ampersand itself, like "&&".
+bool marks_mnemonic(const std::string& label, std::size_t at) {
+    return at + 1 < label.size() && std::isalnum(static_cast<unsigned char>(label[at + 1]));
+}
+
+} // namespace
+
 std::string mnemonic_label(const std::string& label) {
     std::string out;
     for (std::size_t i = 0; i < label.size(); ++i) {
@@ -182,8 +193,10 @@ std::string mnemonic_label(const std::string& label) {
             if (i + 1 < label.size() && label[i + 1] == '&') {
                 out += '&';
                 ++i;
-            } else {
+            } else if (marks_mnemonic(label, i)) {
                 out += '_';
+            } else {
+                out += '&';
             }
         } else if (c == '_') {
             out += "__";
@@ -201,6 +214,8 @@ std::string plain_label(const std::string& label) {
             if (i + 1 < label.size() && label[i + 1] == '&') {
                 out += '&';
                 ++i;
+            } else if (!marks_mnemonic(label, i)) {
+                out += '&';
             }
         } else {
             out += label[i];

@@ -117,10 +117,11 @@ const std::vector<AcceleratorBinding>& accelerator_bindings();
 // The context menu of the plot, built afresh for the current view with its check marks.
 std::vector<MenuItem> context_menu_items(const ViewState& view);
 
-// The label with GTK-style mnemonics: "&x" becomes "_x", "&&" becomes "&", "_" becomes "__".
+// The label with GTK-style mnemonics: "&x" becomes "_x", "&&" becomes "&", "_" becomes "__"; an
+// "&" before a blank or at the end ("Reset Zoom & Pan") is the ampersand itself.
 std::string mnemonic_label(const std::string& label);
 
-// The label without mnemonic marks ("&&" becomes "&").
+// The label without mnemonic marks ("&&" becomes "&", "& " stays).
 std::string plain_label(const std::string& label);
 
 // Example model table: menu text and increment number of example 1..6.

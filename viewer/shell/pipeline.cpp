@@ -72,10 +72,11 @@ std::string stage_failure_text(const StageCommand& stage, const StageRun& run, b
     }
     if (run.exited) {
         if (migration)
-            text = "Python process failed with exit code: " + std::to_string(static_cast<unsigned long>(
-                                                                   static_cast<unsigned>(run.exit_code)));
+            text = "The migration stage (" + stage.argv.back() + ") failed.\n" +
+                   "Python process failed with exit code: " +
+                   std::to_string(static_cast<unsigned long>(static_cast<unsigned>(run.exit_code)));
         else
-            text = "The gridding stage (" + stage.argv.front() + ") failed with exit code: " +
+            text = "The gridding stage (" + stage.argv.back() + ") failed with exit code: " +
                    std::to_string(run.exit_code);
     } else {
         text = (migration ? "The migration stage failed: " : "The gridding stage failed: ") + run.error;

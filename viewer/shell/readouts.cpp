@@ -3,6 +3,7 @@
 #include "viewer/shell/readouts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
@@ -25,11 +26,11 @@ std::string processing_file(const std::string& root, const char* name) {
 }
 
 int structure_columns(const StructureLimits& l, const SeismicParameters& p) {
-    return static_cast<int>((l.max_structure_x - l.min_structure_x) / p.DX);
+    return whole_part((l.max_structure_x - l.min_structure_x) / p.DX);
 }
 
 int structure_rows(const StructureLimits& l, const SeismicParameters& p) {
-    return static_cast<int>((l.max_structure_y - l.min_structure_y) / p.DZ);
+    return whole_part((l.max_structure_y - l.min_structure_y) / p.DZ);
 }
 
 // Rows and columns of a display's grid with the defaults of missing or empty files.
@@ -60,6 +61,16 @@ std::string format_text(const char* format, double a, double b, double c) {
 }
 
 } // namespace
+
+int whole_part(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double t = std::trunc(v);
+    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(t);
+}
+
+int nearest_whole(double v) { return std::isfinite(v) ? whole_part(std::round(v)) : 0; }
 
 FileStamp stamp_file(const std::string& path) {
     struct stat info {};
@@ -137,8 +148,9 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     // Amplitude of the stack or the migrated image.
     double amplitude = 0.0;
     if (type == 3 || type == 4) {
-        const long j = static_cast<long>(std::trunc((model_x - x0) / p.DX));
-        const long i = std::lround(frac);
+        const double column = (model_x - x0) / p.DX;
+        const long j = std::isfinite(column) ? whole_part(column) : -1; // no column without a bin size
+        const long i = nearest_whole(frac);
         if (j >= 0 && j < cols && i >= 0 && i < rows) {
             const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
             const char* file = type == 3 ? "stack.bin" : "migrated_image.bin";
@@ -155,8 +167,8 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
         if (vext < 0.001) vext = height;
         double hext = (mv > 1 && p.DX > 0) ? (mv - 1) * p.DX : x1 - x0;
         if (hext < 0.001) hext = x1 - x0;
-        const long col = std::lround((model_x - x0) / hext * (mv - 1));
-        const long row = std::lround((nv - 1) * depth / vext);
+        const long col = nearest_whole((model_x - x0) / hext * (mv - 1));
+        const long row = nearest_whole((nv - 1) * depth / vext);
         if (nv > 0 && mv > 0 && col >= 0 && col < mv && row >= 0 && row < nv) {
             const std::size_t count = static_cast<std::size_t>(nv) * static_cast<std::size_t>(mv);
             impedance = grid_value(cache, processing_file(in.root, "velocity_crop.bin"), count,
@@ -190,7 +202,7 @@ int trace_key_count(FileCache& cache, const ViewState& view, const SeismicParame
                     const StructureLimits& limits, const std::string& root) {
     const GridDims dims = cached_dims(cache, processing_file(root, "migrated_dim.txt"));
     if (dims.cols >= 1 && view.results_valid) return dims.cols;
-    return static_cast<int>(std::lround((limits.max_structure_x - limits.min_structure_x) / params.DX));
+    return nearest_whole((limits.max_structure_x - limits.min_structure_x) / params.DX);
 }
 
 bool step_well_log_trace(ViewState& view, int trace_count, bool right, bool shift) {

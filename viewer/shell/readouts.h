@@ -55,6 +55,12 @@ struct ReadoutInputs {
     std::string root = ".";      // directory holding seismicprocessing/
 };
 
+// The integer part of v, saturated to the int range; 0 when v is not finite (a DX or DZ of 0 in
+// a hand-edited parameter file gives no traces instead of a wrapped count).
+int whole_part(double v);
+// v rounded to the nearest integer (halves away from zero), saturated and 0 when not finite.
+int nearest_whole(double v);
+
 // The four status-bar texts for a pointer inside the plot.
 std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutInputs& in, int x, int y);
 

@@ -34,12 +34,12 @@ constexpr const char* kRequirementsText2 =
     "Impedance, zero-offset stack and migration are saved as SEGY data files for external use";
 
 int structure_traces_rounded(const ViewerApp& app) {
-    return static_cast<int>(std::lround((app.limits.max_structure_x - app.limits.min_structure_x) / app.params.DX));
+    return nearest_whole((app.limits.max_structure_x - app.limits.min_structure_x) / app.params.DX);
 }
 
 // The integer part of half the number of traces across the structure.
 int half_structure_traces(const ViewerApp& app) {
-    return static_cast<int>((app.limits.max_structure_x - app.limits.min_structure_x) / app.params.DX / 2.0);
+    return whole_part((app.limits.max_structure_x - app.limits.min_structure_x) / app.params.DX / 2.0);
 }
 
 void report(Platform& platform, const std::string& text, const std::string& caption) {
@@ -89,6 +89,8 @@ void select_example_model(ViewerApp& app, Platform& platform, int index) {
     const int previous = app.view.example_model;
     const std::string error = load_example_model(app.model, example_model_entry(index).increment);
     if (!error.empty()) {
+        // The menu's radio item moved when it was chosen: put the mark back on the model kept.
+        platform.radio_check_menu_item(cmd::example_first, cmd::example_last, cmd::example_first + previous - 1);
         report(platform, "The example model could not be loaded: " + error, "Example Model");
         return;
     }
@@ -385,7 +387,8 @@ void handle_command(ViewerApp& app, Platform& platform, int command) {
         view_changed(platform, true);
         break;
     case cmd::requirements:
-        platform.message_box(std::string(kRequirementsText1) + "\n\n" + kRequirementsText2,
+        // The box's texts use the dialog convention of "&&" for an ampersand; the user reads "&".
+        platform.message_box(plain_label(kRequirementsText1) + "\n\n" + plain_label(kRequirementsText2),
                              "Simulation Requirements Dialog", MessageIcon::information);
         break;
     case cmd::quick_guide:
