@@ -64,23 +64,28 @@ DepthGrid convolve_columns(const DepthGrid& reflectivity, const std::vector<doub
 #pragma omp parallel
     {
         std::vector<double> column(nz);
+        std::vector<long> reflectors; // rows of the column whose coefficient is not zero, ascending
+        reflectors.reserve(nz);
         std::vector<double> kept(nz);
 #pragma omp for schedule(static)
         for (long c = 0; c < static_cast<long>(nx); ++c) {
+            reflectors.clear();
             for (std::size_t r = 0; r < nz; ++r) {
                 column[r] = reflectivity.values[r * nx + static_cast<std::size_t>(c)];
+                if (column[r] != 0.0) {
+                    reflectors.push_back(static_cast<long>(r));
+                }
             }
             std::fill(kept.begin(), kept.end(), 0.0);
-            // y[i + j] += x[j] w[i]; y[m] is kept at row m - s. Zero reflectivity adds nothing.
-            for (long j = 0; j < n; ++j) {
-                const double x = column[static_cast<std::size_t>(j)];
-                if (x == 0.0) {
-                    continue;
-                }
-                const long i_begin = std::max(0L, s - j);
-                const long i_end = std::min(n, n + s - j);
-                for (long i = i_begin; i < i_end; ++i) {
-                    kept[static_cast<std::size_t>(i + j - s)] += x * wavelet[static_cast<std::size_t>(i)];
+            // y[i + j] += x[j] w[i], wavelet sample i in the outer loop, so every output sums its
+            // terms in the order of the full convolution; y[m] is kept at row m - s. Zero
+            // coefficients add nothing and are passed over.
+            for (long i = 0; i < n; ++i) {
+                const double wi = wavelet[static_cast<std::size_t>(i)];
+                // Rows j with 0 <= i + j - s < n.
+                auto j = std::lower_bound(reflectors.begin(), reflectors.end(), s - i);
+                for (; j != reflectors.end() && *j < n + s - i; ++j) {
+                    kept[static_cast<std::size_t>(i + *j - s)] += column[static_cast<std::size_t>(*j)] * wi;
                 }
             }
             for (std::size_t r = 0; r < nz; ++r) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/exchange/test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

@@ -10,20 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/exchange/test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
-
-std::vector<float> floats_of(const std::string& bytes) {
-    std::vector<float> values(bytes.size() / 4);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 4 * i);
-        const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                                   (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-        std::memcpy(&values[i], &bits, 4);
-    }
-    return values;
-}
 
 TEST(TextGrid, RowsAreExactText) {
     TempDir dir;
@@ -99,7 +88,7 @@ TEST(FloatGrid, DimensionFileAndLittleEndianFloats) {
     ASSERT_EQ(bytes.size(), 24u);
     // 1.0f is 0x3f800000, stored lowest byte first.
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\x00\x80\x3f", 4));
-    const std::vector<float> values = floats_of(bytes);
+    const std::vector<float> values = little_endian_floats(bytes);
     EXPECT_EQ(values[1], -2.5f);
     EXPECT_EQ(values[2], 1e-3f);
     EXPECT_TRUE(std::isinf(values[3])) << "too large for a float becomes infinity";

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/exchange/test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

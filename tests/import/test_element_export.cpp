@@ -2,8 +2,7 @@
 // created.
 #include <sys/stat.h>
 
-#include <clocale>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,9 +31,9 @@ TEST(ElementExport, WritesBothFilesByteExact) {
     // Walls (-15, -14) are left out, so ids 3 and 5 are missing; layers 0 and -3 take slot 1,
     // layer 205 the last slot (file rows fill slots 1-3, slot 200 keeps its default); the
     // footwall follows, numbered from 1, and y is upwards again as in the file.
-    EXPECT_EQ(read_text_file(dir.file("modeltoseismic.txt")),
-              read_text_file(import_fixture("run1/expected_modeltoseismic.txt")));
-    EXPECT_EQ(read_text_file(dir.file("limits.txt")), read_text_file(import_fixture("run1/expected_limits.txt")));
+    EXPECT_EQ(read_whole_file(dir.file("modeltoseismic.txt")),
+              read_whole_file(import_fixture("run1/expected_modeltoseismic.txt")));
+    EXPECT_EQ(read_whole_file(dir.file("limits.txt")), read_whole_file(import_fixture("run1/expected_limits.txt")));
     // Only layers 1 or more count: max y -50.5, min y -350, x 100.5 to 600, height 299.5.
     EXPECT_DOUBLE_EQ(limits.max_structure_y, -50.5 + 0.1 * 299.5);
     EXPECT_DOUBLE_EQ(limits.min_structure_y, -350.0 - 0.4 * 299.5);
@@ -50,7 +49,7 @@ TEST(ElementExport, IgnoresFootwallOnceFlagIsCleared) {
     ASSERT_EQ(export_element_model(model, 264, limits, import_fixture("run1/implayers.txt"),
                                    dir.file("modeltoseismic.txt"), dir.file("limits.txt")),
               "");
-    const std::string text = read_text_file(dir.file("modeltoseismic.txt"));
+    const std::string text = read_whole_file(dir.file("modeltoseismic.txt"));
     EXPECT_EQ(text.find("\n1 500.000000"), std::string::npos);
     EXPECT_NE(text.find("\n7 -20.000000"), std::string::npos);
     EXPECT_DOUBLE_EQ(limits.max_structure_x, 400.0);
@@ -65,10 +64,10 @@ TEST(ElementExport, ModelWithoutCountingElementsGivesWidenedStartValues) {
     ASSERT_EQ(export_element_model(model, 1, limits, dir.file("no_layers.txt"),
                                    dir.file("modeltoseismic.txt"), dir.file("limits.txt")),
               "");
-    EXPECT_EQ(read_text_file(dir.file("limits.txt")),
+    EXPECT_EQ(read_whole_file(dir.file("limits.txt")),
               "max_structure_y -12000\nmin_structure_y 18000\nmin_structure_x 100000\nmax_structure_x -100000\n");
     // A missing layer file leaves the slot defaults: slot 1 has Vp 3000 and density 2700.
-    EXPECT_EQ(read_text_file(dir.file("modeltoseismic.txt")),
+    EXPECT_EQ(read_whole_file(dir.file("modeltoseismic.txt")),
               "model_increment_number_1\nID X(m) Y(m) Radius(m) LayerID Incr-maxshear Density Velocity\n"
               "1 5.000000 7.000000 10.000000 0 0.000000 2700.000000 3000.000000\n");
     EXPECT_DOUBLE_EQ(limits.max_structure_y, -12000.0);
@@ -80,7 +79,7 @@ TEST(ElementExport, EmptyModelWritesHeaderOnly) {
     ASSERT_EQ(export_element_model(DemModel{}, 264, limits, dir.file("none.txt"),
                                    dir.file("modeltoseismic.txt"), dir.file("limits.txt")),
               "");
-    EXPECT_EQ(read_text_file(dir.file("modeltoseismic.txt")),
+    EXPECT_EQ(read_whole_file(dir.file("modeltoseismic.txt")),
               "model_increment_number_264\nID X(m) Y(m) Radius(m) LayerID Incr-maxshear Density Velocity\n");
     EXPECT_DOUBLE_EQ(limits.min_structure_y, 18000.0);
 }
@@ -95,7 +94,7 @@ TEST(ElementExport, DefaultPathsAreInTheWorkingDirectory) {
     StructureLimits limits;
     ASSERT_EQ(export_element_model(model, 264, limits), "");
     // Layer 33 of the default table: Vp 3500, density 2500.
-    EXPECT_NE(read_text_file("./seismicprocessing/modeltoseismic.txt")
+    EXPECT_NE(read_whole_file("./seismicprocessing/modeltoseismic.txt")
                   .find("1 1.000000 2.000000 10.000000 33 0.000000 2500.000000 3500.000000\n"),
               std::string::npos);
     EXPECT_TRUE(file_exists("./seismicprocessing/limits.txt"));
@@ -124,30 +123,15 @@ TEST(ElementExport, LimitsFileThatCannotBeCreatedLeavesModelFileAsItWas) {
     const std::string error = export_element_model(model, 264, limits, import_fixture("run1/implayers.txt"),
                                                    dir.file("modeltoseismic.txt"), limits_path);
     EXPECT_EQ(error.rfind(limits_path + ": ", 0), 0u) << error;
-    EXPECT_EQ(read_text_file(dir.file("modeltoseismic.txt")), "previous export\n");
+    EXPECT_EQ(read_whole_file(dir.file("modeltoseismic.txt")), "previous export\n");
     EXPECT_DOUBLE_EQ(limits.min_structure_x, -42.0);
-}
-
-// Switches to a locale whose decimal point is a comma: an installed one, else one compiled into
-// dir with localedef. False when neither is possible.
-bool use_comma_locale(const TempDir& dir) {
-    const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
-    for (const char* name : names) {
-        if (std::setlocale(LC_ALL, name) != nullptr && *std::localeconv()->decimal_point == ',') {
-            return true;
-        }
-    }
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || ::setenv("LOCPATH", dir.path.c_str(), 1) != 0) {
-        return false;
-    }
-    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && *std::localeconv()->decimal_point == ',';
 }
 
 // The viewer may run under a locale whose decimal point is a comma; the files keep ".".
 TEST(ElementExport, FilesKeepDecimalPointsUnderACommaLocale) {
-    TempDir locale_dir;
-    if (!use_comma_locale(locale_dir)) {
+    std::optional<CommaLocale> comma;
+    comma.emplace();
+    if (!comma->active()) {
         GTEST_SKIP() << "no locale with a decimal comma is available";
     }
     TempDir dir;
@@ -159,16 +143,16 @@ TEST(ElementExport, FilesKeepDecimalPointsUnderACommaLocale) {
     const std::string table_error = save_layer_table(table, dir.file("implayers.txt"));
     LayerTable loaded;
     const bool table_loaded = load_layer_table(loaded, import_fixture("run1/implayers.txt"));
-    std::setlocale(LC_ALL, "C");
+    comma.reset();
     ASSERT_TRUE(table_loaded);
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_DOUBLE_EQ(loaded[1].vp, 3100.5);
     ASSERT_EQ(error, "");
     ASSERT_EQ(table_error, "");
-    EXPECT_EQ(read_text_file(dir.file("modeltoseismic.txt")),
-              read_text_file(import_fixture("run1/expected_modeltoseismic.txt")));
-    EXPECT_EQ(read_text_file(dir.file("limits.txt")), read_text_file(import_fixture("run1/expected_limits.txt")));
-    EXPECT_EQ(read_text_file(dir.file("implayers.txt")), read_text_file(import_fixture("default_implayers.txt")));
+    EXPECT_EQ(read_whole_file(dir.file("modeltoseismic.txt")),
+              read_whole_file(import_fixture("run1/expected_modeltoseismic.txt")));
+    EXPECT_EQ(read_whole_file(dir.file("limits.txt")), read_whole_file(import_fixture("run1/expected_limits.txt")));
+    EXPECT_EQ(read_whole_file(dir.file("implayers.txt")), read_whole_file(import_fixture("default_implayers.txt")));
 }
 
 } // namespace

@@ -1,12 +1,8 @@
 // End to end: a tiny model exported with a layer table and gridded by rastermodel in a temporary
 // working directory.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,44 +15,7 @@
 
 namespace {
 
-// Runs program in dir with its output in dir/rastermodel.log; returns the exit code (-1 when it
-// did not exit normally).
-int run_program_in(const std::string& program, const std::string& dir) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0 || std::freopen("rastermodel.log", "w", stdout) == nullptr ||
-            std::freopen("rastermodel.log", "a", stderr) == nullptr) {
-            ::_exit(126);
-        }
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 using Matrix = std::vector<std::vector<double>>;
-
-Matrix read_text_matrix(const std::string& path) {
-    Matrix rows;
-    std::istringstream lines(read_text_file(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<double> row;
-        double v = 0.0;
-        while (words >> v) {
-            row.push_back(v);
-        }
-        if (!row.empty()) {
-            rows.push_back(row);
-        }
-    }
-    return rows;
-}
 
 // Discs of 10 m radius on a 20 m lattice, x 0 to 300 m and y 0 to 300 m: layer 1 below y 150,
 // layer 2 above; plus one element of layer 0 at x 315 (exported and gridded), one of layer -3 at
@@ -88,7 +47,7 @@ TEST(ExportToRastermodel, GridsTheExportedModelWithTheTableValues) {
                                    dir.file("seismicprocessing/limits.txt")),
               "");
 
-    ASSERT_EQ(run_program_in(TESSIK_RASTERMODEL, dir.path), 0) << read_text_file(dir.file("rastermodel.log"));
+    ASSERT_EQ(run_program_in(TESSIK_RASTERMODEL, dir.path, "rastermodel.log", "rastermodel.log"), 0) << read_whole_file(dir.file("rastermodel.log"));
 
     // Centres of layers 0 and up span x 0 to 315 and y 0 to 300; with 15 m cells and the grid
     // raised by 0.1 and lowered by 0.4 of the height: nx = 315/15 + 1, nz = 450/15 + 1.

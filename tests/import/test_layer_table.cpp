@@ -12,7 +12,7 @@ namespace {
 TEST(DefaultLayerTable, TextIsByteExact) {
     const LayerTable table = default_layer_table();
     ASSERT_EQ(table.size(), 50u);
-    EXPECT_EQ(layer_table_text(table), read_text_file(import_fixture("default_implayers.txt")));
+    EXPECT_EQ(layer_table_text(table), read_whole_file(import_fixture("default_implayers.txt")));
     EXPECT_EQ(layer_table_text(table).substr(0, 36), "1\t2200.00\t2100.00\n2\t2800.00\t2350.00\n");
     // Layers 33 and 43 restart the cycle at the third pair.
     EXPECT_EQ(table[32].layer, 33);
@@ -26,7 +26,7 @@ TEST(LayerTableFile, SaveThenLoadGivesTheRowsBack) {
     TempDir dir;
     LayerTable table = {{5, 3000.0, 2400.5}, {3, 2000.126, 1999.994}};
     ASSERT_EQ(save_layer_table(table, dir.file("implayers.txt")), "");
-    EXPECT_EQ(read_text_file(dir.file("implayers.txt")), "5\t3000.00\t2400.50\n3\t2000.13\t1999.99\n");
+    EXPECT_EQ(read_whole_file(dir.file("implayers.txt")), "5\t3000.00\t2400.50\n3\t2000.13\t1999.99\n");
     LayerTable loaded = default_layer_table();
     ASSERT_TRUE(load_layer_table(loaded, dir.file("implayers.txt")));
     ASSERT_EQ(loaded.size(), 2u);

@@ -100,7 +100,7 @@ TEST_P(BadModelFile, ExampleFileIsRefusedWithReasonAndModelKept) {
     ASSERT_EQ(::mkdir(dir.file("seismicprocessing").c_str(), 0755), 0);
     if (file_exists(import_fixture(GetParam().file))) {
         write_text_file(dir.file("seismicprocessing/modelresults65.txt"),
-                        read_text_file(import_fixture(GetParam().file)));
+                        read_whole_file(import_fixture(GetParam().file)));
     }
     const ScopedWorkingDirectory cwd(dir.path);
     DemModel model = loaded_run1_model();
@@ -154,7 +154,7 @@ TEST(ModelReader, ExampleLoadLeavesFootwallAlone) {
     TempDir dir;
     ASSERT_EQ(::mkdir(dir.file("seismicprocessing").c_str(), 0755), 0);
     write_text_file(dir.file("seismicprocessing/modelresults263.txt"),
-                    read_text_file(import_fixture("good.txt")));
+                    read_whole_file(import_fixture("good.txt")));
     EXPECT_EQ(example_model_path(263), "./seismicprocessing/modelresults263.txt");
     const ScopedWorkingDirectory cwd(dir.path);
     DemModel model = loaded_run1_model();

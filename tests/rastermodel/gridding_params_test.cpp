@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/exchange/test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

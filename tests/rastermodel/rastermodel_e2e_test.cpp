@@ -1,19 +1,16 @@
 // The rastermodel program run in a private working directory: outputs, formats, messages, exit codes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/exchange/test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 
@@ -31,17 +28,14 @@ struct RunResult {
 // A working directory with ./seismicprocessing/ in it.
 struct WorkDir {
     TempDir dir;
-    WorkDir() { std::filesystem::create_directory(dir.path / "seismicprocessing"); }
+    WorkDir() { std::filesystem::create_directory(dir.file("seismicprocessing")); }
     std::string file(const std::string& name) const { return dir.file("seismicprocessing/" + name); }
     void copy_in(const std::string& fixture, const std::string& name) const {
         std::filesystem::copy_file(kData + "/rastermodel/" + fixture, file(name));
     }
     RunResult run() const {
-        const std::string command = "cd '" + dir.path.string() + "' && '" + RASTERMODEL_EXE +
-                                    "' > stdout.txt 2> stderr.txt";
-        const int status = std::system(command.c_str());
         RunResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.code = run_program_in(RASTERMODEL_EXE, dir.path, "stdout.txt", "stderr.txt");
         r.out = read_whole_file(dir.file("stdout.txt"));
         r.err = read_whole_file(dir.file("stderr.txt"));
         return r;
@@ -70,17 +64,6 @@ std::vector<double> numbers_of(const std::string& text, std::size_t cols) {
             ++n;
         }
         EXPECT_EQ(n, cols) << line;
-    }
-    return values;
-}
-
-std::vector<float> floats_of(const std::string& bytes) {
-    std::vector<float> values(bytes.size() / 4);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 4 * i);
-        const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                                   (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-        std::memcpy(&values[i], &bits, 4);
     }
     return values;
 }
@@ -139,8 +122,8 @@ TEST(RastermodelProgram, GridsTheFourElementModel) {
     // The binary grids hold the text matrices in single precision, with their dimension files.
     EXPECT_EQ(read_whole_file(work.file("seismic_dim.txt")), "5 5\n");
     EXPECT_EQ(read_whole_file(work.file("seismic_dim2.txt")), "5 5\n");
-    const std::vector<float> zbin = floats_of(read_whole_file(work.file("impedance.bin")));
-    const std::vector<float> cbin = floats_of(read_whole_file(work.file("reflect.bin")));
+    const std::vector<float> zbin = little_endian_floats(read_whole_file(work.file("impedance.bin")));
+    const std::vector<float> cbin = little_endian_floats(read_whole_file(work.file("reflect.bin")));
     const std::vector<double> conv = numbers_of(read_whole_file(work.file("reflect.txt")), 5);
     ASSERT_EQ(zbin.size(), 25u);
     ASSERT_EQ(cbin.size(), 25u);
@@ -220,6 +203,9 @@ struct FailureCase {
     bool prefix_only;
 };
 
+// Failure messages name the case, not the bytes of its record.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class RastermodelFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(RastermodelFailures, ExitOneAndNoOutput) {
@@ -272,7 +258,8 @@ const FailureCase kFailureCases[] = {
      "Error: the grid of ", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RastermodelFailures, ::testing::ValuesIn(kFailureCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, RastermodelFailures, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(RastermodelProgram, UnwritableOutputsAreReportedAndTheRestWritten) {
     WorkDir work;

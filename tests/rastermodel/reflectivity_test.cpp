@@ -73,11 +73,13 @@ TEST(Convolution, SingleInterfaceGivesTheCentredWavelet) {
 }
 
 TEST(Convolution, MatchesTheFullConvolutionThenShift) {
-    // Against the full linear convolution of length 2 nz - 1 followed by the shift.
+    // Against the full linear convolution of length 2 nz - 1 (wavelet sample i in the outer loop,
+    // coefficient j in the inner one) followed by the shift, to the last bit: every output sums
+    // its terms in the same order. Dense coefficients of mixed magnitude make the order show.
     const std::size_t nz = 23;
     std::vector<double> x(nz);
     for (std::size_t j = 0; j < nz; ++j) {
-        x[j] = std::sin(0.7 * static_cast<double>(j)) * (j % 3 == 0 ? 0.0 : 1.0);
+        x[j] = std::sin(0.7 * static_cast<double>(j)) * (j % 3 == 0 ? 0.0 : std::pow(10.0, double(j % 5) - 2.0));
     }
     const std::vector<double> w = ricker_wavelet(nz, 0.004, 0.05, 30);
     for (double shift : {0.0, 7.0, 30.0, 44.0, 45.0, 1e12}) {
@@ -91,7 +93,7 @@ TEST(Convolution, MatchesTheFullConvolutionThenShift) {
         for (std::size_t k = 0; k < nz; ++k) {
             const double index = static_cast<double>(k) + shift;
             const double expected = index < static_cast<double>(2 * nz - 1) ? y[static_cast<std::size_t>(index)] : 0.0;
-            EXPECT_NEAR(out.values[k], expected, 1e-12) << "shift " << shift << " k " << k;
+            EXPECT_EQ(out.values[k], expected) << "shift " << shift << " k " << k;
         }
     }
 }
