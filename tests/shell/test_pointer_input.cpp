@@ -130,6 +130,20 @@ TEST(Divider, FirstDragAppliesFromTwoPercentAndShiftStartsAPan) {
     EXPECT_FALSE(in2.curtain_dragging);
 }
 
+TEST(Divider, ReleaseEndsTheDragAlsoWhenTheCurtainWentOffMeanwhile) {
+    ViewState v = plot_1000_by_500();
+    v.curtain_enabled = true;
+    InputState in;
+    pointer_left_down(v, in, 140 + 500, 300, false);
+    ASSERT_TRUE(in.curtain_dragging);
+    v.curtain_enabled = false; // switched off from the context menu during the drag
+    EXPECT_EQ(pointer_left_up(v, in).capture, -1);
+    EXPECT_FALSE(in.curtain_dragging);
+    v.curtain_enabled = true;
+    pointer_move(v, in, 140 + 800, 300); // a move without a button
+    EXPECT_EQ(v.curtain_pos_h, 50) << "the divider stays where it was";
+}
+
 TEST(DoubleClick, ResetsOnlyInsideThePlot) {
     ViewState v = plot_1000_by_500();
     v.zoom = 4.0f;

@@ -49,12 +49,14 @@ Repaint pointer_left_down(ViewState& view, InputState& input, int x, int y, bool
     return r;
 }
 
-Repaint pointer_left_up(ViewState& view, InputState& input) {
+Repaint pointer_left_up(ViewState&, InputState& input) {
     Repaint r;
     if (input.panning) {
         input.panning = false;
         r.capture = -1;
-    } else if (input.curtain_dragging && view.curtain_enabled) {
+    } else if (input.curtain_dragging) {
+        // The drag ends with its button even when the curtain was switched off meanwhile: a drag
+        // left running would move the divider without a button once the curtain is on again.
         input.curtain_dragging = false;
         r.capture = -1;
     }
