@@ -278,6 +278,7 @@ def case_missing_params(args, display, root):
 def open_context_submenu_item(display, main, x, y, item, sub_item):
     """Right click at (x, y) in the main window and choose sub_item (0-based) of submenu item."""
     display.click(main, x, y, button=3)
+    time.sleep(0.5)  # the menu pops up
     display.key(*(["Down"] * (item + 1)))
     display.key("Right")
     if sub_item:
@@ -322,6 +323,7 @@ def case_pipeline(args, display, root):
     time.sleep(0.5)
     display.focus(table)
     display.click(table, x, y, repeat=2)
+    time.sleep(0.6)  # the editor opens
     display.type_text("999")
     display.key("Escape")
     time.sleep(0.5)
@@ -329,6 +331,7 @@ def case_pipeline(args, display, root):
     check(display.title(main) == TITLE_READY, "Escape made the results stale")
 
     display.click(table, LAYER_COLUMN_X[1], LAYER_ROW_Y0, repeat=2)
+    time.sleep(0.6)
     display.type_text("3000")
     display.key("Return")
     time.sleep(0.5)
