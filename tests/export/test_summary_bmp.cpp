@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <limits>
 
 #include "tests/support/temp_dir.h"
 #include "viewer/export/bmp_writer.h"
@@ -88,6 +89,22 @@ TEST(ParameterSummary, FlagsFormatAndTruncatedLengths) {
     EXPECT_NE(text.find("Velocity Rrrors Flag:              1\n"), std::string::npos);
     EXPECT_NE(text.find("Cell correlation length X:   3\n"), std::string::npos);
     EXPECT_NE(text.find("Cell correlation length Z:   -1\n"), std::string::npos);
+}
+
+TEST(ParameterSummary, CorrelationLengthsTruncatedAndSaturated) {
+    const struct {
+        double length;
+        const char* shown;
+    } cases[] = {{3.7, "3"}, {-1.9, "-1"}, {0.99, "0"}, {1e12, "2147483647"}, {-1e12, "-2147483648"},
+                 {std::numeric_limits<double>::quiet_NaN(), "0"}};
+    for (const auto& c : cases) {
+        SeismicParameters p;
+        p.V = c.length;
+        p.AP = c.length;
+        const std::string text = format_parameter_summary(p, default_settings(), {});
+        EXPECT_NE(text.find(std::string("Cell correlation length X:   ") + c.shown + "\n"), std::string::npos) << c.length;
+        EXPECT_NE(text.find(std::string("Cell correlation length Z:   ") + c.shown + "\n"), std::string::npos) << c.length;
+    }
 }
 
 TEST(ParameterSummary, WritesUnderACommaLocaleWithPoints) {

@@ -1,6 +1,7 @@
 // The two settings dialogs: texts on opening, reading back, the layer list and alpha rules,
 // Cancel's restore, the refusal of unusable parameters and a failed parameter-file write.
 #include <filesystem>
+#include <limits>
 
 #include "shell_fixture.h"
 #include "viewer/shell/dialogs.h"
@@ -59,6 +60,23 @@ TEST(ParametersDialog, ShowsGeneralAndIntegerTexts) {
     EXPECT_FALSE(v.checks.at(dlg171::add_noise)) << "0.5 truncates to 0";
     EXPECT_TRUE(v.checks.at(dlg171::add_noise2));
     EXPECT_FALSE(v.checks.at(dlg171::high_precision));
+}
+
+TEST(ParametersDialog, FlagBoxesCheckedWhenTheTruncatedValueIsNotZero) {
+    const struct {
+        double flag;
+        bool checked;
+    } cases[] = {{0.0, false}, {0.5, false}, {-0.99, false}, {1.0, true}, {-1.0, true}, {2.7, true},
+                 {1e300, true}, {std::numeric_limits<double>::infinity(), true},
+                 {std::numeric_limits<double>::quiet_NaN(), true}};
+    for (const auto& c : cases) {
+        ParametersDialogState s;
+        s.params.add_noise = c.flag;
+        s.params.add_noise2 = c.flag;
+        const DialogFieldValues v = fill_parameters_dialog(s);
+        EXPECT_EQ(v.checks.at(dlg171::add_noise), c.checked) << c.flag;
+        EXPECT_EQ(v.checks.at(dlg171::add_noise2), c.checked) << c.flag;
+    }
 }
 
 TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {

@@ -1,6 +1,8 @@
 // The parameter summary of a run, written line by line with "." as the decimal point.
 #include "viewer/export/parameter_summary.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <sys/stat.h>
@@ -20,6 +22,16 @@ __attribute__((format(printf, 2, 3))) void add(std::string& out, const char* for
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     out += buffer;
+}
+
+// A correlation length truncated toward zero to a whole number of cells, saturated to the int
+// range (0 when not a number) so that a hand-edited value cannot overflow the conversion.
+int whole_cells(double v) {
+    if (std::isnan(v)) return 0;
+    const double t = std::trunc(v);
+    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(t);
 }
 
 } // namespace
@@ -66,8 +78,8 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     add(out, "SNR (db):                    %.2f\n", p.noise_db);
     add(out, "Ambient Noise Flag:              %.0f\n", p.add_noise2);
     add(out, "SNR (db):                    %.2f\n", p.noise_db2);
-    add(out, "Cell correlation length X:   %d\n", static_cast<int>(p.V));
-    add(out, "Cell correlation length Z:   %d\n", static_cast<int>(p.AP));
+    add(out, "Cell correlation length X:   %d\n", whole_cells(p.V));
+    add(out, "Cell correlation length Z:   %d\n", whole_cells(p.AP));
     out += "\n";
     out += "5. DEM LAYER TABLE\n";
     out += kRuleDash;

@@ -142,6 +142,10 @@ std::string label_of(int id) {
     return std::to_string(id);
 }
 
+// A flag of the parameter file is set when its value, truncated toward zero, is not 0 (a value
+// from a hand-edited file may be huge or not a number; neither is 0).
+bool flag_set(double value) { return std::trunc(value) != 0.0; }
+
 constexpr long kMaxRangeLength = 100000; // a range longer than this is taken for a typing error
 
 } // namespace
@@ -227,8 +231,8 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     v.texts[dlg171::corr_x] = general(p.V);
     v.texts[dlg171::corr_z] = general(p.AP);
     v.texts[dlg171::noise_db] = general(p.noise_db);
-    v.checks[dlg171::add_noise] = static_cast<long long>(p.add_noise) != 0;
-    v.checks[dlg171::add_noise2] = static_cast<long long>(p.add_noise2) != 0;
+    v.checks[dlg171::add_noise] = flag_set(p.add_noise);
+    v.checks[dlg171::add_noise2] = flag_set(p.add_noise2);
     v.checks[dlg171::high_precision] = state.high_precision;
     return v;
 }
