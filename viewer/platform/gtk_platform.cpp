@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "viewer/platform/child_process.h"
 #include "viewer/platform/layer_window.h"
@@ -41,7 +40,7 @@ gboolean on_main_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     return TRUE;
 }
 
-gboolean on_main_button_press(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+gboolean on_main_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     GtkPlatform* platform = platform_of(data);
     WindowHost* host = platform->host();
     if (host == nullptr) return FALSE;
@@ -49,10 +48,7 @@ gboolean on_main_button_press(GtkWidget* widget, GdkEventButton* event, gpointer
     int y = truncate_coordinate(event->y);
     if (event->button == GDK_BUTTON_PRIMARY) {
         if (event->type == GDK_2BUTTON_PRESS) host->pointer_double_click(x, y);
-        else if (event->type == GDK_BUTTON_PRESS) {
-            gtk_widget_grab_focus(widget);
-            host->pointer_down(x, y, shift_held(event->state));
-        }
+        else if (event->type == GDK_BUTTON_PRESS) host->pointer_down(x, y, shift_held(event->state));
         return TRUE;
     }
     if (event->button == GDK_BUTTON_SECONDARY && event->type == GDK_BUTTON_PRESS) {
