@@ -53,11 +53,13 @@ TEST_F(ShellTest, SameExampleAgainKeepsResultsDifferentOneMakesThemStale) {
     app.view.results_valid = true;
     app.view.display_type = 4;
     app.view.seismic_view_requested = true;
+    app.view.mask_dirty = false;
     std::filesystem::remove(dir.file("seismicprocessing/modeltoseismic.txt"));
     handle_command(app, platform, 32975);
     EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt"))) << "re-exported";
     EXPECT_TRUE(app.view.results_valid);
     EXPECT_EQ(app.view.display_type, 4);
+    EXPECT_TRUE(app.view.mask_dirty) << "a model was read: the layer mask is built again";
 
     handle_command(app, platform, 32973);
     EXPECT_EQ(app.view.example_model, 1);

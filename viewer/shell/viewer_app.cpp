@@ -97,6 +97,7 @@ void select_example_model(ViewerApp& app, Platform& platform, int index) {
     app.view.example_model = index;
     platform.radio_check_menu_item(cmd::example_first, cmd::example_last, cmd::example_first + index - 1);
     app.model.has_footwall = false;
+    app.view.mask_dirty = true; // the mask follows the elements just read, whatever the index
     export_current_model(app, platform);
     if (index != previous || app.view.user_model_loaded) {
         mark_results_stale(app);
