@@ -125,8 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"value_decimal_comma.txt", "element 2: the radius \"12,5\""},
                       BadCase{"value_not_finite.txt", "element 2: the radius \"nan\""},
                       BadCase{"layer_two_signs.txt", "element 3: the layer \"+-3\" is not a whole number"},
-                      BadCase{"layer_not_whole.txt", "element 3: the layer \"2.5\" is not a whole number"}),
+                      BadCase{"layer_not_whole.txt", "element 3: the layer \"2.5\" is not a whole number"},
+                      // A long word is quoted by its first 40 characters only.
+                      BadCase{"value_word_too_long.txt",
+                              "element 2: the x \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a finite number"}),
     case_name<BadCase>);
+
+TEST(ModelReader, DirectoryIsRefusedWithTheSystemReason) {
+    TempDir dir;
+    DemModel model = loaded_run1_model();
+    const DemModel before = model;
+    EXPECT_EQ(load_model_file(model, dir.path), dir.path + ": Is a directory");
+    expect_same_model(model, before);
+}
 
 TEST(ModelReader, CountZeroGivesEmptyModelAndDefaultMeanRadius) {
     DemModel model = loaded_run1_model();

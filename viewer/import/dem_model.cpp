@@ -26,41 +26,46 @@ bool is_blank(char c) {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-// The whole file in memory; "" on success, else "<path>: <reason>".
-std::string read_file_bytes(const std::string& path, std::string& bytes) {
-    errno = 0;
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return describe_file_error(path, errno != 0 ? errno : ENOENT);
-    }
-    bytes.clear();
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes.append(buffer, got);
-    }
-    if (std::ferror(file.get()) != 0) {
-        return describe_file_error(path, errno != 0 ? errno : EIO);
-    }
-    return std::string();
-}
+// Longest word kept from a model results file; a number never comes near it.
+constexpr std::size_t kMaxWordLength = 256;
 
-// Hands out the white-space separated words of a text one at a time.
+// Characters of a refused word quoted in a message.
+constexpr std::size_t kQuotedWordLength = 40;
+
+// Hands out the white-space separated words of an open file one at a time, without holding the
+// file in memory. A word longer than kMaxWordLength keeps its first characters and is marked cut.
 struct WordReader {
-    const char* next;
-    const char* end;
+    std::FILE* file;
 };
 
-bool next_word(WordReader& reader, std::string& word) {
-    while (reader.next < reader.end && is_blank(*reader.next)) {
-        ++reader.next;
+bool next_word(WordReader& reader, std::string& word, bool& cut) {
+    word.clear();
+    cut = false;
+    int c = 0;
+    while ((c = std::getc(reader.file)) != EOF && is_blank(static_cast<char>(c))) {
     }
-    const char* start = reader.next;
-    while (reader.next < reader.end && !is_blank(*reader.next)) {
-        ++reader.next;
+    while (c != EOF && !is_blank(static_cast<char>(c))) {
+        if (word.size() < kMaxWordLength) {
+            word.push_back(static_cast<char>(c));
+        } else {
+            cut = true;
+        }
+        c = std::getc(reader.file);
     }
-    word.assign(start, reader.next);
     return !word.empty();
+}
+
+// A word for a message: in quotes, shortened when long.
+std::string quoted(const std::string& word, bool cut) {
+    if (!cut && word.size() <= kQuotedWordLength) {
+        return "\"" + word + "\"";
+    }
+    return "\"" + word.substr(0, kQuotedWordLength) + "...\"";
+}
+
+// "<path>: <the system's reason>" when reading the file failed, else "".
+std::string read_failure(std::FILE* file, const std::string& path) {
+    return std::ferror(file) != 0 ? describe_file_error(path, errno != 0 ? errno : EIO) : std::string();
 }
 
 bool convert_int(const std::string& word, int& value) {
@@ -86,19 +91,22 @@ const char* const kValueNames[4] = {"x", "y", "radius", "layer"};
 // fresh 1-based array with y negated. "" on success, else "<path>: <reason>"; elements is then
 // unspecified, so callers read into storage of their own.
 std::string read_model_results(const std::string& path, std::vector<DemElement>& elements) {
-    std::string bytes;
-    const std::string open_error = read_file_bytes(path, bytes);
-    if (!open_error.empty()) {
-        return open_error;
+    errno = 0;
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return describe_file_error(path, errno != 0 ? errno : ENOENT);
     }
-    WordReader reader{bytes.data(), bytes.data() + bytes.size()};
+    errno = 0;
+    WordReader reader{file.get()};
     std::string word;
-    if (!next_word(reader, word)) {
-        return path + ": the file holds no element count";
+    bool cut = false;
+    if (!next_word(reader, word, cut)) {
+        const std::string failure = read_failure(file.get(), path);
+        return failure.empty() ? path + ": the file holds no element count" : failure;
     }
     int count = 0;
-    if (!convert_int(word, count)) {
-        return path + ": the element count \"" + word + "\" is not a whole number";
+    if (cut || !convert_int(word, count)) {
+        return path + ": the element count " + quoted(word, cut) + " is not a whole number";
     }
     if (count < 0) {
         return path + ": the element count " + std::to_string(count) + " is below 0";
@@ -112,14 +120,16 @@ std::string read_model_results(const std::string& path, std::vector<DemElement>&
         double reals[3] = {0.0, 0.0, 0.0};
         int layer = 0;
         for (int v = 0; v < 4; ++v) {
-            if (!next_word(reader, word)) {
-                return path + ": the file ends after " + std::to_string(i - 1) + " of " +
-                       std::to_string(count) + " elements";
+            if (!next_word(reader, word, cut)) {
+                const std::string failure = read_failure(file.get(), path);
+                return failure.empty() ? path + ": the file ends after " + std::to_string(i - 1) + " of " +
+                                             std::to_string(count) + " elements"
+                                       : failure;
             }
-            const bool converted = v < 3 ? convert_real(word, reals[v]) : convert_int(word, layer);
+            const bool converted = !cut && (v < 3 ? convert_real(word, reals[v]) : convert_int(word, layer));
             if (!converted) {
-                return path + ": element " + std::to_string(i) + ": the " + kValueNames[v] + " \"" +
-                       word + "\" is not " + (v < 3 ? "a finite number" : "a whole number");
+                return path + ": element " + std::to_string(i) + ": the " + kValueNames[v] + " " +
+                       quoted(word, cut) + " is not " + (v < 3 ? "a finite number" : "a whole number");
             }
         }
         DemElement& element = elements[static_cast<std::size_t>(i)];
