@@ -204,6 +204,7 @@ TEST(FootwallCompanion, BadCompanionRefusesTheWholeLoad) {
 }
 
 struct CompanionCase {
+    const char* name;
     const char* picked;
     const char* companion;
 };
@@ -217,22 +218,24 @@ TEST_P(CompanionPath, FollowsTheRunFolderLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Names, CompanionPath,
     ::testing::Values(
-        CompanionCase{"run1/modelresults/modelresults263.txt", "run1/footwallposn/footwall263.txt"},
-        CompanionCase{"/data/run1/modelresults/modelresults263.txt", "/data/run1/footwallposn/footwall263.txt"},
+        CompanionCase{"RunFolder", "run1/modelresults/modelresults263.txt", "run1/footwallposn/footwall263.txt"},
+        CompanionCase{"AbsoluteRunFolder", "/data/run1/modelresults/modelresults263.txt", "/data/run1/footwallposn/footwall263.txt"},
         // 16 characters: only the marker is replaced.
-        CompanionCase{"run1/modelresults/modelresults.txt", "run1/footwallposn/footwall.txt"},
+        CompanionCase{"SixteenCharacters", "run1/modelresults/modelresults.txt", "run1/footwallposn/footwall.txt"},
         // 11 characters or fewer: used unchanged.
-        CompanionCase{"run1/modelresults/results.txt", "run1/footwallposn/results.txt"},
-        CompanionCase{"run1/modelresults/abcdefghijk", "run1/footwallposn/abcdefghijk"},
+        CompanionCase{"ShortNameUnchanged", "run1/modelresults/results.txt", "run1/footwallposn/results.txt"},
+        CompanionCase{"ElevenCharactersUnchanged", "run1/modelresults/abcdefghijk", "run1/footwallposn/abcdefghijk"},
         // Only the first occurrence, and only in the file name.
-        CompanionCase{"modelresults/x/modelresults_modelresults1.txt", "modelresults/footwallposn/footwall_modelresults1.txt"},
-        CompanionCase{"a\\run1\\modelresults\\modelresults5.txt", "a\\run1/footwallposn/footwall5.txt"},
-        CompanionCase{"modelresults/modelresults5.txt", "footwallposn/footwall5.txt"},
-        CompanionCase{"modelresults5.txt", "../footwallposn/footwall5.txt"},
-        CompanionCase{"./modelresults5.txt", "../footwallposn/footwall5.txt"},
-        CompanionCase{"../modelresults5.txt", "../../footwallposn/footwall5.txt"},
-        CompanionCase{"/modelresults/modelresults5.txt", "/footwallposn/footwall5.txt"},
-        CompanionCase{"run1//modelresults//modelresults5.txt", "run1/footwallposn/footwall5.txt"}),
-    [](const ::testing::TestParamInfo<CompanionCase>& param) { return std::to_string(param.index); });
+        CompanionCase{"FirstMarkerInNameOnly", "modelresults/x/modelresults_modelresults1.txt", "modelresults/footwallposn/footwall_modelresults1.txt"},
+        // A name exactly the marker.
+        CompanionCase{"MarkerOnly", "run1/modelresults/modelresults", "run1/footwallposn/footwall"},
+        CompanionCase{"BackslashSeparators", "a\\run1\\modelresults\\modelresults5.txt", "a\\run1/footwallposn/footwall5.txt"},
+        CompanionCase{"OneFolderDeep", "modelresults/modelresults5.txt", "footwallposn/footwall5.txt"},
+        CompanionCase{"CurrentDirectory", "modelresults5.txt", "../footwallposn/footwall5.txt"},
+        CompanionCase{"DotDirectory", "./modelresults5.txt", "../footwallposn/footwall5.txt"},
+        CompanionCase{"ParentDirectory", "../modelresults5.txt", "../../footwallposn/footwall5.txt"},
+        CompanionCase{"BelowRoot", "/modelresults/modelresults5.txt", "/footwallposn/footwall5.txt"},
+        CompanionCase{"DoubledSeparators", "run1//modelresults//modelresults5.txt", "run1/footwallposn/footwall5.txt"}),
+    CaseName());
 
 } // namespace
