@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "exchange/number_text.h"
 
 namespace {
+
+// Bytes of the line buffer the parameter file is read through.
+constexpr int kLineBufferSize = 512;
 
 bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -99,16 +101,19 @@ void apply_gridding_line(GriddingParams& params, const std::string& line) {
 }
 
 bool read_gridding_params(const std::string& path, GriddingParams& params) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
         std::cerr << "Warning: could not open seisparams.txt, using defaults: " << std::strerror(errno) << '\n';
         return false;
     }
     GriddingParams read = params;
-    std::string line;
-    while (std::getline(in, line)) {
+    // A line buffer of 512 bytes: a line of more than 511 characters arrives in pieces, each
+    // taken as a line of its own.
+    char line[kLineBufferSize];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
         apply_gridding_line(read, line);
     }
+    std::fclose(file);
     params = read;
     return true;
 }

@@ -25,8 +25,9 @@ struct GriddingParams {
 // there is none), add_noise read as a yes/no word.
 void apply_gridding_line(GriddingParams& params, const std::string& line);
 
-// Reads the parameter file onto params. When it cannot be opened, prints the warning with the
-// system's reason on stderr and returns false (params unchanged).
+// Reads the parameter file onto params, line by line through a 512-byte buffer (a longer line is
+// applied piece by piece). When it cannot be opened, prints the warning with the system's reason
+// on stderr and returns false (params unchanged).
 bool read_gridding_params(const std::string& path, GriddingParams& params);
 
 // Reads add_noise's word: true, 1.00, 1, t, yes, y give true; false, 0.00, 0, f, no, n give false

@@ -59,12 +59,25 @@ const LineCase kLineCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GriddingParamsLines, ::testing::ValuesIn(kLineCases), CaseName());
 
-TEST(GriddingParams, LongLineIsOneLine) {
+TEST(GriddingParams, LongLineArrivesInPiecesOf511Characters) {
+    // The file is read through a 512-byte line buffer: "DZ = 3" and 505 blanks fill the first
+    // piece; the rest of the line, "DX = 4", is read as a line of its own. Leading blanks of a
+    // line are no different: 600 of them form a blank piece and the key follows in the next.
     TempDir dir;
-    write_text_file(dir.file("seisparams.txt"), std::string(600, ' ') + "DX = 4\n");
+    write_text_file(dir.file("seisparams.txt"),
+                    "DZ = 3" + std::string(505, ' ') + "DX = 4\n" + std::string(600, ' ') + "f0 = 30\n");
     GriddingParams p;
     ASSERT_TRUE(read_gridding_params(dir.file("seisparams.txt"), p));
+    EXPECT_DOUBLE_EQ(p.DZ, 3.0);
     EXPECT_DOUBLE_EQ(p.DX, 4.0);
+    EXPECT_DOUBLE_EQ(p.f0, 30.0);
+
+    // A line of exactly 511 characters is still one line: its value is the prefix "3", DX is not set.
+    write_text_file(dir.file("seisparams.txt"), "DZ = 3" + std::string(499, ' ') + "DX = 4\n");
+    GriddingParams q;
+    ASSERT_TRUE(read_gridding_params(dir.file("seisparams.txt"), q));
+    EXPECT_DOUBLE_EQ(q.DZ, 3.0);
+    EXPECT_DOUBLE_EQ(q.DX, 15.0);
 }
 
 TEST(GriddingParams, MissingFileWarnsAndKeepsDefaults) {
