@@ -92,8 +92,12 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
         {dlg171::nt, "0", "Number of time samples (nt)"},
         {dlg171::n_ref, "-2", "Number of reference velocities during  PSPI depth migration"},
         {dlg171::pad_x, "-1", "Number of zero-padded spatial traces"},
-        {dlg171::pad_vel, "inf", "Velocity"},
         {dlg171::dt, "1e300", "Temporal Sampling  Interval (s)"},
+        // Labels shown twice are named with their heading or group.
+        {dlg171::pad_vel, "inf", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\""},
+        {dlg171::bottom_dens, "nan", "\"Density\" under \"Basement Padding Grid Cells\""},
+        {dlg171::noise_db2, "inf", "\"Target Model SNR (dB)\" under \"Synthetic Forward Modelling Properties\""},
+        {dlg171::noise_db, "-inf", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
     };
     for (const auto& c : cases) {
         ParametersDialogState s;

@@ -135,10 +135,21 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// Label of a dialog-171 control, for the refusal message.
+// Label of a dialog-171 control, for the refusal message. A label the dialog shows more than once
+// ("Density", "Velocity", "Target Model SNR (dB)") is followed by the heading or group it lies
+// under, so the message names one field.
 std::string label_of(int id) {
-    for (const DialogControl& c : parameters_dialog_layout().controls)
-        if (c.id == id) return trim(c.label);
+    const std::vector<DialogControl>& controls = parameters_dialog_layout().controls;
+    std::string section;
+    for (const DialogControl& c : controls) {
+        if (c.kind == Kind::group || c.kind == Kind::heading) section = trim(c.label);
+        if (c.id != id) continue;
+        const int same = static_cast<int>(std::count_if(controls.begin(), controls.end(), [&](const DialogControl& o) {
+            return o.id >= 0 && o.label == c.label;
+        }));
+        if (same > 1 && !section.empty()) return trim(c.label) + "\" under \"" + section;
+        return trim(c.label);
+    }
     return std::to_string(id);
 }
 
