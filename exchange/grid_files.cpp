@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
@@ -18,6 +19,9 @@ namespace {
 
 // Values of a text matrix formatted before they are written.
 constexpr std::size_t kTextBlockValues = std::size_t(1) << 18;
+
+// Longest text of one "%.10e" value with its separator: "-1.2345678901e+308 ".
+constexpr std::size_t kMaxValueText = 19;
 
 // Floats converted and written at a time.
 constexpr std::size_t kBinaryChunkFloats = std::size_t(1) << 16;
@@ -141,9 +145,22 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
         std::cerr << message << '\n';
         return message;
     }
-    // Rows are formatted a block at a time, in parallel, and written in order.
+    // Rows are formatted a block at a time, in parallel, and written in order. Every row's text is
+    // given its full room here, so nothing is allocated inside the parallel loop (where a failed
+    // allocation could not reach the caller).
     const long block_rows = std::max(1L, static_cast<long>(kTextBlockValues) / std::max(1L, cols));
-    std::vector<std::string> texts(static_cast<std::size_t>(std::min(rows, block_rows)));
+    std::vector<std::string> texts;
+    try {
+        texts.resize(static_cast<std::size_t>(std::min(rows, block_rows)));
+        for (std::string& text : texts) {
+            text.reserve(static_cast<std::size_t>(cols) * kMaxValueText);
+        }
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        const std::string message = describe_file_error(path, ENOMEM);
+        std::cerr << message << '\n';
+        return message;
+    }
     int write_errno = 0;
     for (long first = 0; first < rows && write_errno == 0; first += block_rows) {
         const long count = std::min(block_rows, rows - first);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include <omp.h>
+
 namespace {
 
 constexpr double kPiSquared = 9.869604401089358;
@@ -61,30 +63,36 @@ DepthGrid convolve_columns(const DepthGrid& reflectivity, const std::vector<doub
     }
     const long s = static_cast<long>(shift);
     const long n = static_cast<long>(nz);
+    // Per-thread buffers, allocated here so that no allocation happens inside the parallel region:
+    // a column, the rows of its non-zero coefficients (ascending) and the kept outputs.
+    const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+    std::vector<double> columns(threads * nz);
+    std::vector<long> reflector_rows(threads * nz);
+    std::vector<double> kept_rows(threads * nz);
 #pragma omp parallel
     {
-        std::vector<double> column(nz);
-        std::vector<long> reflectors; // rows of the column whose coefficient is not zero, ascending
-        reflectors.reserve(nz);
-        std::vector<double> kept(nz);
+        const std::size_t thread = static_cast<std::size_t>(omp_get_thread_num());
+        double* column = &columns[thread * nz];
+        long* const reflectors_begin = &reflector_rows[thread * nz];
+        double* kept = &kept_rows[thread * nz];
 #pragma omp for schedule(static)
         for (long c = 0; c < static_cast<long>(nx); ++c) {
-            reflectors.clear();
+            long* reflectors_end = reflectors_begin;
             for (std::size_t r = 0; r < nz; ++r) {
                 column[r] = reflectivity.values[r * nx + static_cast<std::size_t>(c)];
                 if (column[r] != 0.0) {
-                    reflectors.push_back(static_cast<long>(r));
+                    *reflectors_end++ = static_cast<long>(r);
                 }
             }
-            std::fill(kept.begin(), kept.end(), 0.0);
+            std::fill(kept, kept + nz, 0.0);
             // y[i + j] += x[j] w[i], wavelet sample i in the outer loop, so every output sums its
             // terms in the order of the full convolution; y[m] is kept at row m - s. Zero
             // coefficients add nothing and are passed over.
             for (long i = 0; i < n; ++i) {
                 const double wi = wavelet[static_cast<std::size_t>(i)];
                 // Rows j with 0 <= i + j - s < n.
-                auto j = std::lower_bound(reflectors.begin(), reflectors.end(), s - i);
-                for (; j != reflectors.end() && *j < n + s - i; ++j) {
+                const long* j = std::lower_bound(reflectors_begin, reflectors_end, s - i);
+                for (; j != reflectors_end && *j < n + s - i; ++j) {
                     kept[static_cast<std::size_t>(i + *j - s)] += column[static_cast<std::size_t>(*j)] * wi;
                 }
             }

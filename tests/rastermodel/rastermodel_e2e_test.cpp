@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -194,6 +196,41 @@ TEST(RastermodelProgram, LongerModelGivesAWaveletCentredOnTheInterface) {
     }
     EXPECT_GT(refl[peak_refl * nx + 1], 0.05) << "impedance increases downwards at the interface";
     EXPECT_EQ(peak_conv, peak_refl);
+}
+
+TEST(RastermodelProgram, OutputsDoNotDependOnTheThreadCount) {
+    // A model large enough for every parallel loop (filters, convolution, text formatting) to
+    // share its work: one thread and four threads must write the same bytes.
+    std::string model = "model_increment_number_1\nID X(m) Y(m) Radius(m) LayerID Incr-maxshear Density Velocity\n";
+    int id = 1;
+    for (int row = 0; row < 50; ++row) {
+        for (int col = 0; col < 120; ++col) {
+            const int layer = 1 + row / 7;
+            char line[160];
+            std::snprintf(line, sizeof line, "%d %.3f %.3f %.2f %d 0 %d %d\n", id++, col * 12.5 + (row % 2) * 6.0,
+                          row * 11.0 + (col % 5) * 0.7, 6.0 + (col * 7 + row) % 4, layer, 2000 + 90 * layer,
+                          2200 + 250 * layer);
+            model += line;
+        }
+    }
+    std::vector<std::string> outputs[2];
+    const char* const threads[2] = {"1", "4"};
+    for (int k = 0; k < 2; ++k) {
+        WorkDir work;
+        write_text_file(work.file("modeltoseismic.txt"), model);
+        write_text_file(work.file("seisparams.txt"), "DX = 5\nDZ = 5\nf0 = 30\n");
+        ASSERT_EQ(::setenv("OMP_NUM_THREADS", threads[k], 1), 0);
+        const RunResult r = work.run();
+        ::unsetenv("OMP_NUM_THREADS");
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (const char* name : kOutputs) {
+            outputs[k].push_back(read_whole_file(work.file(name)));
+        }
+    }
+    for (std::size_t f = 0; f < outputs[0].size(); ++f) {
+        EXPECT_FALSE(outputs[0][f].empty()) << kOutputs[f];
+        EXPECT_TRUE(outputs[0][f] == outputs[1][f]) << kOutputs[f] << " differs between 1 and 4 threads";
+    }
 }
 
 struct FailureCase {
