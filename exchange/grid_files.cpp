@@ -196,7 +196,7 @@ std::string write_binary_floats(const std::string& path, const double* grid, lon
     for (std::size_t start = 0; start < count && write_errno == 0; start += kBinaryChunkFloats) {
         const std::size_t n = std::min(kBinaryChunkFloats, count - start);
         for (std::size_t i = 0; i < n; ++i) {
-            put_little_endian(&bytes[i * 4], static_cast<float>(grid[start + i]));
+            put_little_endian(&bytes[i * 4], round_to_float(grid[start + i]));
         }
         if (std::fwrite(bytes.data(), 4, n, file) != n) {
             write_errno = errno != 0 ? errno : EIO;

@@ -3,6 +3,8 @@
 #include "exchange/number_text.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <system_error>
 
@@ -36,6 +38,18 @@ void append_scientific(std::string& out, double v, int decimals) {
 
 void append_general(std::string& out, double v) {
     append_to_chars(out, v, std::chars_format::general, 6);
+}
+
+float round_to_float(double v) {
+    const double largest = static_cast<double>(std::numeric_limits<float>::max());
+    if (!(std::fabs(v) > largest)) {
+        return static_cast<float>(v); // within range, or NaN
+    }
+    // Halfway between the largest float and the next power of two: from there on, infinity.
+    const double halfway = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+    const float magnitude = std::fabs(v) < halfway ? std::numeric_limits<float>::max()
+                                                   : std::numeric_limits<float>::infinity();
+    return std::signbit(v) ? -magnitude : magnitude;
 }
 
 void append_int(std::string& out, long long v) {

@@ -15,6 +15,11 @@ void append_scientific(std::string& out, double v, int decimals);
 // Appends v as printf("%g") would in the C locale (six significant digits).
 void append_general(std::string& out, double v);
 
+// v rounded to the nearest single-precision float, as IEEE-754 rounds: values beyond the float
+// range become infinity (values up to half a step above the largest float round to it), NaN stays
+// NaN. Defined for every double, unlike a plain conversion of an out-of-range value.
+float round_to_float(double v);
+
 // Appends a decimal integer.
 void append_int(std::string& out, long long v);
 

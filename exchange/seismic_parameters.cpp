@@ -72,7 +72,7 @@ void apply_parameter(SeismicParameters& p, const char* key, double value) {
     } else if (std::strcmp(key, "nt") == 0) {
         store_truncated(value, p.nt);
     } else if (std::strcmp(key, "DT") == 0) {
-        p.DT = static_cast<float>(value); // IEEE rounding, overflow to infinity
+        p.DT = round_to_float(value);
     }
 }
 

@@ -52,6 +52,24 @@ TEST(NumberText, FixedScientificAndGeneralMatchPrintf) {
     }
 }
 
+TEST(NumberText, RoundToFloatAsIeeeWithOverflowToInfinity) {
+    const double largest = static_cast<double>(std::numeric_limits<float>::max());
+    const double halfway = std::ldexp(2.0 - std::ldexp(1.0, -24), 127); // largest + half a step
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(round_to_float(0.1), 0.1f);
+    EXPECT_EQ(round_to_float(0.00125), 0.00125f);
+    EXPECT_EQ(round_to_float(-2.5), -2.5f);
+    EXPECT_EQ(round_to_float(largest), std::numeric_limits<float>::max());
+    EXPECT_EQ(round_to_float(std::nextafter(halfway, 0.0)), std::numeric_limits<float>::max());
+    EXPECT_EQ(round_to_float(-std::nextafter(halfway, 0.0)), -std::numeric_limits<float>::max());
+    EXPECT_EQ(round_to_float(halfway), inf); // a tie goes to the even neighbour, infinity
+    EXPECT_EQ(round_to_float(1e40), inf);
+    EXPECT_EQ(round_to_float(-1e300), -inf);
+    EXPECT_EQ(round_to_float(std::numeric_limits<double>::infinity()), inf);
+    EXPECT_TRUE(std::isnan(round_to_float(std::nan(""))));
+    EXPECT_EQ(round_to_float(1e-50), 0.0f);
+}
+
 TEST(NumberText, IntegersAndParsing) {
     std::string text;
     append_int(text, -2147483648LL);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "tests/support/file_test_support.h"
@@ -148,6 +149,7 @@ const ReaderCase kReaderCases[] = {
     {"NoFinalLineFeed", "nt = 77", 15, 15, 0, 5, 77, 0.004f},
     {"UnknownKeysIgnored", "foo = 1\nDXX = 3\n", 15, 15, 0, 5, 1000, 0.004f},
     {"IntegerOutOfRangeIgnored", "nt = 1e12\n", 15, 15, 0, 5, 1000, 0.004f},
+    {"DTBeyondFloatRangeIsInfinite", "DT = 1e300\n", 15, 15, 0, 5, 1000, std::numeric_limits<float>::infinity()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeismicParametersReaderTable, ::testing::ValuesIn(kReaderCases),
