@@ -36,6 +36,3 @@ std::string format_model_results(const std::vector<ModelElement>& elements);
 
 // Writes text to path; false when the file cannot be written.
 bool write_text_file(const std::string& path, const std::string& text);
-
-// A picture of the model, discs coloured by layer, as a binary PPM (width in pixels).
-std::string render_model_ppm(const ExampleModel& model, int width);

@@ -1,5 +1,5 @@
 // make_example_models: writes the six example model results files into a folder; with --user-run
-// the user-style run (modelresults/ and footwallposn/), with --pictures a PPM of each model.
+// the user-style run (modelresults/ and footwallposn/), with --pictures a PNG of each model.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "tools/models/example_models.h"
+#include "tools/models/model_pictures.h"
 
 namespace {
+
+constexpr int kPictureWidth = 2400; // pixels across a model picture
 
 int usage() {
     std::fprintf(stderr,
                  "usage: make_example_models OUTDIR            six examples as OUTDIR/modelresults<N>.txt\n"
                  "       make_example_models --user-run RUNDIR  RUNDIR/modelresults/modelresults120.txt and\n"
                  "                                              RUNDIR/footwallposn/footwall120.txt\n"
-                 "       make_example_models --pictures OUTDIR  OUTDIR/model<N>.ppm of every model\n");
+                 "       make_example_models --pictures OUTDIR  OUTDIR/model<N>.png of every model\n");
     return 2;
 }
 
@@ -53,15 +56,21 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) {
         const std::string dir = argv[2];
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
         std::vector<int> list = example_increments();
         list.push_back(kUserRunIncrement);
         bool ok = true;
 #pragma omp parallel for schedule(dynamic)
         for (int i = 0; i < static_cast<int>(list.size()); ++i) {
             const ExampleModel m = build_example_model(list[static_cast<std::size_t>(i)]);
-            const bool w = write_or_report(dir + "/model" + std::to_string(m.increment) + ".ppm", render_model_ppm(m, 2400));
+            const std::string error =
+                write_model_png(m, kPictureWidth, dir + "/model" + std::to_string(m.increment) + ".png");
 #pragma omp critical
-            ok = ok && w;
+            {
+                if (!error.empty()) std::fprintf(stderr, "make_example_models: cannot write %s\n", error.c_str());
+                ok = ok && error.empty();
+            }
         }
         return ok ? 0 : 1;
     }
