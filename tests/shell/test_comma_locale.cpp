@@ -1,35 +1,14 @@
 // Texts the viewer writes and shows keep "." as the decimal point under a locale that uses a comma.
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
-
 #include "shell_fixture.h"
+#include "tests/support/file_test_support.h"
 #include "viewer/export/parameter_summary.h"
 #include "viewer/shell/dialogs.h"
 #include "viewer/shell/readouts.h"
 
-namespace {
-
-// Builds a German locale into dir (with the system's locale sources) and switches to it.
-bool enter_comma_locale(const TempWorkDir& dir) {
-    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") || !std::filesystem::exists("/usr/bin/localedef"))
-        return false;
-    const std::string target = dir.file("locales");
-    const std::string command = "/usr/bin/localedef -i de_DE -f UTF-8 " + target + "/de_DE.UTF-8 >/dev/null 2>&1";
-    std::filesystem::create_directories(target);
-    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(target + "/de_DE.UTF-8")) return false;
-    setenv("LOCPATH", target.c_str(), 1);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return false;
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    return std::string(probe) == "1,5";
-}
-
-} // namespace
-
 TEST_F(ShellTest, WritersAndReadoutsKeepThePointUnderACommaLocale) {
     start();
-    if (!enter_comma_locale(dir)) GTEST_SKIP() << "no comma locale can be built here";
+    CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma locale can be built here";
 
     SummarySettings settings;
     settings.mean_radius = 12.5;
@@ -53,5 +32,4 @@ TEST_F(ShellTest, WritersAndReadoutsKeepThePointUnderACommaLocale) {
     layer_table_start_edit(app, 0, 1, nullptr);
     layer_table_commit(app, platform, "2450.5");
     EXPECT_EQ(dir.read("seismicprocessing/implayers.txt").substr(0, 18), "1\t2450.50\t2100.00\n");
-    std::setlocale(LC_ALL, "C");
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 struct TempWorkDir {
@@ -14,7 +15,9 @@ struct TempWorkDir {
 
     explicit TempWorkDir(bool enter = true) {
         char pattern[] = "/tmp/tessik_test_XXXXXX";
-        path = mkdtemp(pattern);
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) throw std::runtime_error("cannot create a temporary directory under /tmp");
+        path = made;
         previous = std::filesystem::current_path().string();
         if (enter) std::filesystem::current_path(path);
     }

@@ -57,18 +57,6 @@ std::string layer_cell_text(const LayerTable& table, int row, int col) {
     return fixed2(col == 1 ? p.vp : p.density);
 }
 
-bool parse_positive_number(const std::string& text, double* value) {
-    const char* begin = text.c_str();
-    while (*begin && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-    const char* end = begin;
-    const double v = parse_c_double(begin, &end);
-    if (end == begin) return false;
-    while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-    if (*end != '\0' || !std::isfinite(v) || !(v > 0.0)) return false;
-    *value = v;
-    return true;
-}
-
 bool start_layer_edit(LayerEditor& editor, const LayerTable& table, int row, int col, std::string* text) {
     if (editor.in_progress || !valid_cell(table, row, col)) return false;
     editor.row = row;
@@ -89,7 +77,7 @@ LayerEditOutcome commit_layer_edit(LayerEditor& editor, LayerTable& table, const
     out.cell_text = text.substr(0, 127);
     if (valid_cell(table, editor.row, editor.col)) {
         double value = 0.0;
-        if (parse_positive_number(out.cell_text, &value)) {
+        if (parse_positive_value(out.cell_text, value)) {
             LayerProperty& p = table[static_cast<std::size_t>(editor.row)];
             (editor.col == 1 ? p.vp : p.density) = value;
             out.stored = true;

@@ -45,6 +45,3 @@ LayerEditOutcome cancel_layer_edit(LayerEditor& editor, const LayerTable& table)
 // next row's Vp; backwards density -> Vp -> previous row's density, and the first Vp stays put.
 LayerEditOutcome tab_layer_edit(LayerEditor& editor, LayerTable& table, const std::string& text, bool backwards);
 
-// Parses a cell text: true with *value when the whole text (blanks around allowed) is a finite
-// number above 0.
-bool parse_positive_number(const std::string& text, double* value);
