@@ -37,6 +37,11 @@ TEST(SeismicParametersWriter, DefaultsGiveTheExactText) {
     EXPECT_EQ(read_whole_file(path), kDefaultText);
 }
 
+// make run starts a working directory from this file; it must be what the viewer itself writes.
+TEST(SeismicParametersWriter, ShippedDefaultFileIsTheViewersDefaultText) {
+    EXPECT_EQ(read_whole_file(std::string(TESSIK_SOURCE_DIR) + "/examples/seisparams.txt"), kDefaultText);
+}
+
 TEST(SeismicParametersWriter, RoundsOnWritingAndTruncatesAnOldFile) {
     TempDir dir;
     const std::string path = dir.file("seisparams.txt");
