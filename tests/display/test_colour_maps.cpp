@@ -100,6 +100,36 @@ TEST(DisplayColourMaps, LayerPalettes) {
     EXPECT_EQ(layer_colour(1, 155, 0) >> 24, 155u);
 }
 
+// Layer numbers come from model files as any 32-bit integer. The palette index of a huge layer
+// follows the same modular rule as a small one (no overflow into a negative index).
+TEST(DisplayColourMaps, HugeLayerNumbersFollowThePaletteRule) {
+    struct HugeCase {
+        int scheme;
+        int layer;
+        int same_as; // a small layer with the same table entry and factor
+    };
+    // Each small layer shares the huge one's table entry, factor band and odd or even parity:
+    // Geologic f = 1e9: (3f) mod 10 = 0, (f / 10) mod 4 = 0, like layer 1. For 2^31 - 1 (f = 2^31 - 2):
+    // Vivid (2f) mod 6 = 0 like layer 1; High Contrast (3f) mod 8 = 2 like layer 7; Earth f mod 6 = 0
+    // with k = 0 like layer 1; Color Blind (3f) mod 8 = 2 in an odd block of 8 like layer 15.
+    // Monochrome Slate, 2^31 - 2: (29f) mod 105 = 55 and even, like layer 126.
+    const HugeCase cases[] = {{0, 1000000001, 1}, {1, 2147483647, 1}, {2, 2147483647, 7},
+                              {3, 2147483647, 1}, {4, 2147483646, 126}, {5, 2147483647, 15}};
+    for (const HugeCase& c : cases) {
+        EXPECT_EQ(layer_colour(c.layer, 255, c.scheme), layer_colour(c.same_as, 255, c.scheme))
+            << "scheme " << c.scheme << " layer " << c.layer;
+    }
+    for (int scheme = 0; scheme < kDemColourSchemeCount; ++scheme) {
+        for (int layer : {2147483647, 2147483646, 1000000001, 715827883}) {
+            const std::uint32_t c = layer_colour(layer, 255, scheme);
+            for (int shift : {0, 8, 16}) {
+                EXPECT_GE((c >> shift) & 0xFF, 20u) << scheme << " " << layer;
+                EXPECT_LE((c >> shift) & 0xFF, 238u) << scheme << " " << layer;
+            }
+        }
+    }
+}
+
 TEST(DisplayColourMaps, LayerChannelsStayWithin20And238) {
     for (int scheme = 0; scheme < kDemColourSchemeCount; ++scheme) {
         for (int layer = 1; layer <= 200; ++layer) {

@@ -51,8 +51,10 @@ const Rgb kYellowRoseBlue[3][2] = {{{238, 210, 25}, {225, 195, 20}},
                                    {{195, 75, 125}, {181, 61, 111}},
                                    {{30, 115, 220}, {20, 100, 205}}};
 
+// layer >= 1. The multiples of f are taken in 64 bits: a layer number near the top of the int
+// range would otherwise overflow into a negative table index.
 Rgb palette_colour(int layer, int scheme) {
-    const int f = layer - 1;
+    const long long f = static_cast<long long>(layer) - 1;
     const bool odd = (layer % 2) != 0;
     switch (scheme) {
     case 1:
@@ -64,7 +66,7 @@ Rgb palette_colour(int layer, int scheme) {
         return scaled(kEarth[f % 6], odd ? 0.85f + 0.25f * k : 0.85f - 0.15f * k);
     }
     case 4: {
-        int g = 115 + (29 * f) % 105;
+        int g = 115 + static_cast<int>((29 * f) % 105);
         if (!odd) g -= 18;
         const int r = palette_byte(static_cast<float>(g));
         return {r, palette_byte(static_cast<float>(r + 4)), palette_byte(static_cast<float>(r + 9))};
