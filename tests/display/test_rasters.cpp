@@ -30,38 +30,78 @@ TEST(DisplayRasters, SeismicGridFillsThePlotAtZoomOne) {
     EXPECT_EQ(raster_pixel(raster, 10, 5), grey_of(0.0f));   // the centre sample
 }
 
+// Zoom and pan cases for the exhaustive probes: an odd zoom, the smallest zoom, a pan that puts
+// the grid's first rows and columns outside the plot, and one that leaves the lower right white.
+const RasterView kProbeViews[] = {{1.37f, -3, 2}, {0.9f, 4, -5}, {2.3f, -40, -25}, {1.0f, 30, 17}};
+
 // Every pixel of the vectorised raster against the bilinear formula and the scalar colour
-// functions, for every map, at an odd zoom and pan.
+// functions, for every map, at several zooms and pans (the rows are split among the threads, each
+// walking its own block of pixel rows).
 TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
     const int rows = 7, cols = 9;
     std::vector<float> grid(static_cast<std::size_t>(rows * cols));
     for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<float>((i * 37) % 23) / 11.0f - 1.0f;
-    RasterView view;
-    view.zoom = 1.37f;
-    view.pan_x = -3;
-    view.pan_y = 2;
     const int width = 53, height = 31;
-    for (int map = -1; map <= 7; ++map) {
+    for (const RasterView& view : kProbeViews) {
+        for (int map = -1; map <= 7; ++map) {
+            PlotRaster raster;
+            ASSERT_TRUE(create_plot_raster(raster, width, height));
+            fill_raster(raster, 0x00FFFFFFu);
+            compute_seismic_raster(raster, grid.data(), rows, cols, 0.7f, 1.5f, map, view);
+            for (int i = 0; i < height; ++i) {
+                for (int j = 0; j < width; ++j) {
+                    const float rp = static_cast<float>(i - view.pan_y) / (static_cast<float>(height - 1) * view.zoom) * (rows - 1);
+                    const float cp = static_cast<float>(j - view.pan_x) / (static_cast<float>(width - 1) * view.zoom) * (cols - 1);
+                    std::uint32_t expected = 0x00FFFFFFu;
+                    if (rp > -1.0f && rp < rows && cp > -1.0f && cp < cols) {
+                        const int r0 = static_cast<int>(rp), c0 = static_cast<int>(cp);
+                        const int r1 = r0 + 1 < rows ? r0 + 1 : r0, c1 = c0 + 1 < cols ? c0 + 1 : c0;
+                        const float fr = std::max(0.0f, rp - static_cast<float>(r0));
+                        const float fc = std::max(0.0f, cp - static_cast<float>(c0));
+                        auto g = [&](int r, int c) { return grid[static_cast<std::size_t>(r * cols + c)]; };
+                        const float value = (1.0f - fr) * ((1.0f - fc) * g(r0, c0) + fc * g(r0, c1)) +
+                                            fr * ((1.0f - fc) * g(r1, c0) + fc * g(r1, c1));
+                        expected = seismic_colour(normalise_amplitude(value, 0.7f, 1.5f), map);
+                    }
+                    ASSERT_EQ(raster_pixel(raster, j, i), expected)
+                        << "map " << map << " zoom " << view.zoom << " pixel " << j << "," << i;
+                }
+            }
+        }
+    }
+}
+
+// The impedance raster pixel by pixel against its rule: positions clamped to the grid, the depth
+// scaled by the structure height over the rows' span, the width by cols over cols - 1.
+TEST(DisplayRasters, ImpedanceMatchesItsRuleAtEveryPixel) {
+    const int rows = 6, cols = 8;
+    std::vector<float> grid(static_cast<std::size_t>(rows * cols));
+    for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = 3.0e6f + 1.0e5f * static_cast<float>((i * 29) % 17);
+    const float gmin = 3.1e6f, gmax = 4.4e6f; // a narrower range than the grid's, so u clips
+    const ImpedanceGeometry geometry{12.0, 10.0, 64.0};
+    const int width = 47, height = 29;
+    for (const RasterView& view : kProbeViews) {
         PlotRaster raster;
         ASSERT_TRUE(create_plot_raster(raster, width, height));
         fill_raster(raster, 0x00FFFFFFu);
-        compute_seismic_raster(raster, grid.data(), rows, cols, 0.7f, 1.5f, map, view);
+        compute_impedance_raster(raster, grid.data(), rows, cols, gmin, gmax, geometry, view);
+        const float depth_ratio = static_cast<float>(64.0 / ((rows - 1) * 10.0));
+        const float width_ratio = static_cast<float>((cols * 12.0) / ((cols - 1) * 12.0));
         for (int i = 0; i < height; ++i) {
+            const float f = static_cast<float>(i - view.pan_y) / std::max(1.0f, static_cast<float>(height - 1) * view.zoom);
+            const float rp = std::clamp(static_cast<float>(rows - 1) * (f * depth_ratio), 0.0f, static_cast<float>(rows - 1));
             for (int j = 0; j < width; ++j) {
-                const float rp = static_cast<float>(i - view.pan_y) / (static_cast<float>(height - 1) * view.zoom) * (rows - 1);
-                const float cp = static_cast<float>(j - view.pan_x) / (static_cast<float>(width - 1) * view.zoom) * (cols - 1);
-                std::uint32_t expected = 0x00FFFFFFu;
-                if (rp > -1.0f && rp < rows && cp > -1.0f && cp < cols) {
-                    const int r0 = static_cast<int>(rp), c0 = static_cast<int>(cp);
-                    const int r1 = r0 + 1 < rows ? r0 + 1 : r0, c1 = c0 + 1 < cols ? c0 + 1 : c0;
-                    const float fr = std::max(0.0f, rp - static_cast<float>(r0));
-                    const float fc = std::max(0.0f, cp - static_cast<float>(c0));
-                    auto g = [&](int r, int c) { return grid[static_cast<std::size_t>(r * cols + c)]; };
-                    const float value = (1.0f - fr) * ((1.0f - fc) * g(r0, c0) + fc * g(r0, c1)) +
-                                        fr * ((1.0f - fc) * g(r1, c0) + fc * g(r1, c1));
-                    expected = seismic_colour(normalise_amplitude(value, 0.7f, 1.5f), map);
-                }
-                ASSERT_EQ(raster_pixel(raster, j, i), expected) << "map " << map << " pixel " << j << "," << i;
+                const float g = static_cast<float>(j - view.pan_x) / std::max(1.0f, static_cast<float>(width - 1) * view.zoom);
+                const float cp = std::clamp(g * width_ratio * static_cast<float>(cols - 1), 0.0f, static_cast<float>(cols - 1));
+                const int r0 = static_cast<int>(rp), c0 = static_cast<int>(cp);
+                const int r1 = r0 + 1 < rows ? r0 + 1 : r0, c1 = c0 + 1 < cols ? c0 + 1 : c0;
+                const float fr = rp - static_cast<float>(r0), fc = cp - static_cast<float>(c0);
+                auto at = [&](int r, int c) { return grid[static_cast<std::size_t>(r * cols + c)]; };
+                const float value = (1.0f - fr) * ((1.0f - fc) * at(r0, c0) + fc * at(r0, c1)) +
+                                    fr * ((1.0f - fc) * at(r1, c0) + fc * at(r1, c1));
+                const float u = std::clamp((value - gmin) / (gmax - gmin), 0.0f, 1.0f);
+                ASSERT_EQ(raster_pixel(raster, j, i), impedance_colour(u))
+                    << "zoom " << view.zoom << " pixel " << j << "," << i;
             }
         }
     }

@@ -38,24 +38,26 @@ inline float impedance_fraction(float value, float lo, float span) {
     return clip01(u);
 }
 
+// Each map comes twice: name_of_clipped(s) takes s already in [-1, 1] (what normalise returns,
+// so the raster loops clip once), name(s) clips first. Clipping twice gives the same s.
+
 // Red-White-Blue (0) and Red-White-Black (5).
-inline std::uint32_t red_white_blue(float s) {
-    s = clip_amplitude(s);
+inline std::uint32_t red_white_blue_of_clipped(float s) {
     const bool neg = s < 0.0f;
     const int k = byte_of(255.0f * (1.0f - std::fabs(s)));
     return pack(neg ? k : 255, k, neg ? 255 : k);
 }
+inline std::uint32_t red_white_blue(float s) { return red_white_blue_of_clipped(clip_amplitude(s)); }
 
-inline std::uint32_t red_white_black(float s) {
-    s = clip_amplitude(s);
+inline std::uint32_t red_white_black_of_clipped(float s) {
     const bool neg = s < 0.0f;
     const int k = byte_of(255.0f * (1.0f - std::fabs(s)));
     return pack(neg ? k : 255, k, k);
 }
+inline std::uint32_t red_white_black(float s) { return red_white_black_of_clipped(clip_amplitude(s)); }
 
 // Blue-Cyan-White-Orange-Red (1): t = 2s above zero, w = 2|s| below.
-inline std::uint32_t blue_cyan_white_orange_red(float s) {
-    s = clip_amplitude(s);
+inline std::uint32_t blue_cyan_white_orange_red_of_clipped(float s) {
     const bool neg = s < 0.0f;
     const float q = 2.0f * std::fabs(s);
     const bool low = q <= 1.0f;
@@ -68,9 +70,9 @@ inline std::uint32_t blue_cyan_white_orange_red(float s) {
     const int g_neg = low ? 255 : g_neg_high;
     return pack(neg ? low_fall : 255, neg ? g_neg : g_pos, neg ? 255 : low_fall);
 }
+inline std::uint32_t blue_cyan_white_orange_red(float s) { return blue_cyan_white_orange_red_of_clipped(clip_amplitude(s)); }
 
-inline std::uint32_t turbo(float s) {
-    s = clip_amplitude(s);
+inline std::uint32_t turbo_of_clipped(float s) {
     const float u = clip01((s + 1.0f) / 2.0f);
     const float u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
     const float r = 0.13572139f + 4.6153927f * u - 42.660324f * u2 + 132.13109f * u3 - 152.9424f * u4 + 59.28638f * u5;
@@ -78,12 +80,13 @@ inline std::uint32_t turbo(float s) {
     const float b = 0.1066733f + 12.641946f * u - 60.582047f * u2 + 110.36277f * u3 - 89.90311f * u4 + 27.34825f * u5;
     return pack(byte_of(255.0f * clip01(r)), byte_of(255.0f * clip01(g)), byte_of(255.0f * clip01(b)));
 }
+inline std::uint32_t turbo(float s) { return turbo_of_clipped(clip_amplitude(s)); }
 
-inline std::uint32_t greyscale(float s) {
-    s = clip_amplitude(s);
+inline std::uint32_t greyscale_of_clipped(float s) {
     const int g = byte_of(255.0f * clip01((s + 1.0f) / 2.0f));
     return pack(g, g, g);
 }
+inline std::uint32_t greyscale(float s) { return greyscale_of_clipped(clip_amplitude(s)); }
 
 // Selects the value of the segment: u <= 0.25 the first, else <= 0.5, else <= 0.75, else the last.
 inline float by_segment(bool s0, bool s1, bool s2, float v0, float v1, float v2, float v3) {
@@ -94,8 +97,7 @@ inline float by_segment(bool s0, bool s1, bool s2, float v0, float v1, float v2,
 }
 
 // Viridis: linear between five control points; u = 0.25 exactly ends the first segment.
-inline std::uint32_t viridis(float s) {
-    s = clip_amplitude(s);
+inline std::uint32_t viridis_of_clipped(float s) {
     const float u = clip01((s + 1.0f) / 2.0f);
     const bool s0 = u <= 0.25f, s1 = u <= 0.5f, s2 = u <= 0.75f;
     const float start = by_segment(s0, s1, s2, 0.0f, 0.25f, 0.5f, 0.75f);
@@ -108,9 +110,9 @@ inline std::uint32_t viridis(float s) {
     const float bb = by_segment(s0, s1, s2, 139.0f, 140.0f, 98.0f, 37.0f);
     return pack(byte_of(ar + t * (br - ar)), byte_of(ag + t * (bg - ag)), byte_of(ab + t * (bb - ab)));
 }
+inline std::uint32_t viridis(float s) { return viridis_of_clipped(clip_amplitude(s)); }
 
-inline std::uint32_t vik(float s) {
-    s = clip_amplitude(s);
+inline std::uint32_t vik_of_clipped(float s) {
     const bool neg = s < 0.0f;
     const float v = std::fabs(s);
     const int up = byte_of(230.0f + 25.0f * v);
@@ -118,6 +120,7 @@ inline std::uint32_t vik(float s) {
     const int mid = byte_of(230.0f - 80.0f * v);
     return pack(neg ? down : up, neg ? mid : down, neg ? up : down);
 }
+inline std::uint32_t vik(float s) { return vik_of_clipped(clip_amplitude(s)); }
 
 // Five-band blue-to-red ramp of the impedance display.
 inline std::uint32_t impedance(float u) {

@@ -68,14 +68,6 @@ struct RowMap {
     std::vector<float> fr;
 };
 
-// Rows interpolated across the pixel columns, cached per grid row: the bilinear value
-// (1 - fr) * ((1 - fc) g00 + fc g01) + fr * ((1 - fc) g10 + fc g11) of every pixel is then a
-// blend of two contiguous cached rows, with the same arithmetic as the formula.
-struct RowCache {
-    std::vector<int> slot;     // cache row of each grid row, -1 when not needed
-    std::vector<float> rows;   // needed rows x width values
-};
-
 // The per-row pixel loops, also built for AVX2 where the processor has it (picked at load time;
 // the same operations in the same order, so the pixels do not depend on the choice).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -90,34 +82,31 @@ ROW_KERNEL_CLONES void interpolate_row(const float* g, const int* c0, const int*
     for (int j = first; j < last; ++j) out[j] = (1.0f - fc[j]) * g[c0[j]] + fc[j] * g[c1[j]];
 }
 
-void build_row_cache(RowCache& cache, const float* grid, int rows, int cols, const RowMap& rmap,
-                     const ColumnMap& cmap, int width) {
-    cache.slot.assign(static_cast<std::size_t>(rows), -1);
-    int needed = 0;
-    for (std::size_t i = 0; i < rmap.r0.size(); ++i) {
-        if (rmap.r0[i] < 0) continue;
-        for (int r : {rmap.r0[i], rmap.r1[i]}) {
-            if (cache.slot[static_cast<std::size_t>(r)] < 0) cache.slot[static_cast<std::size_t>(r)] = needed++;
-        }
-    }
-    std::vector<int> grid_row(static_cast<std::size_t>(needed));
-    for (int r = 0; r < rows; ++r)
-        if (cache.slot[static_cast<std::size_t>(r)] >= 0) grid_row[static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(r)])] = r;
-    cache.rows.resize(static_cast<std::size_t>(needed) * static_cast<std::size_t>(width));
-    const int first = cmap.first, last = cmap.last;
-    const int threads = paint_threads();
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (int k = 0; k < needed; ++k) {
-        const float* g = grid + static_cast<long>(grid_row[static_cast<std::size_t>(k)]) * cols;
-        float* out = cache.rows.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(width);
-        interpolate_row(g, cmap.c0.data(), cmap.c1.data(), cmap.fc.data(), out, first, last);
-    }
-}
+// Grid rows interpolated across the pixel columns, two at a time, for the pixel rows of one
+// thread: the bilinear value (1 - fr) * ((1 - fc) g00 + fc g01) + fr * ((1 - fc) g10 + fc g11)
+// of a pixel is then a blend of two contiguous rows, with the same arithmetic as the formula.
+// A thread walks its pixel rows downwards, so each grid row is interpolated about once, and the
+// two rows stay in the processor's nearest cache.
+struct RowPair {
+    std::vector<float> values[2]; // width values each
+    int row[2] = {-1, -1};        // grid row each slot holds
+};
 
+// Grid row r interpolated, computed into the slot that does not hold row keep when missing.
+const float* interpolated_row(RowPair& pair, int r, int keep, const float* grid, int cols, const ColumnMap& cmap) {
+    if (pair.row[0] == r) return pair.values[0].data();
+    if (pair.row[1] == r) return pair.values[1].data();
+    const int slot = pair.row[0] == keep ? 1 : 0;
+    interpolate_row(grid + static_cast<long>(r) * cols, cmap.c0.data(), cmap.c1.data(), cmap.fc.data(),
+                    pair.values[slot].data(), cmap.first, cmap.last);
+    pair.row[slot] = r;
+    return pair.values[slot].data();
+}
 
 using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t* out, int first, int last,
                                   float fr, float normaliser, float gain);
 
+// normalise clips, so the colour rule takes its clipped form.
 #define DEFINE_SEISMIC_ROW(name, colour)                                                                  \
     ROW_KERNEL_CLONES void name(const float* a, const float* b, std::uint32_t* out, int first, int last, \
                                 float fr, float normaliser, float gain) {                                \
@@ -127,13 +116,13 @@ using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t*
         }                                                                                                \
     }
 
-DEFINE_SEISMIC_ROW(row_red_white_blue, colour_kernel::red_white_blue)
-DEFINE_SEISMIC_ROW(row_blue_cyan_white_orange_red, colour_kernel::blue_cyan_white_orange_red)
-DEFINE_SEISMIC_ROW(row_turbo, colour_kernel::turbo)
-DEFINE_SEISMIC_ROW(row_greyscale, colour_kernel::greyscale)
-DEFINE_SEISMIC_ROW(row_viridis, colour_kernel::viridis)
-DEFINE_SEISMIC_ROW(row_red_white_black, colour_kernel::red_white_black)
-DEFINE_SEISMIC_ROW(row_vik, colour_kernel::vik)
+DEFINE_SEISMIC_ROW(row_red_white_blue, colour_kernel::red_white_blue_of_clipped)
+DEFINE_SEISMIC_ROW(row_blue_cyan_white_orange_red, colour_kernel::blue_cyan_white_orange_red_of_clipped)
+DEFINE_SEISMIC_ROW(row_turbo, colour_kernel::turbo_of_clipped)
+DEFINE_SEISMIC_ROW(row_greyscale, colour_kernel::greyscale_of_clipped)
+DEFINE_SEISMIC_ROW(row_viridis, colour_kernel::viridis_of_clipped)
+DEFINE_SEISMIC_ROW(row_red_white_black, colour_kernel::red_white_black_of_clipped)
+DEFINE_SEISMIC_ROW(row_vik, colour_kernel::vik_of_clipped)
 
 ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32_t* out, int width, float fr,
                                      float lo, float span) {
@@ -155,19 +144,28 @@ SeismicRowKernel seismic_row_kernel(int colour_map) {
     }
 }
 
-void seismic_rows(PlotRaster& raster, const RowMap& rmap, const RowCache& cache, int first, int last,
-                  float normaliser, float gain, SeismicRowKernel kernel) {
-    const int width = raster.width;
+// The pixel rows of a raster in one parallel pass (static division: each thread a contiguous
+// block of rows, so its grid rows arrive in order). Rows with r0 < 0 lie outside the grid.
+template <typename RowFunction>
+void raster_rows(PlotRaster& raster, const float* grid, int cols, const RowMap& rmap, const ColumnMap& cmap,
+                 const RowFunction& row_function) {
+    const int height = raster.height;
     const int threads = paint_threads();
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (int i = 0; i < raster.height; ++i) {
-        const int r0 = rmap.r0[static_cast<std::size_t>(i)];
-        if (r0 < 0) continue;
-        const float* a = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(r0)]) * width;
-        const float* b = cache.rows.data() +
-                         static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r1[static_cast<std::size_t>(i)])]) * width;
-        std::uint32_t* out = raster.pixels + static_cast<long>(i) * raster.stride_words;
-        kernel(a, b, out, first, last, rmap.fr[static_cast<std::size_t>(i)], normaliser, gain);
+#pragma omp parallel num_threads(threads)
+    {
+        RowPair pair;
+        pair.values[0].resize(static_cast<std::size_t>(raster.width));
+        pair.values[1].resize(static_cast<std::size_t>(raster.width));
+#pragma omp for schedule(static)
+        for (int i = 0; i < height; ++i) {
+            const int r0 = rmap.r0[static_cast<std::size_t>(i)];
+            if (r0 < 0) continue;
+            const int r1 = rmap.r1[static_cast<std::size_t>(i)];
+            const float* a = interpolated_row(pair, r0, r1, grid, cols, cmap);
+            const float* b = interpolated_row(pair, r1, r0, grid, cols, cmap);
+            row_function(a, b, raster.pixels + static_cast<long>(i) * raster.stride_words,
+                         rmap.fr[static_cast<std::size_t>(i)]);
+        }
     }
 }
 
@@ -214,9 +212,11 @@ void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int
         rmap.fr[static_cast<std::size_t>(i)] = std::max(0.0f, pos - static_cast<float>(r0));
     }
     if (cmap.first < cmap.last) {
-        RowCache cache;
-        build_row_cache(cache, grid, rows, cols, rmap, cmap, width);
-        seismic_rows(raster, rmap, cache, cmap.first, cmap.last, normaliser, gain, seismic_row_kernel(colour_map));
+        const SeismicRowKernel kernel = seismic_row_kernel(colour_map);
+        const int first = cmap.first, last = cmap.last;
+        raster_rows(raster, grid, cols, rmap, cmap, [&](const float* a, const float* b, std::uint32_t* out, float fr) {
+            kernel(a, b, out, first, last, fr, normaliser, gain);
+        });
     }
     cairo_surface_mark_dirty(raster.surface);
 }
@@ -272,16 +272,9 @@ void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, i
         rmap.r1[static_cast<std::size_t>(i)] = r0 + 1 < rows ? r0 + 1 : r0;
         rmap.fr[static_cast<std::size_t>(i)] = pos - static_cast<float>(r0);
     }
-    RowCache cache;
-    build_row_cache(cache, grid, rows, cols, rmap, cmap, width);
-    const int threads = paint_threads();
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (int i = 0; i < raster.height; ++i) {
-        const float fr = rmap.fr[static_cast<std::size_t>(i)];
-        const float* a = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r0[static_cast<std::size_t>(i)])]) * width;
-        const float* b = cache.rows.data() + static_cast<std::size_t>(cache.slot[static_cast<std::size_t>(rmap.r1[static_cast<std::size_t>(i)])]) * width;
-        impedance_row(a, b, raster.pixels + static_cast<long>(i) * raster.stride_words, width, fr, gmin, span);
-    }
+    raster_rows(raster, grid, cols, rmap, cmap, [&](const float* a, const float* b, std::uint32_t* out, float fr) {
+        impedance_row(a, b, out, width, fr, gmin, span);
+    });
     cairo_surface_mark_dirty(raster.surface);
 }
 
