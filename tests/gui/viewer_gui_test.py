@@ -219,6 +219,12 @@ def prepare_workdir(root, args, with_params=True):
         write_layer_cake_model(first)
         for increment in EXAMPLE_INCREMENTS[1:]:
             shutil.copy(first, os.path.join(processing, "modelresults%d.txt" % increment))
+    guide = os.path.join(work, "SeismicProcessing.pdf")
+    if args.guide and os.path.isfile(args.guide):
+        shutil.copy(args.guide, guide)
+    else:
+        with open(guide, "w") as f:
+            f.write("%PDF-1.4\n%%EOF\n")
     for program in (args.viewer, args.rastermodel, args.depthmig):
         if program:
             os.symlink(os.path.abspath(program), os.path.join(work, os.path.basename(program)))
@@ -244,6 +250,9 @@ def case_startup(args, display, root):
     for name in ("modeltoseismic.txt", "limits.txt"):
         check(os.path.getsize(os.path.join(work, "seismicprocessing", name)) > 0,
               "start-up export wrote no %s" % name)
+    # The start-up example is the third, increment 263; the export labels it with the next number.
+    label = read_lines(os.path.join(work, "seismicprocessing", "modeltoseismic.txt"))[0]
+    check(label == "model_increment_number_264", "start-up export of %r" % label)
     time.sleep(1.0)
     shot = os.path.join(args.artifacts, "startup-structural.png")
     display.screenshot(shot)
@@ -273,6 +282,63 @@ def case_missing_params(args, display, root):
     check(len(lines) >= 1 and "seisparams.txt" in lines[0], "stderr says %r" % run.stderr)
     check("make run" in run.stderr, "stderr does not point to make run: %r" % run.stderr)
     check(not display.xdotool("search", "--name", TITLE_BASE), "a window was shown")
+    # The parameter file is looked for before the display: without either the answer is the same.
+    env = dict(display.env)
+    env.pop("DISPLAY", None)
+    run = subprocess.run([args.viewer], cwd=work, env=env, capture_output=True, text=True, timeout=30)
+    check(run.returncode == 0, "exit code %d without a parameter file and a display" % run.returncode)
+    check("seisparams.txt" in run.stderr, "stderr without a display says %r" % run.stderr)
+
+
+def case_no_display(args, display, root):
+    """A viewer that cannot open its display ends with code 1 and says why."""
+    work = prepare_workdir(root, args)
+    env = dict(display.env)
+    env.pop("DISPLAY", None)
+    run = subprocess.run([args.viewer], cwd=work, env=env, capture_output=True, text=True, timeout=30)
+    check(run.returncode == 1, "exit code %d without a display" % run.returncode)
+    check("cannot open the display" in run.stderr, "stderr says %r" % run.stderr)
+    check(not os.path.exists(os.path.join(work, "seismicprocessing", "modeltoseismic.txt")),
+          "the model was exported without a window")
+    # The lock went with the failed start: the next viewer starts.
+    viewer = Viewer(args.viewer, work, display)
+    display.find_window(TITLE_BASE, process=viewer.process)
+
+
+def case_quick_guide(args, display, root):
+    """The quick guide goes to the desktop's program for PDF files, with the working directory's
+    SeismicProcessing.pdf; a recording program stands in for the reader."""
+    work = prepare_workdir(root, args)
+    opened = os.path.join(root, "opened.txt")
+    applications = os.path.join(display.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    os.makedirs(display.env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(applications, "tessik-test-reader.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test Reader\nMimeType=application/pdf;\n"
+                "Exec=/bin/sh -c 'echo \"$1\" >> %s' sh %%f\n" % opened)
+    with open(os.path.join(display.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\napplication/pdf=tessik-test-reader.desktop\n")
+    viewer = Viewer(args.viewer, work, display)
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    time.sleep(0.5)
+    display.focus(main)
+    display.key("F10", "Right", "Right", "Up", "Return")  # the workflow menu's last item
+    deadline = time.time() + 15
+    while not os.path.isfile(opened) and time.time() < deadline:
+        time.sleep(0.2)
+    check(os.path.isfile(opened), "the guide was not handed to the PDF program")
+    time.sleep(0.3)
+    check(read_lines(opened) == [os.path.join(os.path.realpath(work), "SeismicProcessing.pdf")],
+          "the PDF program was given %r" % read_lines(opened))
+    check(viewer.process.poll() is None, "the viewer ended")
+
+
+def case_program(args, display, root):
+    """Runs a test program under this display (GTK widget tests)."""
+    run = subprocess.run([args.program], cwd=root, env=display.env, capture_output=True, text=True, timeout=90)
+    sys.stdout.write(run.stdout[-6000:])
+    sys.stdout.write(run.stderr[-3000:])
+    check(run.returncode == 0, "%s ended with %d" % (os.path.basename(args.program), run.returncode))
 
 
 def open_context_submenu_item(display, main, x, y, item, sub_item):
@@ -420,6 +486,9 @@ CASES = {
     "missing_params": case_missing_params,
     "pipeline": case_pipeline,
     "snapshot": case_snapshot,
+    "no_display": case_no_display,
+    "quick_guide": case_quick_guide,
+    "program": case_program,
 }
 
 # Layer table geometry in window pixels: column centres and the first row's centre.
@@ -436,6 +505,8 @@ def main():
     parser.add_argument("--depthmig", default="")
     parser.add_argument("--examples", required=True, help="folder of the generated example models")
     parser.add_argument("--params", required=True)
+    parser.add_argument("--guide", default="", help="the built SeismicProcessing.pdf")
+    parser.add_argument("--program", default="", help="test program for the program case")
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--run-timeout", type=float, default=240.0)
     args = parser.parse_args()

@@ -349,9 +349,13 @@ void GtkPlatform::show_main_window_over_work_area() {
         gtk_window_resize(GTK_WINDOW(window_), std::max(area.width, 1), std::max(height, 1));
     }
     gtk_widget_show(window_);
+    // The table window is owned by the main window: mapped after it, so that window managers keep
+    // it above its owner; the main window keeps the keyboard.
+    if (layer_window_ != nullptr && layer_shown_before_main_) layer_window_->show(true, false);
+    layer_shown_before_main_ = false;
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(drawing_area_);
-    // The table window is owned by the main window and stays above it.
+    // Without a window manager presenting the main window raised it over the table window.
     if (layer_window_ != nullptr && layer_window_->visible()) layer_window_->raise();
 }
 
@@ -722,11 +726,14 @@ void GtkPlatform::well_log_invalidate() {
 // --- Layer table window ---
 
 bool GtkPlatform::layer_table_visible() {
-    return layer_window_ != nullptr && layer_window_->visible();
+    return layer_window_ != nullptr && (layer_window_->visible() || layer_shown_before_main_);
 }
 
+// Shown while the main window is still hidden: the table window appears together with it.
 void GtkPlatform::layer_table_show(bool visible) {
-    if (layer_window_ != nullptr) layer_window_->show(visible);
+    if (layer_window_ == nullptr) return;
+    layer_shown_before_main_ = visible && window_ != nullptr && !gtk_widget_get_visible(window_);
+    if (!layer_shown_before_main_) layer_window_->show(visible);
 }
 
 void GtkPlatform::reload_layer_table() {

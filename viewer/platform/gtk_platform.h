@@ -137,6 +137,7 @@ private:
     GtkWidget* well_log_window_ = nullptr;
     GtkWidget* well_log_area_ = nullptr;
     LayerTableWindow* layer_window_ = nullptr;
+    bool layer_shown_before_main_ = false; // the table window waits for the main window to show
     std::map<long, ChildStatus> finished_children_; // reaped children, by pid
     int pump_depth_ = 0;
 };

@@ -88,11 +88,11 @@ LayerTableWindow::~LayerTableWindow() {
 
 bool LayerTableWindow::visible() const { return window_ != nullptr && gtk_widget_get_visible(window_); }
 
-void LayerTableWindow::show(bool shown) {
+void LayerTableWindow::show(bool shown, bool take_focus) {
     if (window_ == nullptr) return;
     if (shown) {
         gtk_widget_show_all(window_);
-        gtk_window_present(GTK_WINDOW(window_));
+        if (take_focus) gtk_window_present(GTK_WINDOW(window_));
     } else {
         gtk_widget_hide(window_);
     }

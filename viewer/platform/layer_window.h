@@ -24,7 +24,7 @@ public:
     GtkWidget* window() const { return window_; }
     GtkWidget* tree_view() const { return view_; }
     bool visible() const;
-    void show(bool visible);
+    void show(bool visible, bool take_focus = true);
     void raise();           // above the main window, without taking the focus
     void reload();          // every row from the logic's table
     void forget_widgets();  // the owner was destroyed and took this window with it

@@ -36,19 +36,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessikseis: cannot use the lock file %s; running without it\n",
                      lock_path.c_str());
 
-    if (!gtk_init_check(&argc, &argv)) {
-        std::fprintf(stderr, "tessikseis: cannot open the display\n");
-        release_instance_lock(lock_fd);
-        return 1;
-    }
-    // The toolkit took the user's locale; every file keeps "." as the decimal point.
+    // The toolkit starts (options, the user's locale) without a display yet; every file keeps "."
+    // as the decimal point.
+    gtk_parse_args(&argc, &argv);
     std::setlocale(LC_NUMERIC, "C");
 
+    // Without its parameter file the viewer ends before it needs a display.
     ViewerApp app;
     app.program_dir = executable_dir();
     if (!load_startup_parameters(app)) {
         release_instance_lock(lock_fd);
         return 0;
+    }
+
+    // No display means no window: a failure, not a quiet end.
+    if (!gtk_init_check(&argc, &argv)) {
+        const char* display = gdk_get_display_arg_name();
+        std::fprintf(stderr, "tessikseis: cannot open the display %s\n",
+                     display != nullptr ? display : "(none is set)");
+        release_instance_lock(lock_fd);
+        return 1;
     }
 
     GtkPlatform platform;

@@ -1,6 +1,8 @@
 // GTK menus from the command table.
 #include "viewer/platform/menu_builder.h"
 
+#include <utility>
+
 namespace {
 
 struct ActivateTarget {
@@ -9,9 +11,12 @@ struct ActivateTarget {
     const bool* suppress = nullptr;
 };
 
-void on_item_activate(GtkMenuItem*, gpointer data) {
+// A radio item that the toolkit switches off, because another one of its group was chosen or set,
+// is activated as well: only the item that ends up on carries the choice.
+void on_item_activate(GtkMenuItem* item, gpointer data) {
     auto* target = static_cast<ActivateTarget*>(data);
     if (target->suppress != nullptr && *target->suppress) return;
+    if (GTK_IS_RADIO_MENU_ITEM(item) && !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) return;
     if (target->activate != nullptr && *target->activate) (*target->activate)(target->command);
 }
 
@@ -57,8 +62,12 @@ GtkWidget* new_item(const MenuItem& entry, std::map<int, GSList*>& radio_groups)
     return item;
 }
 
-void build_level(GtkWidget* shell, int parent, const std::vector<MenuItem>& items,
-                 const MenuActivate* activate, const bool* suppress, BuiltMenu& built) {
+// Command items whose handlers are connected once the whole tree carries its start marks, so that
+// setting the marks reports no choice.
+using PendingItems = std::vector<std::pair<GtkWidget*, int>>;
+
+void build_level(GtkWidget* shell, int parent, const std::vector<MenuItem>& items, BuiltMenu& built,
+                 PendingItems& pending) {
     std::map<int, GSList*> radio_groups;
     for (const MenuItem& entry : items) {
         if (entry.parent != parent) continue;
@@ -67,15 +76,13 @@ void build_level(GtkWidget* shell, int parent, const std::vector<MenuItem>& item
         if (entry.kind == MenuItemKind::separator) continue;
         if (entry.kind == MenuItemKind::submenu) {
             GtkWidget* submenu = gtk_menu_new();
-            build_level(submenu, entry.id, items, activate, suppress, built);
+            build_level(submenu, entry.id, items, built, pending);
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
             built.submenu_items[entry.id] = item;
             continue;
         }
         built.items[entry.id] = item;
-        auto* target = new ActivateTarget{entry.id, activate, suppress};
-        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), target, free_target,
-                              GConnectFlags(0));
+        pending.emplace_back(item, entry.id);
     }
 }
 
@@ -85,7 +92,13 @@ BuiltMenu build_menu(GtkWidget* shell, int root, const std::vector<MenuItem>& it
                      const MenuActivate* activate, const bool* suppress) {
     BuiltMenu built;
     built.shell = shell;
-    build_level(shell, root, items, activate, suppress, built);
+    PendingItems pending;
+    build_level(shell, root, items, built, pending);
+    for (const auto& [item, command] : pending) {
+        auto* target = new ActivateTarget{command, activate, suppress};
+        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), target, free_target,
+                              GConnectFlags(0));
+    }
     gtk_widget_show_all(shell);
     return built;
 }

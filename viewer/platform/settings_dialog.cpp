@@ -140,11 +140,13 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     int row = 0;
     GSList* radio_group = nullptr;
     bool has_ok = false;
+    bool radio_frame = false; // the open frame holds only radio buttons so far
     for (const DialogControl& control : layout.controls) {
         if (control.kind == DialogControl::Kind::group) {
             grid = new_group(content, control.label);
             row = 0;
             radio_group = nullptr;
+            radio_frame = true;
             continue;
         }
         if (control.kind == DialogControl::Kind::button) {
@@ -153,10 +155,16 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             if (control.id == kDialogOk) has_ok = true;
             continue;
         }
-        if (grid == nullptr || control.kind == DialogControl::Kind::disabled_check) {
+        // A frame of choices holds just its radio buttons; the controls after them lie below it.
+        const bool is_radio = control.kind == DialogControl::Kind::radio;
+        const bool leaves_radio_frame = radio_frame && !is_radio && row > 0;
+        radio_frame = radio_frame && is_radio;
+        if (grid == nullptr || control.kind == DialogControl::Kind::disabled_check || leaves_radio_frame) {
             // Controls below the groups lie in a frameless grid of their own.
             grid = gtk_grid_new();
+            gtk_grid_set_row_spacing(GTK_GRID(grid), 2);
             gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+            gtk_container_set_border_width(GTK_CONTAINER(grid), 6);
             gtk_box_pack_start(GTK_BOX(content), grid, FALSE, FALSE, 0);
             row = 0;
         }
