@@ -88,16 +88,26 @@ void check_input_grids(const Grid& velocity, const Grid& impedance) {
     }
     std::size_t row = 0;
     std::size_t col = 0;
-    if (find_bad_cell(velocity, [](double v) { return !(v > 0.0) || !std::isfinite(v); }, row, col)) {
-        throw std::invalid_argument("velocity.txt holds " + general_text(velocity.values[row * velocity.cols + col]) +
-                                    " m/s at row " + std::to_string(row) + ", column " + std::to_string(col) +
-                                    " (counted from 0 at the top left); every velocity must be a positive number");
+    // The kernels work in single precision: a velocity beyond the float range becomes infinite, and
+    // one below the slowness floor of the migration (0.002 m/s) overflows the modelling's phases.
+    const double largest = std::numeric_limits<float>::max();
+    const double slowest = 0.002;
+    if (find_bad_cell(velocity, [&](double v) { return !(v >= slowest && v <= largest); }, row, col)) {
+        const double v = velocity.values[row * velocity.cols + col];
+        throw std::invalid_argument("velocity.txt holds " + general_text(v) + " m/s at row " + std::to_string(row) +
+                                    ", column " + std::to_string(col) +
+                                    " (counted from 0 at the top left); every velocity must be a positive number" +
+                                    (v > 0.0 && std::isfinite(v) ? " from " + general_text(slowest) + " to " +
+                                                                       general_text(largest) + " m/s"
+                                                                 : std::string()));
     }
-    if (find_bad_cell(impedance, [](double v) { return !std::isfinite(v); }, row, col)) {
-        throw std::invalid_argument("impedance.txt holds " +
-                                    general_text(impedance.values[row * impedance.cols + col]) + " at row " +
-                                    std::to_string(row) + ", column " + std::to_string(col) +
-                                    " (counted from 0 at the top left); every impedance must be a finite number");
+    if (find_bad_cell(impedance, [&](double v) { return !(std::fabs(v) <= largest); }, row, col)) {
+        const double v = impedance.values[row * impedance.cols + col];
+        throw std::invalid_argument("impedance.txt holds " + general_text(v) + " at row " + std::to_string(row) +
+                                    ", column " + std::to_string(col) +
+                                    " (counted from 0 at the top left); every impedance must be a finite number" +
+                                    (std::isfinite(v) ? " of at most " + general_text(largest) + " in magnitude"
+                                                      : std::string()));
     }
 }
 
@@ -132,6 +142,40 @@ void check_working_size(const MigrationParameters& p, uint64_t nz, uint64_t nx, 
                       "more than the %.0Lf bytes of memory",
                       p.nt, nxp, p.n_ref, bytes, limit_bytes);
         throw std::length_error(text);
+    }
+}
+
+void check_filter_sizes(const MigrationParameters& p, uint64_t nz, uint64_t nx, long double limit_bytes) {
+    char text[400];
+    // The wavelet holds a sample every DT seconds over 0.1 s.
+    const long double wavelet_bytes = (0.1L / (long double)p.DT + 2.0L) * 8.0L;
+    if (!(wavelet_bytes <= limit_bytes)) {
+        std::snprintf(text, sizeof text,
+                      "the wavelet of DT = %g s needs %.0Lf bytes, more than the %.0Lf bytes of memory", p.DT,
+                      wavelet_bytes, limit_bytes);
+        throw std::length_error(text);
+    }
+    // A Gaussian filter of sigma cells holds 2 ceil(4 sigma) + 1 weights and as many reflected indices
+    // beside the samples of one line.
+    const auto check_filter = [&](const char* what, double sigma, uint64_t length) {
+        if (!(sigma > 0.0)) {
+            return;
+        }
+        const long double half = std::ceil(4.0L * (long double)sigma);
+        const long double bytes = (2.0L * half + 1.0L) * 8.0L + ((long double)length + 2.0L * half) * 8.0L;
+        if (!(bytes <= limit_bytes)) {
+            std::snprintf(text, sizeof text,
+                          "the Gaussian filter of %s = %g cells needs %.0Lf bytes, more than the %.0Lf bytes of memory",
+                          what, sigma, bytes, limit_bytes);
+            throw std::length_error(text);
+        }
+    };
+    if (p.add_noise) {
+        check_filter("AP", p.AP, nz);
+        check_filter("V", p.V, nx);
+    }
+    if (p.add_noise2 && p.f0 > 0.0) {
+        check_filter("0.25 / (f0 DT)", 0.25 / (p.f0 * p.DT), uint64_t(p.nt));
     }
 }
 
@@ -220,6 +264,7 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
         check_input_grids(velocity, impedance);
         check_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
                            machine_memory_bytes());
+        check_filter_sizes(params, velocity.rows, velocity.cols, machine_memory_bytes());
         const MigrationResults results = run_migration_stages(params, velocity, impedance);
         if (results.nonpositive_velocity_cells > 0) {
             const double share = 100.0 * double(results.nonpositive_velocity_cells) /

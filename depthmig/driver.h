@@ -37,6 +37,10 @@ long double working_bytes(const MigrationParameters& params, uint64_t nz, uint64
 void check_working_size(const MigrationParameters& params, uint64_t nz, uint64_t nx, int threads,
                         long double limit_bytes);
 
+// Throws std::length_error with the byte count when the wavelet (0.1 s at DT) or a Gaussian filter
+// of the noise stages (AP, V, the ambient noise's time correlation) does not fit in limit_bytes.
+void check_filter_sizes(const MigrationParameters& params, uint64_t nz, uint64_t nx, long double limit_bytes);
+
 // Physical memory of this machine in bytes (a very large value when unknown).
 long double machine_memory_bytes();
 

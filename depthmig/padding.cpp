@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x) {
     const std::size_t nxp = nx + 2 * pad_x;
+    // A perturbed velocity beyond the float range is taken as the largest float, not infinity.
+    const double largest = std::numeric_limits<float>::max();
     FloatGrid out(grid.rows, uint32_t(nxp));
     const long rows = grid.rows;
 #pragma omp parallel for schedule(static)
@@ -15,7 +18,7 @@ FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x) 
         float* o = out.row(std::size_t(z));
         for (std::size_t j = 0; j < nxp; ++j) {
             const long c = std::clamp(long(j) - long(pad_x), 0L, long(nx) - 1);
-            o[j] = float(in[c]);
+            o[j] = float(std::clamp(in[c], -largest, largest));
         }
     }
     return out;

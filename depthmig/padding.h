@@ -7,7 +7,8 @@
 #include "depthmig/grids.h"
 
 // Row z, column j = (float) grid[z][clamp(j - pad_x, 0, nx - 1)] for j < nx + 2 pad_x: the
-// outermost traces repeated into the padding. The grid needs at least nx columns.
+// outermost traces repeated into the padding, values beyond the float range limited to the largest
+// float. The grid needs at least nx columns.
 FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x);
 
 // Row z, column pad_x + j = (float) grid[z][j] for j < grid.cols; zeros in the padding.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__AVX2__)
 #define TESSIK_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
@@ -23,10 +24,14 @@ constexpr float kTwoOverPi = 0.636619772367581343f;
 // Adding and subtracting 1.5 * 2^23 rounds a float of magnitude below 2^22 to an integer.
 constexpr float kRoundMagic = 12582912.0f;
 
-// Sine and cosine of x for |x| <= kPhaseFastLimit.
+// Sine and cosine of x for |x| <= kPhaseFastLimit. The quadrant's two low bits are read from the
+// rounded float's own bits rather than converted to an int, a conversion that has no defined result
+// for the angles beyond the fast range (those are redone by fix_large_angles).
 inline void sincos_reduced(float x, float& s, float& c) {
-    const float k = (x * kTwoOverPi + kRoundMagic) - kRoundMagic;
-    const int quadrant = int(k);
+    const float rounded = x * kTwoOverPi + kRoundMagic; // 1.5 * 2^23 + the nearest integer
+    const float k = rounded - kRoundMagic;
+    uint32_t quadrant = 0;
+    std::memcpy(&quadrant, &rounded, sizeof quadrant);
     const float r = ((x - k * kPio2High) - k * kPio2Mid) - k * kPio2Low;
     const float r2 = r * r;
     const float sp = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));

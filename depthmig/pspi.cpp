@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <omp.h>
 
@@ -246,8 +247,10 @@ void reference_velocities(const float* row, std::size_t nxp, int32_t nref, std::
             vref.push_back(vmin + float(i) * (vmax - vmin) / float(nref - 1));
         }
     }
+    // Within the floor and the largest float: a velocity range near the float limit would otherwise
+    // give an infinite reference velocity and weights that are not numbers.
     for (float& v : vref) {
-        v = std::max(v, kReferenceVelocityFloor);
+        v = std::min(std::max(v, kReferenceVelocityFloor), std::numeric_limits<float>::max());
     }
 }
 

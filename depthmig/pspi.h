@@ -14,7 +14,8 @@ inline constexpr float kMaxPropagationSine = 0.99984771f;
 inline constexpr float kReferenceVelocityFloor = 0.002f;
 
 // Reference velocities of one padded velocity row: nref values evenly from the row minimum to its
-// maximum, or the minimum alone when the row is constant or nref < 2; raised to the floor.
+// maximum, or the minimum alone when the row is constant or nref < 2; raised to the floor and
+// limited to the largest float.
 // vref keeps its capacity from one call to the next.
 void reference_velocities(const float* row, std::size_t nxp, int32_t nref, std::vector<float>& vref);
 

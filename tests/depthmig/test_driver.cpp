@@ -142,6 +142,39 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
          },
          "Error: velocity.txt holds 0 m/s at row 2, column 5 (counted from 0 at the top left); every velocity "
          "must be a positive number\n"},
+        // Single precision: a velocity below the slowness floor overflows the modelling's phases, one
+        // beyond the float range becomes infinite; both made images of NaN before they were refused.
+        {"velocity below the floor", "",
+         [](const WorkDir& w) {
+             Grid v(12, 24, 2000.0);
+             v.values[0 * 24 + 3] = 1e-30;
+             write_text(w.file("velocity.txt"), text_matrix(v));
+         },
+         "Error: velocity.txt holds 1e-30 m/s at row 0, column 3 (counted from 0 at the top left); every velocity "
+         "must be a positive number from 0.002 to 3.40282e+38 m/s\n"},
+        {"velocity beyond the float range", "",
+         [](const WorkDir& w) {
+             Grid v(12, 24, 2000.0);
+             v.values[11 * 24 + 23] = 1e39;
+             write_text(w.file("velocity.txt"), text_matrix(v));
+         },
+         "Error: velocity.txt holds 1e+39 m/s at row 11, column 23 (counted from 0 at the top left); every "
+         "velocity must be a positive number from 0.002 to 3.40282e+38 m/s\n"},
+        {"impedance beyond the float range", "",
+         [](const WorkDir& w) {
+             Grid imp(12, 24, 4e6);
+             imp.values[1 * 24 + 2] = -1e300;
+             write_text(w.file("impedance.txt"), text_matrix(imp));
+         },
+         "Error: impedance.txt holds -1e+300 at row 1, column 2 (counted from 0 at the top left); every impedance "
+         "must be a finite number of at most 3.40282e+38 in magnitude\n"},
+        // A wavelet or noise filter longer than memory (a DT below the spacing of doubles near 0.05 s
+        // never ended the wavelet's loop; a huge correlation length overflowed the kernel size).
+        {"wavelet too long", "DT = 1e-18\n", nullptr, "Error: the wavelet of DT = 1e-18 s needs ..."},
+        {"velocity error filter too wide", "V = 1e30\n", nullptr,
+         "Error: the Gaussian filter of V = 1e+30 cells needs ..."},
+        {"ambient noise filter too wide", "f0 = 1e-200\n", nullptr,
+         "Error: the Gaussian filter of 0.25 / (f0 DT) = 6.25e+201 cells needs ..."},
         {"non-finite impedance", "",
          [](const WorkDir& w) {
              Grid imp(12, 24, 4e6);
@@ -215,4 +248,13 @@ TEST(DepthmigDriver, WorkingSizeCheck) {
     EXPECT_LT(working_bytes(p, 250, 600, 16), 1e8L);
     p.nt = 1000000000;
     EXPECT_THROW(check_working_size(p, 250, 600, 16, 1e12L), std::length_error);
+    // The wavelet and the noise filters of the viewer's defaults take a few kilobytes.
+    p.nt = 1000;
+    p.V = 3.0;
+    p.AP = 1.0;
+    EXPECT_NO_THROW(check_filter_sizes(p, 250, 600, 1e6L));
+    p.V = 3e9; // 24e9 weights
+    EXPECT_THROW(check_filter_sizes(p, 250, 600, 1e11L), std::length_error);
+    p.add_noise = false; // the velocity error is not computed
+    EXPECT_NO_THROW(check_filter_sizes(p, 250, 600, 1e11L));
 }

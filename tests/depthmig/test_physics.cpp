@@ -186,6 +186,33 @@ TEST(DepthmigPhysics, NonPositiveVelocitiesStayFinite) {
     }
 }
 
+TEST(DepthmigPhysics, VelocitiesNearTheFloatLimitStayFinite) {
+    // Five reference velocities over a range near the float limit: 4 (vmax - vmin) overflows, and
+    // the list is held at the largest float instead of turning infinite.
+    std::vector<float> vref;
+    const float huge[3] = {1e38f, 3e38f, 2e38f};
+    reference_velocities(huge, 3, 5, vref);
+    ASSERT_EQ(vref.size(), 5u);
+    EXPECT_EQ(vref.front(), 1e38f);
+    for (std::size_t i = 0; i < vref.size(); ++i) {
+        EXPECT_TRUE(std::isfinite(vref[i])) << i;
+        EXPECT_TRUE(i == 0 || vref[i] >= vref[i - 1]) << i;
+    }
+    // A perturbed velocity row beyond the float range and one near its limit.
+    Grid velocity(10, 8, 2500.0);
+    for (std::size_t c = 0; c < 8; ++c) {
+        velocity.values[2 * 8 + c] = c < 4 ? 1e39 : 3000.0;
+        velocity.values[5 * 8 + c] = 3e38 - 1e37 * double(c);
+    }
+    Grid stack(64, 8);
+    for (std::size_t c = 0; c < 8; ++c) {
+        stack.values[30 * 8 + c] = 1.0;
+    }
+    for (double v : migrate_pspi(stack, 10, 0.004, 10, velocity, 5, 3, 20).values) {
+        ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST(DepthmigPhysics, ReferenceVelocitiesAndFrequencyBand) {
     std::vector<float> vref;
     const float row[5] = {3000, 2000, 2500, 2000, 4000};

@@ -137,7 +137,8 @@ TEST(DepthmigTransforms, PhasorsAreAccurateSinglePrecisionSineAndCosine) {
     for (int i = -200000; i <= 200000; ++i) {
         angle.push_back(float(i) * 0.00123f);
     }
-    for (float big : {8191.9f, 8192.5f, -30000.0f, 1e6f, 3.1415927f, -1.5707964f, 0.0f}) {
+    // 4e9 and -1e30 lie beyond the quadrant count an int can hold.
+    for (float big : {8191.9f, 8192.5f, -30000.0f, 1e6f, 4e9f, -1e30f, 3.1415927f, -1.5707964f, 0.0f}) {
         angle.push_back(big);
     }
     std::vector<float> c(angle.size());
@@ -152,6 +153,12 @@ TEST(DepthmigTransforms, PhasorsAreAccurateSinglePrecisionSineAndCosine) {
     EXPECT_LT(worst, 1.2e-7);
     EXPECT_EQ(s.back(), 0.0f);
     EXPECT_EQ(c.back(), 1.0f);
+    // A NaN angle stays NaN (no silent unit phasor) among angles on the fast path.
+    float odd[3] = {0.5f, std::nanf(""), -2.0f};
+    float oc[3], os[3];
+    unit_phasors(odd, oc, os, 3);
+    EXPECT_TRUE(std::isnan(oc[1]) && std::isnan(os[1]));
+    EXPECT_NEAR(oc[2], std::cos(-2.0), 1.2e-7);
 }
 
 TEST(DepthmigTransforms, LaneTransformsGiveEachRowItsOwnNumbers) {
