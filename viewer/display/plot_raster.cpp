@@ -116,13 +116,91 @@ using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t*
         }                                                                                                \
     }
 
-DEFINE_SEISMIC_ROW(row_red_white_blue, colour_kernel::red_white_blue_of_clipped)
 DEFINE_SEISMIC_ROW(row_blue_cyan_white_orange_red, colour_kernel::blue_cyan_white_orange_red_of_clipped)
 DEFINE_SEISMIC_ROW(row_turbo, colour_kernel::turbo_of_clipped)
-DEFINE_SEISMIC_ROW(row_greyscale, colour_kernel::greyscale_of_clipped)
 DEFINE_SEISMIC_ROW(row_viridis, colour_kernel::viridis_of_clipped)
-DEFINE_SEISMIC_ROW(row_red_white_black, colour_kernel::red_white_black_of_clipped)
-DEFINE_SEISMIC_ROW(row_vik, colour_kernel::vik_of_clipped)
+
+// The simpler maps written with explicit 8-lane vectors: the same operations as the scalar rules
+// (the not-a-number test and the clip as masks, truncation by conversion), without the
+// compiler's merged selection masks, which cost about as much as the colour itself.
+// The helpers are always inlined into the row loops (each built for its own instruction set), so
+// the compiler's note about passing 32-byte vectors between differently built functions does not
+// apply (it is raised at the end of the file, hence no pop).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define VECTOR_INLINE inline __attribute__((always_inline))
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));
+
+VECTOR_INLINE Float8 broadcast(float v) { return Float8{} + v; }
+VECTOR_INLINE Int8 broadcast(int v) { return Int8{} + v; }
+
+// colour_kernel::normalise on 8 samples.
+VECTOR_INLINE Float8 normalise8(Float8 value, float normaliser, float gain) {
+    Float8 s = value / normaliser * gain;
+    s = reinterpret_cast<Float8>(reinterpret_cast<Int8>(s) & (s == s)); // not a number: 0
+    s = s > broadcast(1.0f) ? broadcast(1.0f) : s;
+    return s < broadcast(-1.0f) ? broadcast(-1.0f) : s;
+}
+
+VECTOR_INLINE Float8 magnitude8(Float8 s) {
+    return reinterpret_cast<Float8>(reinterpret_cast<Int8>(s) & broadcast(0x7FFFFFFF));
+}
+
+VECTOR_INLINE Int8 truncate8(Float8 v) { return __builtin_convertvector(v, Int8); }
+
+VECTOR_INLINE Int8 pack8(Int8 r, Int8 g, Int8 b) { return (r << 16) | (g << 8) | b; }
+
+VECTOR_INLINE Int8 red_white_blue8(Float8 s) {
+    const Int8 neg = s < broadcast(0.0f);
+    const Int8 k = truncate8(255.0f * (broadcast(1.0f) - magnitude8(s)));
+    return pack8(neg ? k : broadcast(255), k, neg ? broadcast(255) : k);
+}
+
+VECTOR_INLINE Int8 red_white_black8(Float8 s) {
+    const Int8 neg = s < broadcast(0.0f);
+    const Int8 k = truncate8(255.0f * (broadcast(1.0f) - magnitude8(s)));
+    return pack8(neg ? k : broadcast(255), k, k);
+}
+
+VECTOR_INLINE Int8 greyscale8(Float8 s) {
+    Float8 u = (s + 1.0f) / 2.0f;
+    u = u < broadcast(0.0f) ? broadcast(0.0f) : u;
+    u = u > broadcast(1.0f) ? broadcast(1.0f) : u;
+    const Int8 g = truncate8(255.0f * u);
+    return pack8(g, g, g);
+}
+
+VECTOR_INLINE Int8 vik8(Float8 s) {
+    const Int8 neg = s < broadcast(0.0f);
+    const Float8 v = magnitude8(s);
+    const Int8 up = truncate8(230.0f + 25.0f * v);
+    const Int8 down = truncate8(230.0f - 130.0f * v);
+    const Int8 mid = truncate8(230.0f - 80.0f * v);
+    return pack8(neg ? down : up, neg ? mid : down, neg ? up : down);
+}
+
+#define DEFINE_SEISMIC_ROW8(name, colour8, colour)                                                      \
+    ROW_KERNEL_CLONES void name(const float* a, const float* b, std::uint32_t* out, int first, int last, \
+                                float fr, float normaliser, float gain) {                                \
+        const Float8 wa = broadcast(1.0f - fr), wb = broadcast(fr);                                      \
+        int j = first;                                                                                   \
+        for (; j + 8 <= last; j += 8) {                                                                  \
+            Float8 va, vb;                                                                               \
+            std::memcpy(&va, a + j, sizeof va);                                                          \
+            std::memcpy(&vb, b + j, sizeof vb);                                                          \
+            const Int8 pixel = colour8(normalise8(wa * va + wb * vb, normaliser, gain));                 \
+            std::memcpy(out + j, &pixel, sizeof pixel);                                                  \
+        }                                                                                                \
+        for (; j < last; ++j) {                                                                          \
+            const float value = (1.0f - fr) * a[j] + fr * b[j];                                          \
+            out[j] = colour(colour_kernel::normalise(value, normaliser, gain));                          \
+        }                                                                                                \
+    }
+
+DEFINE_SEISMIC_ROW8(row_red_white_blue, red_white_blue8, colour_kernel::red_white_blue_of_clipped)
+DEFINE_SEISMIC_ROW8(row_greyscale, greyscale8, colour_kernel::greyscale_of_clipped)
+DEFINE_SEISMIC_ROW8(row_red_white_black, red_white_black8, colour_kernel::red_white_black_of_clipped)
+DEFINE_SEISMIC_ROW8(row_vik, vik8, colour_kernel::vik_of_clipped)
 
 ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32_t* out, int width, float fr,
                                      float lo, float span) {
