@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include "exchange/number_text.h"
@@ -151,6 +152,11 @@ void check_migration_parameters(const MigrationParameters& p) {
     require_positive("DT", p.DT);
     require_positive("DX", p.DX);
     require_positive("DZ", p.DZ);
+    // The depth step multiplies the single-precision phases: beyond the float range it is infinite.
+    const double largest = std::numeric_limits<float>::max();
+    if (!(p.DZ <= largest)) {
+        throw std::invalid_argument("DZ must be at most " + number_text(largest) + " m, not " + number_text(p.DZ));
+    }
     if (p.pad_x < 0) {
         throw std::invalid_argument("pad_x must not be negative, not " + std::to_string(p.pad_x));
     }
@@ -159,4 +165,18 @@ void check_migration_parameters(const MigrationParameters& p) {
     require_finite("f0", p.f0);
     require_finite("noise_db", p.noise_db);
     require_finite("noise_db2", p.noise_db2);
+    // Below -200 dB the noise is 10^10 times the signal, and the noisy stack or velocity overflows the
+    // single-precision transforms; the ratios matter only when their noise is added.
+    const auto require_ratio = [](const char* key, double db) {
+        if (db < kLowestNoiseRatioDb) {
+            throw std::invalid_argument(std::string(key) + " must be at least " + number_text(kLowestNoiseRatioDb) +
+                                        " dB, not " + number_text(db));
+        }
+    };
+    if (p.add_noise) {
+        require_ratio("noise_db", p.noise_db);
+    }
+    if (p.add_noise2) {
+        require_ratio("noise_db2", p.noise_db2);
+    }
 }

@@ -49,6 +49,10 @@ int32_t convert_int(const std::string& text);
 // errors propagate. pad_vel and pad_dens are converted and discarded.
 MigrationParameters take_migration_parameters(const ParameterMap& map);
 
+// Lowest signal-to-noise ratio of the noise stages, dB.
+inline constexpr double kLowestNoiseRatioDb = -200.0;
+
 // Throws std::invalid_argument naming the first value the stages cannot work with
-// (nt below 1, DT, DX or DZ not positive, pad_x negative, a value that is not finite).
+// (nt below 1, DT, DX or DZ not positive, DZ beyond the float range, pad_x negative, a value that
+// is not finite, a ratio of added noise below kLowestNoiseRatioDb).
 void check_migration_parameters(const MigrationParameters& params);

@@ -242,9 +242,15 @@ void reference_velocities(const float* row, std::size_t nxp, int32_t nref, std::
     vref.clear();
     if (vmin == vmax || nref < 2) {
         vref.push_back(vmin);
-    } else {
+    } else if (std::isfinite(vmax - vmin)) {
         for (int32_t i = 0; i < nref; ++i) {
             vref.push_back(vmin + float(i) * (vmax - vmin) / float(nref - 1));
+        }
+    } else {
+        // A range wider than the largest float: the same steps in double precision.
+        const double span = double(vmax) - double(vmin);
+        for (int32_t i = 0; i < nref; ++i) {
+            vref.push_back(float(double(vmin) + double(i) * span / double(nref - 1)));
         }
     }
     // Within the floor and the largest float: a velocity range near the float limit would otherwise

@@ -125,10 +125,19 @@ TEST(DepthmigParameters, ChecksNameTheUnusableValue) {
                  {"DZ", "nan", "DZ must be a positive number, not nan"},
                  {"DZ", "inf", "DZ must be a positive number, not inf"},
                  {"pad_x", "-1", "pad_x must not be negative, not -1"},
-                 {"f0", "inf", "f0 must be a finite number, not inf"}};
+                 {"f0", "inf", "f0 must be a finite number, not inf"},
+                 // Beyond the float range the depth step makes every phase infinite (images of NaN).
+                 {"DZ", "1e39", "DZ must be at most 3.40282e+38 m, not 1e+39"},
+                 // Noise 10^10 times the signal and more overflows the single-precision transforms.
+                 {"noise_db", "-250", "noise_db must be at least -200 dB, not -250"},
+                 {"noise_db2", "-800", "noise_db2 must be at least -200 dB, not -800"}};
     for (const auto& c : cases) {
         const MigrationParameters p = take_migration_parameters(ParameterMap{{c.key, c.value}});
         EXPECT_EQ(thrown_text([&] { check_migration_parameters(p); }), c.message);
     }
     EXPECT_EQ(thrown_text([] { check_migration_parameters(MigrationParameters()); }), "");
+    // A ratio only counts when its noise is added; -200 dB itself is accepted.
+    const MigrationParameters quiet = take_migration_parameters(
+        ParameterMap{{"noise_db", "-800"}, {"add_noise", "0"}, {"noise_db2", "-200"}, {"add_noise2", "1"}});
+    EXPECT_EQ(thrown_text([&] { check_migration_parameters(quiet); }), "");
 }

@@ -198,11 +198,16 @@ TEST(DepthmigPhysics, VelocitiesNearTheFloatLimitStayFinite) {
         EXPECT_TRUE(std::isfinite(vref[i])) << i;
         EXPECT_TRUE(i == 0 || vref[i] >= vref[i - 1]) << i;
     }
+    // A range wider than the largest float is spaced in double precision.
+    const float wide[2] = {-3e38f, 3e38f};
+    reference_velocities(wide, 2, 3, vref);
+    EXPECT_EQ(vref, (std::vector<float>{kReferenceVelocityFloor, kReferenceVelocityFloor, 3e38f}));
     // A perturbed velocity row beyond the float range and one near its limit.
     Grid velocity(10, 8, 2500.0);
     for (std::size_t c = 0; c < 8; ++c) {
         velocity.values[2 * 8 + c] = c < 4 ? 1e39 : 3000.0;
         velocity.values[5 * 8 + c] = 3e38 - 1e37 * double(c);
+        velocity.values[7 * 8 + c] = c % 2 == 0 ? -1e39 : 1e39; // noise far beyond the velocity
     }
     Grid stack(64, 8);
     for (std::size_t c = 0; c < 8; ++c) {
