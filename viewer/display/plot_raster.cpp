@@ -202,13 +202,50 @@ DEFINE_SEISMIC_ROW8(row_greyscale, greyscale8, colour_kernel::greyscale_of_clipp
 DEFINE_SEISMIC_ROW8(row_red_white_black, red_white_black8, colour_kernel::red_white_black_of_clipped)
 DEFINE_SEISMIC_ROW8(row_vik, vik8, colour_kernel::vik_of_clipped)
 
+// colour_kernel::impedance(colour_kernel::impedance_fraction(value, lo, span)) on 8 samples.
+VECTOR_INLINE Int8 impedance8(Float8 value, float lo, float span) {
+    const Float8 zero = broadcast(0.0f), one = broadcast(1.0f);
+    Float8 u = (value - lo) / span;
+    u = reinterpret_cast<Float8>(reinterpret_cast<Int8>(u) & (u == u)); // not a number: 0
+    u = u < zero ? zero : u;
+    u = u > one ? one : u;
+    const Int8 b0 = u < 0.125f, b1 = u < 0.375f, b2 = u < 0.625f, b3 = u < 0.875f;
+    const Float8 blue_rise = 0.5f + 0.5f * u / 0.125f;
+    const Float8 green_rise = (u - 0.125f) / 0.25f;
+    const Float8 red_rise = (u - 0.375f) / 0.25f;
+    const Float8 green_fall = 1.0f - (u - 0.625f) / 0.25f;
+    const Float8 red_fall = 1.0f - 0.5f * (u - 0.875f) / 0.125f;
+    Float8 r = red_fall, g = zero, b = zero;
+    r = b3 ? one : r;
+    g = b3 ? green_fall : g;
+    r = b2 ? red_rise : r;
+    g = b2 ? one : g;
+    b = b2 ? 1.0f - red_rise : b;
+    r = b1 ? zero : r;
+    g = b1 ? green_rise : g;
+    b = b1 ? one : b;
+    g = b0 ? zero : g;
+    b = b0 ? blue_rise : b;
+    return pack8(truncate8(255.0f * r), truncate8(255.0f * g), truncate8(255.0f * b));
+}
+
 ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32_t* out, int width, float fr,
                                      float lo, float span) {
-    for (int k = 0; k < width; ++k) {
+    const Float8 wa = broadcast(1.0f - fr), wb = broadcast(fr);
+    int k = 0;
+    for (; k + 8 <= width; k += 8) {
+        Float8 va, vb;
+        std::memcpy(&va, a + k, sizeof va);
+        std::memcpy(&vb, b + k, sizeof vb);
+        const Int8 pixel = impedance8(wa * va + wb * vb, lo, span);
+        std::memcpy(out + k, &pixel, sizeof pixel);
+    }
+    for (; k < width; ++k) {
         const float value = (1.0f - fr) * a[k] + fr * b[k];
         out[k] = colour_kernel::impedance(colour_kernel::impedance_fraction(value, lo, span));
     }
 }
+
 
 SeismicRowKernel seismic_row_kernel(int colour_map) {
     switch (colour_map) {
