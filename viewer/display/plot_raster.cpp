@@ -106,20 +106,6 @@ const float* interpolated_row(RowPair& pair, int r, int keep, const float* grid,
 using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t* out, int first, int last,
                                   float fr, float normaliser, float gain);
 
-// normalise clips, so the colour rule takes its clipped form.
-#define DEFINE_SEISMIC_ROW(name, colour)                                                                  \
-    ROW_KERNEL_CLONES void name(const float* a, const float* b, std::uint32_t* out, int first, int last, \
-                                float fr, float normaliser, float gain) {                                \
-        for (int j = first; j < last; ++j) {                                                             \
-            const float value = (1.0f - fr) * a[j] + fr * b[j];                                          \
-            out[j] = colour(colour_kernel::normalise(value, normaliser, gain));                          \
-        }                                                                                                \
-    }
-
-DEFINE_SEISMIC_ROW(row_blue_cyan_white_orange_red, colour_kernel::blue_cyan_white_orange_red_of_clipped)
-DEFINE_SEISMIC_ROW(row_turbo, colour_kernel::turbo_of_clipped)
-DEFINE_SEISMIC_ROW(row_viridis, colour_kernel::viridis_of_clipped)
-
 // The simpler maps written with explicit 8-lane vectors: the same operations as the scalar rules
 // (the not-a-number test and the clip as masks, truncation by conversion), without the
 // compiler's merged selection masks, which cost about as much as the colour itself.
@@ -201,6 +187,61 @@ DEFINE_SEISMIC_ROW8(row_red_white_blue, red_white_blue8, colour_kernel::red_whit
 DEFINE_SEISMIC_ROW8(row_greyscale, greyscale8, colour_kernel::greyscale_of_clipped)
 DEFINE_SEISMIC_ROW8(row_red_white_black, red_white_black8, colour_kernel::red_white_black_of_clipped)
 DEFINE_SEISMIC_ROW8(row_vik, vik8, colour_kernel::vik_of_clipped)
+
+VECTOR_INLINE Float8 clip01_8(Float8 v) {
+    v = v < broadcast(0.0f) ? broadcast(0.0f) : v;
+    return v > broadcast(1.0f) ? broadcast(1.0f) : v;
+}
+
+VECTOR_INLINE Int8 blue_cyan_white_orange_red8(Float8 s) {
+    const Int8 neg = s < broadcast(0.0f);
+    const Float8 q = 2.0f * magnitude8(s);
+    const Int8 low = q <= 1.0f;
+    const Int8 fall = truncate8(255.0f * (1.0f - q));
+    const Int8 g_pos_low = truncate8(255.0f * (1.0f - q / 2.0f));
+    const Int8 g_pos_high = truncate8(127.0f * (2.0f - q));
+    const Int8 g_neg_high = truncate8(255.0f * (2.0f - q));
+    const Int8 g_pos = low ? g_pos_low : g_pos_high;
+    const Int8 low_fall = low ? fall : broadcast(0);
+    const Int8 g_neg = low ? broadcast(255) : g_neg_high;
+    return pack8(neg ? low_fall : broadcast(255), neg ? g_neg : g_pos, neg ? broadcast(255) : low_fall);
+}
+
+VECTOR_INLINE Int8 turbo8(Float8 s) {
+    const Float8 u = clip01_8((s + 1.0f) / 2.0f);
+    const Float8 u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
+    const Float8 r = 0.13572139f + 4.6153927f * u - 42.660324f * u2 + 132.13109f * u3 - 152.9424f * u4 + 59.28638f * u5;
+    const Float8 g = 0.09140261f + 2.1941884f * u + 4.8429666f * u2 - 14.185034f * u3 + 4.2772985f * u4 + 2.829566f * u5;
+    const Float8 b = 0.1066733f + 12.641946f * u - 60.582047f * u2 + 110.36277f * u3 - 89.90311f * u4 + 27.34825f * u5;
+    return pack8(truncate8(255.0f * clip01_8(r)), truncate8(255.0f * clip01_8(g)), truncate8(255.0f * clip01_8(b)));
+}
+
+// colour_kernel::by_segment on 8 lanes.
+VECTOR_INLINE Float8 by_segment8(Int8 s0, Int8 s1, Int8 s2, float v0, float v1, float v2, float v3) {
+    Float8 v = broadcast(v3);
+    v = s2 ? broadcast(v2) : v;
+    v = s1 ? broadcast(v1) : v;
+    return s0 ? broadcast(v0) : v;
+}
+
+VECTOR_INLINE Int8 viridis8(Float8 s) {
+    const Float8 u = clip01_8((s + 1.0f) / 2.0f);
+    const Int8 s0 = u <= 0.25f, s1 = u <= 0.5f, s2 = u <= 0.75f;
+    const Float8 start = by_segment8(s0, s1, s2, 0.0f, 0.25f, 0.5f, 0.75f);
+    const Float8 t = (u - start) / 0.25f;
+    const Float8 ar = by_segment8(s0, s1, s2, 68.0f, 59.0f, 33.0f, 94.0f);
+    const Float8 ag = by_segment8(s0, s1, s2, 1.0f, 82.0f, 145.0f, 201.0f);
+    const Float8 ab = by_segment8(s0, s1, s2, 84.0f, 139.0f, 140.0f, 98.0f);
+    const Float8 br = by_segment8(s0, s1, s2, 59.0f, 33.0f, 94.0f, 253.0f);
+    const Float8 bg = by_segment8(s0, s1, s2, 82.0f, 145.0f, 201.0f, 231.0f);
+    const Float8 bb = by_segment8(s0, s1, s2, 139.0f, 140.0f, 98.0f, 37.0f);
+    return pack8(truncate8(ar + t * (br - ar)), truncate8(ag + t * (bg - ag)), truncate8(ab + t * (bb - ab)));
+}
+
+DEFINE_SEISMIC_ROW8(row_blue_cyan_white_orange_red, blue_cyan_white_orange_red8,
+                    colour_kernel::blue_cyan_white_orange_red_of_clipped)
+DEFINE_SEISMIC_ROW8(row_turbo, turbo8, colour_kernel::turbo_of_clipped)
+DEFINE_SEISMIC_ROW8(row_viridis, viridis8, colour_kernel::viridis_of_clipped)
 
 // colour_kernel::impedance(colour_kernel::impedance_fraction(value, lo, span)) on 8 samples.
 VECTOR_INLINE Int8 impedance8(Float8 value, float lo, float span) {
