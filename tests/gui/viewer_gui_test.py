@@ -6,6 +6,7 @@ missing)."""
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import struct
@@ -152,12 +153,12 @@ RUNNING_VIEWERS = []  # stopped by main, after the screenshot of a failure
 
 
 class Viewer:
-    def __init__(self, exe, workdir, display):
+    def __init__(self, exe, workdir, display, env=None):
         RUNNING_VIEWERS.append(self)
         self.out = open(os.path.join(workdir, "viewer.out"), "w")
         self.err_path = os.path.join(workdir, "viewer.err")
         self.err = open(self.err_path, "w")
-        self.process = subprocess.Popen([exe], cwd=workdir, env=display.env, stdout=self.out,
+        self.process = subprocess.Popen([exe], cwd=workdir, env=env or display.env, stdout=self.out,
                                         stderr=self.err)
 
     def stop(self):
@@ -353,9 +354,27 @@ def open_context_submenu_item(display, main, x, y, item, sub_item):
     time.sleep(1.5)
 
 
+def comma_locale_env(display, root):
+    """The display's environment under a locale that writes a decimal comma (compiled into the
+    test's folder), or None when this system cannot build one."""
+    folder = os.path.join(root, "locale")
+    os.makedirs(folder)
+    build = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(folder, "de_DE.UTF-8")],
+                           capture_output=True, timeout=60) if shutil.which("localedef") else None
+    if build is None or not os.path.isdir(os.path.join(folder, "de_DE.UTF-8")):
+        return None
+    env = dict(display.env)
+    env.update({"LOCPATH": folder, "LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8"})
+    return env
+
+
 def case_pipeline(args, display, root):
     work = prepare_workdir(root, args)
-    viewer = Viewer(args.viewer, work, display)
+    # Under a decimal-comma locale every file the viewer writes still uses ".".
+    comma_env = comma_locale_env(display, root)
+    if comma_env is None:
+        print("note: no decimal-comma locale could be built; the run uses the C locale")
+    viewer = Viewer(args.viewer, work, display, comma_env)
     main = display.find_window(TITLE_BASE, process=viewer.process)
     table = display.find_window(LAYER_WINDOW, process=viewer.process)
     display.focus(main)
@@ -364,6 +383,11 @@ def case_pipeline(args, display, root):
     for name in SEGY_FILES:
         path = os.path.join(work, "Segyoutput", name)
         check(os.path.isfile(path) and os.path.getsize(path) > 0, "no %s after the run" % name)
+    with open(os.path.join(work, "Segyoutput", "seismic_parameters_summary.txt"), "rb") as f:
+        summary = f.read().decode("latin-1").splitlines()
+    spacing = [line for line in summary if line.startswith("Grid Spacing DX:")]
+    check(spacing and re.search(r"\d\.\d\d m$", spacing[0]), "the summary gives %r" % spacing)
+    check(not any(re.search(r"\d,\d", line) for line in summary), "the summary has a decimal comma")
     # The table window goes to the bottom right corner, over the status bar's empty end, so
     # the screenshots show the whole plot; it comes back for the editing below.
     display.xdotool("windowmove", table, "1200", "1000")
