@@ -106,9 +106,10 @@ const float* interpolated_row(RowPair& pair, int r, int keep, const float* grid,
 using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t* out, int first, int last,
                                   float fr, float normaliser, float gain);
 
-// The simpler maps written with explicit 8-lane vectors: the same operations as the scalar rules
-// (the not-a-number test and the clip as masks, truncation by conversion), without the
-// compiler's merged selection masks, which cost about as much as the colour itself.
+// The row loops with explicit 8-lane vectors: the same operations as the scalar rules of
+// colour_kernels.h (the not-a-number test and the clips as masks, truncation by conversion),
+// without the compiler's merged selection masks, which cost about as much as the colour itself.
+// The last few pixels of a row take the scalar rule.
 // The helpers are always inlined into the row loops (each built for its own instruction set), so
 // the compiler's note about passing 32-byte vectors between differently built functions does not
 // apply (it is raised at the end of the file, hence no pop).
