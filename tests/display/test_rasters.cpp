@@ -290,6 +290,40 @@ TEST(DisplayRasters, DepthTicksKeepTheirDistance) {
     }
 }
 
+// Tick labels of the vertical axis are drawn in the frame's text colour (30, 30, 30), the ticks
+// in black: no pixel of the label column left of the ticks is darker than the text colour, and
+// some are dark, so labels were drawn there. Antialiased text only blends towards its colour.
+TEST(DisplayRasters, AxisLabelsUseTheTextColour) {
+    ScratchDir dir;
+    dir.write_dims("stack_dim.txt", 40, 4);
+    dir.write_grid("stack.bin", std::vector<float>(160, 0.0f));
+    dir.write_dims("migrated_dim.txt", 15, 4);
+    dir.write_grid("migrated_image.bin", std::vector<float>(60, 0.0f));
+    for (int display : {1, 3, 4}) {
+        SceneParts parts;
+        parts.scene.work_dir = dir.path;
+        parts.params.DX = 10.0;
+        parts.params.DZ = 10.0;
+        parts.limits = StructureLimits{150.0, 0.0, 0.0, 40.0};
+        parts.view.display_type = display;
+        parts.view.seismic_view_requested = display != 1;
+        parts.view.results_valid = true;
+        ClientSurface client(380, 200); // plot 100 x 100 at (140, 60)
+        paint_main_window(client.cr, 380, 200, parts.scene);
+        int darkest = 255;
+        for (int y = 54; y <= 172; ++y) {
+            for (int x = 70; x <= 131; ++x) {
+                const std::uint32_t p = client.pixel(x, y);
+                darkest = std::min({darkest, static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 0xFF),
+                                    static_cast<int>(p & 0xFF)});
+            }
+        }
+        EXPECT_GE(darkest, 30) << "display " << display;
+        EXPECT_LT(darkest, 150) << "display " << display;
+        EXPECT_EQ(client.pixel(140 - 3, 60), rgb(0, 0, 0)) << "display " << display; // the first tick
+    }
+}
+
 } // namespace
 
 namespace {

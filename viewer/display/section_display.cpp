@@ -114,7 +114,9 @@ void draw_depth_axis(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
         const int y = plot.top + static_cast<int>(std::lround(d * p + view.pan_y));
         if (y < plot.top || y > plot.top + plot.height) continue;
         if (labelled && y - previous <= 13) continue;
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
         hairline(cr, plot.left - 5, y, plot.left, y);
+        set_source_rgb_byte(cr, 30, 30, 30);
         draw_text(cr, format_text(whole ? "%.0f m" : "%.1f m", d), kDefaultFont, plot.left - 8, y - 6,
                   HAlign::right, VAlign::top);
         previous = y;
@@ -148,7 +150,6 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, in
                       kDefaultFont, plot.left - 8, y - 6, HAlign::right, VAlign::top);
         }
     } else {
-        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
         cairo_save(cr);
         draw_depth_axis(cr, scene, plot);
         cairo_restore(cr);
