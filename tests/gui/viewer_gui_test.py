@@ -5,6 +5,7 @@ Ctrl+R, the layer table editor and the bitmap snapshot. Exit code 0 passes, 77 s
 missing)."""
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -137,6 +138,36 @@ class Display:
         out = self.xdotool("getwindowgeometry", "--shell", window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def close_request(self, window):
+        """Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW)."""
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+        connection = x11.XOpenDisplay(self.name.encode())
+        check(connection, "cannot open %s" % self.name)
+        event = ClientMessage()
+        event.type = 33  # ClientMessage
+        event.window = int(window)
+        event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+        x11.XFlush(connection)
+        x11.XCloseDisplay(connection)
+        time.sleep(0.5)
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -431,6 +462,64 @@ def case_pipeline(args, display, root):
     display.wait_title(main, TITLE_STALE, 5, viewer.process)
 
 
+STUBBORN_STAGE = """#!/bin/sh
+# A gridding stage that ignores the request to stop and never ends on its own.
+trap '' TERM
+echo $$ > stage.pid
+while :; do sleep 0.2; done
+"""
+
+
+def case_close_during_run(args, display, root):
+    """Closing the window during a run asks first; No keeps the run, Yes stops the stage (TERM,
+    then KILL for a stage that ignores it) and the viewer ends without finishing the run."""
+    work = prepare_workdir(root, args)
+    stage = os.path.join(work, "rastermodel")
+    if os.path.lexists(stage):
+        os.remove(stage)
+    with open(stage, "w") as f:
+        f.write(STUBBORN_STAGE)
+    os.chmod(stage, 0o755)
+    viewer = Viewer(args.viewer, work, display)
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    time.sleep(0.5)
+    display.focus(main)
+    display.key("ctrl+r")
+    pid_file = os.path.join(work, "stage.pid")
+    deadline = time.time() + 20
+    while not os.path.isfile(pid_file) and time.time() < deadline:
+        time.sleep(0.2)
+    check(os.path.isfile(pid_file), "the gridding stage did not start")
+    time.sleep(0.2)
+    stage_pid = int(read_lines(pid_file)[0])
+
+    display.close_request(main)
+    box = display.find_window("^tessikseis$", timeout=10, process=viewer.process)
+    display.focus(box)
+    display.key("alt+n")
+    time.sleep(0.5)
+    check(viewer.process.poll() is None, "No closed the viewer")
+    check(box not in display.visible_windows(), "the question stayed open after No")
+    os.kill(stage_pid, 0)  # the stage runs on
+
+    display.close_request(main)
+    box = display.find_window("^tessikseis$", timeout=10, process=viewer.process)
+    display.focus(box)
+    display.key("alt+y")
+    try:
+        code = viewer.process.wait(15)
+    except subprocess.TimeoutExpired:
+        raise Failure("the viewer did not end after Yes")
+    check(code == 0, "the viewer ended with %d" % code)
+    try:
+        os.kill(stage_pid, 0)
+        alive = True
+    except ProcessLookupError:
+        alive = False
+    check(not alive, "the stage that ignores TERM still runs")
+    check(not os.listdir(os.path.join(work, "Segyoutput")), "the stopped run exported results")
+
+
 def read_bmp_header(path):
     with open(path, "rb") as f:
         header = f.read(54)
@@ -511,6 +600,7 @@ CASES = {
     "pipeline": case_pipeline,
     "snapshot": case_snapshot,
     "no_display": case_no_display,
+    "close_during_run": case_close_during_run,
     "quick_guide": case_quick_guide,
     "program": case_program,
 }
