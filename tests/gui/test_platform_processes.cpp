@@ -108,6 +108,19 @@ TEST(PlatformInstanceLock, SecondHolderIsRefusedUntilTheFirstReleases) {
     EXPECT_EQ(acquire_instance_lock(dir.file("missing/lock"), none), InstanceLock::unavailable);
 }
 
+// In a shared /tmp another user could plant a link at the lock's name: it is not followed, and the
+// file it points to is neither created nor touched.
+TEST(PlatformInstanceLock, LinkAtTheLockNameIsNotFollowed) {
+    TempWorkDir dir(false);
+    const std::string target = dir.file("elsewhere.txt");
+    const std::string link = dir.file("tessikseisviewMutex.lock");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    int fd = -1;
+    EXPECT_EQ(acquire_instance_lock(link, fd), InstanceLock::unavailable);
+    EXPECT_EQ(fd, -1);
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST(PlatformInstanceLock, LockFileLivesInTheRuntimeDirectoryElseInTmpPerUser) {
     TempWorkDir dir(false);
     const char* saved = std::getenv("XDG_RUNTIME_DIR");

@@ -26,7 +26,7 @@ std::string instance_lock_path() {
 
 InstanceLock acquire_instance_lock(const std::string& path, int& fd) {
     fd = -1;
-    int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file < 0) return InstanceLock::unavailable;
     if (flock(file, LOCK_EX | LOCK_NB) != 0) {
         int reason = errno;
