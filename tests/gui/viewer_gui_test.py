@@ -520,6 +520,42 @@ def case_close_during_run(args, display, root):
     check(not os.listdir(os.path.join(work, "Segyoutput")), "the stopped run exported results")
 
 
+def case_layer_table_keys(args, display, root):
+    """The cell editor's keys: Tab commits and moves on to the density, Shift+Tab from the Vp of
+    the first row commits and reopens that cell, and the editor losing the focus commits."""
+    work = prepare_workdir(root, args)
+    viewer = Viewer(args.viewer, work, display)
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    table = display.find_window(LAYER_WINDOW, process=viewer.process)
+    layers_path = os.path.join(work, "seismicprocessing", "implayers.txt")
+    time.sleep(0.5)
+    display.focus(table)
+    display.click(table, LAYER_COLUMN_X[1], LAYER_ROW_Y0, repeat=2)
+    time.sleep(0.6)  # the editor opens
+    display.type_text("2500")
+    display.key("Tab")
+    time.sleep(0.6)  # the next editor opens on the density
+    display.type_text("2222")
+    display.key("shift+Tab")  # back to the Vp of the same row
+    time.sleep(0.6)
+    display.key("shift+Tab")  # from the Vp of the first row: the same cell again
+    time.sleep(0.6)
+    display.type_text("2600")
+    display.key("Return")
+    time.sleep(0.5)
+    rows = read_lines(layers_path)
+    check(rows[0] == "1\t2600.00\t2222.00", "after Tab and Shift+Tab the first row reads %r" % rows[0])
+
+    display.click(table, LAYER_COLUMN_X[2], LAYER_ROW_Y0 + LAYER_ROW_HEIGHT, repeat=2)
+    time.sleep(0.6)
+    display.type_text("2400")
+    display.focus(main)  # the table window loses the keyboard
+    time.sleep(0.6)
+    rows = read_lines(layers_path)
+    check(rows[1] == "2\t2800.00\t2400.00", "after the focus left the second row reads %r" % rows[1])
+    check(display.title(main) == TITLE_STALE, "title %r" % display.title(main))
+
+
 def read_bmp_header(path):
     with open(path, "rb") as f:
         header = f.read(54)
@@ -601,6 +637,7 @@ CASES = {
     "snapshot": case_snapshot,
     "no_display": case_no_display,
     "close_during_run": case_close_during_run,
+    "layer_table_keys": case_layer_table_keys,
     "quick_guide": case_quick_guide,
     "program": case_program,
 }
