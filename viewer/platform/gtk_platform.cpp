@@ -2,8 +2,6 @@
 #include "viewer/platform/gtk_platform.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -74,29 +72,17 @@ gboolean on_main_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     return TRUE;
 }
 
-// Touchpads send many small smooth-scroll deltas; they add up here and each whole unit of delta_y
-// becomes one wheel notch, so a touchpad gesture zooms as far as the same travel of a mouse wheel.
-double smooth_scroll_travel = 0.0;
-
-int wheel_notches(const GdkEventScroll* event) {
-    if (event->direction == GDK_SCROLL_UP) return 1;
-    if (event->direction == GDK_SCROLL_DOWN) return -1;
-    if (event->direction != GDK_SCROLL_SMOOTH) return 0;
-    smooth_scroll_travel -= event->delta_y;
-    const double whole = std::trunc(smooth_scroll_travel);
-    smooth_scroll_travel -= whole;
-    return static_cast<int>(whole);
-}
-
 gboolean on_main_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     WindowHost* host = platform_of(data)->host();
     if (host == nullptr) return FALSE;
-    const int notches = wheel_notches(event);
-    if (notches == 0) return event->direction == GDK_SCROLL_SMOOTH;
-    const int step = notches > 0 ? 120 : -120;
-    for (int n = 0; n < std::abs(notches) && n < 16; ++n)
-        host->pointer_wheel(truncate_coordinate(event->x), truncate_coordinate(event->y), step,
-                            ctrl_held(event->state), shift_held(event->state));
+    int delta = 0;
+    if (event->direction == GDK_SCROLL_UP) delta = 120;
+    else if (event->direction == GDK_SCROLL_DOWN) delta = -120;
+    else if (event->direction == GDK_SCROLL_SMOOTH && event->delta_y != 0.0)
+        delta = event->delta_y < 0.0 ? 120 : -120;
+    if (delta == 0) return FALSE;
+    host->pointer_wheel(truncate_coordinate(event->x), truncate_coordinate(event->y), delta,
+                        ctrl_held(event->state), shift_held(event->state));
     return TRUE;
 }
 
