@@ -107,6 +107,17 @@ TEST(DepthmigDriver, WithoutParameterFileTheProgramDefaultsApply) {
     EXPECT_EQ(fs::file_size(work.file("stack.bin")), 4u * 700 * 24);
 }
 
+namespace {
+
+// Writes a 12 x 24 input grid of fill with one cell (row, col) set to value.
+void write_grid_with_one_cell(const WorkDir& w, const char* name, double fill, int row, int col, double value) {
+    Grid grid(12, 24, fill);
+    grid.values[static_cast<std::size_t>(row * 24 + col)] = value;
+    write_text(w.file(name), text_matrix(grid));
+}
+
+} // namespace
+
 TEST(DepthmigDriver, RefusedInputsWriteNothing) {
     const struct {
         const char* what;
@@ -135,37 +146,21 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
          "Error: velocity.txt is 12 x 24 but impedance.txt is 11 x 24 (rows x columns); both must have the "
          "same size\n"},
         {"zero velocity", "",
-         [](const WorkDir& w) {
-             Grid v(12, 24, 2000.0);
-             v.values[2 * 24 + 5] = 0.0;
-             write_text(w.file("velocity.txt"), text_matrix(v));
-         },
+         [](const WorkDir& w) { write_grid_with_one_cell(w, "velocity.txt", 2000.0, 2, 5, 0.0); },
          "Error: velocity.txt holds 0 m/s at row 2, column 5 (counted from 0 at the top left); every velocity "
          "must be a positive number\n"},
         // Single precision: a velocity below the slowness floor overflows the modelling's phases, one
         // beyond the float range becomes infinite; both made images of NaN before they were refused.
         {"velocity below the floor", "",
-         [](const WorkDir& w) {
-             Grid v(12, 24, 2000.0);
-             v.values[0 * 24 + 3] = 1e-30;
-             write_text(w.file("velocity.txt"), text_matrix(v));
-         },
+         [](const WorkDir& w) { write_grid_with_one_cell(w, "velocity.txt", 2000.0, 0, 3, 1e-30); },
          "Error: velocity.txt holds 1e-30 m/s at row 0, column 3 (counted from 0 at the top left); every velocity "
          "must be a positive number from 0.002 to 3.40282e+38 m/s\n"},
         {"velocity beyond the float range", "",
-         [](const WorkDir& w) {
-             Grid v(12, 24, 2000.0);
-             v.values[11 * 24 + 23] = 1e39;
-             write_text(w.file("velocity.txt"), text_matrix(v));
-         },
+         [](const WorkDir& w) { write_grid_with_one_cell(w, "velocity.txt", 2000.0, 11, 23, 1e39); },
          "Error: velocity.txt holds 1e+39 m/s at row 11, column 23 (counted from 0 at the top left); every "
          "velocity must be a positive number from 0.002 to 3.40282e+38 m/s\n"},
         {"impedance beyond the float range", "",
-         [](const WorkDir& w) {
-             Grid imp(12, 24, 4e6);
-             imp.values[1 * 24 + 2] = -1e300;
-             write_text(w.file("impedance.txt"), text_matrix(imp));
-         },
+         [](const WorkDir& w) { write_grid_with_one_cell(w, "impedance.txt", 4e6, 1, 2, -1e300); },
          "Error: impedance.txt holds -1e+300 at row 1, column 2 (counted from 0 at the top left); every impedance "
          "must be a finite number of at most 3.40282e+38 in magnitude\n"},
         // A wavelet or noise filter longer than memory (a DT below the spacing of doubles near 0.05 s
@@ -176,11 +171,7 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
         {"ambient noise filter too wide", "f0 = 1e-200\n", nullptr,
          "Error: the Gaussian filter of 0.25 / (f0 DT) = 6.25e+201 cells needs ..."},
         {"non-finite impedance", "",
-         [](const WorkDir& w) {
-             Grid imp(12, 24, 4e6);
-             imp.values[7 * 24 + 23] = NAN;
-             write_text(w.file("impedance.txt"), text_matrix(imp));
-         },
+         [](const WorkDir& w) { write_grid_with_one_cell(w, "impedance.txt", 4e6, 7, 23, NAN); },
          "Error: impedance.txt holds nan at row 7, column 23 (counted from 0 at the top left); every impedance "
          "must be a finite number\n"},
     };

@@ -27,6 +27,13 @@ struct SceneParts {
     LayerTable layers;
     DisplayCache cache;
     SectionScene scene{view, model, params, limits, layers, cache};
+
+    // Chooses a display as its menu command does, with the run's results current or stale.
+    void show_display(int display_type, bool results_valid = true) {
+        view.display_type = display_type;
+        view.seismic_view_requested = display_type != 1;
+        view.results_valid = results_valid;
+    }
 };
 
 // Adds an element at (x, up_y) with up_y the model's upward coordinate.

@@ -73,9 +73,7 @@ struct MaskDisplay {
         dir.write_dims("migrated_dim.txt", 3, 3);
         dir.write_grid("migrated_image.bin", std::vector<float>(9, 1.0f));
         parts.scene.work_dir = dir.path;
-        parts.view.display_type = 4;
-        parts.view.seismic_view_requested = true;
-        parts.view.results_valid = true;
+        parts.show_display(4);
         parts.view.layer_mask = true;
         parts.view.visible_layers = {1};
     }

@@ -183,9 +183,7 @@ TEST(DisplayRasters, StackCutoffLimitsTheDisplayedRows) {
     for (const Case& c : {Case{2500.0, rgb(255, 255, 255)}, Case{0.0, rgb(0, 0, 0)}, Case{-5.0, rgb(0, 0, 0)}}) {
         SceneParts parts;
         parts.scene.work_dir = dir.path;
-        parts.view.display_type = 3;
-        parts.view.seismic_view_requested = true;
-        parts.view.results_valid = true;
+        parts.show_display(3);
         parts.view.seismic_colour_map = 3;
         parts.view.stack_cutoff_ms = c.cutoff_ms;
         ClientSurface client(300, 140); // plot 20 x 40 at (140, 60)
@@ -201,9 +199,7 @@ TEST(DisplayRasters, MissingGridDrawsNothingOnSeismicDisplays) {
     ScratchDir dir;
     SceneParts parts;
     parts.scene.work_dir = dir.path;
-    parts.view.display_type = 4;
-    parts.view.seismic_view_requested = true;
-    parts.view.results_valid = true;
+    parts.show_display(4);
     ClientSurface client(300, 140);
     EXPECT_FALSE(paint_section(client.cr, 300, 140, parts.scene));
     dir.write_dims("migrated_dim.txt", 3, 3);
@@ -219,9 +215,7 @@ TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
     dir.write_grid("migrated_image.bin", kGrid);
     SceneParts parts;
     parts.scene.work_dir = dir.path;
-    parts.view.display_type = 4;
-    parts.view.seismic_view_requested = true;
-    parts.view.results_valid = true;
+    parts.show_display(4);
     ClientSurface client(300, 140);
     ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
     const std::vector<float> changed(kGrid.size(), 0.5f);
@@ -260,9 +254,7 @@ TEST(DisplayRasters, NotProcessedSeismicDisplayShowsNoSection) {
     dir.write_grid("migrated_image.bin", kGrid);
     SceneParts parts;
     parts.scene.work_dir = dir.path;
-    parts.view.display_type = 4;
-    parts.view.seismic_view_requested = true;
-    parts.view.results_valid = false;
+    parts.show_display(4, false);
     ClientSurface client(300, 140);
     paint_main_window(client.cr, 300, 140, parts.scene);
     EXPECT_EQ(parts.view.plot_width, 0); // the section was not painted
@@ -305,9 +297,7 @@ TEST(DisplayRasters, AxisLabelsUseTheTextColour) {
         parts.params.DX = 10.0;
         parts.params.DZ = 10.0;
         parts.limits = StructureLimits{150.0, 0.0, 0.0, 40.0};
-        parts.view.display_type = display;
-        parts.view.seismic_view_requested = display != 1;
-        parts.view.results_valid = true;
+        parts.show_display(display);
         ClientSurface client(380, 200); // plot 100 x 100 at (140, 60)
         paint_main_window(client.cr, 380, 200, parts.scene);
         int darkest = 255;
