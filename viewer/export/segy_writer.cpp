@@ -1,9 +1,9 @@
-// SEG-Y writer: text, binary and trace headers big-endian, samples as IEEE or IBM floats.
+// SEG-Y writer: the file output of both layouts and the four exports of a run.
 #include "viewer/export/segy_writer.h"
 
-#include <algorithm>
+#include <segyio/segy.h>
+
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,90 +11,6 @@
 
 #include "exchange/file_io.h"
 #include "exchange/grid_files.h"
-
-namespace {
-
-constexpr int kTextHeaderBytes = 3200;
-constexpr int kBinaryHeaderBytes = 400;
-constexpr int kTraceHeaderBytes = 240;
-
-void put_be16(unsigned char* p, int v) {
-    const auto u = static_cast<std::uint16_t>(v);
-    p[0] = static_cast<unsigned char>(u >> 8);
-    p[1] = static_cast<unsigned char>(u & 0xFF);
-}
-
-void put_be32(unsigned char* p, std::uint32_t u) {
-    p[0] = static_cast<unsigned char>(u >> 24);
-    p[1] = static_cast<unsigned char>((u >> 16) & 0xFF);
-    p[2] = static_cast<unsigned char>((u >> 8) & 0xFF);
-    p[3] = static_cast<unsigned char>(u & 0xFF);
-}
-
-void put_be32s(unsigned char* p, std::int32_t v) { put_be32(p, static_cast<std::uint32_t>(v)); }
-
-std::uint32_t float_bits(float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-// One 80-character card: the text cut at 80 and padded with blanks.
-void put_card(std::string& header, int line, const std::string& text) {
-    const std::size_t at = static_cast<std::size_t>(line - 1) * 80;
-    header.replace(at, std::min<std::size_t>(80, text.size()), text.substr(0, 80));
-}
-
-// Interval field: the step in millimetres (depth) or microseconds (time), formed in single precision.
-int sample_interval(float step, SegyDomain domain) {
-    const float product = domain == SegyDomain::depth ? step * 1000.0f : step * 1000000.0f;
-    if (!std::isfinite(product)) return 0;
-    // The low 16 bits of the truncated product, also for products beyond any integer type.
-    const double low = std::fmod(std::trunc(static_cast<double>(product)), 65536.0);
-    return static_cast<int>(low < 0 ? low + 65536.0 : low) & 0xFFFF;
-}
-
-// A position as a 32-bit coordinate (scalar 1), saturated for values a 32-bit field cannot hold.
-std::int32_t coordinate(float position) {
-    const double v = std::trunc(1.0 * static_cast<double>(position));
-    if (!(v > -2147483648.0)) return INT32_MIN;
-    if (!(v < 2147483647.0)) return INT32_MAX;
-    return static_cast<std::int32_t>(v);
-}
-
-} // namespace
-
-std::uint32_t ieee_to_ibm(float value) {
-    const std::uint32_t b = float_bits(value);
-    if ((b & 0x7FFFFFFFu) == 0) return 0;
-    std::uint32_t m = (b & 0x7FFFFFu) | 0x800000u;
-    int e = static_cast<int>((b >> 23) & 0xFFu) - 126;
-    const int r = e % 4; // sign of e, as C++ does
-    if (r < 0) {
-        m >>= -r;
-        e -= r;
-    } else if (r > 0) {
-        m >>= 4 - r;
-        e = e - r + 4;
-    }
-    const int ibm_exponent = e / 4;
-    return (b & 0x80000000u) | (static_cast<std::uint32_t>(ibm_exponent + 64) << 24) | m;
-}
-
-std::string segy_text_header(int traces, int samples, SegyDomain domain, int format_code) {
-    std::string header(kTextHeaderBytes, ' ');
-    char line[256];
-    put_card(header, 1, "C 1 CLIENT: INTERNAL MIGRATION PIPELINE                          ");
-    std::snprintf(line, sizeof line, "C 2 FORMAT: %-48s", format_code == 1 ? "IBM FLOAT (CODE 1)" : "IEEE FLOAT (CODE 5)");
-    put_card(header, 2, line);
-    std::snprintf(line, sizeof line, "C 3 DOMAIN: %s                                     ",
-                  domain == SegyDomain::depth ? "DEPTH (m)" : "TIME (s)");
-    put_card(header, 3, line);
-    std::snprintf(line, sizeof line, "C 4 GRID: %d TRACES x %d SAMPLES                                 ", traces,
-                  samples);
-    put_card(header, 4, line);
-    return header;
-}
 
 namespace {
 
@@ -120,40 +36,17 @@ std::string close_output(SegyOutput& out, const std::string& path) {
     return err == 0 ? std::string() : describe_file_error(path, err);
 }
 
-// Fills one trace (its 240-byte header, then its samples) into buffer.
-void fill_trace(unsigned char* h, std::size_t trace_bytes, const float* grid, int i, int samples, int traces,
-                int interval, float xpos, float ypos, int code) {
-    std::memset(h, 0, trace_bytes);
-    const std::int32_t n = i + 1;
-    const std::int32_t X = coordinate(xpos);
-    const std::int32_t Y = coordinate(ypos);
-    put_be32s(h + 0, n);   // trace sequence number within line
-    put_be32s(h + 4, 1);   // trace sequence number within file: 1 in every trace
-    put_be32s(h + 8, n);   // field record number
-    put_be32s(h + 20, n);  // ensemble number
-    put_be16(h + 70, 1);   // scalar for coordinates
-    put_be32s(h + 72, X);  // source x, y
-    put_be32s(h + 76, Y);
-    put_be32s(h + 80, X);  // group x, y
-    put_be32s(h + 84, Y);
-    put_be16(h + 114, samples);
-    put_be16(h + 116, interval);
-    put_be32s(h + 180, X); // ensemble x, y
-    put_be32s(h + 184, Y);
-    unsigned char* s = h + kTraceHeaderBytes;
-    for (int j = 0; j < samples; ++j) {
-        const float v = grid[static_cast<std::size_t>(j) * static_cast<std::size_t>(traces) + static_cast<std::size_t>(i)];
-        put_be32(s + 4 * j, code == 1 ? ieee_to_ibm(v) : float_bits(v));
-    }
+std::string report(std::string error) {
+    if (!error.empty()) std::fprintf(stderr, "Error: %s\n", error.c_str());
+    return error;
 }
 
-} // namespace
+std::string no_trace_buffer(const std::string& path, int samples) {
+    return path + ": no memory for a trace of " + std::to_string(samples) + " samples";
+}
 
-std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
-                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
-                       int format_code) {
-    const int code = format_code == 1 ? 1 : 5;
-    if (samples < 0 || traces < 0) return path + ": negative grid size";
+// The specified layout: an ASCII text header, so the file is written through our own stream.
+std::string write_specified(const std::string& path, const SegySection& s) {
     SegyOutput out;
     out.file = std::fopen(path.c_str(), "wb");
     if (!out.file) {
@@ -161,49 +54,119 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
         std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
         return describe_file_error(path, err);
     }
-    const std::string text = segy_text_header(traces, samples, domain, code);
+    const std::string text = segy_text_header(s.traces, s.samples, s.domain, s.format_code == 1 ? 1 : 5);
     out.write(text.data(), text.size());
-
-    const int interval = sample_interval(step, domain);
-    unsigned char binary[kBinaryHeaderBytes] = {};
-    put_be16(binary + 16, interval);  // bytes 3217-3218
-    put_be16(binary + 20, samples);   // bytes 3221-3222
-    put_be16(binary + 24, code);      // bytes 3225-3226
+    char binary[SEGY_BINARY_HEADER_SIZE];
+    fill_segy_binary_header(s, binary);
     out.write(binary, sizeof binary);
 
     // One trace buffer, filled and written per trace; the grid stays the caller's only copy.
-    const std::size_t trace_bytes = kTraceHeaderBytes + static_cast<std::size_t>(samples) * 4;
-    std::vector<unsigned char> trace;
+    const std::size_t sample_bytes = static_cast<std::size_t>(s.samples) * 4;
+    std::vector<char> trace;
     try {
-        trace.resize(trace_bytes);
+        trace.resize(SEGY_TRACE_HEADER_SIZE + sample_bytes);
     } catch (const std::bad_alloc&) {
         std::string error = close_output(out, path);
-        if (error.empty()) error = path + ": no memory for a trace of " + std::to_string(samples) + " samples";
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
-        return error;
+        return report(error.empty() ? no_trace_buffer(path, s.samples) : error);
     }
-    for (int i = 0; i < traces && out.write_errno == 0; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        const float xpos = k < x.size() ? x[k] : static_cast<float>(i) * 15.0f;
-        const float ypos = k < y.size() ? y[k] : 0.0f;
-        fill_trace(trace.data(), trace_bytes, grid, i, samples, traces, interval, xpos, ypos, code);
-        out.write(trace.data(), trace_bytes);
+    for (int i = 0; i < s.traces && out.write_errno == 0; ++i) {
+        fill_segy_trace_header(s, i, trace.data());
+        encode_segy_samples(s, i, trace.data() + SEGY_TRACE_HEADER_SIZE);
+        out.write(trace.data(), trace.size());
     }
-    std::string error = close_output(out, path);
-    if (!error.empty()) std::fprintf(stderr, "Error: %s\n", error.c_str());
-    return error;
+    return report(close_output(out, path));
+}
+
+// The reason of a failed segyio call: the system's, or segyio's error code.
+std::string segyio_failure(const std::string& path, int code, int err) {
+    if (err != 0) return describe_file_error(path, err);
+    return path + ": segyio error " + std::to_string(code);
+}
+
+// The standard layout, written through segyio (its textual header goes out in EBCDIC).
+std::string write_standard(const std::string& path, const SegySection& s) {
+    errno = 0;
+    segy_file* fp = segy_open(path.c_str(), "wb");
+    if (!fp) {
+        const int err = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
+        return describe_file_error(path, err);
+    }
+    // The first failure stops the writing; the file is closed either way.
+    int code = SEGY_OK;
+    int err = 0;
+    auto check = [&](int rc) {
+        if (code == SEGY_OK && rc != SEGY_OK) {
+            code = rc;
+            err = errno;
+        }
+        return code == SEGY_OK;
+    };
+    const std::string text = segy_standard_text_header(s);
+    char binary[SEGY_BINARY_HEADER_SIZE];
+    fill_segy_binary_header(s, binary);
+    errno = 0;
+    check(segy_write_textheader(fp, 0, text.c_str()));
+    errno = 0;
+    check(segy_write_binheader(fp, binary));
+
+    const long trace0 = segy_trace0(binary);
+    const int trace_bytes = s.samples * 4;
+    std::vector<char> header(SEGY_TRACE_HEADER_SIZE);
+    std::vector<char> samples;
+    bool have_buffer = true;
+    try {
+        samples.resize(static_cast<std::size_t>(trace_bytes) + 4); // never empty, so data() is valid
+    } catch (const std::bad_alloc&) {
+        have_buffer = false;
+    }
+    for (int i = 0; have_buffer && code == SEGY_OK && i < s.traces; ++i) {
+        fill_segy_trace_header(s, i, header.data());
+        encode_segy_samples(s, i, samples.data());
+        errno = 0;
+        if (check(segy_write_traceheader(fp, i, header.data(), trace0, trace_bytes)) && trace_bytes > 0) {
+            errno = 0;
+            check(segy_writetrace(fp, i, samples.data(), trace0, trace_bytes));
+        }
+    }
+    errno = 0;
+    check(segy_close(fp));
+    if (code != SEGY_OK) return report(segyio_failure(path, code, err));
+    if (!have_buffer) return report(no_trace_buffer(path, s.samples));
+    return "";
+}
+
+} // namespace
+
+std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
+                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
+                       int format_code, SegyLayout layout, const SegyDescription& about) {
+    SegySection s;
+    s.grid = grid;
+    s.samples = samples;
+    s.traces = traces;
+    s.step = step;
+    s.domain = domain;
+    s.x = x;
+    s.y = y;
+    s.format_code = format_code == 1 ? 1 : 5;
+    s.layout = layout;
+    s.about = about;
+    const std::string refused = check_segy_section(s);
+    if (!refused.empty()) return report(path + ": not written: " + refused);
+    return layout == SegyLayout::standard ? write_standard(path, s) : write_specified(path, s);
 }
 
 const std::vector<SegyExport>& segy_exports() {
     static const std::vector<SegyExport> exports = {
         {"Segyoutput/tessik_migrated.segy", "seismicprocessing/migrated_image.bin",
-         "seismicprocessing/migrated_dim.txt", SegyDomain::depth},
+         "seismicprocessing/migrated_dim.txt", SegyDomain::depth, "DEPTH-MIGRATED IMAGE (PSPI)"},
         {"Segyoutput/tessik_stack.segy", "seismicprocessing/stack.bin", "seismicprocessing/stack_dim.txt",
-         SegyDomain::time},
+         SegyDomain::time, "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
         {"Segyoutput/tessik_impedance.segy", "seismicprocessing/velocity_crop.bin",
-         "seismicprocessing/velocity_crop_dim.txt", SegyDomain::depth},
+         "seismicprocessing/velocity_crop_dim.txt", SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
         {"Segyoutput/tessik_smoothedvel.segy", "seismicprocessing/velocity_smoothed.bin",
-         "seismicprocessing/velocity_smoothed_dim.txt", SegyDomain::depth},
+         "seismicprocessing/velocity_smoothed_dim.txt", SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
     };
     return exports;
 }
@@ -217,7 +180,8 @@ std::string ensure_segy_output_dir(const std::string& root) {
 }
 
 std::vector<std::string> export_segy_results(const SeismicParameters& params, int format_code,
-                                             const std::string& root) {
+                                             const std::string& root, SegyLayout layout,
+                                             const SegyDescription& about) {
     std::vector<std::string> failures;
     const std::string dir_error = ensure_segy_output_dir(root);
     if (!dir_error.empty()) {
@@ -253,7 +217,11 @@ std::vector<std::string> export_segy_results(const SeismicParameters& params, in
         for (int i = 0; i < dims.cols; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
         const std::vector<float> y(static_cast<std::size_t>(dims.cols), 0.0f);
         const float step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
-        std::string error = write_segy(out, values.data(), dims.rows, dims.cols, step, e.domain, x, y, format_code);
+        SegyDescription described = about;
+        described.product = e.product;
+        described.dx = params.DX;
+        std::string error = write_segy(out, values.data(), dims.rows, dims.cols, step, e.domain, x, y, format_code,
+                                       layout, described);
         if (!error.empty()) failures.push_back(error);
     }
     return failures;
