@@ -332,7 +332,7 @@ TEST(SegyLayoutNames, PrintAndParse) {
     }
     EXPECT_STREQ(segy_layout_name(SegyLayout::specified), "specified");
     EXPECT_STREQ(segy_layout_name(SegyLayout::standard), "standard");
-    for (const char* bad : {"", "Standard", "standard ", "rev1", "spec"}) {
+    for (const char* bad : {"", "Standard", "standard ", "rev1", "std"}) {
         SegyLayout layout = SegyLayout::standard;
         EXPECT_FALSE(parse_segy_layout(bad, layout)) << bad;
         EXPECT_EQ(layout, SegyLayout::standard) << "untouched on failure";

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kTextHeaderBytes = 3200;
 
-// A field of a header whose position comes from segyio's field tables, so it cannot be wrong.
+// One header field by its standard byte position. segyio fails only for a position that is not a
+// field, and every position here is one of its own constants; a 2-byte field keeps the low 16 bits,
+// which check_segy_section keeps within the signed range.
 void set_trace_field(char* header, int field, std::int32_t value) { segy_set_field(header, field, value); }
 void set_binary_field(char* header, int field, std::int32_t value) { segy_set_bfield(header, field, value); }
 
