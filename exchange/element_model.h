@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
+inline constexpr const char* kElementModelName = "modeltoseismic.txt"; // in seismicprocessing/
+inline constexpr const char* kLimitsName = "limits.txt";                // in seismicprocessing/
 inline constexpr const char* kElementModelPath = "./seismicprocessing/modeltoseismic.txt";
 inline constexpr const char* kLimitsPath = "./seismicprocessing/limits.txt";
+
+// Layer numbers with a special meaning; the model's own layers are numbered 1, 2, ... from the base.
+inline constexpr int kBoxWallLayer = -15;   // elements of the box walls
+inline constexpr int kPusherLayer = -14;    // elements of a pusher wall
+inline constexpr int kRigidBlockLayer = -1; // a rigid footwall or basement block
 
 // One line of modeltoseismic.txt.
 struct ElementRecord {
