@@ -22,6 +22,17 @@ std::string processing_path(const std::string& root, const std::string& name);
 // "<root>/Segyoutput/<name>"; "<root>/Segyoutput" (the folder itself) when name is empty.
 std::string segy_output_path(const std::string& root, const std::string& name = std::string());
 
+// The DEM application's files of one increment: the model results file and its footwall
+// companion, which a user's run keeps in the folders modelresults/ and footwallposn/ side by side.
+inline constexpr const char* kModelResultsFolder = "modelresults";
+inline constexpr const char* kFootwallFolder = "footwallposn";
+
+// "modelresults<increment>.txt".
+std::string model_results_name(int increment);
+
+// "footwall<increment>.txt".
+std::string footwall_name(int increment);
+
 // The binary result grids (raw little-endian floats, row-major, rows x cols from their dimension
 // file).
 enum class ResultGrid {

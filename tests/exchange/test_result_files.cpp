@@ -51,6 +51,13 @@ TEST(ResultFiles, NamesEveryResultGrid) {
     EXPECT_EQ(sizeof kResultGrids / sizeof kResultGrids[0], sizeof cases / sizeof cases[0]);
 }
 
+TEST(ResultFiles, NamesTheModelResultsOfAnIncrement) {
+    EXPECT_EQ(model_results_name(65), "modelresults65.txt");
+    EXPECT_EQ(footwall_name(120), "footwall120.txt");
+    EXPECT_EQ(std::string(kModelResultsFolder) + "/" + model_results_name(7), "modelresults/modelresults7.txt");
+    EXPECT_STREQ(kFootwallFolder, "footwallposn");
+}
+
 TEST(ResultFiles, DisplayTypesDrawTheirGrids) {
     EXPECT_EQ(display_result_grid(1), ResultGrid::velocity_crop);
     EXPECT_EQ(display_result_grid(2), ResultGrid::velocity_crop);
