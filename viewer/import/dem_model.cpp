@@ -136,7 +136,7 @@ double compute_mean_radius(const std::vector<DemElement>& elements) {
     double sum = 0.0;
     std::size_t used = 0;
     for (std::size_t i = 1; i < elements.size(); ++i) {
-        if (elements[i].layer_id != -15) {
+        if (elements[i].layer_id != kBoxWallLayer) {
             sum += elements[i].radius;
             ++used;
         }
@@ -263,7 +263,7 @@ std::string export_element_model(const DemModel& model, int increment_label, Str
     StructureLimits found;
     for (int j = 1; j <= main_count(model); ++j) {
         const DemElement& element = model.main[static_cast<std::size_t>(j)];
-        if (element.layer_id == -15 || element.layer_id == -14) {
+        if (element.layer_id == kBoxWallLayer || element.layer_id == kPusherLayer) {
             continue; // box and pusher walls carry no rock
         }
         records.push_back(make_record(j, element, slots));
