@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
 
 enum class SegyDomain { depth, time };
@@ -22,11 +23,10 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
                        SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
                        int format_code);
 
-// One export of the run: the files and their domain.
+// One export of the run: the result grid (its binary, dimension and SEG-Y file names come from the
+// result-file table) and its domain.
 struct SegyExport {
-    const char* output;   // "./Segyoutput/tessik_migrated.segy"
-    const char* grid;     // "./seismicprocessing/migrated_image.bin"
-    const char* dims;     // "./seismicprocessing/migrated_dim.txt"
+    ResultGrid grid;
     SegyDomain domain;
 };
 const std::vector<SegyExport>& segy_exports();

@@ -11,6 +11,7 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/result_files.h"
 #include "viewer/import/layer_table.h"
 
 namespace {
@@ -199,7 +200,7 @@ ElementRecord make_record(int id, const DemElement& element, const LayerSlots& s
 } // namespace
 
 std::string example_model_path(int increment) {
-    return "./seismicprocessing/modelresults" + std::to_string(increment) + ".txt";
+    return processing_path(".", model_results_name(increment));
 }
 
 std::string load_example_model(DemModel& model, int increment) {
@@ -222,11 +223,12 @@ std::string footwall_companion_path(const std::string& path) {
         name.replace(found, marker.size(), "footwall");
     }
     const std::string parent = parent_directory(dir);
+    const std::string companion = std::string(kFootwallFolder) + "/" + name;
     if (parent.empty()) {
-        return "footwallposn/" + name;
+        return companion;
     }
     const std::string glue = is_separator(parent.back()) ? "" : "/";
-    return parent + glue + "footwallposn/" + name;
+    return parent + glue + companion;
 }
 
 std::string load_model_file(DemModel& model, const std::string& path) {
