@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "exchange/result_files.h"
 #include "viewer/display/display_scene.h"
 #include "viewer/export/parameter_summary.h"
 #include "viewer/export/segy_writer.h"
@@ -10,8 +11,11 @@
 
 namespace {
 
-constexpr const char* kGriddingLog = "./seismicprocessing/rastermodel.log";
-constexpr const char* kMigrationLog = "./seismicprocessing/depthmig.log";
+// The stages' logs and scripts lie in the processing folder of the working directory.
+const std::string kGriddingLog = processing_path(".", "rastermodel.log");
+const std::string kMigrationLog = processing_path(".", "depthmig.log");
+const std::string kGriddingScript = processing_path(".", "run2.py");
+const std::string kMigrationScript = processing_path(".", "run.py");
 constexpr const char* kRunCaption = "Seismic Processing Pipeline";
 
 // ./<name> when the working directory has the program, else the one beside the viewer.
@@ -130,12 +134,12 @@ struct StageStep {
 } // namespace
 
 StageCommand gridding_stage_command(Platform& platform, bool high_precision, const std::string& program_dir) {
-    if (high_precision) return {"run2.py", {"python3", "./seismicprocessing/run2.py"}, kGriddingLog};
+    if (high_precision) return {"run2.py", {"python3", kGriddingScript}, kGriddingLog};
     return {"rastermodel", {program_path(platform, "rastermodel", program_dir)}, kGriddingLog};
 }
 
 StageCommand migration_stage_command(Platform& platform, bool high_precision, const std::string& program_dir) {
-    if (high_precision) return {"run.py", {"python3", "./seismicprocessing/run.py"}, kMigrationLog};
+    if (high_precision) return {"run.py", {"python3", kMigrationScript}, kMigrationLog};
     return {"depthmig", {program_path(platform, "depthmig", program_dir)}, kMigrationLog};
 }
 

@@ -24,7 +24,6 @@
 typedef struct _cairo cairo_t;
 
 inline constexpr const char* kWindowTitleBase = "tessikseis v. 1.4.5";
-inline constexpr const char* kWindowClassName = "KORVELDESKTOPAPP";
 inline constexpr const char* kInstanceLogPath = "tessiklog.txt";
 
 struct ViewerApp {
