@@ -151,6 +151,59 @@ const StageStep kStageSteps[] = {
     {migration_stage_command, phase::mig_start, 60, phase::mig_done, 80, true},
 };
 
+// Runs the stages in order with their progress texts; completed when every stage exited with 0,
+// else how the run ended (the run is then abandoned or closing).
+PipelineResult run_stages(ViewerApp& app, Platform& platform) {
+    for (const StageStep& step : kStageSteps) {
+        platform.set_wait_cursor(true);
+        progress_step(platform, step.start_text, step.start_percent);
+        pump_for(app, platform, 500);
+        if (app.close_requested) return close_after_run(app, platform);
+
+        const StageCommand stage = step.command(platform, app.view.high_precision, app.program_dir);
+        const StageRun run = run_stage(app, platform, stage);
+        if (app.close_requested) return close_after_run(app, platform);
+        platform.set_wait_cursor(false);
+        if (!run.started || !run.exited || run.exit_code != 0) {
+            abandon_run(app, platform, stage_failure_text(stage, run, step.migration));
+            return PipelineResult::stage_failed;
+        }
+        progress_step(platform, step.done_text, step.done_percent);
+        pump_for(app, platform, 500);
+    }
+    return PipelineResult::completed;
+}
+
+// The results of a finished run on the depth-migrated display.
+void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_start) {
+    // A layer-table edit made during the run keeps the results stale: the run used the table as
+    // it was when it started.
+    app.view.results_valid = app.stale_count == stale_at_start;
+    app.view.seismic_view_requested = true;
+    app.view.display_type = DisplayType::migrated;
+    platform.radio_check_menu_item(cmd::display_first, cmd::display_last, cmd::display_migrated);
+    invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
+    refresh_well_log(app, platform);
+}
+
+// The SEG-Y files and the parameter summary of a finished run; failures in one box.
+void export_run_results(ViewerApp& app, Platform& platform) {
+    std::string failures;
+    for (const std::string& f : export_segy_results(app.params, app.view.segy_format_code)) failures += f + "\n";
+    SummarySettings settings;
+    settings.segy_format_code = app.view.segy_format_code;
+    settings.high_precision = app.view.high_precision;
+    settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
+    settings.mean_radius = app.model.mean_radius;
+    settings.element_count = main_count(app.model);
+    const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
+    if (!summary_error.empty()) failures += summary_error + "\n";
+    if (!failures.empty())
+        platform.message_box("These result files could not be written:\n" + failures, kRunCaption,
+                             MessageIcon::error);
+}
+
+
 } // namespace
 
 void progress_step(Platform& platform, const std::string& text, int percent) { platform.show_progress(text, percent); }
@@ -194,23 +247,8 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     }
     platform.enable_workflow_menu(false);
 
-    for (const StageStep& step : kStageSteps) {
-        platform.set_wait_cursor(true);
-        progress_step(platform, step.start_text, step.start_percent);
-        pump_for(app, platform, 500);
-        if (app.close_requested) return close_after_run(app, platform);
-
-        const StageCommand stage = step.command(platform, app.view.high_precision, app.program_dir);
-        const StageRun run = run_stage(app, platform, stage);
-        if (app.close_requested) return close_after_run(app, platform);
-        platform.set_wait_cursor(false);
-        if (!run.started || !run.exited || run.exit_code != 0) {
-            abandon_run(app, platform, stage_failure_text(stage, run, step.migration));
-            return PipelineResult::stage_failed;
-        }
-        progress_step(platform, step.done_text, step.done_percent);
-        pump_for(app, platform, 500);
-    }
+    const PipelineResult stages = run_stages(app, platform);
+    if (stages != PipelineResult::completed) return stages;
     progress_step(platform, phase::finishing, 95);
     pump_for(app, platform, 500);
     progress_step(platform, phase::success, 100);
@@ -228,29 +266,9 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
         return PipelineResult::params_missing;
     }
 
-    // A layer-table edit made during the run keeps the results stale: the run used the table as
-    // it was when it started.
-    app.view.results_valid = app.stale_count == stale_at_start;
-    app.view.seismic_view_requested = true;
-    app.view.display_type = DisplayType::migrated;
-    platform.radio_check_menu_item(cmd::display_first, cmd::display_last, cmd::display_migrated);
-    invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
-    refresh_well_log(app, platform);
+    show_run_results(app, platform, stale_at_start);
     platform.enable_workflow_menu(true);
-
-    std::string failures;
-    for (const std::string& f : export_segy_results(app.params, app.view.segy_format_code)) failures += f + "\n";
-    SummarySettings settings;
-    settings.segy_format_code = app.view.segy_format_code;
-    settings.high_precision = app.view.high_precision;
-    settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
-    settings.mean_radius = app.model.mean_radius;
-    settings.element_count = main_count(app.model);
-    const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
-    if (!summary_error.empty()) failures += summary_error + "\n";
-    if (!failures.empty())
-        platform.message_box("These result files could not be written:\n" + failures, kRunCaption,
-                             MessageIcon::error);
+    export_run_results(app, platform);
 
     app.running = false;
     update_title(app, platform);
