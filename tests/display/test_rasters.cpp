@@ -227,6 +227,42 @@ TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
     EXPECT_EQ(parts.cache.grid, changed);
 }
 
+TEST(DisplayRasters, DimensionFileIsReadThroughTheSharedFileCache) {
+    ScratchDir dir;
+    dir.write_dims("migrated_dim.txt", 3, 3);
+    dir.write_grid("migrated_image.bin", kGrid);
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    parts.show_display(DisplayType::migrated);
+    ClientSurface client(300, 140);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
+    const std::string dims_path = dir.path + "/seismicprocessing/migrated_dim.txt";
+    ASSERT_EQ(parts.files.dims.count(dims_path), 1u) << "the readouts find the paint's entry";
+    EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 3);
+    // A rewritten dimension file is seen by the next paint (the grid file is read again at its size).
+    dir.write_dims("migrated_dim.txt", 30, 30);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
+    EXPECT_EQ(parts.cache.grid_rows, 30);
+    EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 30);
+}
+
+TEST(DisplayRasters, InvalidationMakesStaleWhatChanged) {
+    struct Case {
+        DisplayChange change;
+        bool grid_valid_after;
+        bool mask_dirty_after;
+    };
+    for (const Case& c : {Case{DisplayChange::grid, false, false}, Case{DisplayChange::mask, true, true},
+                          Case{DisplayChange::grid_and_mask, false, true}}) {
+        DisplayCache cache;
+        cache.section_data_valid = true;
+        cache.mask_dirty = false;
+        invalidate_display_cache(cache, c.change);
+        EXPECT_EQ(cache.section_data_valid, c.grid_valid_after) << static_cast<int>(c.change);
+        EXPECT_EQ(cache.mask_dirty, c.mask_dirty_after) << static_cast<int>(c.change);
+    }
+}
+
 // A fresh working directory has no result files: the structural display still shows the
 // elements and the frame, sized by the structure extent.
 TEST(DisplayRasters, StructuralDisplayWithoutResultFilesShowsTheModel) {

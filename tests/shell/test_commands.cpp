@@ -349,3 +349,28 @@ TEST(PaintRule, StructuralAlwaysDrawnSeismicOnlyWhenCurrent) {
         EXPECT_EQ(p.draw_changes_text, c.notice);
     }
 }
+
+// Every menu item that is a command has exactly one row in the command table, and every row
+// with an action is reachable from a menu or an accelerator.
+TEST(CommandTableRows, OneRowPerMenuCommand) {
+    std::set<int> rows;
+    for (const Command& c : command_table()) EXPECT_TRUE(rows.insert(c.id).second) << "second row for " << c.id;
+    ViewState v;
+    std::vector<MenuItem> items = main_menu_items();
+    for (const std::vector<MenuItem>& more : {context_menu_items(v), well_log_context_items(v)})
+        items.insert(items.end(), more.begin(), more.end());
+    std::set<int> reachable;
+    for (const MenuItem& m : items) {
+        if (m.kind == MenuItemKind::separator || m.kind == MenuItemKind::submenu) continue;
+        EXPECT_EQ(rows.count(m.id), 1u) << m.label;
+        EXPECT_FALSE(m.label.empty()) << m.id;
+        reachable.insert(m.id);
+    }
+    for (const AcceleratorBinding& a : accelerator_bindings()) reachable.insert(a.command);
+    for (const Command& c : command_table()) {
+        if (c.action) {
+            EXPECT_EQ(reachable.count(c.id), 1u) << "no menu item or key reaches " << c.id;
+        }
+    }
+    EXPECT_EQ(find_command(3999), nullptr);
+}
