@@ -31,8 +31,8 @@ void open_well_log(ViewerApp& app, Platform& platform);
 void toggle_curtain_horizontal(ViewerApp& app, Platform& platform);
 void toggle_curtain_vertical(ViewerApp& app, Platform& platform);
 void set_curtain(ViewerApp& app, Platform& platform, bool on, bool vertical);
-// The inspection command at the last context point: rings the element and shows its properties in
-// a modal box, or warns when no element is near. Nothing on the stack display.
+// The inspection command at a context point in client pixels: rings the element and shows its
+// properties in a modal box, or warns when no element is near. Nothing on the stack display.
 void inspect_element(ViewerApp& app, Platform& platform, int context_x, int context_y);
 // The well-log window's "Show Depth on Active Trace".
 void toggle_well_log_depth(ViewerApp& app, Platform& platform);

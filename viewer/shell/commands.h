@@ -8,7 +8,6 @@
 
 #include "viewer/core/view_state.h"
 
-struct ViewState;
 struct ViewerApp;
 struct Platform;
 
