@@ -13,12 +13,6 @@ float extent_or_one(double hi, double lo) {
     return e < 0.001f ? 1.0f : e;
 }
 
-const LayerProperty* find_layer(const LayerTable& layers, int layer) {
-    for (const LayerProperty& row : layers)
-        if (row.layer == layer) return &row;
-    return nullptr;
-}
-
 } // namespace
 
 NearestElement find_nearest_element(const DemModel& model, const StructureLimits& limits,
@@ -69,7 +63,7 @@ std::string inspection_text(const DemModel& model, const StructureLimits& limits
     if (index < 1 || static_cast<std::size_t>(index) >= elements.size()) return std::string();
     const DemElement& e = elements[static_cast<std::size_t>(index)];
     const double depth = limits.max_structure_y - (-e.y);
-    const LayerProperty* row = find_layer(layers, e.layer_id);
+    const LayerProperty* row = find_layer_row(layers, e.layer_id);
     std::string text =
         row ? format_text("Element Index: %d\nLayer ID: %d\nX Position: %.2f m\nDepth: %.2f m\nRadius: "
                           "%.2f m\nVp: %.2f m/s\nDensity: %.2f kg/m\u00b3",

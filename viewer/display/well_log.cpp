@@ -25,12 +25,6 @@ const FontSpec kLabelFont{"Segoe UI", 8.0, false, true};
 const FontSpec kReadoutFont{"Segoe UI", 8.5, false, true};
 const FontSpec kMarkerFont{"Segoe UI", 9.0, false, true};
 
-const LayerProperty* find_layer(const LayerTable& layers, int layer) {
-    for (const LayerProperty& row : layers)
-        if (row.layer == layer) return &row;
-    return nullptr;
-}
-
 int truncate_to_int(double v) {
     if (!(v > -2e9 && v < 2e9)) return 0;
     return static_cast<int>(v);
@@ -194,7 +188,7 @@ void sample_properties(const SectionScene& scene, int found, int found_set, Well
         const DemElement& e = found_set == 1 ? model.footwall[static_cast<std::size_t>(found)]
                                              : model.main[static_cast<std::size_t>(found)];
         s.code = e.layer_id;
-        const LayerProperty* row = find_layer(scene.layers, e.layer_id);
+        const LayerProperty* row = find_layer_row(scene.layers, e.layer_id);
         s.vp = row ? row->vp : params.pad_vel;
         s.density = row ? row->density : params.pad_dens;
     } else {
