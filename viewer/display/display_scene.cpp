@@ -1,4 +1,5 @@
-// Plot rectangle, element mapping, the file-stamped caches of the result files and the display cache.
+// Plot rectangle, element mapping, the file-stamped caches of the result files and the display
+// cache.
 #include "viewer/display/display_scene.h"
 
 #include <sys/stat.h>
@@ -16,16 +17,16 @@ FileStamp stamp_file(const std::string& path) {
 }
 
 long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std::size_t count) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    const FileStamp stamp = stamp_file(path);
+    if (!stamp.exists) {
         cache = CachedGridFile{};
         cache.path = path;
         cache.requested = count;
         cache.values.assign(count, 0.0f);
         return -1;
     }
-    const long long size = static_cast<long long>(info.st_size);
-    const long long mtime = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    const long long size = stamp.size;
+    const long long mtime = stamp.mtime_ns;
     if (cache.path == path && cache.file_size == size && cache.mtime_ns == mtime &&
         cache.requested == count && cache.floats_read >= 0)
         return cache.floats_read;
