@@ -19,6 +19,7 @@
 #include "depthmig/text_grid.h"
 #include "exchange/grid_files.h"
 #include "exchange/number_text.h"
+#include "exchange/result_files.h"
 
 namespace {
 
@@ -224,22 +225,25 @@ std::string write_grid_bin(const std::string& path, const Grid& grid) {
 }
 
 std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
-    const std::string dir = root + "/seismicprocessing/";
     std::vector<std::string> failures;
     const auto note = [&failures](const std::string& failure) {
         if (!failure.empty()) {
             failures.push_back(failure);
         }
     };
-    note(write_grid_dims(dir + "stack_dim.txt", r.stack.rows, r.stack.cols));
-    note(write_grid_dims(dir + "migrated_dim.txt", r.migrated.rows, r.migrated.cols));
-    note(write_grid_dims(dir + "impedance2_dim.txt", r.crops.impedance.rows, r.crops.impedance.cols));
-    note(write_grid_dims(dir + "velocity_crop_dim.txt", r.crops.impedance.rows, r.crops.impedance.cols));
-    note(write_grid_dims(dir + "velocity_smoothed_dim.txt", r.crops.velocity.rows, r.crops.velocity.cols));
-    note(write_grid_bin(dir + "velocity_crop.bin", r.crops.impedance));
-    note(write_grid_bin(dir + "velocity_smoothed.bin", r.crops.velocity));
-    note(write_grid_bin(dir + "stack.bin", r.stack));
-    note(write_grid_bin(dir + "migrated_image.bin", r.migrated));
+    const auto dims = [&](ResultGrid grid, const Grid& g) {
+        note(write_grid_dims(result_dims_path(root, grid), g.rows, g.cols));
+    };
+    const auto bin = [&](ResultGrid grid, const Grid& g) { note(write_grid_bin(result_grid_path(root, grid), g)); };
+    dims(ResultGrid::stack, r.stack);
+    dims(ResultGrid::migrated_image, r.migrated);
+    dims(ResultGrid::impedance_crop, r.crops.impedance);
+    dims(ResultGrid::velocity_crop, r.crops.impedance);
+    dims(ResultGrid::velocity_smoothed, r.crops.velocity);
+    bin(ResultGrid::velocity_crop, r.crops.impedance);
+    bin(ResultGrid::velocity_smoothed, r.crops.velocity);
+    bin(ResultGrid::stack, r.stack);
+    bin(ResultGrid::migrated_image, r.migrated);
     return failures;
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,14 +92,11 @@ void append_limit_line(std::string& out, const char* key, double value) {
 
 // Strips blank, tab, CR, LF, VT and FF from both ends of the C string in place; returns its start.
 char* strip_white_space(char* text) {
-    auto is_space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-    };
-    while (is_space(*text)) {
+    while (is_blank(*text)) {
         ++text;
     }
     std::size_t length = std::strlen(text);
-    while (length > 0 && is_space(text[length - 1])) {
+    while (length > 0 && is_blank(text[length - 1])) {
         text[--length] = '\0';
     }
     return text;
@@ -222,10 +218,15 @@ bool parse_element_line(char* line, double values[8]) {
     return true;
 }
 
-bool read_element_table(const std::string& path, ElementTable& table) {
+bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error) {
     std::FILE* file = std::fopen(path.c_str(), "r");
+    if (open_error != nullptr) {
+        open_error->clear();
+    }
     if (file == nullptr) {
-        std::cerr << "Error opening modeltoseismic.txt: " << std::strerror(errno) << '\n';
+        if (open_error != nullptr) {
+            *open_error = std::strerror(errno);
+        }
         return false;
     }
     // Lines are read in pieces of at most 1023 characters, each piece taken as a line.

@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
+inline constexpr const char* kElementModelName = "modeltoseismic.txt"; // in seismicprocessing/
+inline constexpr const char* kLimitsName = "limits.txt";                // in seismicprocessing/
 inline constexpr const char* kElementModelPath = "./seismicprocessing/modeltoseismic.txt";
 inline constexpr const char* kLimitsPath = "./seismicprocessing/limits.txt";
+
+// Layer numbers with a special meaning; the model's own layers are numbered 1, 2, ... from the base.
+inline constexpr int kBoxWallLayer = -15;   // elements of the box walls
+inline constexpr int kPusherLayer = -14;    // elements of a pusher wall
+inline constexpr int kRigidBlockLayer = -1; // a rigid footwall or basement block
 
 // One line of modeltoseismic.txt.
 struct ElementRecord {
@@ -49,9 +56,10 @@ struct ElementTable {
     std::vector<double> id, x, y, radius, layer_id, incr_maxshear, density, velocity;
 };
 
-// Reads modeltoseismic.txt by the reader's acceptance rules. Reports an unopenable file on stderr
-// ("Error opening modeltoseismic.txt: <reason>"); returns false when no element was accepted.
-bool read_element_table(const std::string& path, ElementTable& table);
+// Reads modeltoseismic.txt by the reader's acceptance rules into table; false (table untouched)
+// when the file cannot be opened or no element was accepted. open_error, when given, receives the
+// system's reason when the file cannot be opened and is cleared otherwise (nothing printed).
+bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr);
 
 // The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"
 // line per record.

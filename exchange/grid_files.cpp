@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <new>
 
 #include "exchange/file_io.h"
@@ -71,7 +70,6 @@ void put_little_endian(unsigned char* out, float value) {
 } // namespace
 
 bool read_grid_dims(const std::string& path, GridDims& dims) {
-    dims = GridDims{};
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) {
         return false;
@@ -141,9 +139,7 @@ void append_text_grid_row(std::string& out, const double* row, long cols) {
 std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
-        const std::string message = describe_file_error(path, errno);
-        std::cerr << message << '\n';
-        return message;
+        return describe_file_error(path, errno);
     }
     // Rows are formatted a block at a time, in parallel, and written in order. Every row's text is
     // given its full room here, so nothing is allocated inside the parallel loop (where a failed
@@ -157,9 +153,7 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
         }
     } catch (const std::bad_alloc&) {
         std::fclose(file);
-        const std::string message = describe_file_error(path, ENOMEM);
-        std::cerr << message << '\n';
-        return message;
+        return describe_file_error(path, ENOMEM);
     }
     int write_errno = 0;
     for (long first = 0; first < rows && write_errno == 0; first += block_rows) {
@@ -175,12 +169,7 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
         }
     }
     write_errno = close_stream(file, write_errno);
-    if (write_errno != 0) {
-        const std::string message = describe_file_error(path, write_errno);
-        std::cerr << message << '\n';
-        return message;
-    }
-    return std::string();
+    return write_errno == 0 ? std::string() : describe_file_error(path, write_errno);
 }
 
 std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols) {
@@ -211,7 +200,6 @@ std::string write_float_grid(const std::string& bin_path, const std::string& dim
     std::string failures = write_grid_dims(dim_path, rows, cols);
     const std::string bin_failure = write_binary_floats(bin_path, grid, rows, cols);
     if (!bin_failure.empty()) {
-        std::cerr << bin_failure << '\n';
         failures += failures.empty() ? "" : "\n";
         failures += bin_failure;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+inline constexpr const char* kSeismicParametersName = "seisparams.txt"; // in seismicprocessing/
 inline constexpr const char* kSeismicParametersPath = "./seismicprocessing/seisparams.txt";
 
 // The 17 keys of the parameter file, in the order they are written, with the viewer's defaults.

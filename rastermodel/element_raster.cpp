@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "exchange/number_text.h"
+#include "exchange/text_util.h"
 
 namespace {
 
@@ -29,12 +29,6 @@ std::size_t clamped_index(double value, std::size_t n) {
 double cells_across(double span_times_reciprocal) {
     const double cells = std::floor(span_times_reciprocal) + 1.0;
     return cells < 1.0 ? 1.0 : cells;
-}
-
-std::string general_text(double v) {
-    std::string out;
-    append_general(out, v);
-    return out;
 }
 
 } // namespace

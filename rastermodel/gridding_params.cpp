@@ -5,62 +5,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "exchange/number_text.h"
+#include "exchange/text_util.h"
 
 namespace {
 
 // Bytes of the line buffer the parameter file is read through.
 constexpr int kLineBufferSize = 512;
 
-bool is_white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string strip(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_white(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && is_white(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
-
-// Appends a number as %g would in the C locale.
-std::string general_text(double v) {
-    std::string out;
-    append_general(out, v);
-    return out;
-}
-
 } // namespace
 
 bool parse_flag_word(const std::string& value) {
-    std::string word = value.substr(0, 63);
-    for (char& c : word) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    for (const char* yes : {"true", "1.00", "1", "t", "yes", "y"}) {
-        if (word == yes) {
-            return true;
-        }
-    }
-    for (const char* no : {"false", "0.00", "0", "f", "no", "n"}) {
-        if (word == no) {
-            return false;
-        }
-    }
-    return true;
+    return classify_flag_word(value) != FlagWord::no;
 }
 
 void apply_gridding_line(GriddingParams& params, const std::string& line) {
-    const std::string text = strip(line);
+    const std::string text = trim_text(line);
     if (text.empty() || text[0] == '#') {
         return;
     }
@@ -68,8 +29,8 @@ void apply_gridding_line(GriddingParams& params, const std::string& line) {
     if (equals == std::string::npos) {
         return;
     }
-    const std::string key = strip(text.substr(0, equals));
-    const std::string value = strip(text.substr(equals + 1));
+    const std::string key = trim_text(text.substr(0, equals));
+    const std::string value = trim_text(text.substr(equals + 1));
     if (key == "add_noise") {
         params.add_noise = parse_flag_word(value);
         return;
@@ -100,10 +61,15 @@ void apply_gridding_line(GriddingParams& params, const std::string& line) {
     }
 }
 
-bool read_gridding_params(const std::string& path, GriddingParams& params) {
+bool read_gridding_params(const std::string& path, GriddingParams& params, std::string* open_error) {
     std::FILE* file = std::fopen(path.c_str(), "r");
+    if (open_error != nullptr) {
+        open_error->clear();
+    }
     if (file == nullptr) {
-        std::cerr << "Warning: could not open seisparams.txt, using defaults: " << std::strerror(errno) << '\n';
+        if (open_error != nullptr) {
+            *open_error = std::strerror(errno);
+        }
         return false;
     }
     GriddingParams read = params;

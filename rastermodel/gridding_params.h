@@ -26,12 +26,12 @@ struct GriddingParams {
 void apply_gridding_line(GriddingParams& params, const std::string& line);
 
 // Reads the parameter file onto params, line by line through a 512-byte buffer (a longer line is
-// applied piece by piece). When it cannot be opened, prints the warning with the system's reason
-// on stderr and returns false (params unchanged).
-bool read_gridding_params(const std::string& path, GriddingParams& params);
+// applied piece by piece). When it cannot be opened, returns false (params unchanged) and stores
+// the system's reason in open_error when given (cleared otherwise); nothing is printed.
+bool read_gridding_params(const std::string& path, GriddingParams& params, std::string* open_error = nullptr);
 
-// Reads add_noise's word: true, 1.00, 1, t, yes, y give true; false, 0.00, 0, f, no, n give false
-// (compared in lower case, first 63 characters); any other text gives true.
+// Reads add_noise's word by the shared flag-word table: a word that clears the flag gives false,
+// a word that sets it and any other text give true.
 bool parse_flag_word(const std::string& value);
 
 // "" when DX, DZ, f0 and wavelet_vel are positive finite numbers, else a one-line message naming

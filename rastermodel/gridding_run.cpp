@@ -2,13 +2,16 @@
 #include "rastermodel/gridding_run.h"
 
 #include <chrono>
-#include <cstdio>
-#include <iostream>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "exchange/element_model.h"
 #include "exchange/grid_files.h"
+#include "exchange/number_text.h"
+#include "exchange/result_files.h"
+#include "exchange/seismic_parameters.h"
+#include "exchange/text_util.h"
 #include "rastermodel/element_raster.h"
 #include "rastermodel/gridding_params.h"
 #include "rastermodel/reflectivity.h"
@@ -74,26 +77,30 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
     return results;
 }
 
-// Writes a text matrix; false when it could not be written (reported by the writer).
-bool write_text_output(const std::string& path, const DepthGrid& grid) {
+// Writes a text matrix; false (and the path with the reason on err) when it could not be written.
+bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostream& err) {
+    std::string failure;
     try {
-        return write_text_grid(path, grid.values.data(), static_cast<long>(grid.nz), static_cast<long>(grid.nx))
-            .empty();
+        failure = write_text_grid(path, grid.values.data(), static_cast<long>(grid.nz), static_cast<long>(grid.nx));
     } catch (const std::bad_alloc&) {
-        std::cerr << path << ": out of memory while writing\n";
-        return false;
+        failure = path + ": out of memory while writing";
     }
+    if (!failure.empty()) {
+        err << failure << '\n';
+    }
+    return failure.empty();
 }
 
-// Writes a binary grid and its dimension file; prints every file that could not be written.
-bool write_binary_output(const std::string& bin_path, const std::string& dim_path, const DepthGrid& grid) {
+// Writes a binary grid and its dimension file; prints every file that could not be written on err.
+bool write_binary_output(const std::string& root, ResultGrid which, const DepthGrid& grid, std::ostream& err) {
     const long rows = static_cast<long>(grid.nz);
     const long cols = static_cast<long>(grid.nx);
     bool ok = true;
     for (const std::string& failure :
-         {write_grid_dims(dim_path, rows, cols), write_binary_floats(bin_path, grid.values.data(), rows, cols)}) {
+         {write_grid_dims(result_dims_path(root, which), rows, cols),
+          write_binary_floats(result_grid_path(root, which), grid.values.data(), rows, cols)}) {
         if (!failure.empty()) {
-            std::cerr << failure << '\n';
+            err << failure << '\n';
             ok = false;
         }
     }
@@ -101,68 +108,89 @@ bool write_binary_output(const std::string& bin_path, const std::string& dim_pat
 }
 
 // Writes every output in order; false when any could not be written.
-bool write_outputs(const std::string& folder, const GriddingResults& r) {
+bool write_outputs(const std::string& root, const GriddingResults& r, std::ostream& err) {
+    const struct {
+        TextMatrix matrix;
+        const DepthGrid& grid;
+    } text_outputs[] = {
+        {TextMatrix::raw_impedance, r.raw_impedance}, {TextMatrix::smoothed_impedance, r.smoothed_impedance},
+        {TextMatrix::impedance, r.impedance},         {TextMatrix::velocity, r.velocity},
+        {TextMatrix::reflectivity, r.reflectivity},   {TextMatrix::convolved, r.convolved},
+    };
     bool ok = true;
-    ok &= write_text_output(folder + "zp_matrixb.txt", r.raw_impedance);
-    ok &= write_text_output(folder + "zp_matrix.txt", r.smoothed_impedance);
-    ok &= write_text_output(folder + "impedance.txt", r.impedance);
-    ok &= write_text_output(folder + "velocity.txt", r.velocity);
-    ok &= write_text_output(folder + "reflectivity.txt", r.reflectivity);
-    ok &= write_text_output(folder + "reflect.txt", r.convolved);
-    ok &= write_binary_output(folder + "impedance.bin", folder + "seismic_dim2.txt", r.impedance);
-    ok &= write_binary_output(folder + "reflect.bin", folder + "seismic_dim.txt", r.convolved);
+    for (const auto& output : text_outputs) {
+        ok &= write_text_output(text_matrix_path(root, output.matrix), output.grid, err);
+    }
+    ok &= write_binary_output(root, ResultGrid::gridded_impedance, r.impedance, err);
+    ok &= write_binary_output(root, ResultGrid::gridded_reflectivity, r.convolved, err);
     return ok;
 }
 
-void print_times(const PhaseTimes& t) {
-    std::printf("Times (s): loading %.3f, rasterising %.3f, median %.3f, gaussian %.3f, convolution %.3f, "
-                "writing %.3f\n",
-                t.loading, t.rasterising, t.median, t.gaussian, t.convolution, t.writing);
+std::string times_line(const PhaseTimes& t) {
+    const struct {
+        const char* name;
+        double seconds;
+    } phases[] = {{"loading", t.loading},         {"rasterising", t.rasterising}, {"median", t.median},
+                  {"gaussian", t.gaussian},       {"convolution", t.convolution}, {"writing", t.writing}};
+    std::string line = "Times (s):";
+    for (const auto& phase : phases) {
+        line += line.size() > 10 ? ", " : " ";
+        line += phase.name;
+        line += ' ';
+        append_fixed(line, phase.seconds, 3);
+    }
+    return line + '\n';
 }
 
 // The whole run; exceptions other than a failed allocation do not arise.
-int run_gridding(const std::string& folder, PhaseTimes* times_out) {
+int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
     PhaseTimes times;
     Clock::time_point start = Clock::now();
     GriddingParams params;
-    read_gridding_params(folder + "seisparams.txt", params);
+    std::string open_error;
+    if (!read_gridding_params(processing_path(root, kSeismicParametersName), params, &open_error)) {
+        err << "Warning: could not open seisparams.txt, using defaults: " << open_error << '\n';
+    }
     const std::string bad_parameter = check_gridding_params(params);
     if (!bad_parameter.empty()) {
-        std::cerr << bad_parameter << '\n';
+        err << bad_parameter << '\n';
         return 1;
     }
     ElementTable elements;
-    if (!read_element_table(folder + "modeltoseismic.txt", elements)) {
-        std::cerr << "Failed to load valid element data.\n";
+    if (!read_element_table(processing_path(root, kElementModelName), elements, &open_error)) {
+        if (!open_error.empty()) {
+            err << "Error opening modeltoseismic.txt: " << open_error << '\n';
+        }
+        err << "Failed to load valid element data.\n";
         return 1;
     }
     times.loading = seconds_since(start);
-    std::printf("Loaded %zu elements\n", elements.count);
+    out << "Loaded " << std::to_string(elements.count) << " elements\n";
 
     const ModelExtents extents = compute_model_extents(elements);
     GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
     const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
     if (!bad_size.empty()) {
-        std::cerr << bad_size << '\n';
+        err << bad_size << '\n';
         return 1;
     }
-    std::printf("Grid: %zu rows (nz) x %zu columns (nx), cells %g m x %g m\n", geometry.nz, geometry.nx,
-                params.DX, params.DZ);
-    std::fflush(stdout);
+    out << "Grid: " << std::to_string(geometry.nz) << " rows (nz) x " << std::to_string(geometry.nx)
+        << " columns (nx), cells " << general_text(params.DX) << " m x " << general_text(params.DZ) << " m\n";
+    out.flush();
 
     GriddingResults results;
     try {
         results = build_grids(elements, geometry, extents, params, times);
     } catch (const std::bad_alloc&) {
-        std::cerr << "Error: out of memory for the grids of " << geometry.nz << " rows x " << geometry.nx
-                  << " columns\n";
+        err << "Error: out of memory for the grids of " << std::to_string(geometry.nz) << " rows x "
+            << std::to_string(geometry.nx) << " columns\n";
         return 1;
     }
 
     start = Clock::now();
-    const bool written = write_outputs(folder, results);
+    const bool written = write_outputs(root, results, err);
     times.writing = seconds_since(start);
-    print_times(times);
+    out << times_line(times);
     if (times_out != nullptr) {
         *times_out = times;
     }
@@ -171,11 +199,11 @@ int run_gridding(const std::string& folder, PhaseTimes* times_out) {
 
 } // namespace
 
-int run_rastermodel(const std::string& folder, PhaseTimes* times_out) {
+int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
     try {
-        return run_gridding(folder, times_out);
+        return run_gridding(root, out, err, times_out);
     } catch (const std::bad_alloc&) {
-        std::cerr << "Error: out of memory\n";
+        err << "Error: out of memory\n";
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 // One rastermodel run: parameters, elements, grids, smoothing, reflectivity and every output file.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 // Seconds spent in each phase of a run.
@@ -13,7 +14,10 @@ struct PhaseTimes {
     double writing = 0.0;     // all output files
 };
 
-// Runs the gridding program on the files of folder (ending in "/", normally "./seismicprocessing/").
-// Returns the exit code: 0 when every output was written, 1 when no element could be loaded, a
-// parameter or the grid size is unusable (nothing written then), or an output could not be written.
-int run_rastermodel(const std::string& folder, PhaseTimes* times = nullptr);
+// Runs the gridding program on the files of root/seismicprocessing/ (root is the working directory,
+// "." for the program itself): progress lines go to out, warnings and errors to err, nothing to the
+// process's own streams and nothing depends on the current directory, so a program may run it in
+// process once per working directory. Returns the exit code: 0 when every output was written, 1
+// when no element could be loaded, a parameter or the grid size is unusable (nothing written then),
+// or an output could not be written. times, when given, receives the seconds of each phase.
+int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr);

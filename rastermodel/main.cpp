@@ -1,6 +1,8 @@
 // rastermodel: grids the element model of ./seismicprocessing/ into velocity, impedance and reflectivity.
+#include <iostream>
+
 #include "rastermodel/gridding_run.h"
 
 int main() {
-    return run_rastermodel("./seismicprocessing/");
+    return run_rastermodel(".", std::cout, std::cerr);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) 
                                    folder + "limits.txt")
                   .empty();
     std::fflush(stdout);
-    ok = ok && run_rastermodel(folder) == 0;
+    ok = ok && run_rastermodel(root.string(), std::cout, std::cerr) == 0;
     std::fflush(stdout);
     if (ok) {
         velocity = load_text_grid(folder + "velocity.txt");

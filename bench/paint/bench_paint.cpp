@@ -107,7 +107,7 @@ void synthesise_grids(const std::string& dir, const SeismicParameters& p, const 
 
 struct BenchCase {
     const char* name;
-    int display_type;
+    DisplayType display_type;
     bool curtain = false;
     bool vertical = false;
     bool overlay = false;
@@ -175,18 +175,18 @@ int main(int argc, char** argv) {
     LayerTable layers = default_layer_table();
 
     const BenchCase cases[] = {
-        {"1 structural", 1},
-        {"1 structural, zoom 8", 1, false, false, false, false, false, 8.0f},
-        {"2 impedance", 2},
-        {"2 impedance + DEM overlay", 2, false, false, true},
-        {"3 stack", 3},
-        {"4 migrated", 4},
-        {"4 migrated + DEM overlay", 4, false, false, true},
-        {"4 migrated + layer mask", 4, false, false, false, true},
-        {"4 migrated + curtain 50%", 4, true, false},
-        {"4 migrated + shutter 50%", 4, true, true},
-        {"4 migrated + loupe", 4, false, false, false, false, true},
-        {"4 migrated + overlay, zoom 8", 4, false, false, true, false, false, 8.0f},
+        {"1 structural", DisplayType::structural},
+        {"1 structural, zoom 8", DisplayType::structural, false, false, false, false, false, 8.0f},
+        {"2 impedance", DisplayType::impedance},
+        {"2 impedance + DEM overlay", DisplayType::impedance, false, false, true},
+        {"3 stack", DisplayType::stack},
+        {"4 migrated", DisplayType::migrated},
+        {"4 migrated + DEM overlay", DisplayType::migrated, false, false, true},
+        {"4 migrated + layer mask", DisplayType::migrated, false, false, false, true},
+        {"4 migrated + curtain 50%", DisplayType::migrated, true, false},
+        {"4 migrated + shutter 50%", DisplayType::migrated, true, true},
+        {"4 migrated + loupe", DisplayType::migrated, false, false, false, false, true},
+        {"4 migrated + overlay, zoom 8", DisplayType::migrated, false, false, true, false, false, 8.0f},
     };
     const int max_threads = omp_get_max_threads();
     std::vector<int> thread_counts{4};
@@ -200,11 +200,12 @@ int main(int argc, char** argv) {
         for (const BenchCase& c : cases) {
             ViewState view;
             DisplayCache cache;
-            SectionScene scene{view, model, params, limits, layers, cache};
+            FileCache files;
+            SectionScene scene{view, model, params, limits, layers, cache, files};
             scene.work_dir = dir;
             view.display_type = c.display_type;
             view.results_valid = true;
-            view.seismic_view_requested = c.display_type != 1;
+            view.seismic_view_requested = is_seismic_display(c.display_type);
             view.curtain_enabled = c.curtain;
             view.curtain_vertical = c.vertical;
             view.dem_overlay = c.overlay;
@@ -223,15 +224,15 @@ int main(int argc, char** argv) {
             create_plot_raster(raster, plot.width, plot.height);
             const int rows = cache.grid_rows, cols = cache.grid_cols;
             double raster_ms = 0.0;
-            if (c.display_type == 2 && !cache.grid.empty()) {
+            if (c.display_type == DisplayType::impedance && !cache.grid.empty()) {
                 ImpedanceGeometry geometry{params.DX, params.DZ, limits.max_structure_y - limits.min_structure_y};
                 raster_ms = median_ms([&] {
                     compute_impedance_raster(raster, cache.grid.data(), rows, cols, cache.stats_min,
                                              cache.stats_max, geometry, RasterView{view.zoom, view.pan_x, view.pan_y});
                 }, repeats);
-            } else if (c.display_type >= 3 && !cache.grid.empty()) {
+            } else if ((c.display_type == DisplayType::stack || c.display_type == DisplayType::migrated) && !cache.grid.empty()) {
                 int shown = rows;
-                if (c.display_type == 3) shown = std::min(rows, static_cast<int>(static_cast<float>(view.stack_cutoff_ms) / (params.DT * 1000.0f)));
+                if (c.display_type == DisplayType::stack) shown = std::min(rows, static_cast<int>(static_cast<float>(view.stack_cutoff_ms) / (params.DT * 1000.0f)));
                 raster_ms = median_ms([&] {
                     compute_seismic_raster(raster, cache.grid.data(), shown, cols, cache.whole_normaliser, 1.0f,
                                            view.seismic_colour_map, RasterView{view.zoom, view.pan_x, view.pan_y});
@@ -251,7 +252,8 @@ int main(int argc, char** argv) {
     {
         ViewState view;
         DisplayCache cache;
-        SectionScene scene{view, model, params, limits, layers, cache};
+        FileCache files;
+        SectionScene scene{view, model, params, limits, layers, cache, files};
         scene.work_dir = dir;
         GridDims dims;
         read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);

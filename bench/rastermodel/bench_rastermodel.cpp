@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ int main() {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string folder = dir + "/";
+    const std::string folder = dir + "/seismicprocessing/";
+    std::filesystem::create_directory(folder);
     const std::vector<ElementRecord> records = layered_model(40000);
     StructureLimits limits;
     for (const ElementRecord& e : records) {
@@ -58,7 +60,7 @@ int main() {
         std::printf("40000 elements, cells of %g m:\n", cell);
         std::fflush(stdout);
         PhaseTimes times;
-        run_rastermodel(folder, &times);
+        run_rastermodel(dir, std::cout, std::cerr, &times);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(dir);

@@ -26,12 +26,13 @@ struct SceneParts {
     StructureLimits limits;
     LayerTable layers;
     DisplayCache cache;
-    SectionScene scene{view, model, params, limits, layers, cache};
+    FileCache files;
+    SectionScene scene{view, model, params, limits, layers, cache, files};
 
     // Chooses a display as its menu command does, with the run's results current or stale.
-    void show_display(int display_type, bool results_valid = true) {
+    void show_display(DisplayType display_type, bool results_valid = true) {
         view.display_type = display_type;
-        view.seismic_view_requested = display_type != 1;
+        view.seismic_view_requested = is_seismic_display(display_type);
         view.results_valid = results_valid;
     }
 };

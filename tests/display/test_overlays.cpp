@@ -73,13 +73,13 @@ struct MaskDisplay {
         dir.write_dims("migrated_dim.txt", 3, 3);
         dir.write_grid("migrated_image.bin", std::vector<float>(9, 1.0f));
         parts.scene.work_dir = dir.path;
-        parts.show_display(4);
+        parts.show_display(DisplayType::migrated);
         parts.view.layer_mask = true;
         parts.view.visible_layers = {1};
     }
     bool paint() {
         ClientSurface client(300, 140);
-        return paint_section(client.cr, 300, 140, parts.scene);
+        return paint_section(client.cr, 300, 140, parts.scene).drawn;
     }
 };
 
@@ -87,17 +87,17 @@ TEST(DisplayOverlays, MaskIsBuiltOncePerChange) {
     MaskDisplay d;
     ASSERT_TRUE(d.paint());
     ASSERT_TRUE(d.paint());
-    d.parts.view.section_data_valid = false; // the grid is read again, the cache is copied in
+    d.parts.cache.section_data_valid = false; // the grid is read again, the cache is copied in
     ASSERT_TRUE(d.paint());
     EXPECT_EQ(d.parts.cache.mask_builds, 1);
     EXPECT_EQ(d.parts.cache.grid, (std::vector<float>{0, 0, 0, 0, 1, 0, 0, 0, 0}));
 
     // A finished run or a model load marks it dirty; so does the colour dialog.
-    invalidate_display_grids(d.parts.view);
+    invalidate_display_cache(d.parts.cache, DisplayChange::grid_and_mask);
     ASSERT_TRUE(d.paint());
     EXPECT_EQ(d.parts.cache.mask_builds, 2);
-    d.parts.view.mask_dirty = true;
-    d.parts.view.section_data_valid = false;
+    d.parts.cache.mask_dirty = true;
+    d.parts.cache.section_data_valid = false;
     d.parts.view.visible_layers = {3};
     ASSERT_TRUE(d.paint());
     EXPECT_EQ(d.parts.cache.mask_builds, 3);
@@ -121,7 +121,7 @@ struct CurtainScene {
     CurtainScene() {
         parts.params.DX = 50.0; // 2 columns * 50 m = 100 m across
         parts.limits = StructureLimits{100.0, 0.0, 0.0, 100.0};
-        parts.view.display_type = 4;
+        parts.view.display_type = DisplayType::migrated;
         parts.view.overlay_alpha = 255;
         parts.view.visible_layers = {1, 2};
         add_element(parts.model.main, 10.0, 80.0, 6.0, 1);
@@ -176,7 +176,7 @@ TEST(DisplayOverlays, ShutterAtHalfDrawsTheLowerHalf) {
 TEST(DisplayOverlays, DemOverlayOnlyOnTheMigratedDisplay) {
     for (int display : {3, 4}) {
         CurtainScene s;
-        s.parts.view.display_type = display;
+        s.parts.view.display_type = static_cast<DisplayType>(display);
         s.parts.view.dem_overlay = true;
         ClientSurface client(100, 100);
         render_seismic_section(client.cr, s.parts.scene, s.grid.data(), 4, 2, 2, s.plot, 1.0f, 5);

@@ -183,13 +183,13 @@ TEST(DisplayRasters, StackCutoffLimitsTheDisplayedRows) {
     for (const Case& c : {Case{2500.0, rgb(255, 255, 255)}, Case{0.0, rgb(0, 0, 0)}, Case{-5.0, rgb(0, 0, 0)}}) {
         SceneParts parts;
         parts.scene.work_dir = dir.path;
-        parts.show_display(3);
+        parts.show_display(DisplayType::stack);
         parts.view.seismic_colour_map = 3;
         parts.view.stack_cutoff_ms = c.cutoff_ms;
         ClientSurface client(300, 140); // plot 20 x 40 at (140, 60)
-        paint_main_window(client.cr, 300, 140, parts.scene);
-        EXPECT_EQ(parts.view.plot_width, 20);
-        EXPECT_EQ(parts.view.plot_height, 40);
+        const SectionPaint painted = paint_main_window(client.cr, 300, 140, parts.scene);
+        EXPECT_EQ(painted.plot.width, 20);
+        EXPECT_EQ(painted.plot.height, 40);
         EXPECT_EQ(client.pixel(150, 60 + 39), c.bottom) << "cutoff " << c.cutoff_ms;
         EXPECT_EQ(client.pixel(150, 60), rgb(127, 127, 127)); // zero amplitude at the top
     }
@@ -199,14 +199,14 @@ TEST(DisplayRasters, MissingGridDrawsNothingOnSeismicDisplays) {
     ScratchDir dir;
     SceneParts parts;
     parts.scene.work_dir = dir.path;
-    parts.show_display(4);
+    parts.show_display(DisplayType::migrated);
     ClientSurface client(300, 140);
-    EXPECT_FALSE(paint_section(client.cr, 300, 140, parts.scene));
+    EXPECT_FALSE(paint_section(client.cr, 300, 140, parts.scene).drawn);
     dir.write_dims("migrated_dim.txt", 3, 3);
-    EXPECT_FALSE(paint_section(client.cr, 300, 140, parts.scene)); // grid file still missing
+    EXPECT_FALSE(paint_section(client.cr, 300, 140, parts.scene).drawn); // grid file still missing
     dir.write_grid("migrated_image.bin", kGrid);
-    EXPECT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
-    EXPECT_TRUE(parts.view.section_data_valid);
+    EXPECT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
+    EXPECT_TRUE(parts.cache.section_data_valid);
 }
 
 TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
@@ -215,16 +215,52 @@ TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
     dir.write_grid("migrated_image.bin", kGrid);
     SceneParts parts;
     parts.scene.work_dir = dir.path;
-    parts.show_display(4);
+    parts.show_display(DisplayType::migrated);
     ClientSurface client(300, 140);
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
     const std::vector<float> changed(kGrid.size(), 0.5f);
     dir.write_grid("migrated_image.bin", changed);
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
     EXPECT_EQ(parts.cache.grid, kGrid); // still the cached read
-    invalidate_display_grids(parts.view);
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene));
+    invalidate_display_cache(parts.cache, DisplayChange::grid_and_mask);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
     EXPECT_EQ(parts.cache.grid, changed);
+}
+
+TEST(DisplayRasters, DimensionFileIsReadThroughTheSharedFileCache) {
+    ScratchDir dir;
+    dir.write_dims("migrated_dim.txt", 3, 3);
+    dir.write_grid("migrated_image.bin", kGrid);
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    parts.show_display(DisplayType::migrated);
+    ClientSurface client(300, 140);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
+    const std::string dims_path = dir.path + "/seismicprocessing/migrated_dim.txt";
+    ASSERT_EQ(parts.files.dims.count(dims_path), 1u) << "the readouts find the paint's entry";
+    EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 3);
+    // A rewritten dimension file is seen by the next paint (the grid file is read again at its size).
+    dir.write_dims("migrated_dim.txt", 30, 30);
+    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
+    EXPECT_EQ(parts.cache.grid_rows, 30);
+    EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 30);
+}
+
+TEST(DisplayRasters, InvalidationMakesStaleWhatChanged) {
+    struct Case {
+        DisplayChange change;
+        bool grid_valid_after;
+        bool mask_dirty_after;
+    };
+    for (const Case& c : {Case{DisplayChange::grid, false, false}, Case{DisplayChange::mask, true, true},
+                          Case{DisplayChange::grid_and_mask, false, true}}) {
+        DisplayCache cache;
+        cache.section_data_valid = true;
+        cache.mask_dirty = false;
+        invalidate_display_cache(cache, c.change);
+        EXPECT_EQ(cache.section_data_valid, c.grid_valid_after) << static_cast<int>(c.change);
+        EXPECT_EQ(cache.mask_dirty, c.mask_dirty_after) << static_cast<int>(c.change);
+    }
 }
 
 // A fresh working directory has no result files: the structural display still shows the
@@ -240,8 +276,8 @@ TEST(DisplayRasters, StructuralDisplayWithoutResultFilesShowsTheModel) {
     add_element(parts.model.main, 20.0, 20.0, 10.0, -15); // a wall: not listed, not drawn
     parts.view.visible_layers = {1};
     ClientSurface client(480, 300); // plot 200 x 200: 1 pixel per metre across, 2 down
-    paint_main_window(client.cr, 480, 300, parts.scene);
-    EXPECT_EQ(parts.view.plot_width, 200);
+    const SectionPaint painted = paint_main_window(client.cr, 480, 300, parts.scene);
+    EXPECT_EQ(painted.plot.width, 200);
     // Element centre at (100 m, 50 m up) -> plot (100, 100).
     EXPECT_EQ(client.pixel(140 + 100, 60 + 100), layer_colour(1, 255, 0) & 0xFFFFFFu);
     EXPECT_EQ(client.pixel(140 + 20, 60 + 160), rgb(255, 255, 255)); // the wall stays undrawn
@@ -254,10 +290,11 @@ TEST(DisplayRasters, NotProcessedSeismicDisplayShowsNoSection) {
     dir.write_grid("migrated_image.bin", kGrid);
     SceneParts parts;
     parts.scene.work_dir = dir.path;
-    parts.show_display(4, false);
+    parts.show_display(DisplayType::migrated, false);
     ClientSurface client(300, 140);
-    paint_main_window(client.cr, 300, 140, parts.scene);
-    EXPECT_EQ(parts.view.plot_width, 0); // the section was not painted
+    const SectionPaint painted = paint_main_window(client.cr, 300, 140, parts.scene);
+    EXPECT_FALSE(painted.placed); // the section was not painted
+    EXPECT_EQ(painted.plot.width, 0);
     EXPECT_EQ(client.pixel(5, 5), rgb(255, 255, 255));
 }
 
@@ -297,7 +334,7 @@ TEST(DisplayRasters, AxisLabelsUseTheTextColour) {
         parts.params.DX = 10.0;
         parts.params.DZ = 10.0;
         parts.limits = StructureLimits{150.0, 0.0, 0.0, 40.0};
-        parts.show_display(display);
+        parts.show_display(static_cast<DisplayType>(display));
         ClientSurface client(380, 200); // plot 100 x 100 at (140, 60)
         paint_main_window(client.cr, 380, 200, parts.scene);
         int darkest = 255;

@@ -91,7 +91,7 @@ int wiggle_extent(double gain) {
     column_model(parts);
     parts.scene.work_dir = dir.path;
     parts.view.results_valid = true;
-    parts.view.display_type = 4;
+    parts.view.display_type = DisplayType::migrated;
     parts.view.gain = gain;
     const int width = 600, height = 400;
     ClientSurface client(width, height);
@@ -119,7 +119,7 @@ TEST(DisplayWellLog, WiggleWidthDoesNotGrowWithGainAboveOne) {
 TEST(DisplayWellLog, PointerMovesTheMarkerOnlyBeyondThreeAndAHalf) {
     ViewState view;
     view.show_depth_on_trace = true;
-    view.display_type = 4;
+    view.display_type = DisplayType::migrated;
     WellLogGeometry geometry{40.0f, 400.0f, 0.0f, 400.0f, 400.0f}; // one metre per pixel
     WellLogRepaint r = move_well_log_pointer(view, geometry, 140);
     EXPECT_TRUE(r.strip);
@@ -132,7 +132,7 @@ TEST(DisplayWellLog, PointerMovesTheMarkerOnlyBeyondThreeAndAHalf) {
     EXPECT_TRUE(r.strip);
     r = move_well_log_pointer(view, geometry, 30); // above the strip
     EXPECT_FALSE(r.strip);
-    view.display_type = 3;
+    view.display_type = DisplayType::stack;
     r = move_well_log_pointer(view, geometry, 300);
     EXPECT_TRUE(r.strip);
     EXPECT_FALSE(r.main_window);

@@ -7,7 +7,7 @@
 
 #include "viewer/platform/menu_builder.h"
 #include "viewer/shell/commands.h"
-#include "viewer/shell/view_state.h"
+#include "viewer/core/view_state.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_F(PlatformMenus, PickingARadioItemReportsOnlyThatItem) {
 
 TEST_F(PlatformMenus, ContextMenuCarriesTheViewWithoutChangingIt) {
     ViewState view;
-    view.display_type = 4;
+    view.display_type = DisplayType::migrated;
     view.seismic_colour_map = 5;
     view.dem_colour_scheme = 3;
     view.gain = 2.505;

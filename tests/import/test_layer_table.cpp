@@ -165,3 +165,11 @@ TEST(PositiveValue, AcceptsOnlyWholeFinitePositiveNumbers) {
 }
 
 } // namespace
+
+TEST(LayerTableRows, FirstRowOfALayerOrNone) {
+    const LayerTable table = {{3, 2800.0, 2300.0}, {4, 3000.0, 2400.0}, {4, 9999.0, 9999.0}};
+    ASSERT_NE(find_layer_row(table, 4), nullptr);
+    EXPECT_EQ(find_layer_row(table, 4), &table[1]) << "the first of two rows";
+    EXPECT_EQ(find_layer_row(table, 7), nullptr);
+    EXPECT_EQ(find_layer_row(LayerTable{}, 3), nullptr);
+}

@@ -12,20 +12,9 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "tests/support/temp_dir.h"
 
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        char pattern[] = "/tmp/tessik_models_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-};
+namespace {
 
 int run_generator(const std::string& args) {
     const std::string cmd = std::string("'") + TESSIK_GENERATOR + "' " + args + " 2>/dev/null";
@@ -43,7 +32,7 @@ std::string read_file(const std::string& path) {
 } // namespace
 
 TEST(Generator, WritesTheSixExamplesAsTheBuildDid) {
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_EQ(run_generator("'" + dir.path + "'"), 0);
     for (int n : {65, 295, 263, 474, 317, 475}) {
         const std::string name = "/modelresults" + std::to_string(n) + ".txt";
@@ -54,7 +43,7 @@ TEST(Generator, WritesTheSixExamplesAsTheBuildDid) {
 }
 
 TEST(Generator, UserRunCreatesTheRunFolders) {
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_EQ(run_generator("--user-run '" + dir.path + "/run1'"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/run1/modelresults/modelresults120.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/run1/footwallposn/footwall120.txt"));
@@ -63,7 +52,7 @@ TEST(Generator, UserRunCreatesTheRunFolders) {
 // Each picture is a PNG as wide as asked, about as high as a section of 2 to 2.5 km over 8 to 12 km
 // (plus the box walls), with its layers in many colours and discs filling its lower half.
 TEST(Generator, PicturesArePngsOfTheDiscsInLayerColours) {
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_EQ(run_generator("--pictures '" + dir.path + "/pictures'"), 0);
     for (int n : {65, 295, 263, 474, 317, 475, 120}) {
         const std::string path = dir.path + "/pictures/model" + std::to_string(n) + ".png";
@@ -93,7 +82,7 @@ TEST(Generator, PicturesArePngsOfTheDiscsInLayerColours) {
 }
 
 TEST(Generator, ReportsAFolderItCannotWrite) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string blocker = dir.path + "/not_a_folder";
     std::ofstream(blocker) << "x";
     EXPECT_EQ(run_generator("'" + blocker + "'"), 1);

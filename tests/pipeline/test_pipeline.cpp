@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,18 +40,9 @@ struct RunResult {
 
 // A private working directory with ./seismicprocessing/ in it, removed at the end.
 struct WorkDir {
-    fs::path root;
-    WorkDir() {
-        std::string pattern = (fs::temp_directory_path() / "pipeline_test_XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        fs::create_directory(root / "seismicprocessing");
-    }
-    ~WorkDir() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
+    TempDir dir;
+    fs::path root{dir.path};
+    WorkDir() { fs::create_directory(root / "seismicprocessing"); }
     fs::path file(const std::string& name) const { return root / "seismicprocessing" / name; }
     RunResult run(const char* program) const {
         const std::string command = "cd '" + root.string() + "' && '" + program + "' > stdout.txt 2> stderr.txt";

@@ -18,14 +18,14 @@ TEST_F(ShellTest, WritersAndReadoutsKeepThePointUnderACommaLocale) {
 
     ParametersDialogState state;
     state.params.DX = 12.5;
-    EXPECT_EQ(fill_parameters_dialog(state).texts.at(dlg171::dx), "12.5");
+    EXPECT_EQ(fill_parameters_dialog(state).texts.at(parameters_field::dx), "12.5");
     DialogFieldValues values = fill_parameters_dialog(state);
-    values.texts[dlg171::dz] = "7.25";
+    values.texts[parameters_field::dz] = "7.25";
     EXPECT_EQ(read_parameters_dialog(values, state), "");
     EXPECT_DOUBLE_EQ(state.params.DZ, 7.25) << "typed texts read with the point too";
 
     EXPECT_EQ(layer_cell_text(app.layers, 0, 1), "2200.00");
-    app.view.display_type = 1;
+    app.view.display_type = DisplayType::structural;
     const ReadoutInputs in{app.view, app.params, app.limits, app.model};
     EXPECT_EQ(compute_status_texts(app.files, in, 140, 60)[0], "X: 0.0 m  |  Depth: 0.0 m  |  Zoom: 1.00x");
 

@@ -10,8 +10,8 @@ namespace {
 struct CommandCase {
     const char* name;
     int command;
-    std::function<void(ViewState&)> before;
-    std::function<void(const ViewState&)> after;
+    std::function<void(ViewerApp&)> before;
+    std::function<void(const ViewerApp&)> after;
     std::vector<std::string> calls; // recorded calls (or their beginnings), in this order
 };
 
@@ -28,102 +28,136 @@ void expect_calls_in_order(const std::vector<std::string>& recorded, const std::
 } // namespace
 
 TEST_F(ShellTest, CommandTable) {
-    const auto none = [](ViewState&) {};
+    const auto none = [](ViewerApp&) {};
     const std::vector<CommandCase> cases = {
         {"display type 3", 32957, none,
-         [](const ViewState& v) {
-             EXPECT_EQ(v.display_type, 3);
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_EQ(v.display_type, DisplayType::stack);
              EXPECT_TRUE(v.seismic_view_requested);
-             EXPECT_FALSE(v.section_data_valid);
+             EXPECT_FALSE(a.display.section_data_valid);
          },
          {"radio 32955-32958 32957", "invalidate 1", "update"}},
         {"display type 1 clears the seismic request", 32955,
-         [](ViewState& v) {
-             v.display_type = 4;
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
+             v.display_type = DisplayType::migrated;
              v.seismic_view_requested = true;
          },
-         [](const ViewState& v) {
-             EXPECT_EQ(v.display_type, 1);
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_EQ(v.display_type, DisplayType::structural);
              EXPECT_FALSE(v.seismic_view_requested);
          },
          {"radio 32955-32958 32955"}},
-        {"colour map", 3502, none, [](const ViewState& v) { EXPECT_EQ(v.seismic_colour_map, 2); }, {"invalidate 1"}},
-        {"gain 2.0", 3512, none, [](const ViewState& v) { EXPECT_DOUBLE_EQ(v.gain, 2.0); }, {"invalidate 1"}},
-        {"gain 3.0", 3514, none, [](const ViewState& v) { EXPECT_DOUBLE_EQ(v.gain, 3.0); }, {}},
-        {"DEM overlay on", 3515, none, [](const ViewState& v) { EXPECT_TRUE(v.dem_overlay); }, {"invalidate 1"}},
-        {"layer mask on", 3516, [](ViewState& v) { v.mask_dirty = false; v.section_data_valid = true; },
-         [](const ViewState& v) {
+        {"colour map", 3502, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_EQ(v.seismic_colour_map, 2); }, {"invalidate 1"}},
+        {"gain 2.0", 3512, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_DOUBLE_EQ(v.gain, 2.0); }, {"invalidate 1"}},
+        {"gain 3.0", 3514, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_DOUBLE_EQ(v.gain, 3.0); }, {}},
+        {"DEM overlay on", 3515, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_TRUE(v.dem_overlay); }, {"invalidate 1"}},
+        {"layer mask on", 3516, [](ViewerApp& a) {
+             a.display.mask_dirty = false;
+             a.display.section_data_valid = true;
+         },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
              EXPECT_TRUE(v.layer_mask);
-             EXPECT_TRUE(v.mask_dirty);
-             EXPECT_FALSE(v.section_data_valid);
+             EXPECT_TRUE(a.display.mask_dirty);
+             EXPECT_FALSE(a.display.section_data_valid);
          },
          {}},
-        {"DEM scheme", 3526, none, [](const ViewState& v) { EXPECT_EQ(v.dem_colour_scheme, 6); }, {}},
-        {"curtain off", 3530, [](ViewState& v) { v.curtain_enabled = true; },
-         [](const ViewState& v) { EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0", "check 32984 0"}},
-        {"curtain horizontal", 3531, [](ViewState& v) { v.curtain_vertical = true; },
-         [](const ViewState& v) {
+        {"DEM scheme", 3526, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_EQ(v.dem_colour_scheme, 6); }, {}},
+        {"curtain off", 3530, [](ViewerApp& a) {
+             ViewState& v = a.view; v.curtain_enabled = true; },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0", "check 32984 0"}},
+        {"curtain horizontal", 3531, [](ViewerApp& a) {
+             ViewState& v = a.view; v.curtain_vertical = true; },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_FALSE(v.curtain_vertical);
          },
          {"check 32983 1", "check 32984 0"}},
         {"shutter", 3532, none,
-         [](const ViewState& v) {
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_TRUE(v.curtain_vertical);
          },
          {"check 32983 0", "check 32984 1"}},
         {"menu horizontal from off", 32983, none,
-         [](const ViewState& v) {
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_FALSE(v.curtain_vertical);
          },
          {"check 32983 1", "check 32984 0", "invalidate 1", "update"}},
         {"menu horizontal from vertical switches over", 32983,
-         [](ViewState& v) {
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
              v.curtain_enabled = true;
              v.curtain_vertical = true;
          },
-         [](const ViewState& v) {
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_FALSE(v.curtain_vertical);
          },
          {"check 32983 1", "check 32984 0"}},
-        {"menu horizontal when horizontal turns it off", 32983, [](ViewState& v) { v.curtain_enabled = true; },
-         [](const ViewState& v) { EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0"}},
-        {"menu vertical from horizontal in one step", 32984, [](ViewState& v) { v.curtain_enabled = true; },
-         [](const ViewState& v) {
+        {"menu horizontal when horizontal turns it off", 32983, [](ViewerApp& a) {
+             ViewState& v = a.view; v.curtain_enabled = true; },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0"}},
+        {"menu vertical from horizontal in one step", 32984, [](ViewerApp& a) {
+             ViewState& v = a.view; v.curtain_enabled = true; },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_TRUE(v.curtain_vertical);
          },
          {"check 32984 1", "check 32983 0"}},
         {"menu vertical when vertical turns it off", 32984,
-         [](ViewState& v) {
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
              v.curtain_enabled = true;
              v.curtain_vertical = true;
          },
-         [](const ViewState& v) { EXPECT_FALSE(v.curtain_enabled); }, {"check 32984 0"}},
-        {"alpha 25%", 3540, none, [](const ViewState& v) { EXPECT_EQ(v.overlay_alpha, 64); }, {}},
-        {"alpha 100%", 3543, none, [](const ViewState& v) { EXPECT_EQ(v.overlay_alpha, 255); }, {}},
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_FALSE(v.curtain_enabled); }, {"check 32984 0"}},
+        {"alpha 25%", 3540, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_EQ(v.overlay_alpha, 64); }, {}},
+        {"alpha 100%", 3543, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_EQ(v.overlay_alpha, 255); }, {}},
         {"reset zoom and pan", 3006,
-         [](ViewState& v) {
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
              v.zoom = 3.0f;
              v.pan_x = 40;
              v.pan_y = -7;
          },
-         [](const ViewState& v) {
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
              EXPECT_EQ(v.zoom, 1.0f);
              EXPECT_EQ(v.pan_x, 0);
              EXPECT_EQ(v.pan_y, 0);
          },
          {"invalidate 1"}},
-        {"menu loupe", 32965, none, [](const ViewState& v) { EXPECT_TRUE(v.loupe_enabled); },
+        {"menu loupe", 32965, none, [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_TRUE(v.loupe_enabled); },
          {"check 32965 1", "invalidate 1", "update"}},
-        {"context loupe repaints without erasing", 3005, [](ViewState& v) { v.loupe_enabled = true; },
-         [](const ViewState& v) { EXPECT_FALSE(v.loupe_enabled); }, {"check 32965 0", "invalidate 0"}},
+        {"context loupe repaints without erasing", 3005, [](ViewerApp& a) {
+             ViewState& v = a.view; v.loupe_enabled = true; },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view; EXPECT_FALSE(v.loupe_enabled); }, {"check 32965 0", "invalidate 0"}},
         {"quick guide", 32971, none, nullptr, {"open_document SeismicProcessing.pdf"}},
         {"about", 104, none, nullptr, {"message About tessikseis: tessikseis, Version 1.4.5"}},
-        {"inspection does nothing on the stack", 3004, [](ViewState& v) { v.display_type = 3; }, nullptr, {}},
+        {"inspection does nothing on the stack", 3004, [](ViewerApp& a) {
+             ViewState& v = a.view; v.display_type = DisplayType::stack; }, nullptr, {}},
     };
     for (const CommandCase& c : cases) {
         ViewerApp fresh;
@@ -131,9 +165,9 @@ TEST_F(ShellTest, CommandTable) {
         fresh.view.plot_height = 500;
         app = fresh;
         platform.calls.clear();
-        c.before(app.view);
+        c.before(app);
         handle_command(app, platform, c.command);
-        if (c.after) c.after(app.view);
+        if (c.after) c.after(app);
         expect_calls_in_order(platform.calls, c.calls, c.name);
         if (c.calls.empty() && c.command == 3004) {
             EXPECT_TRUE(platform.calls.empty()) << c.name;
@@ -207,7 +241,7 @@ TEST(ContextMenu, GainAndAlphaChecksFollowTheirTolerances) {
 
 TEST(ContextMenu, ChecksAndLabelsFollowTheView) {
     ViewState v;
-    v.display_type = 4;
+    v.display_type = DisplayType::migrated;
     v.seismic_colour_map = 0;
     v.dem_colour_scheme = 3;
     v.curtain_enabled = true;
@@ -314,4 +348,29 @@ TEST(PaintRule, StructuralAlwaysDrawnSeismicOnlyWhenCurrent) {
         EXPECT_EQ(p.draw_section, c.section);
         EXPECT_EQ(p.draw_changes_text, c.notice);
     }
+}
+
+// Every menu item that is a command has exactly one row in the command table, and every row
+// with an action is reachable from a menu or an accelerator.
+TEST(CommandTableRows, OneRowPerMenuCommand) {
+    std::set<int> rows;
+    for (const Command& c : command_table()) EXPECT_TRUE(rows.insert(c.id).second) << "second row for " << c.id;
+    ViewState v;
+    std::vector<MenuItem> items = main_menu_items();
+    for (const std::vector<MenuItem>& more : {context_menu_items(v), well_log_context_items(v)})
+        items.insert(items.end(), more.begin(), more.end());
+    std::set<int> reachable;
+    for (const MenuItem& m : items) {
+        if (m.kind == MenuItemKind::separator || m.kind == MenuItemKind::submenu) continue;
+        EXPECT_EQ(rows.count(m.id), 1u) << m.label;
+        EXPECT_FALSE(m.label.empty()) << m.id;
+        reachable.insert(m.id);
+    }
+    for (const AcceleratorBinding& a : accelerator_bindings()) reachable.insert(a.command);
+    for (const Command& c : command_table()) {
+        if (c.action) {
+            EXPECT_EQ(reachable.count(c.id), 1u) << "no menu item or key reaches " << c.id;
+        }
+    }
+    EXPECT_EQ(find_command(3999), nullptr);
 }

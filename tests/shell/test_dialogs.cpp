@@ -52,14 +52,14 @@ TEST(ParametersDialog, ShowsGeneralAndIntegerTexts) {
     s.params.add_noise2 = 1.0;
     s.mean_radius = 14.25;
     const DialogFieldValues v = fill_parameters_dialog(s);
-    EXPECT_EQ(v.texts.at(dlg171::dx), "12.345");
-    EXPECT_EQ(v.texts.at(dlg171::dt), "0.004");
-    EXPECT_EQ(v.texts.at(dlg171::nt), "1000");
-    EXPECT_EQ(v.texts.at(dlg171::pad_vel), "2200");
-    EXPECT_EQ(v.texts.at(dlg171::mean_radius), "14.25");
-    EXPECT_FALSE(v.checks.at(dlg171::add_noise)) << "0.5 truncates to 0";
-    EXPECT_TRUE(v.checks.at(dlg171::add_noise2));
-    EXPECT_FALSE(v.checks.at(dlg171::high_precision));
+    EXPECT_EQ(v.texts.at(parameters_field::dx), "12.345");
+    EXPECT_EQ(v.texts.at(parameters_field::dt), "0.004");
+    EXPECT_EQ(v.texts.at(parameters_field::nt), "1000");
+    EXPECT_EQ(v.texts.at(parameters_field::pad_vel), "2200");
+    EXPECT_EQ(v.texts.at(parameters_field::mean_radius), "14.25");
+    EXPECT_FALSE(v.checks.at(parameters_field::add_noise)) << "0.5 truncates to 0";
+    EXPECT_TRUE(v.checks.at(parameters_field::add_noise2));
+    EXPECT_FALSE(v.checks.at(parameters_field::high_precision));
 }
 
 TEST(ParametersDialog, FlagBoxesCheckedWhenTheTruncatedValueIsNotZero) {
@@ -74,8 +74,8 @@ TEST(ParametersDialog, FlagBoxesCheckedWhenTheTruncatedValueIsNotZero) {
         s.params.add_noise = c.flag;
         s.params.add_noise2 = c.flag;
         const DialogFieldValues v = fill_parameters_dialog(s);
-        EXPECT_EQ(v.checks.at(dlg171::add_noise), c.checked) << c.flag;
-        EXPECT_EQ(v.checks.at(dlg171::add_noise2), c.checked) << c.flag;
+        EXPECT_EQ(v.checks.at(parameters_field::add_noise), c.checked) << c.flag;
+        EXPECT_EQ(v.checks.at(parameters_field::add_noise2), c.checked) << c.flag;
     }
 }
 
@@ -85,19 +85,19 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
         const char* text;
         const char* label;
     } cases[] = {
-        {dlg171::dx, "0", "Horizontal Bin Size dx (m)"},
-        {dlg171::dz, "-15", "Vertical Depth Step dz (m)"},
-        {dlg171::dt, "abc", "Temporal Sampling  Interval (s)"},
-        {dlg171::f0, "0", "Dominant Frequency (Hz) of the Ricker wavelet"},
-        {dlg171::nt, "0", "Number of time samples (nt)"},
-        {dlg171::n_ref, "-2", "Number of reference velocities during  PSPI depth migration"},
-        {dlg171::pad_x, "-1", "Number of zero-padded spatial traces"},
-        {dlg171::dt, "1e300", "Temporal Sampling  Interval (s)"},
+        {parameters_field::dx, "0", "Horizontal Bin Size dx (m)"},
+        {parameters_field::dz, "-15", "Vertical Depth Step dz (m)"},
+        {parameters_field::dt, "abc", "Temporal Sampling  Interval (s)"},
+        {parameters_field::f0, "0", "Dominant Frequency (Hz) of the Ricker wavelet"},
+        {parameters_field::nt, "0", "Number of time samples (nt)"},
+        {parameters_field::n_ref, "-2", "Number of reference velocities during  PSPI depth migration"},
+        {parameters_field::pad_x, "-1", "Number of zero-padded spatial traces"},
+        {parameters_field::dt, "1e300", "Temporal Sampling  Interval (s)"},
         // Labels shown twice are named with their heading or group.
-        {dlg171::pad_vel, "inf", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\""},
-        {dlg171::bottom_dens, "nan", "\"Density\" under \"Basement Padding Grid Cells\""},
-        {dlg171::noise_db2, "inf", "\"Target Model SNR (dB)\" under \"Synthetic Forward Modelling Properties\""},
-        {dlg171::noise_db, "-inf", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
+        {parameters_field::pad_vel, "inf", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\""},
+        {parameters_field::bottom_dens, "nan", "\"Density\" under \"Basement Padding Grid Cells\""},
+        {parameters_field::noise_db2, "inf", "\"Target Model SNR (dB)\" under \"Synthetic Forward Modelling Properties\""},
+        {parameters_field::noise_db, "-inf", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
     };
     for (const auto& c : cases) {
         ParametersDialogState s;
@@ -109,8 +109,8 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
     }
     ParametersDialogState s;
     DialogFieldValues v = fill_parameters_dialog(s);
-    v.texts[dlg171::pad_x] = "0";
-    v.texts[dlg171::noise_db] = "garbage";
+    v.texts[parameters_field::pad_x] = "0";
+    v.texts[parameters_field::noise_db] = "garbage";
     EXPECT_EQ(read_parameters_dialog(v, s), "") << "pad_x 0 is allowed; a text that is not a number becomes 0";
     EXPECT_EQ(s.params.noise_db, 0.0);
 }
@@ -121,9 +121,9 @@ TEST_F(ShellTest, ParametersDialogOkStoresWritesAndMakesResultsStale) {
     platform.dialog_script = [](int id, DialogLogic& logic) {
         EXPECT_EQ(id, kParametersDialog);
         DialogFieldValues v = logic.fill();
-        v.texts[dlg171::dx] = "12.345";
-        v.texts[dlg171::nt] = "999.9";
-        v.checks[dlg171::add_noise] = true;
+        v.texts[parameters_field::dx] = "12.345";
+        v.texts[parameters_field::nt] = "999.9";
+        v.checks[parameters_field::add_noise] = true;
         return logic.ok(v);
     };
     std::filesystem::remove(dir.file("seismicprocessing/modeltoseismic.txt"));
@@ -146,7 +146,7 @@ TEST_F(ShellTest, ParametersDialogRefusalKeepsTheDialogOpenAndTheFileUntouched) 
     int attempts = 0;
     platform.dialog_script = [&](int, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
-        v.texts[dlg171::dz] = "0";
+        v.texts[parameters_field::dz] = "0";
         ++attempts;
         if (logic.ok(v)) return true; // refused: the dialog stays open and the user cancels
         logic.cancel();
@@ -177,13 +177,13 @@ TEST(DisplayDialog, OpeningShowsTheSettings) {
     view.visible_layers = {3, 1, 2, 7, 5, 6};
     DisplayDialogMemory memory;
     const DialogFieldValues v = fill_display_dialog(view, &memory);
-    EXPECT_EQ(v.texts.at(dlg172::gain), "1");
-    EXPECT_EQ(v.texts.at(dlg172::stack_cutoff), "2500");
-    EXPECT_EQ(v.texts.at(dlg172::layers), "1-3, 5-7");
-    EXPECT_EQ(v.texts.at(dlg172::alpha), "155");
+    EXPECT_EQ(v.texts.at(display_field::gain), "1");
+    EXPECT_EQ(v.texts.at(display_field::stack_cutoff), "2500");
+    EXPECT_EQ(v.texts.at(display_field::layers), "1-3, 5-7");
+    EXPECT_EQ(v.texts.at(display_field::alpha), "155");
     EXPECT_TRUE(v.checks.at(1039)) << "map 5, Red-White-Black";
     EXPECT_FALSE(v.checks.at(1013));
-    EXPECT_TRUE(v.checks.at(dlg172::ibm_format));
+    EXPECT_TRUE(v.checks.at(display_field::ibm_format));
 }
 
 TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
@@ -191,18 +191,18 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
     platform.dialog_script = [](int id, DialogLogic& logic) {
         EXPECT_EQ(id, kDisplayDialog);
         DialogFieldValues v = logic.fill();
-        v.texts[dlg172::gain] = "2.2";
-        v.texts[dlg172::stack_cutoff] = "1800";
-        v.texts[dlg172::layers] = "";
-        v.texts[dlg172::alpha] = "300";
-        v.checks[dlg172::ibm_format] = true;
-        v.checks[dlg172::dem_overlay] = true;
-        for (int i = 0; i < 7; ++i) v.checks[dlg172::map_ids[i]] = i == 2;
+        v.texts[display_field::gain] = "2.2";
+        v.texts[display_field::stack_cutoff] = "1800";
+        v.texts[display_field::layers] = "";
+        v.texts[display_field::alpha] = "300";
+        v.checks[display_field::ibm_format] = true;
+        v.checks[display_field::dem_overlay] = true;
+        for (int i = 0; i < 7; ++i) v.checks[display_field::map_ids[i]] = i == 2;
         logic.apply(v);
         logic.cancel();
         return false;
     };
-    app.view.mask_dirty = false;
+    app.display.mask_dirty = false;
     handle_command(app, platform, 32963);
     EXPECT_DOUBLE_EQ(app.view.gain, 1.0);
     EXPECT_DOUBLE_EQ(app.view.stack_cutoff_ms, 2500.0);
@@ -211,16 +211,16 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
     EXPECT_EQ(app.view.segy_format_code, 1) << "stays as applied";
     EXPECT_EQ(app.view.overlay_alpha, 255);
     EXPECT_EQ(app.view.visible_layers, (std::vector<int>{-1, 24, 20, 16, 12, 8, 4, 1})) << "empty text keeps the list";
-    EXPECT_TRUE(app.view.mask_dirty);
+    EXPECT_TRUE(app.display.mask_dirty);
 }
 
 TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
     start();
     platform.dialog_script = [](int, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
-        v.texts[dlg172::gain] = "2.2";
-        v.texts[dlg172::layers] = "1-3";
-        for (int i = 0; i < 7; ++i) v.checks[dlg172::map_ids[i]] = false; // none checked: unchanged
+        v.texts[display_field::gain] = "2.2";
+        v.texts[display_field::layers] = "1-3";
+        for (int i = 0; i < 7; ++i) v.checks[display_field::map_ids[i]] = false; // none checked: unchanged
         return logic.ok(v);
     };
     handle_command(app, platform, 32963);

@@ -20,29 +20,30 @@ const char* const kWritesResults =
 
 TEST(StageCommands, ArgumentVectorsAndLogs) {
     TempWorkDir dir;
-    StageCommand g = gridding_stage_command(false, "/opt/tessik/bin");
+    RecordingPlatform platform;
+    StageCommand g = gridding_stage_command(platform, false, "/opt/tessik/bin");
     EXPECT_EQ(g.argv, (std::vector<std::string>{"./rastermodel"})) << "nothing beside the viewer either";
     EXPECT_EQ(g.log_path, "./seismicprocessing/rastermodel.log");
-    const StageCommand m = migration_stage_command(true, "");
+    const StageCommand m = migration_stage_command(platform, true, "");
     EXPECT_EQ(m.argv, (std::vector<std::string>{"python3", "./seismicprocessing/run.py"}));
     EXPECT_EQ(m.log_path, "./seismicprocessing/depthmig.log");
-    EXPECT_EQ(gridding_stage_command(true, "").argv[1], "./seismicprocessing/run2.py");
+    EXPECT_EQ(gridding_stage_command(platform, true, "").argv[1], "./seismicprocessing/run2.py");
 
     // Without a program in the working directory, the one beside the viewer is used.
     dir.write("bin/rastermodel", "#!/bin/sh\n");
     std::filesystem::permissions(dir.file("bin/rastermodel"), std::filesystem::perms::owner_all);
-    g = gridding_stage_command(false, dir.file("bin"));
+    g = gridding_stage_command(platform, false, dir.file("bin"));
     EXPECT_EQ(g.argv.front(), dir.file("bin/rastermodel"));
     dir.write("rastermodel", "#!/bin/sh\n");
     std::filesystem::permissions(dir.file("rastermodel"), std::filesystem::perms::owner_all);
-    EXPECT_EQ(gridding_stage_command(false, dir.file("bin")).argv.front(), "./rastermodel");
+    EXPECT_EQ(gridding_stage_command(platform, false, dir.file("bin")).argv.front(), "./rastermodel");
 }
 
 TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     start();
     write_stage("rastermodel", "echo gridding >&2\nexit 0\n");
     write_stage("depthmig", kWritesResults);
-    app.view.display_type = 2;
+    app.view.display_type = DisplayType::impedance;
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
 
     EXPECT_EQ(platform.progress_texts,
@@ -59,8 +60,8 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
 
     EXPECT_TRUE(app.view.results_valid);
     EXPECT_TRUE(app.view.seismic_view_requested);
-    EXPECT_EQ(app.view.display_type, 4);
-    EXPECT_FALSE(app.view.section_data_valid);
+    EXPECT_EQ(app.view.display_type, DisplayType::migrated);
+    EXPECT_FALSE(app.display.section_data_valid);
     EXPECT_FALSE(app.running);
     EXPECT_TRUE(platform.called("radio 32955-32958 32958"));
     EXPECT_TRUE(platform.workflow_enabled);
@@ -84,7 +85,7 @@ TEST_F(ShellTest, FailingMigrationStopsTheRunWithItsCodeAndLastLine) {
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", "echo 'Error: inputs of different sizes: 10 x 20 and 10 x 21' >&2\nexit 3\n");
-    app.view.display_type = 2;
+    app.view.display_type = DisplayType::impedance;
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_NE(platform.messages[0].text.find("The migration stage (./depthmig) failed.\n"
@@ -95,7 +96,7 @@ TEST_F(ShellTest, FailingMigrationStopsTheRunWithItsCodeAndLastLine) {
               std::string::npos);
     EXPECT_EQ(platform.progress_texts.back(), phase::mig_start) << "no phase 5, no success text";
     EXPECT_FALSE(app.view.results_valid);
-    EXPECT_EQ(app.view.display_type, 2) << "display type unchanged";
+    EXPECT_EQ(app.view.display_type, DisplayType::impedance) << "display type unchanged";
     EXPECT_FALSE(platform.progress_shown);
     EXPECT_TRUE(platform.workflow_enabled);
     EXPECT_FALSE(app.running);
@@ -154,7 +155,7 @@ TEST_F(ShellTest, LayerEditDuringTheRunKeepsResultsStale) {
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
     EXPECT_TRUE(edited);
     EXPECT_FALSE(app.view.results_valid);
-    EXPECT_EQ(app.view.display_type, 4);
+    EXPECT_EQ(app.view.display_type, DisplayType::migrated);
     EXPECT_NE(platform.title.find("Model Modified"), std::string::npos);
 }
 

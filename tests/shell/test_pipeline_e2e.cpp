@@ -16,7 +16,7 @@ TEST_F(ShellTest, RunWithTheRealProgramsMarksResultsCurrentAndExports) {
         << dir.read("seismicprocessing/rastermodel.log") << dir.read("seismicprocessing/depthmig.log");
     EXPECT_EQ(platform.started[0].front(), std::string(TESSIK_PROGRAM_DIR) + "/rastermodel");
     EXPECT_TRUE(app.view.results_valid);
-    EXPECT_EQ(app.view.display_type, 4);
+    EXPECT_EQ(app.view.display_type, DisplayType::migrated);
     EXPECT_NE(platform.title.find("Seismic Processed & Ready"), std::string::npos);
     EXPECT_TRUE(platform.messages.empty());
     for (const char* f : {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
@@ -30,7 +30,7 @@ TEST_F(ShellTest, RunWithTheRealProgramsMarksResultsCurrentAndExports) {
     EXPECT_NE(summary.find("Number of elements:          17\n"), std::string::npos);
 
     // The stack's readout now comes from the run's own files.
-    app.view.display_type = 3;
+    app.view.display_type = DisplayType::stack;
     on_pointer_move(app, platform, 140 + 500, 60 + 10);
     EXPECT_EQ(platform.status[2], "Impedance: -");
     EXPECT_EQ(platform.status[0].find("X: "), 0u);

@@ -41,7 +41,7 @@ protected:
 TEST_F(Readouts, StackShowsTimeAndNoImpedanceOrLayer) {
     write_grid(dir, "stack.bin", "stack_dim.txt", 1000, 100, 0.0);
     app.view.results_valid = true;
-    app.view.display_type = 3;
+    app.view.display_type = DisplayType::stack;
     // 2500 ms at 4 ms maps the plot height onto 625 rows: the bottom pixel row reads 2496 ms.
     const auto texts = at(140 + 150, 60 + 499);
     EXPECT_EQ(texts[0], "X: 225.0 m  |  TWT: 2496.0 ms  |  Zoom: 1.00x");
@@ -55,7 +55,7 @@ TEST_F(Readouts, MigratedShowsDepthAmplitudeAndImpedance) {
     write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 11, 100, 0.25);
     write_grid(dir, "velocity_crop.bin", "velocity_crop_dim.txt", 11, 101, 1.0e6);
     app.view.results_valid = true;
-    app.view.display_type = 4;
+    app.view.display_type = DisplayType::migrated;
     // f = 250 / 499 of a 1000 m high structure; row round(10 f) = 5; column trunc(300 / 15) = 20.
     const auto texts = at(140 + 200, 60 + 250);
     EXPECT_EQ(texts[0], "X: 300.0 m  |  Depth: 501.0 m  |  Zoom: 1.00x");
@@ -68,7 +68,7 @@ TEST_F(Readouts, MigratedShowsDepthAmplitudeAndImpedance) {
 
 TEST_F(Readouts, WithoutResultFilesValuesReadZero) {
     for (int type : {2, 3, 4}) {
-        app.view.display_type = type;
+        app.view.display_type = static_cast<DisplayType>(type);
         app.view.results_valid = true;
         const auto texts = at(300, 200);
         if (type != 2) {
@@ -78,7 +78,7 @@ TEST_F(Readouts, WithoutResultFilesValuesReadZero) {
             EXPECT_EQ(texts[2], "Impedance: 0.0e+00") << type;
         }
     }
-    app.view.display_type = 1;
+    app.view.display_type = DisplayType::structural;
     const auto texts = at(300, 200);
     EXPECT_EQ(texts[1], "Amplitude: -");
     EXPECT_EQ(texts[2], "Impedance: -");
@@ -87,14 +87,14 @@ TEST_F(Readouts, WithoutResultFilesValuesReadZero) {
 
 TEST_F(Readouts, StaleResultsUseTheStructureExtentWhateverTheFilesSay) {
     write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 11, 100, 0.0);
-    app.view.display_type = 4;
+    app.view.display_type = DisplayType::migrated;
     app.view.results_valid = false;
     // Rows become 1000 m / 15 m = 66: the grid of 11 x 100 no longer has that many values.
     EXPECT_EQ(at(140 + 200, 60 + 250)[1], "Amplitude: 0.00e+00");
 }
 
 TEST_F(Readouts, ZoomAndPanMoveTheModelPosition) {
-    app.view.display_type = 1;
+    app.view.display_type = DisplayType::structural;
     app.view.zoom = 2.0f;
     app.view.pan_x = -100;
     // s = 1000 / 1500 * 2 pixels a metre; x = ((640 - 140) + 100) / s.
@@ -104,7 +104,7 @@ TEST_F(Readouts, ZoomAndPanMoveTheModelPosition) {
 TEST_F(Readouts, ChangedFilesAreReadAgain) {
     write_grid(dir, "stack.bin", "stack_dim.txt", 10, 100, 0.0);
     app.view.results_valid = true;
-    app.view.display_type = 3;
+    app.view.display_type = DisplayType::stack;
     EXPECT_EQ(at(140, 60)[1], "Amplitude: 0.00e+00");
     write_grid(dir, "stack.bin", "stack_dim.txt", 10, 100, 7.0); // same size, new content
     const auto later = std::filesystem::last_write_time(dir.file("seismicprocessing/stack.bin")) + std::chrono::seconds(2);
@@ -126,18 +126,18 @@ TEST_F(Readouts, DamagedDimensionFileReadsZero) {
     dir.write("seismicprocessing/stack_dim.txt", "2000000000 2000000000\n");
     dir.write("seismicprocessing/stack.bin", std::string(64, '\0'));
     app.view.results_valid = true;
-    app.view.display_type = 3;
+    app.view.display_type = DisplayType::stack;
     EXPECT_EQ(at(140, 60)[1], "Amplitude: 0.00e+00");
 }
 
 TEST_F(Readouts, LayerOfTheNearestElement) {
     start(); // 16 discs across 1500 m; structure from -40 m to 110 m after the margins
-    app.view.display_type = 1;
+    app.view.display_type = DisplayType::structural;
     // Disc 3 (x 300 m, y 0 m, layer 1) lies at plot pixel (200, 110 * 500 / 150).
     EXPECT_EQ(at(140 + 200, 60 + 367)[3], "Layer ID: 1");
     // Disc 4 (x 400 m, y 50 m, layer 2).
     EXPECT_EQ(at(140 + 267, 60 + 200)[3], "Layer ID: 2");
-    app.view.display_type = 3;
+    app.view.display_type = DisplayType::stack;
     EXPECT_EQ(at(140 + 200, 60 + 367)[3], "Layer ID: -") << "never on the stack";
 }
 
@@ -170,7 +170,7 @@ TEST_F(Readouts, ZeroBinSizeGivesNoTraces) {
     EXPECT_EQ(app.view.well_log_trace, 0) << "no trace to step to";
     write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 11, 100, 5.0);
     app.view.results_valid = true;
-    app.view.display_type = 4;
+    app.view.display_type = DisplayType::migrated;
     const auto texts = at(140 + 200, 60 + 250);
     EXPECT_EQ(texts[1], "Amplitude: 0.00e+00") << "no column without a bin size";
 }

@@ -51,21 +51,21 @@ TEST_F(ShellTest, StartupKeepsAnExistingLayerTable) {
 TEST_F(ShellTest, SameExampleAgainKeepsResultsDifferentOneMakesThemStale) {
     start();
     app.view.results_valid = true;
-    app.view.display_type = 4;
+    app.view.display_type = DisplayType::migrated;
     app.view.seismic_view_requested = true;
-    app.view.mask_dirty = false;
+    app.display.mask_dirty = false;
     std::filesystem::remove(dir.file("seismicprocessing/modeltoseismic.txt"));
     handle_command(app, platform, 32975);
     EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt"))) << "re-exported";
     EXPECT_TRUE(app.view.results_valid);
-    EXPECT_EQ(app.view.display_type, 4);
-    EXPECT_TRUE(app.view.mask_dirty) << "a model was read: the layer mask is built again";
+    EXPECT_EQ(app.view.display_type, DisplayType::migrated);
+    EXPECT_TRUE(app.display.mask_dirty) << "a model was read: the layer mask is built again";
 
     handle_command(app, platform, 32973);
     EXPECT_EQ(app.view.example_model, 1);
     EXPECT_FALSE(app.view.results_valid);
     EXPECT_FALSE(app.view.seismic_view_requested);
-    EXPECT_EQ(app.view.display_type, 1);
+    EXPECT_EQ(app.view.display_type, DisplayType::structural);
     EXPECT_EQ(app.view.well_log_trace, 50) << "half of 1500 m / 15 m";
     EXPECT_TRUE(platform.called("radio 32973-32978 32973"));
     EXPECT_TRUE(platform.called("radio 32955-32958 32955"));
@@ -98,12 +98,12 @@ TEST_F(ShellTest, UserModelLoadAndCancel) {
     dir.write("run1/footwallposn/footwall120.txt", "1\n500.0 -10.0 20.0 -1\n");
     platform.open_answer = dir.file("run1/modelresults/modelresults120.txt");
     app.view.results_valid = true;
-    app.view.display_type = 3;
+    app.view.display_type = DisplayType::stack;
     handle_command(app, platform, 32981);
     EXPECT_TRUE(app.view.user_model_loaded);
     EXPECT_TRUE(app.model.has_footwall);
     EXPECT_FALSE(app.view.results_valid);
-    EXPECT_EQ(app.view.display_type, 1);
+    EXPECT_EQ(app.view.display_type, DisplayType::structural);
     EXPECT_EQ(app.view.zoom, 1.0f);
     EXPECT_EQ(app.view.pan_y, 0);
     EXPECT_EQ(app.view.pan_x, 33) << "pan_x keeps its value";

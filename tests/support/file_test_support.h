@@ -21,11 +21,6 @@
 
 #include "tests/support/temp_dir.h"
 
-// A fresh directory under /tmp that the test does not enter, removed with its contents at the end.
-struct TempDir : TempWorkDir {
-    TempDir() : TempWorkDir(false) {}
-};
-
 inline std::string read_whole_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

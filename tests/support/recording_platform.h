@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/shell/platform.h"
+#include "viewer/core/platform.h"
 
 struct RecordedMessage {
     std::string text;
@@ -127,6 +127,9 @@ struct RecordingPlatform : Platform {
         return false;
     }
 
+    std::string check_executable(const std::string& path) override {
+        return access(path.c_str(), X_OK) == 0 ? std::string() : std::strerror(errno);
+    }
     ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
                                const std::string& log_path) override {
         started.push_back(argv);

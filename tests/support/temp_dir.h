@@ -1,4 +1,10 @@
-// A temporary working directory for a test: created empty, entered, and removed afterwards.
+// The one temporary directory of the tests: a fresh, private directory under the system's
+// temporary folder ($TMPDIR or /tmp), removed with its contents (even read-only ones) at the end.
+//   TempDir dir;                       // not entered: name files with dir.file("a/b.txt")
+//   TempWorkDir work;                  // entered: the current directory until it goes away
+//   dir.write("seismicprocessing/x.txt", "text");   dir.read("seismicprocessing/x.txt");
+// A test that needs a working directory with seismicprocessing/ makes it with
+// std::filesystem::create_directory(dir.file("seismicprocessing")).
 #pragma once
 
 #include <unistd.h>
@@ -6,36 +12,57 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 struct TempWorkDir {
-    std::string path;
-    std::string previous;
+    std::string path;     // the directory, without a trailing "/"
+    std::string previous; // the current directory before, restored at the end
 
     explicit TempWorkDir(bool enter = true) {
-        char pattern[] = "/tmp/tessik_test_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) throw std::runtime_error("cannot create a temporary directory under /tmp");
-        path = made;
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec || base.empty()) {
+            base = "/tmp";
+        }
+        std::string pattern = (base / "tessik_test_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary directory under " + base.string());
+        }
+        path = pattern;
         previous = std::filesystem::current_path().string();
-        if (enter) std::filesystem::current_path(path);
+        if (enter) {
+            std::filesystem::current_path(path);
+        }
     }
     ~TempWorkDir() {
         std::error_code ec;
         std::filesystem::current_path(previous, ec);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        for (auto& entry : std::filesystem::recursive_directory_iterator(path, ec))
+        for (auto& entry : std::filesystem::recursive_directory_iterator(path, ec)) {
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ec);
+        }
         std::filesystem::remove_all(path, ec);
     }
+    TempWorkDir(const TempWorkDir&) = delete;
+    TempWorkDir& operator=(const TempWorkDir&) = delete;
+
+    // "<path>/<relative>".
     std::string file(const std::string& relative) const { return path + "/" + relative; }
+    // Writes bytes to a file below the directory, creating its folders.
     void write(const std::string& relative, const std::string& bytes) const {
         std::filesystem::create_directories(std::filesystem::path(file(relative)).parent_path());
         std::ofstream(file(relative), std::ios::binary) << bytes;
     }
+    // The bytes of a file below the directory ("" when it is missing).
     std::string read(const std::string& relative) const {
         std::ifstream in(file(relative), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+};
+
+// A fresh directory that the test does not enter.
+struct TempDir : TempWorkDir {
+    TempDir() : TempWorkDir(false) {}
 };

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "exchange/element_model.h" // the special layer numbers
+
 struct ModelElement {
     double x = 0.0;      // centre, m
     double y = 0.0;      // centre, m, positive upwards
     double radius = 0.0; // m
-    int layer = 0;       // layer number from the base; -15 box walls, -14 pusher, -1 rigid block
+    int layer = 0;       // layer number from the base, or kBoxWallLayer, kPusherLayer, kRigidBlockLayer
 };
 
 struct ExampleModel {
@@ -19,9 +21,6 @@ struct ExampleModel {
     std::vector<ModelElement> footwall; // the footwall companion (user-style run only)
 };
 
-inline constexpr int kBoxWallLayer = -15;
-inline constexpr int kPusherLayer = -14;
-inline constexpr int kRigidBlockLayer = -1;
 inline constexpr int kUserRunIncrement = 120;
 
 // Increment numbers of the six examples, in menu order.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/result_files.h"
 #include "tools/models/example_models.h"
 #include "tools/models/model_pictures.h"
 
@@ -43,15 +44,17 @@ int main(int argc, char** argv) {
             texts[static_cast<std::size_t>(i)] = format_model_results(build_example_model(list[static_cast<std::size_t>(i)]).main);
         bool ok = true;
         for (std::size_t i = 0; i < list.size(); ++i)
-            ok = write_or_report(dir + "/modelresults" + std::to_string(list[i]) + ".txt", texts[i]) && ok;
+            ok = write_or_report(dir + "/" + model_results_name(list[i]), texts[i]) && ok;
         return ok ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "--user-run") == 0) {
         const std::string dir = argv[2];
         const ExampleModel m = build_example_model(kUserRunIncrement);
-        const std::string n = std::to_string(kUserRunIncrement);
-        bool ok = write_or_report(dir + "/modelresults/modelresults" + n + ".txt", format_model_results(m.main));
-        ok = write_or_report(dir + "/footwallposn/footwall" + n + ".txt", format_model_results(m.footwall)) && ok;
+        bool ok = write_or_report(dir + "/" + kModelResultsFolder + "/" + model_results_name(kUserRunIncrement),
+                                  format_model_results(m.main));
+        ok = write_or_report(dir + "/" + kFootwallFolder + "/" + footwall_name(kUserRunIncrement),
+                             format_model_results(m.footwall)) &&
+             ok;
         return ok ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) {

@@ -1,6 +1,7 @@
 // Colour rules of the viewer: normaliser, seismic and impedance maps, layer palettes.
 #include "viewer/display/colour_maps.h"
 
+#include "exchange/element_model.h"
 #include "viewer/display/colour_kernels.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ std::uint32_t impedance_colour(float u) { return colour_kernel::impedance(u); }
 
 std::uint32_t layer_colour(int layer_id, std::uint8_t alpha, int scheme) {
     Rgb c{240, 242, 245};
-    if (layer_id == -1) {
+    if (layer_id == kRigidBlockLayer) {
         c = {32, 35, 40};
     } else if (layer_id > 0) {
         c = palette_colour(layer_id, (scheme < 0 || scheme >= kDemColourSchemeCount) ? 0 : scheme);

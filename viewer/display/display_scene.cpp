@@ -1,21 +1,32 @@
-// Plot rectangle, element mapping and the file-stamped grid cache of the section display.
+// Plot rectangle, element mapping, the file-stamped caches of the result files and the display
+// cache.
 #include "viewer/display/display_scene.h"
 
 #include <sys/stat.h>
 
 #include "exchange/grid_files.h"
 
-long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std::size_t count) {
+FileStamp stamp_file(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    FileStamp s;
+    if (stat(path.c_str(), &info) != 0) return s;
+    s.exists = true;
+    s.size = static_cast<std::int64_t>(info.st_size);
+    s.mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return s;
+}
+
+long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std::size_t count) {
+    const FileStamp stamp = stamp_file(path);
+    if (!stamp.exists) {
         cache = CachedGridFile{};
         cache.path = path;
         cache.requested = count;
         cache.values.assign(count, 0.0f);
         return -1;
     }
-    const long long size = static_cast<long long>(info.st_size);
-    const long long mtime = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    const long long size = stamp.size;
+    const long long mtime = stamp.mtime_ns;
     if (cache.path == path && cache.file_size == size && cache.mtime_ns == mtime &&
         cache.requested == count && cache.floats_read >= 0)
         return cache.floats_read;
@@ -31,8 +42,36 @@ long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std:
     return cache.floats_read;
 }
 
-std::string processing_path(const SectionScene& scene, const char* name) {
-    return scene.work_dir + "/seismicprocessing/" + name;
+GridDims cached_dims(FileCache& cache, const std::string& path) {
+    const FileStamp now = stamp_file(path);
+    CachedDims& entry = cache.dims[path];
+    if (!(entry.stamp == now) || !now.exists) {
+        entry.stamp = now;
+        entry.dims = GridDims{};
+        entry.ok = now.exists && read_grid_dims(path, entry.dims);
+        if (!entry.ok) entry.dims = GridDims{};
+    }
+    return entry.dims;
+}
+
+bool cached_grid(FileCache& cache, const std::string& path, std::size_t count, const std::vector<float>** values) {
+    CachedGridFile& entry = cache.grids[path];
+    // A file too short for the grid can never give a complete read: skip it without allocating
+    // room for a size that a damaged dimension file may have made huge.
+    const FileStamp stamp = stamp_file(path);
+    if (!stamp.exists || static_cast<std::uint64_t>(stamp.size) / sizeof(float) < count) {
+        static const std::vector<float> none;
+        *values = &none;
+        return false;
+    }
+    const long got = read_cached_float_grid(entry, path, count);
+    *values = &entry.values;
+    return got >= 0 && static_cast<std::size_t>(got) >= count;
+}
+
+void invalidate_display_cache(DisplayCache& cache, DisplayChange change) {
+    if (change != DisplayChange::mask) cache.section_data_valid = false;
+    if (change != DisplayChange::grid) cache.mask_dirty = true;
 }
 
 PlotRect compute_plot_rect(int client_width, int client_height) {
@@ -42,13 +81,6 @@ PlotRect compute_plot_rect(int client_width, int client_height) {
     plot.width = client_width - 280;
     plot.height = client_height - 100;
     return plot;
-}
-
-void store_plot_rect(ViewState& view, const PlotRect& plot) {
-    view.plot_left = plot.left;
-    view.plot_top = plot.top;
-    view.plot_width = plot.width;
-    view.plot_height = plot.height;
 }
 
 ElementMapping element_mapping(const SectionScene& scene, int cols, const PlotRect& plot) {

@@ -1,16 +1,31 @@
-// What a paint of the section display reads and keeps: the cached grids, the plot rectangle and
-// the element mapping, and the scene record that bundles the viewer's records for one paint.
+// What a paint of the section display reads and keeps: the file and grid caches, the plot
+// rectangle and the element mapping, and the scene record that bundles the viewer's records for one
+// paint.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "exchange/element_model.h"
+#include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
-#include "viewer/shell/view_state.h"
+#include "viewer/core/view_state.h"
+
+// The identity of a file on disk at the time it was read.
+struct FileStamp {
+    bool exists = false;
+    std::int64_t size = -1;       // bytes
+    std::int64_t mtime_ns = -1;   // modification time, nanoseconds since the epoch
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && size == o.size && mtime_ns == o.mtime_ns;
+    }
+};
+
+FileStamp stamp_file(const std::string& path);
 
 // A binary float grid file cached by its size and modification time: re-read only when the file
 // changes, so the values shown always equal the file's.
@@ -27,13 +42,36 @@ struct CachedGridFile {
 // Returns the number of floats the file delivered, -1 when it cannot be opened.
 long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std::size_t count);
 
-// The display grids kept between paints. The validity flags live in ViewState
-// (section_data_valid, mask_dirty, mask_built_for), where the commands clear them.
+// A dimension file read once and kept while the file is unchanged.
+struct CachedDims {
+    FileStamp stamp;
+    bool ok = false;
+    GridDims dims;
+};
+
+// The result files read by the display, the well-log strip and the readouts, each kept while its
+// size and modification time stay the same.
+struct FileCache {
+    std::map<std::string, CachedDims> dims;
+    std::map<std::string, CachedGridFile> grids;
+};
+
+// The dimension file's two integers (0, 0 when missing), through the cache.
+GridDims cached_dims(FileCache& cache, const std::string& path);
+
+// A grid of count floats through the cache; true when the file gave all of them. values is then
+// the cached vector.
+bool cached_grid(FileCache& cache, const std::string& path, std::size_t count, const std::vector<float>** values);
+
+// The display grid kept between paints, with what it is valid for.
 struct DisplayCache {
+    bool section_data_valid = false; // grid may be reused for the current display
+    bool mask_dirty = true;         // the masked migration image must be rebuilt
+    int mask_built_for = -1;        // layer_mask (1 on) the mask cache was built for
     std::vector<float> grid;        // display grid, rows x cols row-major as last loaded
     int grid_rows = 0;              // rows of the loaded grid (before the stack cutoff)
     int grid_cols = 0;
-    int grid_display_type = 0;      // display type the grid was loaded for
+    DisplayType grid_display_type = DisplayType::structural; // display the grid was loaded for
     std::vector<float> masked;      // migrated image after the layer mask, same layout
     int masked_rows = 0;
     int masked_cols = 0;
@@ -47,31 +85,31 @@ struct DisplayCache {
     float stats_normaliser = 1e-5f; // 98th-percentile |amplitude| of the displayed samples
     unsigned whole_generation = ~0u;// grid_generation whole_normaliser belongs to
     float whole_normaliser = 1e-5f; // 98th-percentile |amplitude| of the whole grid
-    CachedGridFile well_log_image;  // migrated image read by the well-log strip
 };
 
-// A finished pipeline run or a newly loaded model: the section grid is read again and the
-// migration mask rebuilt at the next paint.
-inline void invalidate_display_grids(ViewState& view) {
-    view.section_data_valid = false;
-    view.mask_dirty = true;
-}
+// What changed since the cache was filled.
+enum class DisplayChange {
+    grid,          // another display or other results: the grid is read again at the next paint
+    mask,          // other elements: the migration mask is built again
+    grid_and_mask, // a finished run or a newly loaded model: both
+};
+
+// The one place the display cache is made stale.
+void invalidate_display_cache(DisplayCache& cache, DisplayChange change);
 
 // Everything one paint of the main window or the well-log strip reads.
 struct SectionScene {
-    ViewState& view;
+    const ViewState& view;
     const DemModel& model;
     const SeismicParameters& params;
     const StructureLimits& limits;
     const LayerTable& layers;
     DisplayCache& cache;
+    FileCache& files;
     std::string work_dir = ".";     // directory holding seismicprocessing/
     int loupe_x = -1;               // latest pointer position, client pixels (the loupe centre)
     int loupe_y = -1;
 };
-
-// "<work_dir>/seismicprocessing/<name>".
-std::string processing_path(const SectionScene& scene, const char* name);
 
 // The plot rectangle inside a client area of width x height pixels.
 struct PlotRect {
@@ -82,9 +120,6 @@ struct PlotRect {
 };
 
 PlotRect compute_plot_rect(int client_width, int client_height);
-
-// Stores the rectangle in the view state for the pointer input and the commands.
-void store_plot_rect(ViewState& view, const PlotRect& plot);
 
 // Element centres and radii to plot pixels (relative to the plot rectangle): the horizontal
 // scale follows the grid width cols * DX, the vertical one the structure extent.

@@ -1,4 +1,4 @@
-// Nearest-element search, the inspection command and the inspected-element rings.
+// Nearest-element search, the inspection text and the inspected-element rings.
 #include "viewer/display/inspection.h"
 
 #include <algorithm>
@@ -11,12 +11,6 @@ namespace {
 float extent_or_one(double hi, double lo) {
     const float e = static_cast<float>(hi) - static_cast<float>(lo);
     return e < 0.001f ? 1.0f : e;
-}
-
-const LayerProperty* find_layer(const LayerTable& layers, int layer) {
-    for (const LayerProperty& row : layers)
-        if (row.layer == layer) return &row;
-    return nullptr;
 }
 
 } // namespace
@@ -37,7 +31,7 @@ NearestElement find_nearest_element(const DemModel& model, const StructureLimits
     auto search = [&](const std::vector<DemElement>& elements, bool skip_pushers, int set) {
         for (std::size_t i = 1; i < elements.size(); ++i) {
             const DemElement& e = elements[i];
-            if (e.layer_id == -15 || (skip_pushers && e.layer_id == -14)) continue;
+            if (e.layer_id == kBoxWallLayer || (skip_pushers && e.layer_id == kPusherLayer)) continue;
             const float dx = ((static_cast<float>(e.x) - min_x) * sx + pan_x) - px;
             const float dy = ((max_y - static_cast<float>(-e.y)) * sy + pan_y) - py;
             const float d = std::sqrt(dx * dx + dy * dy);
@@ -69,7 +63,7 @@ std::string inspection_text(const DemModel& model, const StructureLimits& limits
     if (index < 1 || static_cast<std::size_t>(index) >= elements.size()) return std::string();
     const DemElement& e = elements[static_cast<std::size_t>(index)];
     const double depth = limits.max_structure_y - (-e.y);
-    const LayerProperty* row = find_layer(layers, e.layer_id);
+    const LayerProperty* row = find_layer_row(layers, e.layer_id);
     std::string text =
         row ? format_text("Element Index: %d\nLayer ID: %d\nX Position: %.2f m\nDepth: %.2f m\nRadius: "
                           "%.2f m\nVp: %.2f m/s\nDensity: %.2f kg/m\u00b3",
@@ -89,25 +83,14 @@ std::string inspection_text(const DemModel& model, const StructureLimits& limits
     return text;
 }
 
-void inspect_element(Platform& platform, SectionScene& scene, int context_x, int context_y) {
-    ViewState& view = scene.view;
-    if (view.display_type == 3) return;
-    const double x_model = pointer_model_x(scene.limits, view, context_x);
-    const NearestElement found = find_nearest_element(scene.model, scene.limits, view, x_model, context_y);
-    if (found.index < 1 || found.index > main_count(scene.model)) {
-        platform.message_box(kNoElementText, kNoElementCaption, MessageIcon::warning);
-        return;
-    }
-    view.inspected_set = found.set;
-    view.inspected_element = found.index;
-    platform.invalidate(true);
-    platform.update_window();
-    const std::string text = inspection_text(scene.model, scene.limits, scene.layers, found.index, found.set);
-    platform.message_box(text, kElementCaption, MessageIcon::information);
-    view.inspected_element = -1;
-    view.inspected_set = 0;
-    platform.invalidate(true);
-    platform.update_window();
+ElementInspection inspect_element_at(const SectionScene& scene, int context_x, int context_y) {
+    ElementInspection found;
+    const double x_model = pointer_model_x(scene.limits, scene.view, context_x);
+    const NearestElement near = find_nearest_element(scene.model, scene.limits, scene.view, x_model, context_y);
+    if (near.index < 1 || near.index > main_count(scene.model)) return found;
+    found.element = near;
+    found.text = inspection_text(scene.model, scene.limits, scene.layers, near.index, near.set);
+    return found;
 }
 
 void draw_inspected_rings(cairo_t* cr, const SectionScene& scene, const ElementMapping& map) {

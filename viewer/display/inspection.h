@@ -1,4 +1,4 @@
-// Element inspection: the nearest-element search under the pointer, the properties box of the
+// Element inspection: the nearest-element search under the pointer, the properties text of the
 // context menu's inspection command and the rings around the inspected element.
 #pragma once
 
@@ -7,7 +7,6 @@
 #include <cairo.h>
 
 #include "viewer/display/display_scene.h"
-#include "viewer/shell/platform.h"
 
 inline constexpr int kNoElement = -999;
 
@@ -32,9 +31,13 @@ double pointer_model_x(const StructureLimits& limits, const ViewState& view, int
 std::string inspection_text(const DemModel& model, const StructureLimits& limits,
                             const LayerTable& layers, int index, int set);
 
-// The inspection command at a context point in client pixels: rings the element and shows its
-// properties in a modal box, or warns when no element is near. Nothing on the stack display.
-void inspect_element(Platform& platform, SectionScene& scene, int context_x, int context_y);
+// The element at a context point in client pixels with its properties text; element.index is
+// kNoElement (and text empty) when no element within the main count is near.
+struct ElementInspection {
+    NearestElement element;
+    std::string text;
+};
+ElementInspection inspect_element_at(const SectionScene& scene, int context_x, int context_y);
 
 // Yellow and cyan rings around the inspected element (raster context, plot pixels).
 void draw_inspected_rings(cairo_t* raster_cr, const SectionScene& scene, const ElementMapping& map);

@@ -143,11 +143,11 @@ void apply_migration_mask(std::vector<float>& grid, int rows, int cols, const De
 }
 
 void apply_cached_migration_mask(SectionScene& scene, std::vector<float>& grid, int rows, int cols) {
-    ViewState& view = scene.view;
+    const ViewState& view = scene.view;
     DisplayCache& cache = scene.cache;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     if (grid.size() < count) return;
-    const bool stale = view.mask_dirty || view.mask_built_for != 1 || cache.masked_rows != rows ||
+    const bool stale = cache.mask_dirty || cache.mask_built_for != 1 || cache.masked_rows != rows ||
                        cache.masked_cols != cols || cache.masked.size() != count;
     const bool is_display_grid = &grid == &cache.grid;
     if (stale) {
@@ -156,8 +156,8 @@ void apply_cached_migration_mask(SectionScene& scene, std::vector<float>& grid, 
         cache.masked_rows = rows;
         cache.masked_cols = cols;
         ++cache.mask_builds;
-        view.mask_dirty = false;
-        view.mask_built_for = 1;
+        cache.mask_dirty = false;
+        cache.mask_built_for = 1;
     } else if (is_display_grid && cache.masked_generation == cache.grid_generation) {
         return; // the display grid already holds the masked image
     } else {

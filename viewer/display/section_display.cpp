@@ -6,6 +6,7 @@
 #include <new>
 
 #include "exchange/grid_files.h"
+#include "exchange/result_files.h"
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/inspection.h"
@@ -21,19 +22,6 @@ namespace {
 constexpr long long kMaxDisplaySamples = 1LL << 28;
 
 const FontSpec kTitleFont{"Arial", 18.0, true, true};
-
-struct DisplayFiles {
-    const char* grid;
-    const char* dims;
-};
-
-DisplayFiles display_files(int display_type) {
-    switch (display_type) {
-    case 3: return {"stack.bin", "stack_dim.txt"};
-    case 4: return {"migrated_image.bin", "migrated_dim.txt"};
-    default: return {"velocity_crop.bin", "velocity_crop_dim.txt"};
-    }
-}
 
 // Rows and columns of the structure extent at the grid spacings; 0 when unusable.
 void extent_size(const SectionScene& scene, int& rows, int& cols) {
@@ -124,13 +112,13 @@ void draw_depth_axis(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     }
 }
 
-void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
                 int rows, int cols) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 1.0);
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, kDisplayTitles[display_type - 1], kTitleFont, plot.left + plot.width / 2,
+    draw_text(cr, kDisplayTitles[static_cast<int>(display_type) - 1], kTitleFont, plot.left + plot.width / 2,
               plot.top - 22, HAlign::centre, VAlign::bottom);
 
     // The border lies just outside the plot raster so the raster does not hide it.
@@ -138,7 +126,7 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, in
     cairo_rectangle(cr, plot.left - 0.5, plot.top - 0.5, plot.width + 1.0, plot.height + 1.0);
     cairo_stroke(cr);
 
-    if (display_type == 3) {
+    if (display_type == DisplayType::stack) {
         const int step = rows < 21 ? 1 : rows / 20;
         const long span = std::max(1, rows - 1);
         for (int k = 0; k < rows; k += step) {
@@ -166,12 +154,12 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, in
     }
 
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, display_type == 3 ? "TWT (ms)" : "Depth (m)", kTitleFont, 45,
+    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : "Depth (m)", kTitleFont, 45,
               plot.top + plot.height / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
-void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
                      float gmin, float gmax, float normaliser) {
     const int h = static_cast<int>(plot.height * 0.65);
     if (h < 1) return;
@@ -182,7 +170,7 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     const float span = static_cast<float>(std::max(1, h - 1));
     for (int i = 0; i < h; ++i) {
         const float f = static_cast<float>(i) / span;
-        const std::uint32_t c = display_type == 2
+        const std::uint32_t c = display_type == DisplayType::impedance
                                     ? impedance_colour(1.0f - f)
                                     : seismic_colour(1.0f - 2.0f * f, scene.view.seismic_colour_map);
         set_source_argb(cr, 0xFF000000u | c);
@@ -196,7 +184,7 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
 
     set_source_rgb_byte(cr, 30, 30, 30);
     std::string top, middle, bottom;
-    if (display_type == 2) {
+    if (display_type == DisplayType::impedance) {
         top = format_text("%.1e", static_cast<double>(gmax));
         middle = format_text("%.1e", static_cast<double>((gmax - gmin) / 2.0f + gmin));
         bottom = format_text("%.1e", static_cast<double>(gmin));
@@ -208,7 +196,7 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
     draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
     draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
-    draw_text(cr, display_type == 2 ? "Impedance" : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
+    draw_text(cr, display_type == DisplayType::impedance ? "Impedance" : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
               HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
@@ -246,7 +234,7 @@ void add_element_set(std::vector<ElementShape>& shapes, const SectionScene& scen
     const ViewState& view = scene.view;
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const DemElement& e = elements[i];
-        if (!layer_listed(view.visible_layers, e.layer_id) && !(all_model_layers && e.layer_id >= -1))
+        if (!layer_listed(view.visible_layers, e.layer_id) && !(all_model_layers && e.layer_id >= kRigidBlockLayer))
             continue;
         shapes.push_back(element_shape(
             map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
@@ -291,7 +279,7 @@ void render_divided_section(cairo_t* cr, SectionScene& scene, const float* grid,
             const PixelPoint c = element_to_pixel(map, e);
             const bool model_side = shutter ? c.y > static_cast<float>(q) : c.x <= static_cast<float>(q);
             if (!model_side) continue;
-            if (!layer_listed(view.visible_layers, e.layer_id) && e.layer_id < -1) continue;
+            if (!layer_listed(view.visible_layers, e.layer_id) && e.layer_id < kRigidBlockLayer) continue;
             shapes.push_back(element_shape(
                 map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
         }
@@ -315,46 +303,20 @@ void render_divided_section(cairo_t* cr, SectionScene& scene, const float* grid,
         cairo_restore(canvas.cr);
     }
     draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::curtain);
-    if (view.display_type == 4) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
+    if (view.display_type == DisplayType::migrated) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
     draw_inspected_rings(canvas.cr, scene, map);
     copy_canvas(cr, canvas, plot);
 }
 
-} // namespace
-
-void paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene) {
-    cairo_save(cr);
-    if (!scene.view.seismic_view_requested) {
-        set_source_rgb_byte(cr, 220, 220, 220);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        paint_section(cr, width, height, scene);
-        return;
-    }
-    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    if (scene.view.results_valid) {
-        paint_section(cr, width, height, scene);
-        return;
-    }
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    draw_text(cr, kNotProcessedText, kDefaultFont, width / 2.0, height / 2.0, HAlign::centre,
-              VAlign::middle);
-    cairo_restore(cr);
-}
-
-bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
-    ViewState& view = scene.view;
-    DisplayCache& cache = scene.cache;
-    const int display_type = (view.display_type >= 1 && view.display_type <= 4) ? view.display_type : 1;
-    const DisplayFiles files = display_files(display_type);
-
-    GridDims dims;
-    read_grid_dims(processing_path(scene, files.dims), dims);
-    int rows = dims.rows, cols = dims.cols;
-    const bool structural = display_type == 1;
+// The display's grid size: its dimension file, or, for the structural display and while the
+// results are stale, the structure extent. False when there is no usable size.
+bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
+    const ViewState& view = scene.view;
+    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
+    rows = dims.rows;
+    cols = dims.cols;
+    const bool structural = type == DisplayType::structural;
     // The structural display needs no grid: without a usable dimension file it still shows the
     // model, sized by the structure extent.
     if ((rows < 1 || cols < 1) && !structural) return false;
@@ -367,91 +329,135 @@ bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
         }
     }
     if (rows < 1 || cols < 1) return false;
-    if (static_cast<long long>(rows) * cols > kMaxDisplaySamples) return false;
+    return static_cast<long long>(rows) * cols <= kMaxDisplaySamples;
+}
+
+// Reads the display grid of rows x cols into the cache unless the cached one may be reused.
+// False when the grid file cannot be read.
+bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
+    const ViewState& view = scene.view;
+    DisplayCache& cache = scene.cache;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-
-    if (!structural) {
-        bool reuse = view.section_data_valid && cache.grid.size() == count &&
-                     cache.grid_display_type == display_type;
-        // A grid that already went through the mask is read afresh when the mask is off now or
-        // must be rebuilt, so no sample stays blanked by an earlier setting.
-        if (cache.masked_generation == cache.grid_generation) {
-            const bool want_mask = display_type == 4 && view.layer_mask;
-            const bool mask_stale = view.mask_dirty || view.mask_built_for != 1 ||
-                                    cache.masked_rows != rows || cache.masked_cols != cols;
-            if (!want_mask || mask_stale) reuse = false;
+    bool reuse = cache.section_data_valid && cache.grid.size() == count && cache.grid_display_type == type;
+    // A grid that already went through the mask is read afresh when the mask is off now or
+    // must be rebuilt, so no sample stays blanked by an earlier setting.
+    if (cache.masked_generation == cache.grid_generation) {
+        const bool want_mask = type == DisplayType::migrated && view.layer_mask;
+        const bool mask_stale = cache.mask_dirty || cache.mask_built_for != 1 || cache.masked_rows != rows ||
+                                cache.masked_cols != cols;
+        if (!want_mask || mask_stale) reuse = false;
+    }
+    if (reuse) return true;
+    try {
+        const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        if (read_float_grid(path, count, cache.grid) < 0) {
+            cache.section_data_valid = false;
+            return false;
         }
-        if (!reuse) {
-            try {
-                if (read_float_grid(processing_path(scene, files.grid), count, cache.grid) < 0) {
-                    view.section_data_valid = false;
-                    return false;
-                }
-            } catch (const std::bad_alloc&) {
-                cache.grid.clear();
-                view.section_data_valid = false;
-                return false;
-            }
-            cache.grid_rows = rows;
-            cache.grid_cols = cols;
-            cache.grid_display_type = display_type;
-            ++cache.grid_generation;
-            view.section_data_valid = true;
-        }
+    } catch (const std::bad_alloc&) {
+        cache.grid.clear();
+        cache.section_data_valid = false;
+        return false;
     }
+    cache.grid_rows = rows;
+    cache.grid_cols = cols;
+    cache.grid_display_type = type;
+    ++cache.grid_generation;
+    cache.section_data_valid = true;
+    return true;
+}
 
-    int shown_rows = rows;
-    if (display_type == 3 && scene.params.DT > 0.0f) {
-        const float cutoff = static_cast<float>(view.stack_cutoff_ms) / (scene.params.DT * 1000.0f);
-        if (cutoff > 0.0f && cutoff < 2e9f) {
-            const int cutoff_rows = static_cast<int>(cutoff);
-            if (cutoff_rows > 0) shown_rows = std::min(rows, cutoff_rows);
-        }
-    }
+// The stack display shows two-way times up to the cutoff only.
+int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
+    if (type != DisplayType::stack || !(scene.params.DT > 0.0f)) return rows;
+    const float cutoff = static_cast<float>(scene.view.stack_cutoff_ms) / (scene.params.DT * 1000.0f);
+    if (!(cutoff > 0.0f && cutoff < 2e9f)) return rows;
+    const int cutoff_rows = static_cast<int>(cutoff);
+    return cutoff_rows > 0 ? std::min(rows, cutoff_rows) : rows;
+}
 
-    if (display_type == 4 && view.layer_mask) {
-        apply_cached_migration_mask(scene, cache.grid, rows, cols);
-    }
-
-    float gmin = 0.0f, gmax = 0.0f, normaliser = 1e-5f;
-    if (!structural) {
-        grid_statistics(scene, shown_rows, cols);
-        gmin = cache.stats_min;
-        gmax = cache.stats_max;
-        normaliser = cache.stats_normaliser;
-    }
-
-    const PlotRect plot = compute_plot_rect(width, height);
-    store_plot_rect(view, plot);
-    if (plot.width <= 0 || plot.height <= 0) return false;
-
-    draw_frame(cr, scene, plot, display_type, shown_rows, cols);
-    if (!structural) draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, normaliser);
-
+// The renderer of the display type and the curtain setting.
+void render_section(cairo_t* cr, SectionScene& scene, DisplayType type, const PlotRect& plot, int rows,
+                    int shown_rows, int cols) {
+    const ViewState& view = scene.view;
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     const float gain = static_cast<float>(view.gain);
-    const float* grid = structural ? nullptr : cache.grid.data();
-    switch (display_type) {
-    case 1:
-    case 2:
-        render_model_section(cr, scene, grid, shown_rows, cols, plot, gmin, gmax);
+    const float* grid = type == DisplayType::structural ? nullptr : scene.cache.grid.data();
+    switch (type) {
+    case DisplayType::structural:
+        render_model_section(cr, scene, grid, shown_rows, cols, plot, 0.0f, 0.0f);
         break;
-    case 3:
+    case DisplayType::impedance:
+        render_model_section(cr, scene, grid, shown_rows, cols, plot, scene.cache.stats_min, scene.cache.stats_max);
+        break;
+    case DisplayType::stack:
         render_seismic_section(cr, scene, grid, count, shown_rows, cols, plot, gain, view.seismic_colour_map);
         break;
-    default:
-        if (view.curtain_enabled) {
-            if (view.curtain_vertical)
-                render_shutter_section(cr, scene, grid, count, rows, cols, plot, gain,
-                                       view.seismic_colour_map, view.curtain_pos_v);
-            else
-                render_curtain_section(cr, scene, grid, count, rows, cols, plot, gain,
-                                       view.seismic_colour_map, view.curtain_pos_h);
-        } else {
+    case DisplayType::migrated:
+        if (!view.curtain_enabled)
             render_seismic_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map);
-        }
+        else if (view.curtain_vertical)
+            render_shutter_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map,
+                                   view.curtain_pos_v);
+        else
+            render_curtain_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map,
+                                   view.curtain_pos_h);
         break;
     }
-    return true;
+}
+
+DisplayType shown_display_type(const ViewState& view) {
+    const int n = static_cast<int>(view.display_type);
+    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
+}
+
+} // namespace
+
+SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene) {
+    cairo_save(cr);
+    if (!scene.view.seismic_view_requested) {
+        set_source_rgb_byte(cr, 220, 220, 220);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return paint_section(cr, width, height, scene);
+    }
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    if (scene.view.results_valid) return paint_section(cr, width, height, scene);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    draw_text(cr, kNotProcessedText, kDefaultFont, width / 2.0, height / 2.0, HAlign::centre,
+              VAlign::middle);
+    cairo_restore(cr);
+    return SectionPaint{};
+}
+
+SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
+    SectionPaint painted;
+    const DisplayType type = shown_display_type(scene.view);
+    const bool structural = type == DisplayType::structural;
+    int rows = 0, cols = 0;
+    if (!section_size(scene, type, rows, cols)) return painted;
+    if (!structural && !load_section_grid(scene, type, rows, cols)) return painted;
+
+    const int shown_rows = shown_section_rows(scene, type, rows);
+    if (type == DisplayType::migrated && scene.view.layer_mask)
+        apply_cached_migration_mask(scene, scene.cache.grid, rows, cols);
+    if (!structural) grid_statistics(scene, shown_rows, cols);
+
+    painted.plot = compute_plot_rect(width, height);
+    painted.placed = true;
+    const PlotRect& plot = painted.plot;
+    if (plot.width <= 0 || plot.height <= 0) return painted;
+
+    draw_frame(cr, scene, plot, type, shown_rows, cols);
+    if (!structural)
+        draw_colour_bar(cr, scene, plot, type, scene.cache.stats_min, scene.cache.stats_max,
+                        scene.cache.stats_normaliser);
+    render_section(cr, scene, type, plot, rows, shown_rows, cols);
+    painted.drawn = true;
+    return painted;
 }
 
 void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
@@ -495,10 +501,10 @@ void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
     compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
     const ElementMapping map = element_mapping(scene, cols, plot);
     const ViewState& view = scene.view;
-    if (view.dem_overlay && view.display_type == 4) draw_dem_overlay(canvas.raster, scene, map);
+    if (view.dem_overlay && view.display_type == DisplayType::migrated) draw_dem_overlay(canvas.raster, scene, map);
     draw_loupe(canvas.cr, canvas.raster, scene, plot);
     draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::seismic);
-    if (view.display_type == 4) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
+    if (view.display_type == DisplayType::migrated) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
     draw_inspected_rings(canvas.cr, scene, map);
     copy_canvas(cr, canvas, plot);
 }

@@ -18,13 +18,21 @@ inline constexpr const char* kNotProcessedText =
 // Titles of the four display types (index display_type - 1).
 extern const char* const kDisplayTitles[4];
 
+// What one paint laid out and drew. The paint needs no window: cr may be any cairo context of a
+// width x height surface.
+struct SectionPaint {
+    bool drawn = false;  // something of the section was drawn
+    bool placed = false; // the section was laid out: plot is this paint's plot rectangle
+    PlotRect plot;       // for the pointer input and the commands, when placed
+};
+
 // Everything in the client area of width x height pixels (plot, frame, overlays, loupe): the
 // section, or, on a seismic display whose results are stale, the centred notice.
-void paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene);
+SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene);
 
-// Loads the display grid, draws frame and colour bar and runs one renderer. Returns false when
+// Loads the display grid, draws frame and colour bar and runs one renderer. drawn is false when
 // nothing of the section could be drawn (no grid, or a client area too small).
-bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene);
+SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene);
 
 // Displays 1 and 2: the impedance raster (display 2 only) and the elements.
 void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
@@ -55,8 +63,8 @@ void apply_migration_mask(std::vector<float>& grid, int rows, int cols, const De
                           const StructureLimits& limits, const SeismicParameters& params,
                           const std::vector<int>& visible_layers);
 
-// The mask with its cache: built when mask_dirty is set, the cache was built for another setting
-// or size; else the cached masked image is copied into the grid.
+// The mask with its cache: built when the cache's mask_dirty is set, or it was built for another
+// setting or size; else the cached masked image is copied into the grid.
 void apply_cached_migration_mask(SectionScene& scene, std::vector<float>& grid, int rows, int cols);
 
 // The magnifier around the loupe centre, from the raster as drawn so far (raster context).

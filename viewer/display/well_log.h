@@ -61,9 +61,7 @@ struct WellLogRepaint {
 // Pointer move at client y over the strip: moves the depth marker once it moved far enough.
 WellLogRepaint move_well_log_pointer(ViewState& view, const WellLogGeometry& geometry, int y);
 
-// The strip's context-menu item "Show Depth on Active Trace" (command 32801).
-inline constexpr int kShowDepthOnTraceCommand = 32801;
-inline constexpr const char* kShowDepthOnTraceLabel = "Show Depth on Active Trace";
+// The strip's context-menu item "Show Depth on Active Trace": the depth marker on or off.
 void toggle_depth_on_trace(ViewState& view);
 
 // "Well Log & Amplitude View (Trace %d)".

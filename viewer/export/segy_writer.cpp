@@ -159,20 +159,16 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
 
 const std::vector<SegyExport>& segy_exports() {
     static const std::vector<SegyExport> exports = {
-        {"Segyoutput/tessik_migrated.segy", "seismicprocessing/migrated_image.bin",
-         "seismicprocessing/migrated_dim.txt", SegyDomain::depth, "DEPTH-MIGRATED IMAGE (PSPI)"},
-        {"Segyoutput/tessik_stack.segy", "seismicprocessing/stack.bin", "seismicprocessing/stack_dim.txt",
-         SegyDomain::time, "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
-        {"Segyoutput/tessik_impedance.segy", "seismicprocessing/velocity_crop.bin",
-         "seismicprocessing/velocity_crop_dim.txt", SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
-        {"Segyoutput/tessik_smoothedvel.segy", "seismicprocessing/velocity_smoothed.bin",
-         "seismicprocessing/velocity_smoothed_dim.txt", SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
+        {ResultGrid::migrated_image, SegyDomain::depth, "DEPTH-MIGRATED IMAGE (PSPI)"},
+        {ResultGrid::stack, SegyDomain::time, "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
+        {ResultGrid::velocity_crop, SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
+        {ResultGrid::velocity_smoothed, SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
     };
     return exports;
 }
 
 std::string ensure_segy_output_dir(const std::string& root) {
-    const std::string dir = root + "/Segyoutput";
+    const std::string dir = segy_output_path(root);
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";
     if (mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST) return "";
@@ -190,9 +186,9 @@ std::vector<std::string> export_segy_results(const SeismicParameters& params, in
         return failures;
     }
     for (const SegyExport& e : segy_exports()) {
-        const std::string out = root + "/" + e.output;
-        const std::string dims_path = root + "/" + e.dims;
-        const std::string grid_path = root + "/" + e.grid;
+        const std::string out = segy_output_path(root, result_grid_files(e.grid).segy_name);
+        const std::string dims_path = result_dims_path(root, e.grid);
+        const std::string grid_path = result_grid_path(root, e.grid);
         GridDims dims;
         if (!read_grid_dims(dims_path, dims) || dims.rows < 1 || dims.cols < 1) {
             std::fprintf(stderr, "SEG-Y export of %s skipped: dimension file %s is missing or invalid.\n",

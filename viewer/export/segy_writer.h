@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
 #include "viewer/export/segy_encoding.h"
 
@@ -18,11 +19,10 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
                        int format_code, SegyLayout layout = SegyLayout::specified,
                        const SegyDescription& about = {});
 
-// One export of the run: the files, their domain and what the samples are.
+// One export of the run: the result grid (its binary, dimension and SEG-Y file names come from the
+// result-file table), its domain and what the samples are.
 struct SegyExport {
-    const char* output;   // "./Segyoutput/tessik_migrated.segy"
-    const char* grid;     // "./seismicprocessing/migrated_image.bin"
-    const char* dims;     // "./seismicprocessing/migrated_dim.txt"
+    ResultGrid grid;
     SegyDomain domain;
     const char* product;  // the standard layout's textual header: "DEPTH-MIGRATED IMAGE"
 };

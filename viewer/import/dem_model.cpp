@@ -11,6 +11,7 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/result_files.h"
 #include "viewer/import/layer_table.h"
 
 namespace {
@@ -136,7 +137,7 @@ double compute_mean_radius(const std::vector<DemElement>& elements) {
     double sum = 0.0;
     std::size_t used = 0;
     for (std::size_t i = 1; i < elements.size(); ++i) {
-        if (elements[i].layer_id != -15) {
+        if (elements[i].layer_id != kBoxWallLayer) {
             sum += elements[i].radius;
             ++used;
         }
@@ -199,7 +200,7 @@ ElementRecord make_record(int id, const DemElement& element, const LayerSlots& s
 } // namespace
 
 std::string example_model_path(int increment) {
-    return "./seismicprocessing/modelresults" + std::to_string(increment) + ".txt";
+    return processing_path(".", model_results_name(increment));
 }
 
 std::string load_example_model(DemModel& model, int increment) {
@@ -222,11 +223,12 @@ std::string footwall_companion_path(const std::string& path) {
         name.replace(found, marker.size(), "footwall");
     }
     const std::string parent = parent_directory(dir);
+    const std::string companion = std::string(kFootwallFolder) + "/" + name;
     if (parent.empty()) {
-        return "footwallposn/" + name;
+        return companion;
     }
     const std::string glue = is_separator(parent.back()) ? "" : "/";
-    return parent + glue + "footwallposn/" + name;
+    return parent + glue + companion;
 }
 
 std::string load_model_file(DemModel& model, const std::string& path) {
@@ -263,7 +265,7 @@ std::string export_element_model(const DemModel& model, int increment_label, Str
     StructureLimits found;
     for (int j = 1; j <= main_count(model); ++j) {
         const DemElement& element = model.main[static_cast<std::size_t>(j)];
-        if (element.layer_id == -15 || element.layer_id == -14) {
+        if (element.layer_id == kBoxWallLayer || element.layer_id == kPusherLayer) {
             continue; // box and pusher walls carry no rock
         }
         records.push_back(make_record(j, element, slots));

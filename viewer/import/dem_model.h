@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exchange/element_model.h"
+#include "viewer/import/layer_table.h"
 
 inline constexpr int kMaxModelElements = 500000;
 
@@ -45,6 +46,6 @@ std::string footwall_companion_path(const std::string& path);
 // view of the layer file; on success stores the limits in *limits. increment_label is the
 // example increment number plus one.
 std::string export_element_model(const DemModel& model, int increment_label, StructureLimits& limits,
-                                 const std::string& layer_path = "./seismicprocessing/implayers.txt",
+                                 const std::string& layer_path = kLayerTablePath,
                                  const std::string& model_path = kElementModelPath,
                                  const std::string& limits_path = kLimitsPath);

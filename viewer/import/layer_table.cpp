@@ -123,6 +123,15 @@ void set_default_slot(LayerSlots& slots, int i) {
 
 } // namespace
 
+const LayerProperty* find_layer_row(const LayerTable& table, int layer) {
+    for (const LayerProperty& row : table) {
+        if (row.layer == layer) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 LayerTable default_layer_table() {
     struct Pair {
         double vp;      // m/s

@@ -20,6 +20,9 @@ using LayerTable = std::vector<LayerProperty>;
 // The 50 default rows.
 LayerTable default_layer_table();
 
+// The first row of layer, nullptr when the table has none.
+const LayerProperty* find_layer_row(const LayerTable& table, int layer);
+
 // Reads the table rows; false when the file cannot be opened (table left as it was).
 bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath);
 

@@ -45,21 +45,11 @@ void AppHost::well_log_pointer_move(int, int y) {
     if (repaint.main_window) platform_.invalidate(false);
 }
 
-std::vector<MenuItem> AppHost::well_log_context_menu() {
-    MenuItem item;
-    item.id = kShowDepthOnTraceCommand;
-    item.parent = menu::ctx_root;
-    item.kind = MenuItemKind::check;
-    item.label = kShowDepthOnTraceLabel;
-    item.checked = app_.view.show_depth_on_trace;
-    return {item};
-}
+std::vector<MenuItem> AppHost::well_log_context_menu() { return well_log_context_items(app_.view); }
 
 void AppHost::well_log_command(int id) {
-    if (id != kShowDepthOnTraceCommand) return;
-    toggle_depth_on_trace(app_.view);
-    platform_.well_log_invalidate();
-    platform_.invalidate(false);
+    if (id != cmd::show_depth_on_trace) return; // the strip's menu has this one command
+    handle_command(app_, platform_, id);
 }
 
 // Hidden, not destroyed: the section markers go with the next paint.

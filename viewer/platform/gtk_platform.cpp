@@ -2,8 +2,10 @@
 #include "viewer/platform/gtk_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "viewer/platform/child_process.h"
 #include "viewer/platform/layer_window.h"
@@ -614,6 +616,10 @@ bool GtkPlatform::run_dialog(int dialog_id, DialogLogic& logic) {
 }
 
 // --- Children ---
+
+std::string GtkPlatform::check_executable(const std::string& path) {
+    return access(path.c_str(), X_OK) == 0 ? std::string() : std::strerror(errno);
+}
 
 ChildProcess GtkPlatform::start_process(const std::vector<std::string>& argv, const std::string& cwd,
                                         const std::string& log_path) {

@@ -10,7 +10,7 @@
 
 #include "viewer/platform/menu_builder.h"
 #include "viewer/platform/window_host.h"
-#include "viewer/shell/platform.h"
+#include "viewer/core/platform.h"
 
 class LayerTableWindow;
 
@@ -75,6 +75,7 @@ public:
     bool run_dialog(int dialog_id, DialogLogic& logic) override;
 
     // Children.
+    std::string check_executable(const std::string& path) override;
     ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
                                const std::string& log_path) override;
     ChildStatus poll_process(const ChildProcess& child) override;

@@ -168,7 +168,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             gtk_box_pack_start(GTK_BOX(content), grid, FALSE, FALSE, 0);
             row = 0;
         }
-        bool wide_edit = layout.id == kDisplayDialog && control.id == dlg172::layers;
+        bool wide_edit = layout.id == kDisplayDialog && control.id == display_field::layers;
         add_control(grid, row, control, wide_edit, radio_group, open);
     }
     if (!has_ok) {
@@ -191,7 +191,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             }
             continue; // refused: the logic told the user why; the dialog stays open
         }
-        if (response == dlg172::apply && layout.id == kDisplayDialog) {
+        if (response == display_field::apply && layout.id == kDisplayDialog) {
             logic.apply(read_controls(open));
             continue;
         }

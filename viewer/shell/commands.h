@@ -1,11 +1,15 @@
-// Command ids, the main menu as data and the plot's context-menu model. The window layer builds
-// its menus from these tables and never spells a label itself.
+// Command ids, the command table (id, label, accelerator, action), the main menu as data and the
+// context-menu models. The window layer builds its menus from these tables and never spells a
+// label itself; the command handler looks its action up in the same table.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct ViewState;
+#include "viewer/core/view_state.h"
+
+struct ViewerApp;
+struct Platform;
 
 namespace cmd {
 // Main menu.
@@ -107,6 +111,34 @@ struct MenuItem {
 // The main menu bar, top to bottom, each item after its parent.
 const std::vector<MenuItem>& main_menu_items();
 
+// What a command does; command is the id it was chosen by (the ranged commands read their index
+// from it).
+using CommandAction = void (*)(ViewerApp& app, Platform& platform, int command);
+
+// One row of the command table.
+struct Command {
+    int id = 0;
+    const char* label = "";          // menu label; "&" marks the mnemonic
+    const char* accel_text = "";     // shown beside the label ("Ctrl+R")
+    Accelerator accel;               // the key that reaches the command; key "" for none
+    CommandAction action = nullptr;  // nullptr: the command does nothing
+    const char* context_label = nullptr; // the label in the plot's context menu when it differs
+};
+
+// Every command of the menus, the context menus and the accelerators, one row per id.
+const std::vector<Command>& command_table();
+// The row of id, nullptr for an id without one.
+const Command* find_command(int id);
+
+// The gain of a gain command (1.0, 1.5, ... 3.0) and the alpha of an alpha command (64, 128, 192,
+// 255).
+double gain_of_command(int command);
+int alpha_of_command(int command);
+
+// The display type a display command chooses, and the command of a display type.
+DisplayType display_of_command(int command);
+int display_command(DisplayType type);
+
 // Keyboard shortcuts that reach a command: Ctrl+R, Ctrl+Shift+L, Alt+F4 and Alt+3.
 struct AcceleratorBinding {
     Accelerator accel;
@@ -116,6 +148,9 @@ const std::vector<AcceleratorBinding>& accelerator_bindings();
 
 // The context menu of the plot, built afresh for the current view with its check marks.
 std::vector<MenuItem> context_menu_items(const ViewState& view);
+
+// The context menu of the well-log window.
+std::vector<MenuItem> well_log_context_items(const ViewState& view);
 
 // The label with GTK-style mnemonics: "&x" becomes "_x", "&&" becomes "&", "_" becomes "__"; an
 // "&" before a blank or at the end ("Reset Zoom & Pan") is the ampersand itself.

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "exchange/number_text.h"
+#include "exchange/text_util.h"
 
 namespace {
 
@@ -24,36 +25,36 @@ DialogLayout build_parameters_layout() {
         {-1, Kind::group, "2D Seismic Survey Geometry and Parameters"},
         {-1, Kind::text, "Irregularly-spaced discrete elements are mapped onto the grid (dx \xC3\x97 dz) required by the "
                          "forward modeling and PSPI migration engines."},
-        {dlg171::dx, Kind::edit, "Horizontal Bin Size dx (m)"},
-        {dlg171::dz, Kind::edit, "Vertical Depth Step dz (m)"},
-        {dlg171::nt, Kind::edit, "Number of time samples (nt)"},
-        {dlg171::dt, Kind::edit, "Temporal Sampling  Interval (s)"},
-        {dlg171::mean_radius, Kind::readonly_edit, "DEM av. radius (m)"},
+        {parameters_field::dx, Kind::edit, "Horizontal Bin Size dx (m)"},
+        {parameters_field::dz, Kind::edit, "Vertical Depth Step dz (m)"},
+        {parameters_field::nt, Kind::edit, "Number of time samples (nt)"},
+        {parameters_field::dt, Kind::edit, "Temporal Sampling  Interval (s)"},
+        {parameters_field::mean_radius, Kind::readonly_edit, "DEM av. radius (m)"},
         {-1, Kind::heading, "Overburden Padding Grid Cells (water or sediment)"},
-        {dlg171::pad_dens, Kind::edit, "Density"},
-        {dlg171::pad_vel, Kind::edit, "Velocity"},
+        {parameters_field::pad_dens, Kind::edit, "Density"},
+        {parameters_field::pad_vel, Kind::edit, "Velocity"},
         {-1, Kind::heading, "Basement Padding Grid Cells"},
-        {dlg171::bottom_dens, Kind::edit, "Density"},
-        {dlg171::bottom_vel, Kind::edit, "Velocity"},
+        {parameters_field::bottom_dens, Kind::edit, "Density"},
+        {parameters_field::bottom_vel, Kind::edit, "Velocity"},
         {-1, Kind::group, "Synthetic Forward Modelling Properties"},
         {-1, Kind::text, " Uses the Exploding Reflector Model (ERM) at half-velocity (V/2)  to simulate two-way "
                          "post-stack time data before PSPI depth migration."},
-        {dlg171::f0, Kind::edit, "Dominant Frequency (Hz) of the Ricker wavelet"},
-        {dlg171::add_noise2, Kind::check, "Add Ambient Noise"},
-        {dlg171::noise_db2, Kind::edit, "Target Model SNR (dB)"},
+        {parameters_field::f0, Kind::edit, "Dominant Frequency (Hz) of the Ricker wavelet"},
+        {parameters_field::add_noise2, Kind::check, "Add Ambient Noise"},
+        {parameters_field::noise_db2, Kind::edit, "Target Model SNR (dB)"},
         {-1, Kind::group, "PSPI Migration Parameters"},
-        {dlg171::pad_x, Kind::edit,
+        {parameters_field::pad_x, Kind::edit,
          "Number of zero-padded spatial traces added to the left and right borders of the 2D seismic and velocity "
          "grids "},
-        {dlg171::n_ref, Kind::edit, "Number of reference velocities during  PSPI depth migration "},
+        {parameters_field::n_ref, Kind::edit, "Number of reference velocities during  PSPI depth migration "},
         {-1, Kind::group,
          "Perturb the migration velocity model  with correlated Gaussian noise at the chosen SNR and X/Z "
          "correlation lengths"},
-        {dlg171::add_noise, Kind::check, "Add Structured Velocity Error"},
-        {dlg171::corr_x, Kind::edit, "X correlation length (cells)"},
-        {dlg171::corr_z, Kind::edit, "Z correlation length (cells)"},
-        {dlg171::noise_db, Kind::edit, "Target Model SNR (dB)"},
-        {dlg171::high_precision, Kind::disabled_check, "Use Higher Numerical Precision/Fidelity"},
+        {parameters_field::add_noise, Kind::check, "Add Structured Velocity Error"},
+        {parameters_field::corr_x, Kind::edit, "X correlation length (cells)"},
+        {parameters_field::corr_z, Kind::edit, "Z correlation length (cells)"},
+        {parameters_field::noise_db, Kind::edit, "Target Model SNR (dB)"},
+        {parameters_field::high_precision, Kind::disabled_check, "Use Higher Numerical Precision/Fidelity"},
         {kDialogOk, Kind::button, "OK"},
         {kDialogCancel, Kind::button, "Cancel"},
     };
@@ -69,29 +70,23 @@ DialogLayout build_display_layout() {
     d.controls = {{-1, Kind::group, "Seismic Display Colour Map"}};
     const char* const maps[7] = {"(Red-White-Blue)", "(Blue-Cyan-White-Orange-Red)", "(Turbo)", "(Greyscale)",
                                  "(Viridis)", "(Red-White-Black)", "(Vik-style)"};
-    for (int i = 0; i < 7; ++i) d.controls.push_back({dlg172::map_ids[i], Kind::radio, maps[i]});
+    for (int i = 0; i < 7; ++i) d.controls.push_back({display_field::map_ids[i], Kind::radio, maps[i]});
     const std::vector<DialogControl> rest = {
-        {dlg172::gain, Kind::edit, "Amplitude Gain"},
-        {dlg172::stack_cutoff, Kind::edit, "Stack display cutoff (ms)"},
-        {dlg172::dem_overlay, Kind::check, "Show DEM Overlay"},
-        {dlg172::layers, Kind::edit,
+        {display_field::gain, Kind::edit, "Amplitude Gain"},
+        {display_field::stack_cutoff, Kind::edit, "Stack display cutoff (ms)"},
+        {display_field::dem_overlay, Kind::check, "Show DEM Overlay"},
+        {display_field::layers, Kind::edit,
          "Comma-separated list of DEM layers visible on Impedance Model and Depth Migration Displays"},
-        {dlg172::alpha, Kind::edit, "Transparency (alpha 0-255)"},
+        {display_field::alpha, Kind::edit, "Transparency (alpha 0-255)"},
         {-1, Kind::text, "For DEM overlay and Curtain modes"},
         {-1, Kind::text, "Default SEGY output data format is IEEE Floating Point"},
-        {dlg172::ibm_format, Kind::check, "Use legacy IBM floating-point format"},
+        {display_field::ibm_format, Kind::check, "Use legacy IBM floating-point format"},
         {kDialogOk, Kind::button, "OK"},
         {kDialogCancel, Kind::button, "Cancel"},
-        {dlg172::apply, Kind::button, "Apply"},
+        {display_field::apply, Kind::button, "Apply"},
     };
     d.controls.insert(d.controls.end(), rest.begin(), rest.end());
     return d;
-}
-
-std::string general(double v) {
-    std::string s;
-    append_general(s, v);
-    return s;
 }
 
 std::string text_of(const DialogFieldValues& values, int id) {
@@ -127,28 +122,20 @@ int text_to_int(const std::string& text) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-std::string trim(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    const std::size_t a = s.find_first_not_of(blanks);
-    if (a == std::string::npos) return {};
-    const std::size_t b = s.find_last_not_of(blanks);
-    return s.substr(a, b - a + 1);
-}
-
-// Label of a dialog-171 control, for the refusal message. A label the dialog shows more than once
+// Label of a parameters-dialog control, for the refusal message. A label the dialog shows more than once
 // ("Density", "Velocity", "Target Model SNR (dB)") is followed by the heading or group it lies
 // under, so the message names one field.
 std::string label_of(int id) {
     const std::vector<DialogControl>& controls = parameters_dialog_layout().controls;
     std::string section;
     for (const DialogControl& c : controls) {
-        if (c.kind == Kind::group || c.kind == Kind::heading) section = trim(c.label);
+        if (c.kind == Kind::group || c.kind == Kind::heading) section = trim_text(c.label);
         if (c.id != id) continue;
         const int same = static_cast<int>(std::count_if(controls.begin(), controls.end(), [&](const DialogControl& o) {
             return o.id >= 0 && o.label == c.label;
         }));
-        if (same > 1 && !section.empty()) return trim(c.label) + "\" under \"" + section;
-        return trim(c.label);
+        if (same > 1 && !section.empty()) return trim_text(c.label) + "\" under \"" + section;
+        return trim_text(c.label);
     }
     return std::to_string(id);
 }
@@ -198,7 +185,7 @@ std::vector<int> parse_layer_list(const std::string& text) {
     while (start <= limited.size()) {
         std::size_t comma = limited.find(',', start);
         if (comma == std::string::npos) comma = limited.size();
-        const std::string piece = trim(limited.substr(start, comma - start));
+        const std::string piece = trim_text(limited.substr(start, comma - start));
         start = comma + 1;
         if (piece.empty()) continue;
         const std::size_t dash = piece.find('-', 1);
@@ -226,69 +213,69 @@ int parse_alpha(const std::string& text) {
 DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     const SeismicParameters& p = state.params;
     DialogFieldValues v;
-    v.texts[dlg171::dx] = general(p.DX);
-    v.texts[dlg171::dz] = general(p.DZ);
-    v.texts[dlg171::nt] = std::to_string(p.nt);
-    v.texts[dlg171::dt] = general(static_cast<double>(p.DT));
-    v.texts[dlg171::mean_radius] = general(state.mean_radius);
-    v.texts[dlg171::pad_dens] = general(p.pad_dens);
-    v.texts[dlg171::pad_vel] = general(p.pad_vel);
-    v.texts[dlg171::bottom_dens] = general(p.bottom_dens);
-    v.texts[dlg171::bottom_vel] = general(p.bottom_vel);
-    v.texts[dlg171::f0] = general(p.f0);
-    v.texts[dlg171::noise_db2] = general(p.noise_db2);
-    v.texts[dlg171::pad_x] = std::to_string(p.pad_x);
-    v.texts[dlg171::n_ref] = std::to_string(p.n_ref);
-    v.texts[dlg171::corr_x] = general(p.V);
-    v.texts[dlg171::corr_z] = general(p.AP);
-    v.texts[dlg171::noise_db] = general(p.noise_db);
-    v.checks[dlg171::add_noise] = flag_set(p.add_noise);
-    v.checks[dlg171::add_noise2] = flag_set(p.add_noise2);
-    v.checks[dlg171::high_precision] = state.high_precision;
+    v.texts[parameters_field::dx] = general_text(p.DX);
+    v.texts[parameters_field::dz] = general_text(p.DZ);
+    v.texts[parameters_field::nt] = std::to_string(p.nt);
+    v.texts[parameters_field::dt] = general_text(static_cast<double>(p.DT));
+    v.texts[parameters_field::mean_radius] = general_text(state.mean_radius);
+    v.texts[parameters_field::pad_dens] = general_text(p.pad_dens);
+    v.texts[parameters_field::pad_vel] = general_text(p.pad_vel);
+    v.texts[parameters_field::bottom_dens] = general_text(p.bottom_dens);
+    v.texts[parameters_field::bottom_vel] = general_text(p.bottom_vel);
+    v.texts[parameters_field::f0] = general_text(p.f0);
+    v.texts[parameters_field::noise_db2] = general_text(p.noise_db2);
+    v.texts[parameters_field::pad_x] = std::to_string(p.pad_x);
+    v.texts[parameters_field::n_ref] = std::to_string(p.n_ref);
+    v.texts[parameters_field::corr_x] = general_text(p.V);
+    v.texts[parameters_field::corr_z] = general_text(p.AP);
+    v.texts[parameters_field::noise_db] = general_text(p.noise_db);
+    v.checks[parameters_field::add_noise] = flag_set(p.add_noise);
+    v.checks[parameters_field::add_noise2] = flag_set(p.add_noise2);
+    v.checks[parameters_field::high_precision] = state.high_precision;
     return v;
 }
 
 std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state) {
     SeismicParameters p = state.params;
-    p.DX = text_to_double(text_of(values, dlg171::dx));
-    p.DZ = text_to_double(text_of(values, dlg171::dz));
-    p.nt = text_to_int(text_of(values, dlg171::nt));
-    p.DT = static_cast<float>(text_to_double(text_of(values, dlg171::dt)));
-    p.pad_dens = text_to_double(text_of(values, dlg171::pad_dens));
-    p.pad_vel = text_to_double(text_of(values, dlg171::pad_vel));
-    p.bottom_dens = text_to_double(text_of(values, dlg171::bottom_dens));
-    p.bottom_vel = text_to_double(text_of(values, dlg171::bottom_vel));
-    p.f0 = text_to_double(text_of(values, dlg171::f0));
-    p.noise_db2 = text_to_double(text_of(values, dlg171::noise_db2));
-    p.pad_x = text_to_int(text_of(values, dlg171::pad_x));
-    p.n_ref = text_to_int(text_of(values, dlg171::n_ref));
-    p.V = text_to_double(text_of(values, dlg171::corr_x));
-    p.AP = text_to_double(text_of(values, dlg171::corr_z));
-    p.noise_db = text_to_double(text_of(values, dlg171::noise_db));
-    p.add_noise = check_of(values, dlg171::add_noise) ? 1.0 : 0.0;
-    p.add_noise2 = check_of(values, dlg171::add_noise2) ? 1.0 : 0.0;
+    p.DX = text_to_double(text_of(values, parameters_field::dx));
+    p.DZ = text_to_double(text_of(values, parameters_field::dz));
+    p.nt = text_to_int(text_of(values, parameters_field::nt));
+    p.DT = static_cast<float>(text_to_double(text_of(values, parameters_field::dt)));
+    p.pad_dens = text_to_double(text_of(values, parameters_field::pad_dens));
+    p.pad_vel = text_to_double(text_of(values, parameters_field::pad_vel));
+    p.bottom_dens = text_to_double(text_of(values, parameters_field::bottom_dens));
+    p.bottom_vel = text_to_double(text_of(values, parameters_field::bottom_vel));
+    p.f0 = text_to_double(text_of(values, parameters_field::f0));
+    p.noise_db2 = text_to_double(text_of(values, parameters_field::noise_db2));
+    p.pad_x = text_to_int(text_of(values, parameters_field::pad_x));
+    p.n_ref = text_to_int(text_of(values, parameters_field::n_ref));
+    p.V = text_to_double(text_of(values, parameters_field::corr_x));
+    p.AP = text_to_double(text_of(values, parameters_field::corr_z));
+    p.noise_db = text_to_double(text_of(values, parameters_field::noise_db));
+    p.add_noise = check_of(values, parameters_field::add_noise) ? 1.0 : 0.0;
+    p.add_noise2 = check_of(values, parameters_field::add_noise2) ? 1.0 : 0.0;
 
     // Values the gridding and the migration cannot work with are refused with the field's name.
     const struct {
         int id;
         double value;
-    } reals[] = {{dlg171::dx, p.DX},         {dlg171::dz, p.DZ},         {dlg171::dt, p.DT},
-                 {dlg171::f0, p.f0},         {dlg171::pad_dens, p.pad_dens}, {dlg171::pad_vel, p.pad_vel},
-                 {dlg171::bottom_dens, p.bottom_dens}, {dlg171::bottom_vel, p.bottom_vel},
-                 {dlg171::noise_db2, p.noise_db2}, {dlg171::corr_x, p.V}, {dlg171::corr_z, p.AP},
-                 {dlg171::noise_db, p.noise_db}};
+    } reals[] = {{parameters_field::dx, p.DX},         {parameters_field::dz, p.DZ},         {parameters_field::dt, p.DT},
+                 {parameters_field::f0, p.f0},         {parameters_field::pad_dens, p.pad_dens}, {parameters_field::pad_vel, p.pad_vel},
+                 {parameters_field::bottom_dens, p.bottom_dens}, {parameters_field::bottom_vel, p.bottom_vel},
+                 {parameters_field::noise_db2, p.noise_db2}, {parameters_field::corr_x, p.V}, {parameters_field::corr_z, p.AP},
+                 {parameters_field::noise_db, p.noise_db}};
     for (const auto& r : reals)
         if (!std::isfinite(r.value)) return "\"" + label_of(r.id) + "\" must be a finite number.";
-    for (int id : {dlg171::dx, dlg171::dz, dlg171::dt, dlg171::f0}) {
-        double value = id == dlg171::dx ? p.DX : id == dlg171::dz ? p.DZ : id == dlg171::dt ? p.DT : p.f0;
+    for (int id : {parameters_field::dx, parameters_field::dz, parameters_field::dt, parameters_field::f0}) {
+        double value = id == parameters_field::dx ? p.DX : id == parameters_field::dz ? p.DZ : id == parameters_field::dt ? p.DT : p.f0;
         if (!(value > 0.0)) return "\"" + label_of(id) + "\" must be a number above 0.";
     }
-    if (p.nt < 1) return "\"" + label_of(dlg171::nt) + "\" must be a whole number of at least 1.";
-    if (p.n_ref < 1) return "\"" + label_of(dlg171::n_ref) + "\" must be a whole number of at least 1.";
-    if (p.pad_x < 0) return "\"" + label_of(dlg171::pad_x) + "\" must be a whole number of 0 or more.";
+    if (p.nt < 1) return "\"" + label_of(parameters_field::nt) + "\" must be a whole number of at least 1.";
+    if (p.n_ref < 1) return "\"" + label_of(parameters_field::n_ref) + "\" must be a whole number of at least 1.";
+    if (p.pad_x < 0) return "\"" + label_of(parameters_field::pad_x) + "\" must be a whole number of 0 or more.";
 
     state.params = p;
-    state.high_precision = check_of(values, dlg171::high_precision);
+    state.high_precision = check_of(values, parameters_field::high_precision);
     return "";
 }
 
@@ -300,34 +287,32 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
         memory->stack_cutoff_ms = view.stack_cutoff_ms;
     }
     DialogFieldValues v;
-    v.texts[dlg172::gain] = general(view.gain);
-    v.texts[dlg172::stack_cutoff] = general(view.stack_cutoff_ms);
-    for (int i = 0; i < 7; ++i) v.checks[dlg172::map_ids[i]] = view.seismic_colour_map == i;
-    v.checks[dlg172::dem_overlay] = view.dem_overlay;
-    v.checks[dlg172::ibm_format] = view.segy_format_code == 1;
-    v.texts[dlg172::layers] = format_layer_list(view.visible_layers);
-    v.texts[dlg172::alpha] = std::to_string(static_cast<unsigned>(view.overlay_alpha));
+    v.texts[display_field::gain] = general_text(view.gain);
+    v.texts[display_field::stack_cutoff] = general_text(view.stack_cutoff_ms);
+    for (int i = 0; i < 7; ++i) v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
+    v.checks[display_field::dem_overlay] = view.dem_overlay;
+    v.checks[display_field::ibm_format] = view.segy_format_code == 1;
+    v.texts[display_field::layers] = format_layer_list(view.visible_layers);
+    v.texts[display_field::alpha] = std::to_string(static_cast<unsigned>(view.overlay_alpha));
     return v;
 }
 
 void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
-    view.gain = static_cast<double>(static_cast<float>(text_to_double(text_of(values, dlg172::gain))));
+    view.gain = static_cast<double>(static_cast<float>(text_to_double(text_of(values, display_field::gain))));
     view.stack_cutoff_ms =
-        static_cast<double>(static_cast<float>(text_to_double(text_of(values, dlg172::stack_cutoff))));
-    const auto layers_it = values.texts.find(dlg172::layers);
+        static_cast<double>(static_cast<float>(text_to_double(text_of(values, display_field::stack_cutoff))));
+    const auto layers_it = values.texts.find(display_field::layers);
     const std::vector<int> layers =
         parse_layer_list(layers_it == values.texts.end() ? std::string() : layers_it->second);
     if (!layers.empty()) view.visible_layers = layers;
-    view.overlay_alpha = parse_alpha(text_of(values, dlg172::alpha));
+    view.overlay_alpha = parse_alpha(text_of(values, display_field::alpha));
     for (int i = 0; i < 7; ++i)
-        if (check_of(values, dlg172::map_ids[i])) {
+        if (check_of(values, display_field::map_ids[i])) {
             view.seismic_colour_map = i;
             break;
         }
-    view.dem_overlay = check_of(values, dlg172::dem_overlay);
-    view.segy_format_code = check_of(values, dlg172::ibm_format) ? 1 : 5;
-    view.mask_dirty = true;
-    view.section_data_valid = false;
+    view.dem_overlay = check_of(values, display_field::dem_overlay);
+    view.segy_format_code = check_of(values, display_field::ibm_format) ? 1 : 5;
 }
 
 void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view) {

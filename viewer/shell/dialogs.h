@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "exchange/seismic_parameters.h"
-#include "viewer/shell/platform.h"
-#include "viewer/shell/view_state.h"
+#include "viewer/core/platform.h"
+#include "viewer/core/view_state.h"
 
 inline constexpr int kParametersDialog = 171; // "Seismic Processing Parameters"
 inline constexpr int kDisplayDialog = 172;    // "Colour Map, SEGY and DEM Overlay Dialog"
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancel = 2;
 
-namespace dlg171 {
+// Control ids of the parameters dialog.
+namespace parameters_field {
 inline constexpr int dx = 1012;
 inline constexpr int dz = 1016;
 inline constexpr int nt = 1022;
@@ -34,9 +35,10 @@ inline constexpr int corr_x = 1024;      // V
 inline constexpr int corr_z = 1025;      // AP
 inline constexpr int noise_db = 1021;
 inline constexpr int high_precision = 1035; // check box, disabled
-} // namespace dlg171
+} // namespace parameters_field
 
-namespace dlg172 {
+// Control ids of the display dialog.
+namespace display_field {
 inline constexpr int map_ids[7] = {1013, 1037, 1038, 1044, 1045, 1039, 1143}; // radio buttons, map 0..6
 inline constexpr int gain = 1012;
 inline constexpr int stack_cutoff = 1018;
@@ -45,7 +47,7 @@ inline constexpr int layers = 1016;        // Ctrl+A selects all
 inline constexpr int alpha = 1017;
 inline constexpr int ibm_format = 1036;    // check box
 inline constexpr int apply = 1144;
-} // namespace dlg172
+} // namespace display_field
 
 // One control of a dialog as the window layer lays it out.
 struct DialogControl {
@@ -74,7 +76,7 @@ std::vector<int> parse_layer_list(const std::string& text);
 // The alpha text: 155 when it is not a number, else clamped to 0..255.
 int parse_alpha(const std::string& text);
 
-// What dialog 171 changes: the parameters and the precision flag.
+// What the parameters dialog changes: the parameters and the precision flag.
 struct ParametersDialogState {
     SeismicParameters params;
     bool high_precision = false;
@@ -87,7 +89,7 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state);
 // not finite. Returns "" when accepted.
 std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
 
-// Dialog 172: the values Cancel restores.
+// The display dialog: the values Cancel restores.
 struct DisplayDialogMemory {
     double gain = 1.0;
     int seismic_colour_map = 5;
@@ -96,7 +98,7 @@ struct DisplayDialogMemory {
 };
 
 DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory* memory);
-// Apply and OK: reads every field into view (sets mask_dirty, clears section_data_valid).
+// Apply and OK: reads every field into view; the caller makes the display cache stale.
 void read_display_dialog(const DialogFieldValues& values, ViewState& view);
 // Cancel: restores the remembered values.
 void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view);

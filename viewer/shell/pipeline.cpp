@@ -1,11 +1,9 @@
 // The processing run: element export, the two stages with live waiting, then results and exports.
 #include "viewer/shell/pipeline.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <unistd.h>
 
+#include "exchange/result_files.h"
 #include "viewer/display/display_scene.h"
 #include "viewer/export/parameter_summary.h"
 #include "viewer/export/segy_writer.h"
@@ -13,16 +11,19 @@
 
 namespace {
 
-constexpr const char* kGriddingLog = "./seismicprocessing/rastermodel.log";
-constexpr const char* kMigrationLog = "./seismicprocessing/depthmig.log";
+// The stages' logs and scripts lie in the processing folder of the working directory.
+const std::string kGriddingLog = processing_path(".", "rastermodel.log");
+const std::string kMigrationLog = processing_path(".", "depthmig.log");
+const std::string kGriddingScript = processing_path(".", "run2.py");
+const std::string kMigrationScript = processing_path(".", "run.py");
 constexpr const char* kRunCaption = "Seismic Processing Pipeline";
 
 // ./<name> when the working directory has the program, else the one beside the viewer.
-std::string program_path(const char* name, const std::string& program_dir) {
+std::string program_path(Platform& platform, const char* name, const std::string& program_dir) {
     const std::string local = std::string("./") + name;
-    if (access(local.c_str(), X_OK) == 0 || program_dir.empty()) return local;
+    if (platform.check_executable(local).empty() || program_dir.empty()) return local;
     const std::string beside = program_dir + "/" + name;
-    return access(beside.c_str(), X_OK) == 0 ? beside : local;
+    return platform.check_executable(beside).empty() ? beside : local;
 }
 
 struct StageRun {
@@ -36,9 +37,12 @@ struct StageRun {
 StageRun run_stage(ViewerApp& app, Platform& platform, const StageCommand& stage) {
     StageRun run;
     const std::string& program = stage.argv.front();
-    if (program.find('/') != std::string::npos && access(program.c_str(), X_OK) != 0) {
-        run.error = program + ": " + std::strerror(errno);
-        return run;
+    if (program.find('/') != std::string::npos) {
+        const std::string refusal = platform.check_executable(program);
+        if (!refusal.empty()) {
+            run.error = program + ": " + refusal;
+            return run;
+        }
     }
     ChildProcess child = platform.start_process(stage.argv, ".", stage.log_path);
     if (!child.started) {
@@ -117,17 +121,90 @@ std::string reload_and_export(ViewerApp& app) {
     return export_element_model(app.model, increment + 1, app.limits);
 }
 
+// One stage of the run with the progress shown around it.
+struct StageStep {
+    StageCommand (*command)(Platform& platform, bool high_precision, const std::string& program_dir);
+    const char* start_text;
+    int start_percent;
+    const char* done_text;
+    int done_percent;
+    bool migration; // the migration stage words its failure as its scripts did
+};
+
 } // namespace
 
-StageCommand gridding_stage_command(bool high_precision, const std::string& program_dir) {
-    if (high_precision) return {"run2.py", {"python3", "./seismicprocessing/run2.py"}, kGriddingLog};
-    return {"rastermodel", {program_path("rastermodel", program_dir)}, kGriddingLog};
+StageCommand gridding_stage_command(Platform& platform, bool high_precision, const std::string& program_dir) {
+    if (high_precision) return {"run2.py", {"python3", kGriddingScript}, kGriddingLog};
+    return {"rastermodel", {program_path(platform, "rastermodel", program_dir)}, kGriddingLog};
 }
 
-StageCommand migration_stage_command(bool high_precision, const std::string& program_dir) {
-    if (high_precision) return {"run.py", {"python3", "./seismicprocessing/run.py"}, kMigrationLog};
-    return {"depthmig", {program_path("depthmig", program_dir)}, kMigrationLog};
+StageCommand migration_stage_command(Platform& platform, bool high_precision, const std::string& program_dir) {
+    if (high_precision) return {"run.py", {"python3", kMigrationScript}, kMigrationLog};
+    return {"depthmig", {program_path(platform, "depthmig", program_dir)}, kMigrationLog};
 }
+
+namespace {
+
+// The two stages, in order.
+const StageStep kStageSteps[] = {
+    {gridding_stage_command, phase::pre_start, 30, phase::pre_done, 40, false},
+    {migration_stage_command, phase::mig_start, 60, phase::mig_done, 80, true},
+};
+
+// Runs the stages in order with their progress texts; completed when every stage exited with 0,
+// else how the run ended (the run is then abandoned or closing).
+PipelineResult run_stages(ViewerApp& app, Platform& platform) {
+    for (const StageStep& step : kStageSteps) {
+        platform.set_wait_cursor(true);
+        progress_step(platform, step.start_text, step.start_percent);
+        pump_for(app, platform, 500);
+        if (app.close_requested) return close_after_run(app, platform);
+
+        const StageCommand stage = step.command(platform, app.view.high_precision, app.program_dir);
+        const StageRun run = run_stage(app, platform, stage);
+        if (app.close_requested) return close_after_run(app, platform);
+        platform.set_wait_cursor(false);
+        if (!run.started || !run.exited || run.exit_code != 0) {
+            abandon_run(app, platform, stage_failure_text(stage, run, step.migration));
+            return PipelineResult::stage_failed;
+        }
+        progress_step(platform, step.done_text, step.done_percent);
+        pump_for(app, platform, 500);
+    }
+    return PipelineResult::completed;
+}
+
+// The results of a finished run on the depth-migrated display.
+void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_start) {
+    // A layer-table edit made during the run keeps the results stale: the run used the table as
+    // it was when it started.
+    app.view.results_valid = app.stale_count == stale_at_start;
+    app.view.seismic_view_requested = true;
+    app.view.display_type = DisplayType::migrated;
+    platform.radio_check_menu_item(cmd::display_first, cmd::display_last, cmd::display_migrated);
+    invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
+    refresh_well_log(app, platform);
+}
+
+// The SEG-Y files and the parameter summary of a finished run; failures in one box.
+void export_run_results(ViewerApp& app, Platform& platform) {
+    std::string failures;
+    for (const std::string& f : export_segy_results(app.params, app.view.segy_format_code)) failures += f + "\n";
+    SummarySettings settings;
+    settings.segy_format_code = app.view.segy_format_code;
+    settings.high_precision = app.view.high_precision;
+    settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
+    settings.mean_radius = app.model.mean_radius;
+    settings.element_count = main_count(app.model);
+    const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
+    if (!summary_error.empty()) failures += summary_error + "\n";
+    if (!failures.empty())
+        platform.message_box("These result files could not be written:\n" + failures, kRunCaption,
+                             MessageIcon::error);
+}
+
+
+} // namespace
 
 void progress_step(Platform& platform, const std::string& text, int percent) { platform.show_progress(text, percent); }
 
@@ -151,8 +228,10 @@ std::string last_log_line(const std::string& path) {
     return last;
 }
 
+bool may_start_run(const ViewerApp& app) { return !app.running; }
+
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
-    if (app.running) return PipelineResult::already_running;
+    if (!may_start_run(app)) return PipelineResult::already_running;
     app.running = true;
     app.close_requested = false;
     const unsigned stale_at_start = app.stale_count;
@@ -168,37 +247,8 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     }
     platform.enable_workflow_menu(false);
 
-    platform.set_wait_cursor(true);
-    progress_step(platform, phase::pre_start, 30);
-    pump_for(app, platform, 500);
-    if (app.close_requested) return close_after_run(app, platform);
-
-    const StageCommand gridding = gridding_stage_command(app.view.high_precision, app.program_dir);
-    const StageRun grid_run = run_stage(app, platform, gridding);
-    if (app.close_requested) return close_after_run(app, platform);
-    platform.set_wait_cursor(false);
-    if (!grid_run.started || !grid_run.exited || grid_run.exit_code != 0) {
-        abandon_run(app, platform, stage_failure_text(gridding, grid_run, false));
-        return PipelineResult::stage_failed;
-    }
-    progress_step(platform, phase::pre_done, 40);
-    pump_for(app, platform, 500);
-
-    platform.set_wait_cursor(true);
-    progress_step(platform, phase::mig_start, 60);
-    pump_for(app, platform, 500);
-    if (app.close_requested) return close_after_run(app, platform);
-
-    const StageCommand migration = migration_stage_command(app.view.high_precision, app.program_dir);
-    const StageRun mig_run = run_stage(app, platform, migration);
-    if (app.close_requested) return close_after_run(app, platform);
-    platform.set_wait_cursor(false);
-    if (!mig_run.started || !mig_run.exited || mig_run.exit_code != 0) {
-        abandon_run(app, platform, stage_failure_text(migration, mig_run, true));
-        return PipelineResult::stage_failed;
-    }
-    progress_step(platform, phase::mig_done, 80);
-    pump_for(app, platform, 500);
+    const PipelineResult stages = run_stages(app, platform);
+    if (stages != PipelineResult::completed) return stages;
     progress_step(platform, phase::finishing, 95);
     pump_for(app, platform, 500);
     progress_step(platform, phase::success, 100);
@@ -216,33 +266,24 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
         return PipelineResult::params_missing;
     }
 
-    // A layer-table edit made during the run keeps the results stale: the run used the table as
-    // it was when it started.
-    app.view.results_valid = app.stale_count == stale_at_start;
-    app.view.seismic_view_requested = true;
-    app.view.display_type = 4;
-    platform.radio_check_menu_item(cmd::display_first, cmd::display_last, cmd::display_migrated);
-    invalidate_display_grids(app.view);
-    refresh_well_log(app, platform);
+    show_run_results(app, platform, stale_at_start);
     platform.enable_workflow_menu(true);
-
-    std::string failures;
-    for (const std::string& f : export_segy_results(app.params, app.view.segy_format_code)) failures += f + "\n";
-    SummarySettings settings;
-    settings.segy_format_code = app.view.segy_format_code;
-    settings.high_precision = app.view.high_precision;
-    settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
-    settings.mean_radius = app.model.mean_radius;
-    settings.element_count = main_count(app.model);
-    const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
-    if (!summary_error.empty()) failures += summary_error + "\n";
-    if (!failures.empty())
-        platform.message_box("These result files could not be written:\n" + failures, kRunCaption,
-                             MessageIcon::error);
+    export_run_results(app, platform);
 
     app.running = false;
     update_title(app, platform);
     platform.invalidate(true);
     platform.update_window();
     return PipelineResult::completed;
+}
+
+bool request_close(ViewerApp& app, Platform& platform) {
+    if (!app.running) return true;
+    if (app.close_requested) return false; // already on its way out
+    if (!platform.ask_yes_no("A seismic processing run is under way. Stop it and close the window?",
+                             "tessikseis"))
+        return false;
+    app.close_requested = true;
+    if (app.current_child.started) platform.terminate_process(app.current_child);
+    return false;
 }

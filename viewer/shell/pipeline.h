@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/shell/platform.h"
+#include "viewer/core/platform.h"
 
 struct ViewerApp;
 
@@ -18,8 +18,8 @@ struct StageCommand {
 
 // The gridding and migration stages: ./rastermodel and ./depthmig of the working directory, else
 // the programs beside the viewer (program_dir); with high_precision "python3" and the scripts.
-StageCommand gridding_stage_command(bool high_precision, const std::string& program_dir);
-StageCommand migration_stage_command(bool high_precision, const std::string& program_dir);
+StageCommand gridding_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
+StageCommand migration_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
 
 // The phase texts and percentages of a run, in order.
 namespace phase {
@@ -47,6 +47,10 @@ enum class PipelineResult {
     closed,         // the window was closed during the run; the running stage was ended
     already_running,
 };
+
+// Whether a run may start now: not while one is under way (the workflow menu is disabled then, and
+// its accelerator reaches this rule too).
+bool may_start_run(const ViewerApp& app);
 
 // Runs the whole workflow on the window thread; returns when it is complete.
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform);

@@ -1,5 +1,7 @@
 // The viewer's process-wide records and the entry points the window layer calls: start-up steps,
-// commands, pointer and key input, painting, the layer table editor and closing.
+// commands, pointer and key input, painting, the layer table editor and closing. Start-up lives in
+// app_startup.cpp, the model side in app_model.cpp, the view side in app_view.cpp, the run in
+// pipeline.cpp and the command table in command_table.cpp.
 #pragma once
 
 #include <optional>
@@ -14,15 +16,14 @@
 #include "viewer/shell/commands.h"
 #include "viewer/shell/layer_editor.h"
 #include "viewer/shell/pipeline.h"
-#include "viewer/shell/platform.h"
+#include "viewer/core/platform.h"
 #include "viewer/shell/pointer_input.h"
 #include "viewer/shell/readouts.h"
-#include "viewer/shell/view_state.h"
+#include "viewer/core/view_state.h"
 
 typedef struct _cairo cairo_t;
 
 inline constexpr const char* kWindowTitleBase = "tessikseis v. 1.4.5";
-inline constexpr const char* kWindowClassName = "KORVELDESKTOPAPP";
 inline constexpr const char* kInstanceLogPath = "tessiklog.txt";
 
 struct ViewerApp {
@@ -32,9 +33,9 @@ struct ViewerApp {
     LayerTable layers;
     StructureLimits limits;        // extents of the last element export
     InputState input;
-    FileCache files;               // dimension and grid files of the readouts and keys
+    FileCache files;               // result files of the display, the well log, readouts and keys
     LayerEditor layer_editor;
-    DisplayCache display;          // display grids kept between paints
+    DisplayCache display;          // display grid kept between paints, with its validity
 
     std::string user_model_path;   // the file the user chose, reloaded by a run
     std::string program_dir;       // where the viewer's executable lies (stage fallback)
@@ -66,7 +67,7 @@ void init_main_window(ViewerApp& app, Platform& platform);
 // Loads the selected example and exports the element model; sets the curtain off.
 void load_startup_model(ViewerApp& app, Platform& platform);
 
-// Every menu, accelerator and context-menu command.
+// Every menu, accelerator and context-menu command: the action of its row in the command table.
 void handle_command(ViewerApp& app, Platform& platform, int command);
 
 // A context-menu request at client (x, y): the menu to show, or nothing outside the plot.
@@ -82,7 +83,7 @@ struct PaintPlan {
     bool draw_changes_text = false;  // the centred changes-detected line
 };
 PaintPlan paint_plan(const ViewState& view);
-// Paints the client area of size width x height.
+// Paints the client area of size width x height and keeps the plot rectangle for the input.
 void paint(ViewerApp& app, cairo_t* cr, int width, int height);
 
 // Pointer input on the main window (client pixels); each applies its repaint through platform.

@@ -80,13 +80,14 @@ TEST(GriddingParams, LongLineArrivesInPiecesOf511Characters) {
     EXPECT_DOUBLE_EQ(q.DX, 15.0);
 }
 
-TEST(GriddingParams, MissingFileWarnsAndKeepsDefaults) {
+TEST(GriddingParams, MissingFileGivesTheReasonAndKeepsDefaults) {
     TempDir dir;
     GriddingParams p;
+    std::string open_error;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(read_gridding_params(dir.file("seisparams.txt"), p));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: could not open seisparams.txt, using defaults: No such file or directory\n");
+    EXPECT_FALSE(read_gridding_params(dir.file("seisparams.txt"), p, &open_error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the driver prints the warning";
+    EXPECT_EQ(open_error, "No such file or directory");
     EXPECT_EQ(p.DX, 15.0);
     EXPECT_EQ(p.bottom_dens, 2500.0);
 }

@@ -1,12 +1,20 @@
-// The viewer's one record of display settings and result status. Header only: the display code
-// reads it without linking the shell.
+// The viewer's one record of display settings and result status. Header only: the shell writes it,
+// the display reads it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "exchange/element_model.h"
+
+// The four displays, numbered as in the menus.
+enum class DisplayType { structural = 1, impedance = 2, stack = 3, migrated = 4 };
+
+// Seismic displays draw a result grid of the pipeline; the structural one draws the model alone.
+inline bool is_seismic_display(DisplayType type) { return type != DisplayType::structural; }
+
 struct ViewState {
-    int display_type = 1;               // 1 structural, 2 impedance, 3 stack, 4 depth-migrated
+    DisplayType display_type = DisplayType::structural;
     int seismic_colour_map = 5;         // 0..6, menu order
     int dem_colour_scheme = 0;          // 0..6, menu order
     double gain = 1.0;                  // seismic amplitude gain
@@ -17,7 +25,7 @@ struct ViewState {
     int curtain_pos_h = 50;             // percent of the plot width
     int curtain_pos_v = 50;             // percent of the plot height
     bool layer_mask = false;            // migration layer mask on displays 2 and 4
-    std::vector<int> visible_layers{-1, 24, 20, 16, 12, 8, 4, 1};
+    std::vector<int> visible_layers{kRigidBlockLayer, 24, 20, 16, 12, 8, 4, 1};
     bool loupe_enabled = false;
     float loupe_magnification = 2.5f;   // 1..8
     int loupe_radius = 100;             // pixels, 40..200
@@ -33,17 +41,14 @@ struct ViewState {
     bool seismic_view_requested = false;// a display 2, 3 or 4 was asked for since the last model change
     bool user_model_loaded = false;
 
-    // Display caches and overlays.
-    bool section_data_valid = false;    // the cached display grid may be reused
-    bool mask_dirty = true;             // the masked migration image must be rebuilt
-    int mask_built_for = -1;            // layer_mask (1 on) the mask cache was built for
+    // Overlays.
     int inspected_element = -1;         // element ringed while its inspection box is open
     int inspected_set = 0;              // 0 main elements, 1 footwall elements
     bool show_depth_on_trace = false;   // well-log depth marker in the section
     float well_log_depth = -1.0f;       // pointer position in the well-log strip, elevation scale
     bool well_log_visible = false;      // the well-log window exists and is visible
 
-    // Plot rectangle of the last paint, client pixels.
+    // Plot rectangle of the last paint, client pixels (the shell stores what the paint returns).
     int plot_left = 0;
     int plot_top = 0;
     int plot_width = 0;

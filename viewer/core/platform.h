@@ -86,6 +86,8 @@ struct Platform {
     virtual ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
                                        const std::string& log_path) = 0;
     virtual ChildStatus poll_process(const ChildProcess& child) = 0;                 // non-blocking
+    // "" when path is a program we may start, else the system's reason ("Permission denied").
+    virtual std::string check_executable(const std::string& path) = 0;
     virtual void terminate_process(const ChildProcess& child) = 0;                   // TERM, KILL after 2 s
     virtual void pump_events() = 0;                                                  // dispatch pending events
     virtual void sleep_ms(int ms) = 0;

@@ -76,7 +76,7 @@ TEST(TextGrid, UncreatableFileIsReportedWithPathAndReason) {
     const std::string failure = write_text_grid(path, &v, 1, 1);
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(failure, path + ": No such file or directory");
-    EXPECT_EQ(printed, failure + "\n");
+    EXPECT_EQ(printed, "") << "the caller prints";
 }
 
 TEST(FloatGrid, DimensionFileAndLittleEndianFloats) {
@@ -111,11 +111,11 @@ TEST(FloatGrid, UncreatableBinaryStillWritesDimensions) {
     const std::string failure = write_float_grid(bin, dir.file("g_dim.txt"), &v, 1, 1);
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(failure, bin + ": No such file or directory");
-    EXPECT_EQ(printed, failure + "\n");
+    EXPECT_EQ(printed, "") << "the caller prints";
     EXPECT_EQ(read_whole_file(dir.file("g_dim.txt")), "1 1\n");
 }
 
-TEST(FloatGrid, UncreatableDimensionFileIsSilentButReturned) {
+TEST(FloatGrid, UncreatableDimensionFileIsReturned) {
     TempDir dir;
     const double v = 7.0;
     const std::string dim = dir.file("missing/g_dim.txt");
@@ -152,11 +152,12 @@ const DimsCase kDimsCases[] = {
     {"Written", "212 345\n", true, 212, 345},
     {"CarriageReturn", "212 345\r\n", true, 212, 345},
     {"LinesAndTabs", "  12\n\t34", true, 12, 34},
-    {"Missing", nullptr, false, 0, 0},
-    {"Empty", "", false, 0, 0},
-    {"OneNumber", "12\n", false, 0, 0},
-    {"Negative", "-3 4\n", false, 0, 0},
-    {"Text", "rows cols\n", false, 0, 0},
+    // A failed read leaves the junk the dimensions were filled with.
+    {"Missing", nullptr, false, 9, 9},
+    {"Empty", "", false, 9, 9},
+    {"OneNumber", "12\n", false, 9, 9},
+    {"Negative", "-3 4\n", false, 9, 9},
+    {"Text", "rows cols\n", false, 9, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridDimsReader, ::testing::ValuesIn(kDimsCases),

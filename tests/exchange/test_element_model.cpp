@@ -154,10 +154,11 @@ TEST_P(ElementTableReaderFails, FailsAndLeavesTheTable) {
     ElementTable table;
     table.count = 1;
     table.x = {42.0};
+    std::string open_error = "junk";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(read_element_table(path, table));
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, c.message ? "Error opening modeltoseismic.txt: No such file or directory\n" : "");
+    EXPECT_FALSE(read_element_table(path, table, &open_error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller prints";
+    EXPECT_EQ(open_error, c.message ? "No such file or directory" : "");
     EXPECT_EQ(table.count, 1u);
     EXPECT_EQ(table.x, std::vector<double>{42.0});
 }

@@ -1,0 +1,56 @@
+// "%g" texts, trimming and the flag-word table.
+#include "exchange/text_util.h"
+
+#include "exchange/file_io.h"
+#include "exchange/number_text.h"
+
+namespace {
+
+// word equals table_word when ASCII capitals are taken as small letters.
+bool same_word_ignoring_case(const std::string& word, const char* table_word) {
+    std::size_t i = 0;
+    for (; i < word.size() && table_word[i] != '\0'; ++i) {
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != table_word[i]) {
+            return false;
+        }
+    }
+    return i == word.size() && table_word[i] == '\0';
+}
+
+} // namespace
+
+std::string general_text(double v) {
+    std::string out;
+    append_general(out, v);
+    return out;
+}
+
+std::string trim_text(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_blank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && is_blank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+FlagWord classify_flag_word(const std::string& word) {
+    for (const char* set : kFlagWordsSet) {
+        if (same_word_ignoring_case(word, set)) {
+            return FlagWord::yes;
+        }
+    }
+    for (const char* clear : kFlagWordsClear) {
+        if (same_word_ignoring_case(word, clear)) {
+            return FlagWord::no;
+        }
+    }
+    return FlagWord::unknown;
+}

@@ -1,0 +1,25 @@
+// Small text helpers shared by the readers and message writers of every program:
+//   general_text(2.5)                  -> "2.5"  (printf "%g" in the C locale, whatever the locale)
+//   trim_text(" \tDX \r\n")            -> "DX"   (C-locale white space off both ends)
+//   classify_flag_word("Yes")          -> FlagWord::yes; "off" -> FlagWord::unknown
+// A reader decides itself what an unknown flag word means (rastermodel: set, depthmig: clear).
+#pragma once
+
+#include <string>
+
+// v as printf("%g") writes it in the C locale (six significant digits).
+std::string general_text(double v);
+
+// text without the C-locale white space (blank, tab, line feed, carriage return, vertical tab,
+// form feed) at its start and end.
+std::string trim_text(const std::string& text);
+
+// The words a parameter file may give for a flag, compared without regard to ASCII letter case.
+inline constexpr const char* kFlagWordsSet[] = {"true", "1.00", "1", "t", "yes", "y"};
+inline constexpr const char* kFlagWordsClear[] = {"false", "0.00", "0", "f", "no", "n"};
+
+enum class FlagWord { yes, no, unknown };
+
+// yes for a word of kFlagWordsSet, no for one of kFlagWordsClear, else unknown. The whole word
+// must match (no trimming).
+FlagWord classify_flag_word(const std::string& word);

@@ -1,0 +1,101 @@
+// The gridding driver run in process on working directories that are not the current one: what it
+// writes, what it says on its two streams, and its exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "rastermodel/gridding_run.h"
+#include "tests/support/file_test_support.h"
+
+namespace {
+
+const std::string kData = TESSIK_TEST_DATA_DIR;
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// A working directory with seismicprocessing/ in it, never entered.
+struct WorkDir {
+    TempDir dir;
+    WorkDir() { std::filesystem::create_directory(dir.file("seismicprocessing")); }
+    std::string file(const std::string& name) const { return dir.file("seismicprocessing/" + name); }
+    void four_elements() const {
+        std::filesystem::copy_file(kData + "/rastermodel/four_elements.txt", file("modeltoseismic.txt"));
+        std::filesystem::copy_file(kData + "/rastermodel/four_elements_params.txt", file("seisparams.txt"));
+    }
+    RunResult run() const {
+        std::ostringstream out;
+        std::ostringstream err;
+        RunResult r;
+        r.code = run_rastermodel(dir.path, out, err);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+};
+
+// The progress lines without the timings, which vary.
+std::string without_times(const std::string& out) {
+    const std::size_t times = out.find("Times (s): loading ");
+    return times == std::string::npos ? out : out.substr(0, times);
+}
+
+TEST(RastermodelDriver, GridsEachWorkingDirectoryInProcess) {
+    // Two working directories one after the other, as a batch of increments runs them; the
+    // process's own streams and its current directory take no part.
+    WorkDir first;
+    WorkDir second;
+    first.four_elements();
+    second.four_elements();
+    write_text_file(second.file("seisparams.txt"), "DX = 20\nDZ = 10\n");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const RunResult a = first.run();
+    const RunResult b = second.run();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(without_times(a.out), "Loaded 4 elements\nGrid: 5 rows (nz) x 5 columns (nx), cells 10 m x 10 m\n");
+    EXPECT_EQ(a.out.back(), '\n');
+    EXPECT_EQ(read_whole_file(first.file("seismic_dim.txt")), "5 5\n");
+    EXPECT_EQ(read_whole_file(first.file("reflect.bin")).size(), 100u);
+
+    ASSERT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(without_times(b.out), "Loaded 4 elements\nGrid: 5 rows (nz) x 3 columns (nx), cells 20 m x 10 m\n");
+    EXPECT_EQ(read_whole_file(second.file("seismic_dim2.txt")), "5 3\n");
+    EXPECT_EQ(read_text_matrix(second.file("velocity.txt")).size(), 5u);
+}
+
+TEST(RastermodelDriver, MissingFilesAreReportedOnErr) {
+    WorkDir work;
+    const RunResult r = work.run();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Warning: could not open seisparams.txt, using defaults: No such file or directory\n"
+              "Error opening modeltoseismic.txt: No such file or directory\n"
+              "Failed to load valid element data.\n");
+    EXPECT_FALSE(std::filesystem::exists(work.file("velocity.txt")));
+}
+
+TEST(RastermodelDriver, UnwritableOutputsAreNamedWithTheWorkingDirectory) {
+    WorkDir work;
+    work.four_elements();
+    std::filesystem::create_directory(work.file("velocity.txt"));
+    std::filesystem::create_directory(work.file("impedance.bin"));
+    const RunResult r = work.run();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, work.file("velocity.txt") + ": Is a directory\n" + work.file("impedance.bin") +
+                         ": Is a directory\n");
+    EXPECT_EQ(read_whole_file(work.file("seismic_dim2.txt")), "5 5\n") << "the rest is still written";
+    EXPECT_NE(r.out.find("Times (s): loading "), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// Start-up, title and shutdown of the viewer over its process-wide records.
+#include <cstdio>
+
+#include "exchange/file_io.h"
+#include "viewer/shell/app_actions.h"
+
+std::string window_title(const ViewState& view) {
+    return std::string(kWindowTitleBase) + (view.results_valid ? " \u2014 [Status: Seismic Processed & Ready]"
+                                                               : " \u2014 [Status: Model Modified / Processing Required]");
+}
+
+void update_title(ViewerApp& app, Platform& platform) { platform.set_title(window_title(app.view)); }
+
+int deny_second_instance(const std::string& log_path) {
+    write_whole_file(log_path, "Application launch denied, already running\n");
+    return 1;
+}
+
+bool load_startup_parameters(ViewerApp& app) {
+    if (read_seismic_parameters(app.params)) return true;
+    std::fprintf(stderr,
+                 "tessikseis: %s is missing; run the viewer in a prepared working directory "
+                 "(`make run` prepares work/).\n",
+                 kSeismicParametersPath);
+    return false;
+}
+
+void init_main_window(ViewerApp& app, Platform& platform) {
+    platform.radio_check_menu_item(cmd::display_first, cmd::display_last, display_command(app.view.display_type));
+    platform.radio_check_menu_item(cmd::example_first, cmd::example_last, cmd::example_first + app.view.example_model - 1);
+    if (!load_layer_table(app.layers)) {
+        app.layers = default_layer_table();
+        const std::string error = save_layer_table(app.layers);
+        if (!error.empty()) report_error(platform, "The layer table could not be written: " + error, "Layer Table");
+    }
+    platform.layer_table_show(true);
+    platform.check_menu_item(cmd::layer_table, platform.layer_table_visible());
+    update_title(app, platform);
+}
+
+void load_startup_model(ViewerApp& app, Platform& platform) {
+    const std::string error = load_example_model(app.model, example_model_entry(app.view.example_model).increment);
+    if (!error.empty()) report_error(platform, "The example model could not be loaded: " + error, "Example Model");
+    app.model.has_footwall = false;
+    export_current_model(app, platform);
+    app.view.curtain_enabled = false;
+    app.view.curtain_vertical = false;
+    app.view.dem_overlay = false;
+    platform.check_menu_item(cmd::curtain_horizontal, false);
+    platform.check_menu_item(cmd::curtain_vertical, false);
+    platform.invalidate(true);
+}
+
+void shutdown_viewer(ViewerApp& app) {
+    app.model = DemModel{};
+    app.display = DisplayCache{};
+    app.files = FileCache{};
+}

@@ -1,0 +1,261 @@
+// The view side of the viewer: display type, curtain and loupe commands, the display dialog,
+// inspection, the well-log window, painting and the pointer and key input.
+#include <algorithm>
+#include <cmath>
+
+#include "exchange/result_files.h"
+#include "viewer/display/inspection.h"
+#include "viewer/display/section_display.h"
+#include "viewer/display/well_log.h"
+#include "viewer/export/bmp_writer.h"
+#include "viewer/shell/app_actions.h"
+#include "viewer/shell/dialogs.h"
+
+namespace {
+
+// The display dialog over the app: Apply and OK apply at once, Cancel restores what opening
+// remembered.
+struct DisplayDialog : DialogLogic {
+    ViewerApp& app;
+    Platform& platform;
+    DisplayDialogMemory memory;
+    DisplayDialog(ViewerApp& a, Platform& p) : app(a), platform(p) {}
+
+    DialogFieldValues fill() override { return fill_display_dialog(app.view, &memory); }
+    void apply(const DialogFieldValues& values) override {
+        read_display_dialog(values, app.view);
+        invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
+        refresh_well_log(app, platform);
+        platform.invalidate(true);
+        platform.update_window();
+    }
+    bool ok(const DialogFieldValues& values) override {
+        apply(values);
+        return true;
+    }
+    void cancel() override {
+        restore_display_dialog(memory, app.view);
+        refresh_well_log(app, platform);
+        platform.invalidate(true);
+    }
+};
+
+void store_plot_rect(ViewState& view, const PlotRect& plot) {
+    view.plot_left = plot.left;
+    view.plot_top = plot.top;
+    view.plot_width = plot.width;
+    view.plot_height = plot.height;
+}
+
+} // namespace
+
+void set_display_type(ViewerApp& app, Platform& platform, DisplayType type) {
+    app.view.display_type = type;
+    platform.radio_check_menu_item(cmd::display_first, cmd::display_last, display_command(type));
+}
+
+void view_changed(Platform& platform, bool main_menu) {
+    platform.invalidate(true);
+    if (main_menu) platform.update_window();
+}
+
+void run_display_dialog(ViewerApp& app, Platform& platform) {
+    DisplayDialog logic(app, platform);
+    platform.run_dialog(kDisplayDialog, logic);
+}
+
+void open_well_log(ViewerApp& app, Platform& platform) {
+    int n = structure_traces_rounded(app);
+    if (n < 1) n = 100;
+    const ViewState& v = app.view;
+    const double x0 = app.limits.min_structure_x;
+    double x1 = app.limits.max_structure_x;
+    if (x1 - x0 < 0.001) x1 = x0 + 1.0;
+    const double model_x = ((app.context_x - v.plot_left) - v.pan_x) /
+                               (v.plot_width / (x1 - x0) * static_cast<double>(v.zoom)) + x0;
+    double t = std::trunc((model_x - x0) / app.params.DX);
+    if (!std::isfinite(t)) t = 2;
+    t = std::max(t, 2.0);
+    t = std::min(t, static_cast<double>(n - 3));
+    app.view.well_log_trace = static_cast<int>(t);
+    const std::string title = well_log_title(app.view.well_log_trace);
+    if (platform.well_log_exists()) {
+        platform.well_log_set_title(title);
+        platform.well_log_show(title, 200, 200, 600, 600);
+        platform.well_log_invalidate();
+    } else {
+        platform.well_log_show(title, 200, 200, 600, 600);
+    }
+    app.view.well_log_visible = true;
+    platform.invalidate(true);
+    platform.update_window();
+}
+
+void toggle_well_log_depth(ViewerApp& app, Platform& platform) {
+    toggle_depth_on_trace(app.view);
+    platform.well_log_invalidate();
+    platform.invalidate(false);
+}
+
+void toggle_curtain_horizontal(ViewerApp& app, Platform& platform) {
+    ViewState& v = app.view;
+    if (!v.curtain_enabled || v.curtain_vertical) {
+        v.curtain_enabled = true;
+        v.curtain_vertical = false;
+        platform.check_menu_item(cmd::curtain_horizontal, true);
+        platform.check_menu_item(cmd::curtain_vertical, false);
+    } else {
+        v.curtain_enabled = false;
+        platform.check_menu_item(cmd::curtain_horizontal, false);
+    }
+}
+
+void toggle_curtain_vertical(ViewerApp& app, Platform& platform) {
+    ViewState& v = app.view;
+    if (v.curtain_enabled && v.curtain_vertical) {
+        v.curtain_enabled = false;
+        platform.check_menu_item(cmd::curtain_vertical, false);
+    } else {
+        v.curtain_enabled = true;
+        v.curtain_vertical = true;
+        platform.check_menu_item(cmd::curtain_vertical, true);
+        platform.check_menu_item(cmd::curtain_horizontal, false);
+    }
+}
+
+void set_curtain(ViewerApp& app, Platform& platform, bool on, bool vertical) {
+    app.view.curtain_enabled = on;
+    if (on) app.view.curtain_vertical = vertical;
+    platform.check_menu_item(cmd::curtain_horizontal, on && !vertical);
+    platform.check_menu_item(cmd::curtain_vertical, on && vertical);
+}
+
+void inspect_element(ViewerApp& app, Platform& platform, int context_x, int context_y) {
+    ViewState& view = app.view;
+    if (view.display_type == DisplayType::stack) return;
+    const ElementInspection found = inspect_element_at(make_scene(app), context_x, context_y);
+    if (found.element.index == kNoElement) {
+        platform.message_box(kNoElementText, kNoElementCaption, MessageIcon::warning);
+        return;
+    }
+    // The element is ringed while its box is open.
+    view.inspected_set = found.element.set;
+    view.inspected_element = found.element.index;
+    platform.invalidate(true);
+    platform.update_window();
+    platform.message_box(found.text, kElementCaption, MessageIcon::information);
+    view.inspected_element = -1;
+    view.inspected_set = 0;
+    platform.invalidate(true);
+    platform.update_window();
+}
+
+std::optional<std::vector<MenuItem>> context_menu_request(ViewerApp& app, int x, int y) {
+    if (!inside_plot(app.view, x, y)) return std::nullopt;
+    app.context_x = x;
+    app.context_y = y;
+    return context_menu_items(app.view);
+}
+
+SectionScene make_scene(ViewerApp& app) {
+    SectionScene scene{app.view, app.model, app.params, app.limits, app.layers, app.display, app.files};
+    scene.loupe_x = app.input.loupe_centre_x;
+    scene.loupe_y = app.input.loupe_centre_y;
+    return scene;
+}
+
+PaintPlan paint_plan(const ViewState& view) {
+    PaintPlan plan;
+    if (!view.seismic_view_requested) {
+        plan.draw_section = true;
+        return plan;
+    }
+    plan.fill_window_colour = true;
+    plan.draw_section = view.results_valid;
+    plan.draw_changes_text = !view.results_valid;
+    return plan;
+}
+
+void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
+    SectionScene scene = make_scene(app);
+    const SectionPaint painted = paint_main_window(cr, width, height, scene);
+    if (painted.placed) store_plot_rect(app.view, painted.plot);
+}
+
+void apply_repaint(const ViewerApp& app, Platform& platform, const Repaint& r) {
+    if (r.focus) platform.set_focus();
+    if (r.capture != 0) platform.capture_pointer(r.capture > 0);
+    const ViewState& v = app.view;
+    if (r.area == Repaint::Area::plot)
+        platform.invalidate_plot(v.plot_left, v.plot_top, v.plot_width, v.plot_height, r.erase);
+    else if (r.area == Repaint::Area::client)
+        platform.invalidate(r.erase);
+}
+
+void on_left_down(ViewerApp& app, Platform& platform, int x, int y, bool shift) {
+    apply_repaint(app, platform, pointer_left_down(app.view, app.input, x, y, shift));
+}
+
+void on_left_up(ViewerApp& app, Platform& platform) {
+    apply_repaint(app, platform, pointer_left_up(app.view, app.input));
+}
+
+void on_double_click(ViewerApp& app, Platform& platform, int x, int y) {
+    apply_repaint(app, platform, pointer_double_click(app.view, x, y));
+}
+
+void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y) {
+    if (inside_plot(app.view, x, y)) {
+        const ReadoutInputs in{app.view, app.params, app.limits, app.model};
+        const std::array<std::string, 4> texts = compute_status_texts(app.files, in, x, y);
+        for (int part = 0; part < 4; ++part) platform.set_status_text(part, texts[static_cast<std::size_t>(part)]);
+    }
+    apply_repaint(app, platform, pointer_move(app.view, app.input, x, y));
+}
+
+void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool ctrl, bool shift) {
+    apply_repaint(app, platform, pointer_wheel(app.view, delta, x, y, ctrl, shift));
+}
+
+void on_trace_key(ViewerApp& app, Platform& platform, TraceKey key, bool shift) {
+    const int n = trace_key_count(app.files, app.view, app.params, app.limits);
+    if (!step_well_log_trace(app.view, n, key == TraceKey::right, shift)) return;
+    if (platform.well_log_exists()) platform.well_log_set_title(well_log_title(app.view.well_log_trace));
+    platform.invalidate(false);
+    platform.well_log_invalidate();
+}
+
+void refresh_well_log(ViewerApp& app, Platform& platform) {
+    if (!platform.well_log_exists()) return;
+    int n = cached_dims(app.files, result_dims_path(".", ResultGrid::migrated_image)).cols;
+    if (n <= 0 || !app.view.results_valid) {
+        if (app.params.DX > 0 && app.limits.max_structure_x >= app.limits.min_structure_x)
+            n = structure_traces_rounded(app);
+    }
+    if (n > 0) app.view.well_log_trace = std::clamp(app.view.well_log_trace, 0, n - 1);
+    platform.well_log_set_title(well_log_title(app.view.well_log_trace));
+    platform.well_log_resize(app.view.results_valid ? 750 : 600, 650);
+    platform.well_log_invalidate();
+}
+
+void on_well_log_hidden(ViewerApp& app, Platform& platform) {
+    app.view.well_log_visible = false;
+    platform.invalidate(true);
+}
+
+void save_display_bitmap(ViewerApp& app, Platform& platform) {
+    (void)app;
+    const std::optional<std::string> path = platform.save_file_dialog(
+        "Select Output Bmp File", {{"Bitmaps", "*.bmp"}, {"All Files", "*.*"}}, "savedincrements", "increment.bmp",
+        "bmp");
+    if (!path) return;
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!platform.snapshot_client(pixels, width, height) || width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        platform.message_box("BitBlt has failed", "Failed", MessageIcon::error);
+        return;
+    }
+    const std::string error = write_bmp(*path, pixels.data(), width, height, width);
+    if (!error.empty()) platform.message_box("The bitmap could not be written: " + error, "Failed", MessageIcon::error);
+}
