@@ -116,7 +116,7 @@ long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx
     const long double rows = (long double)nz;
     const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
     const long double nspec = (long double)(uint64_t(p.nt) / 2 + 1);
-    const long double nref = std::max<int32_t>(p.n_ref, 1);
+    const long double nref = p.n_ref;
     const long double team = std::max(threads, 1);
     // Migration: padded stack, spectrum, padded velocity, depth tables (five per trace), one image
     // per thread block and the image, and per thread the reference wavefields and phase buffers of
@@ -191,12 +191,12 @@ long double machine_memory_bytes() {
 MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& velocity, const Grid& impedance,
                                       std::vector<StageTime>* times) {
     MigrationResults r;
+    const WaveGeometry geometry = wave_geometry(p);
     Grid reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = compute_reflectivity(median_filter_3x3(impedance)); });
     timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
     timed(times, "modelling", [&] {
-        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, p.DX, p.DZ, p.DT, uint32_t(p.nt),
-                                            uint32_t(p.pad_x));
+        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt));
     });
     timed(times, "wavelet and edge taper", [&] {
         convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
@@ -212,7 +212,7 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& 
         });
     }
     timed(times, "migration", [&] {
-        r.migrated = migrate_pspi(r.stack, p.DX, p.DT, p.DZ, r.velocity_smoothed, p.n_ref, p.pad_x, p.f0);
+        r.migrated = migrate_pspi(r.stack, r.velocity_smoothed, geometry, uint32_t(p.n_ref), p.f0);
     });
     timed(times, "normalisation", [&] { normalise_image(r.migrated); });
     timed(times, "crops", [&] { r.crops = crop_outputs(p.DZ, r.migrated, impedance, r.velocity_smoothed); });
@@ -252,9 +252,9 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
     try {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
-        const MigrationParameters params =
-            take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
+        MigrationParameters params = take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
         check_migration_parameters(params);
+        normalise_migration_parameters(params);
         const Grid velocity = load_text_grid(root + "/seismicprocessing/velocity.txt");
         const Grid impedance = load_text_grid(root + "/seismicprocessing/impedance.txt");
         if (velocity.rows == 0 || impedance.rows == 0) {

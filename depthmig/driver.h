@@ -29,7 +29,8 @@ struct MigrationResults {
 // finite number or an impedance is not finite (naming the row and column).
 void check_input_grids(const Grid& velocity, const Grid& impedance);
 
-// Bytes of the largest working arrays the stages hold at one time for these sizes.
+// Bytes of the largest working arrays the stages hold at one time for these sizes (parameters
+// normalised by normalise_migration_parameters).
 long double working_bytes(const MigrationParameters& params, uint64_t nz, uint64_t nx, int threads);
 
 // Throws std::length_error with the byte count when the working arrays exceed the limit
@@ -44,7 +45,8 @@ void check_filter_sizes(const MigrationParameters& params, uint64_t nz, uint64_t
 // Physical memory of this machine in bytes (a very large value when unknown).
 long double machine_memory_bytes();
 
-// Runs the stages from reflectivity to the crops; times (when given) gains one entry per stage.
+// Runs the stages from reflectivity to the crops with checked and normalised parameters; times
+// (when given) gains one entry per stage.
 MigrationResults run_migration_stages(const MigrationParameters& params, const Grid& velocity,
                                       const Grid& impedance, std::vector<StageTime>* times = nullptr);
 

@@ -87,8 +87,12 @@ void depth_slownesses(const FloatGrid& velocity, std::vector<float>& s_ref, Floa
 
 } // namespace
 
-Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, double DX, double DZ,
-                               double DT, uint32_t nt, uint32_t pad_x) {
+Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, const WaveGeometry& geometry,
+                               uint32_t nt) {
+    const double DX = geometry.DX;
+    const double DZ = geometry.DZ;
+    const double DT = geometry.DT;
+    const uint32_t pad_x = geometry.pad_x;
     const std::size_t nx = reflectivity.cols;
     const std::size_t nz = reflectivity.rows;
     const std::size_t nxp = nx + 2 * std::size_t(pad_x);

@@ -75,12 +75,12 @@ DepthRow depth_row(const DepthTables& t, std::size_t z) {
 float half_velocity_slowness(float v) { return 1.0f / std::max(0.5f * v, 0.001f); }
 
 // Reference velocities, slownesses, bracketing indices and weights of every depth row.
-DepthTables build_depth_tables(const FloatGrid& velocity, int32_t n_ref) {
+DepthTables build_depth_tables(const FloatGrid& velocity, uint32_t n_ref) {
     DepthTables t;
     const std::size_t nz = velocity.rows;
     const std::size_t nxp = velocity.cols;
     t.nxp = nxp;
-    t.nref = std::size_t(std::max(n_ref, 1));
+    t.nref = n_ref;
     t.vref.assign(nz * t.nref, 0.0f);
     t.count.assign(nz, 1);
     t.s.assign(nz * nxp, 0.0f);
@@ -96,7 +96,7 @@ DepthTables build_depth_tables(const FloatGrid& velocity, int32_t n_ref) {
         for (long zl = 0; zl < long(nz); ++zl) {
             const std::size_t z = std::size_t(zl);
             const float* v = velocity.row(z);
-            reference_velocities(v, nxp, n_ref, vref);
+            reference_velocities(v, nxp, int32_t(n_ref), vref);
             std::copy(vref.begin(), vref.end(), t.vref.begin() + long(z * t.nref));
             t.count[z] = uint32_t(vref.size());
             const long count = long(vref.size());
@@ -269,12 +269,14 @@ std::size_t migrated_frequency_count(const std::vector<float>& f, double f0) {
     return std::min(nfreq, f.size());
 }
 
-Grid migrate_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid& velocity, int32_t n_ref,
-                  int32_t pad_x, double f0) {
+Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& geometry, uint32_t n_ref, double f0) {
+    const double DX = geometry.DX;
+    const double DT = geometry.DT;
+    const double DZ = geometry.DZ;
     const std::size_t nt = stack.rows;
     const std::size_t nx = stack.cols;
     const std::size_t nz = velocity.rows;
-    const std::size_t pad = std::size_t(std::max(pad_x, 0));
+    const std::size_t pad = geometry.pad_x;
     const std::size_t nxp = nx + 2 * pad;
     Grid migrated{uint32_t(nz), uint32_t(nx)};
     if (nt == 0 || nxp == 0 || nz == 0) {
@@ -287,7 +289,7 @@ Grid migrate_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid
     SpectrumGrid P = time_spectrum(padded_stack, DT, axes);
     const std::size_t nfreq = migrated_frequency_count(axes.f, f0);
     const Wavenumbers k = lateral_wavenumbers(nxp, DX);
-    const std::size_t nref = std::size_t(std::max(n_ref, 1));
+    const std::size_t nref = n_ref;
     const std::size_t blocks = std::size_t(std::max(omp_get_max_threads(), 1));
     const DepthTables tables = build_depth_tables(padded_velocity, n_ref);
     // Each block's image: nz rows of nxp.

@@ -189,11 +189,10 @@ struct WaveTimes {
 WaveTimes time_wave_stages(const MigrationParameters& p, const Grid& reflectivity, const Grid& velocity) {
     WaveTimes t;
     auto start = Clock::now();
-    const Grid stack = model_exploding_reflector(reflectivity, velocity, p.DX, p.DZ, p.DT, uint32_t(p.nt),
-                                                 uint32_t(p.pad_x));
+    const Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{p.DX, p.DZ, p.DT, uint32_t(p.pad_x)}, uint32_t(p.nt));
     t.modelling = seconds_since(start);
     start = Clock::now();
-    const Grid image = migrate_pspi(stack, p.DX, p.DT, p.DZ, velocity, p.n_ref, p.pad_x, p.f0);
+    const Grid image = migrate_pspi(stack, velocity, WaveGeometry{p.DX, p.DZ, p.DT, uint32_t(p.pad_x)}, uint32_t(p.n_ref), p.f0);
     t.migration = seconds_since(start);
     return t;
 }
