@@ -88,6 +88,19 @@ bool select_lane_path(LanePath path) {
 
 void select_widest_lane_path() { active_slot().store(widest_kernels()); }
 
+// Measured on the AVX2 path (8 rows a group, one thread, an AMD EPYC shared with other work),
+// microseconds per forward and backward transform of a group, mixed radix / Bluestein / prime
+// factor with Rader:
+//   256: 2.9 / 20 / 3.0        278 = 2 x 139: 37 / 20 / 29     446 = 2 x 223: 91 / 42 / 42
+//   600: 8.7 / 53 / 8.9        674 = 2 x 337: 234 / 62 / 62    806 = 2 x 13 x 31: 40 / 75 / 90
+//   900: 17 / 84 / 17          945: 19 / 95 / 180              973 = 7 x 139: 119 / 82 / 107
+//   1009: 1290 / 91 / 108      1013: 1270 / 92 / 96            1146 = 2 x 3 x 191: 190 / 110 / 105
+//   1337 = 7 x 191: 214 / 131 / 120    2003: 5200 / 220 / 260
+// Bluestein's smooth length for 973 was also measured: 1960 (the smallest 2, 3, 5, 7, 11 length
+// >= 2 n - 1) 36 us a pair of its transforms, 2000: 42, 2048: 54, 2160: 42. Pocketfft's estimate
+// with its own weight of 1.5 picks the faster of mixed radix and Bluestein at every length above;
+// the prime-factor transform with Rader's algorithm wins only narrowly at 1146 and 1337 and loses
+// at 973 and the primes, so the rule does not take it.
 LateralAlgorithm lateral_algorithm(std::size_t n) {
     using pocketfft::detail::util;
     // Lengths whose largest prime factor p has p^2 <= n, and short ones, take the mixed-radix plan.
@@ -95,9 +108,8 @@ LateralAlgorithm lateral_algorithm(std::size_t n) {
     if (p * p <= n) {
         return LateralAlgorithm::mixed_radix;
     }
-    // Otherwise pocketfft's operation-count estimates, weighed as measured with the group kernels:
-    // mixed radix while its estimate is below kBluesteinWeight times that of the two transforms
-    // of Bluestein's smooth length (the library itself weighs 1.5).
+    // Otherwise mixed radix while its operation-count estimate is at most 1.5 times that of the two
+    // transforms of Bluestein's smooth length.
     constexpr double kBluesteinWeight = 1.5;
     const double direct = util::cost_guess(n);
     const double blue = 2.0 * util::cost_guess(util::good_size_cmplx(2 * n - 1));

@@ -17,8 +17,12 @@ enum class LanePath { sse2, avx2, avx512 };
 
 // Exact algorithms for a lateral transform of length n: pocketfft's mixed-radix plan, Bluestein's
 // algorithm (the mixed-radix plan of a smooth length of at least 2 n - 1, with its work array
-// supplied by the caller), or the plan the pocketfft library chooses by itself.
-enum class LateralAlgorithm { mixed_radix, bluestein, library_choice };
+// supplied by the caller), the plan the pocketfft library chooses by itself, or the prime-factor
+// mapping n = m p with the m-point transforms done directly and the p-point ones (p the largest
+// prime factor) by Rader's algorithm, a cyclic convolution of length p - 1 done with the
+// mixed-radix plan of a smooth length of at least 2 p - 3 (work array supplied by the caller);
+// a length whose largest prime factor is below 3 or divides it twice gets the mixed-radix plan.
+enum class LateralAlgorithm { mixed_radix, bluestein, library_choice, prime_factor_rader };
 
 inline constexpr std::size_t kMaxLanes = 16;
 

@@ -68,6 +68,19 @@ struct Plan {
     std::vector<pf::cmplx<float>> bk;  // n chirp values
     std::vector<pf::cmplx<float>> bkf; // n2 / 2 + 1 values of its scaled transform
     std::unique_ptr<pf::pocketfft_c<float>> library;
+    // Prime-factor mapping n = m p (p prime, coprime to m), the m-point transforms done directly
+    // and the p-point ones by Rader's algorithm: a cyclic convolution of length p - 1 done with the
+    // mixed-radix plan of the smooth length nc >= 2 p - 3.
+    std::size_t m = 0;
+    std::size_t p = 0;
+    std::size_t nc = 0;
+    std::unique_ptr<pf::cfftp<float>> conv;
+    std::vector<uint32_t> in_map;             // n: element j1 p + j2 of the m x p array
+    std::vector<uint32_t> out_map;            // n: where element k1 p + k2 goes
+    std::vector<uint32_t> rader_in;           // p - 1: g^r mod p
+    std::vector<uint32_t> rader_out;          // p - 1: g^-q mod p
+    std::vector<pf::cmplx<float>> small_tw[2]; // m x m: e^(-+2 pi i j k / m), backward then forward
+    std::vector<pf::cmplx<float>> kernel[2];  // nc: the scaled transform of the chirp, backward then forward
 };
 
 // Bluestein's tables exactly as pocketfft builds them.
@@ -129,6 +142,217 @@ void bluestein(const Plan& p, CV* c, CV* akf, float fct) {
     }
 }
 
+std::size_t power_mod(std::size_t base, std::size_t exponent, std::size_t modulus) {
+    std::size_t result = 1 % modulus;
+    base %= modulus;
+    while (exponent > 0) {
+        if ((exponent & 1) != 0) {
+            result = result * base % modulus;
+        }
+        base = base * base % modulus;
+        exponent >>= 1;
+    }
+    return result;
+}
+
+// Smallest generator of the multiplicative group modulo the prime p.
+std::size_t primitive_root(std::size_t p) {
+    std::vector<std::size_t> factors;
+    std::size_t rest = p - 1;
+    for (std::size_t f = 2; f * f <= rest; ++f) {
+        if (rest % f == 0) {
+            factors.push_back(f);
+            while (rest % f == 0) {
+                rest /= f;
+            }
+        }
+    }
+    if (rest > 1) {
+        factors.push_back(rest);
+    }
+    for (std::size_t g = 2; g < p; ++g) {
+        bool generator = true;
+        for (std::size_t f : factors) {
+            generator = generator && power_mod(g, (p - 1) / f, p) != 1;
+        }
+        if (generator) {
+            return g;
+        }
+    }
+    return 1; // p = 2
+}
+
+std::complex<double> unit_root(double sign, std::size_t k, std::size_t n) {
+    const double angle = sign * 2.0 * 3.14159265358979323846 * double(k % n) / double(n);
+    return {std::cos(angle), std::sin(angle)};
+}
+
+// The prime-factor mapping needs the largest prime factor p >= 3 once in n.
+bool rader_applies(std::size_t n) {
+    const std::size_t p = n < 3 ? 1 : pf::util::largest_prime_factor(n);
+    return p >= 3 && (n / p) % p != 0;
+}
+
+void build_rader(Plan& pl) {
+    const std::size_t n = pl.n;
+    const std::size_t p = pf::util::largest_prime_factor(n);
+    const std::size_t m = n / p;
+    pl.m = m;
+    pl.p = p;
+    const std::size_t M = p - 1;
+    pl.nc = pf::util::good_size_cmplx(std::max<std::size_t>(2 * M - 1, 1));
+    pl.conv = std::make_unique<pf::cfftp<float>>(pl.nc);
+    // Inverses for the output map: p^-1 mod m and m^-1 mod p.
+    std::size_t pinv_m = 0;
+    for (std::size_t u = 0; u < m; ++u) {
+        if ((p * u) % m == 1 % m) {
+            pinv_m = u;
+            break;
+        }
+    }
+    std::size_t minv_p = 0;
+    for (std::size_t v = 0; v < p; ++v) {
+        if ((m * v) % p == 1 % p) {
+            minv_p = v;
+            break;
+        }
+    }
+    pl.in_map.resize(n);
+    pl.out_map.resize(n);
+    for (std::size_t j1 = 0; j1 < m; ++j1) {
+        for (std::size_t j2 = 0; j2 < p; ++j2) {
+            pl.in_map[j1 * p + j2] = uint32_t((p * j1 + m * j2) % n);
+            pl.out_map[j1 * p + j2] = uint32_t((p * pinv_m % n * j1 + m * minv_p % n * j2) % n);
+        }
+    }
+    const std::size_t g = primitive_root(p);
+    const std::size_t g_inv = power_mod(g, p - 2, p);
+    pl.rader_in.resize(M);
+    pl.rader_out.resize(M);
+    for (std::size_t r = 0; r < M; ++r) {
+        pl.rader_in[r] = uint32_t(power_mod(g, r, p));
+        pl.rader_out[r] = uint32_t(power_mod(g_inv, r, p));
+    }
+    pf::cfftp<double> conv_double(pl.nc);
+    for (int forward = 0; forward < 2; ++forward) {
+        const double sign = forward != 0 ? -1.0 : 1.0;
+        pl.small_tw[forward].resize(m * m);
+        for (std::size_t k = 0; k < m; ++k) {
+            for (std::size_t j = 0; j < m; ++j) {
+                const std::complex<double> w = unit_root(sign, j * k, m);
+                pl.small_tw[forward][k * m + j].Set(float(w.real()), float(w.imag()));
+            }
+        }
+        // b[s] = w^(g^-s) placed cyclically in nc values, transformed and scaled by 1 / nc.
+        std::vector<pf::cmplx<double>> b(pl.nc, pf::cmplx<double>(0.0, 0.0));
+        for (std::size_t s_index = 0; s_index < M; ++s_index) {
+            const std::complex<double> w = unit_root(sign, pl.rader_out[s_index], p);
+            b[s_index].Set(w.real(), w.imag());
+            if (s_index > 0) {
+                b[pl.nc - M + s_index].Set(unit_root(sign, pl.rader_out[s_index], p).real(),
+                                           unit_root(sign, pl.rader_out[s_index], p).imag());
+            }
+        }
+        conv_double.exec(b.data(), 1.0, true);
+        pl.kernel[forward].resize(pl.nc);
+        for (std::size_t i = 0; i < pl.nc; ++i) {
+            pl.kernel[forward][i].Set(float(b[i].r / double(pl.nc)), float(b[i].i / double(pl.nc)));
+        }
+    }
+}
+
+// The prime-factor transform with Rader's p-point transforms; work holds n + max(nc, m) elements.
+// The m-point transforms pair x[j] with x[m - j], so that each output takes half the products.
+template <bool fwd>
+void prime_factor_rader(const Plan& pl, CV* c, CV* work, float fct) {
+    const std::size_t n = pl.n;
+    const std::size_t m = pl.m;
+    const std::size_t p = pl.p;
+    const std::size_t M = p - 1;
+    CV* A = work;
+    CV* T = work + n;
+    const CV zero = c[0] * 0.0f;
+    if (m == 1) {
+        std::copy(c, c + n, A);
+    } else {
+        const pf::cmplx<float>* tw = pl.small_tw[fwd ? 1 : 0].data();
+        const std::size_t half = (m - 1) / 2;
+        CV* sums = T;         // x[j] + x[m - j], j = 1 .. half
+        CV* diffs = T + half; // x[j] - x[m - j]
+        for (std::size_t j2 = 0; j2 < p; ++j2) {
+            const CV x0 = c[pl.in_map[j2]];
+            CV total = x0;
+            for (std::size_t j = 1; j <= half; ++j) {
+                const CV a_j = c[pl.in_map[j * p + j2]];
+                const CV b_j = c[pl.in_map[(m - j) * p + j2]];
+                sums[j - 1] = a_j + b_j;
+                diffs[j - 1] = a_j - b_j;
+                total += sums[j - 1];
+            }
+            const bool even = (m & 1) == 0;
+            const CV mid = even ? c[pl.in_map[(m / 2) * p + j2]] : zero;
+            A[j2] = even ? total + mid : total;
+            for (std::size_t k = 1; k <= half; ++k) {
+                // X[k] and X[m - k] = x0 + sum (s_j cos) +- i sum (d_j sin), cos and sin those of tw[k j].
+                CV re_part = x0;
+                CV im_part = zero;
+                for (std::size_t j = 1; j <= half; ++j) {
+                    const pf::cmplx<float>& w = tw[k * m + j];
+                    re_part.r += sums[j - 1].r * w.r;
+                    re_part.i += sums[j - 1].i * w.r;
+                    im_part.r -= diffs[j - 1].i * w.i;
+                    im_part.i += diffs[j - 1].r * w.i;
+                }
+                if (even) {
+                    const float sign = (k & 1) != 0 ? -1.0f : 1.0f;
+                    re_part.r += mid.r * sign;
+                    re_part.i += mid.i * sign;
+                }
+                A[k * p + j2] = re_part + im_part;
+                A[(m - k) * p + j2] = re_part - im_part;
+            }
+            if (even) {
+                // X[m / 2] = sum of x[j] (-1)^j.
+                CV alt = x0;
+                for (std::size_t j = 1; j <= half; ++j) {
+                    const float sign = (j & 1) != 0 ? -1.0f : 1.0f;
+                    alt.r += sums[j - 1].r * sign;
+                    alt.i += sums[j - 1].i * sign;
+                }
+                const float sign = ((m / 2) & 1) != 0 ? -1.0f : 1.0f;
+                alt.r += mid.r * sign;
+                alt.i += mid.i * sign;
+                A[(m / 2) * p + j2] = alt;
+            }
+        }
+    }
+    const pf::cmplx<float>* kernel = pl.kernel[fwd ? 1 : 0].data();
+    for (std::size_t k1 = 0; k1 < m; ++k1) {
+        const CV* y = A + k1 * p;
+        const uint32_t* out = pl.out_map.data() + k1 * p;
+        const CV y0 = y[0];
+        CV total = y0;
+        for (std::size_t j = 1; j < p; ++j) {
+            total += y[j];
+        }
+        for (std::size_t r = 0; r < M; ++r) {
+            T[r] = y[pl.rader_in[r]];
+        }
+        for (std::size_t r = M; r < pl.nc; ++r) {
+            T[r] = zero;
+        }
+        pl.conv->exec(T, 1.0f, true);
+        for (std::size_t i = 0; i < pl.nc; ++i) {
+            T[i] = T[i] * kernel[i];
+        }
+        pl.conv->exec(T, 1.0f, false);
+        c[out[0]] = total * fct;
+        for (std::size_t q = 0; q < M; ++q) {
+            c[out[pl.rader_out[q]]] = (y0 + T[q]) * fct;
+        }
+    }
+}
+
 void* make_plan(std::size_t n, LateralAlgorithm algorithm) {
     auto p = std::make_unique<Plan>();
     p->n = n;
@@ -146,6 +370,14 @@ void* make_plan(std::size_t n, LateralAlgorithm algorithm) {
     case LateralAlgorithm::library_choice:
         p->library = std::make_unique<pf::pocketfft_c<float>>(n);
         break;
+    case LateralAlgorithm::prime_factor_rader:
+        if (rader_applies(n)) {
+            build_rader(*p);
+        } else {
+            p->algorithm = LateralAlgorithm::mixed_radix;
+            p->direct = std::make_unique<pf::cfftp<float>>(n);
+        }
+        break;
     }
     return p.release();
 }
@@ -154,7 +386,10 @@ void free_plan(void* plan) { delete static_cast<Plan*>(plan); }
 
 std::size_t work_floats(const void* plan) {
     const Plan& p = *static_cast<const Plan*>(plan);
-    return p.algorithm == LateralAlgorithm::bluestein ? 2 * L * p.n2 : 0;
+    if (p.algorithm == LateralAlgorithm::bluestein) {
+        return 2 * L * p.n2;
+    }
+    return p.algorithm == LateralAlgorithm::prime_factor_rader ? 2 * L * (p.n + std::max(p.nc, p.m)) : 0;
 }
 
 void transform(const void* plan, float* group, float* work, bool forward) {
@@ -174,6 +409,13 @@ void transform(const void* plan, float* group, float* work, bool forward) {
         break;
     case LateralAlgorithm::library_choice:
         p.library->exec(c, factor, forward);
+        break;
+    case LateralAlgorithm::prime_factor_rader:
+        if (forward) {
+            prime_factor_rader<true>(p, c, reinterpret_cast<CV*>(work), factor);
+        } else {
+            prime_factor_rader<false>(p, c, reinterpret_cast<CV*>(work), factor);
+        }
         break;
     }
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr LanePath kPaths[] = {LanePath::sse2, LanePath::avx2, LanePath::avx512};
 constexpr LateralAlgorithm kAlgorithms[] = {LateralAlgorithm::mixed_radix, LateralAlgorithm::bluestein,
-                                            LateralAlgorithm::library_choice};
+                                            LateralAlgorithm::library_choice, LateralAlgorithm::prime_factor_rader};
 
 std::vector<LanePath> available_paths() {
     std::vector<LanePath> paths;
