@@ -47,16 +47,6 @@ bool find_bad_cell(const Grid& g, Bad bad, std::size_t& row, std::size_t& col) {
     return false;
 }
 
-uint64_t count_nonpositive(const Grid& g) {
-    uint64_t count = 0;
-    const long n = long(g.values.size());
-#pragma omp parallel for schedule(static) reduction(+ : count)
-    for (long i = 0; i < n; ++i) {
-        count += g.values[std::size_t(i)] > 0.0 ? 0 : 1;
-    }
-    return count;
-}
-
 // Runs one stage and records its wall time.
 template <typename Stage>
 void timed(std::vector<StageTime>* times, const char* name, Stage stage) {
@@ -207,8 +197,9 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& 
     }
     if (p.add_noise) {
         timed(times, "velocity error", [&] {
+            r.velocity_floor = perturbed_velocity_floor(r.velocity_smoothed);
             r.velocity_smoothed = add_velocity_error(r.velocity_smoothed, p.noise_db, p.AP, p.V);
-            r.nonpositive_velocity_cells = count_nonpositive(r.velocity_smoothed);
+            r.nonpositive_velocity_cells = raise_nonpositive_velocities(r.velocity_smoothed, r.velocity_floor);
         });
     }
     timed(times, "migration", [&] {
@@ -243,6 +234,18 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& r, cons
     return failures;
 }
 
+std::string nonpositive_velocity_warning(const MigrationResults& r) {
+    if (r.nonpositive_velocity_cells == 0) {
+        return std::string();
+    }
+    const double share = 100.0 * double(r.nonpositive_velocity_cells) / double(r.velocity_smoothed.values.size());
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Warning: %.3g %% of the perturbed velocity cells were not positive; raised to %.1f m/s", share,
+                  r.velocity_floor);
+    return text;
+}
+
 std::string banner_line() {
     return std::string("Migration pipeline running (pocketfft single precision / ") + openmp_version() +
            ", max threads = " + std::to_string(omp_get_max_threads()) + ")...";
@@ -266,13 +269,9 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
                            machine_memory_bytes());
         check_filter_sizes(params, velocity.rows, velocity.cols, machine_memory_bytes());
         const MigrationResults results = run_migration_stages(params, velocity, impedance);
-        if (results.nonpositive_velocity_cells > 0) {
-            const double share = 100.0 * double(results.nonpositive_velocity_cells) /
-                                 double(results.velocity_smoothed.values.size());
-            err << "Warning: " << general_text(share)
-                << "% of the perturbed migration velocity cells are not positive; the reference velocities "
-                   "are kept at 0.002 m/s or above"
-                << std::endl;
+        const std::string warning = nonpositive_velocity_warning(results);
+        if (!warning.empty()) {
+            out << warning << std::endl;
         }
         const std::vector<std::string> failures = write_migration_outputs(results, root);
         if (!failures.empty()) {

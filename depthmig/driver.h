@@ -22,7 +22,8 @@ struct MigrationResults {
     Grid migrated;                        // velocity rows x traces, normalised
     Grid velocity_smoothed;               // smoothed (and optionally perturbed) migration velocity
     CroppedOutputs crops;                 // impedance and velocity cut to 3500 m
-    uint64_t nonpositive_velocity_cells = 0; // perturbed velocity cells at or below 0 m/s
+    uint64_t nonpositive_velocity_cells = 0; // perturbed velocity cells that were not positive
+    double velocity_floor = 0.0;             // the velocity they were raised to, m/s
 };
 
 // Throws std::invalid_argument when the grids differ in size or a velocity is not a positive
@@ -56,6 +57,9 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& results
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
 std::string write_grid_bin(const std::string& path, const Grid& grid);
+
+// The warning line of perturbed velocity cells that were not positive ("" when there were none).
+std::string nonpositive_velocity_warning(const MigrationResults& results);
 
 // The first banner line: libraries and the maximum thread count.
 std::string banner_line();
