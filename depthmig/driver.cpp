@@ -109,10 +109,11 @@ long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx
     const long double nref = p.n_ref;
     const long double team = std::max(threads, 1);
     // Migration: padded stack, spectrum, padded velocity, depth tables (five per trace), one image
-    // per thread block and the image, and per thread the reference wavefields and phase buffers of
-    // four rows side by side.
+    // per block of 16 frequency rows and the image, and per thread the reference wavefields, the
+    // group, the phase buffers and a transform work array of up to 16 rows side by side.
+    const long double blocks = std::ceil(nspec / 16.0L);
     const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + rows * nxp * 4.0L * 6.0L +
-                                  (team + 1.0L) * rows * nxp * 4.0L + team * (nref * 32.0L + 64.0L) * nxp;
+                                  (blocks + 1.0L) * rows * nxp * 4.0L + team * (nref * 128.0L + 640.0L) * nxp;
     // Modelling: padded velocity, source and slownesses, its wavefield and the time traces.
     const long double modelling = rows * nxp * 4.0L * 3.0L + nspec * nxp * 8.0L + nt * nxp * 4.0L;
     // The stack and the grids of the noise stages in double precision stay alive beside either.
@@ -255,7 +256,8 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
     try {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
-        MigrationParameters params = take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
+        MigrationParameters params =
+            take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
         check_migration_parameters(params);
         normalise_migration_parameters(params);
         const Grid velocity = load_text_grid(root + "/seismicprocessing/velocity.txt");
