@@ -1,6 +1,11 @@
 // The group kernels of one instruction set. This file is compiled once per path with TESSIK_LANES
 // rows a group (4, 8 or 16), the path's compiler flags and no fused multiply-add; pocketfft is
 // included privately here, so that each path keeps its own copy of every transform routine.
+// Nothing here may instantiate a template of the standard library on a type of its own outside
+// this file (a std::vector<uint32_t>, say): the linker keeps one copy of such a function for the
+// whole program, and it might be this path's, with instructions that other processors lack. The
+// build checks the object files for such symbols. Every standard header that pocketfft includes
+// comes first, so that none is opened again inside the anonymous namespace.
 // Every lane performs the same single-precision operations in the same order on every path.
 #include <algorithm>
 #include <array>
@@ -75,10 +80,10 @@ struct Plan {
     std::size_t p = 0;
     std::size_t nc = 0;
     std::unique_ptr<pf::cfftp<float>> conv;
-    std::vector<uint32_t> in_map;             // n: element j1 p + j2 of the m x p array
-    std::vector<uint32_t> out_map;            // n: where element k1 p + k2 goes
-    std::vector<uint32_t> rader_in;           // p - 1: g^r mod p
-    std::vector<uint32_t> rader_out;          // p - 1: g^-q mod p
+    pf::arr<uint32_t> in_map;                 // n: element j1 p + j2 of the m x p array
+    pf::arr<uint32_t> out_map;                // n: where element k1 p + k2 goes
+    pf::arr<uint32_t> rader_in;               // p - 1: g^r mod p
+    pf::arr<uint32_t> rader_out;              // p - 1: g^-q mod p
     std::vector<pf::cmplx<float>> small_tw[2]; // m x m: e^(-+2 pi i j k / m), backward then forward
     std::vector<pf::cmplx<float>> kernel[2];  // nc: the scaled transform of the chirp, backward then forward
 };
@@ -157,23 +162,24 @@ std::size_t power_mod(std::size_t base, std::size_t exponent, std::size_t modulu
 
 // Smallest generator of the multiplicative group modulo the prime p.
 std::size_t primitive_root(std::size_t p) {
-    std::vector<std::size_t> factors;
+    std::size_t factors[64];
+    std::size_t count = 0;
     std::size_t rest = p - 1;
     for (std::size_t f = 2; f * f <= rest; ++f) {
         if (rest % f == 0) {
-            factors.push_back(f);
+            factors[count++] = f;
             while (rest % f == 0) {
                 rest /= f;
             }
         }
     }
     if (rest > 1) {
-        factors.push_back(rest);
+        factors[count++] = rest;
     }
     for (std::size_t g = 2; g < p; ++g) {
         bool generator = true;
-        for (std::size_t f : factors) {
-            generator = generator && power_mod(g, (p - 1) / f, p) != 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            generator = generator && power_mod(g, (p - 1) / factors[i], p) != 1;
         }
         if (generator) {
             return g;
@@ -182,9 +188,9 @@ std::size_t primitive_root(std::size_t p) {
     return 1; // p = 2
 }
 
-std::complex<double> unit_root(double sign, std::size_t k, std::size_t n) {
+pf::cmplx<double> unit_root(double sign, std::size_t k, std::size_t n) {
     const double angle = sign * 2.0 * 3.14159265358979323846 * double(k % n) / double(n);
-    return {std::cos(angle), std::sin(angle)};
+    return pf::cmplx<double>(std::cos(angle), std::sin(angle));
 }
 
 // The prime-factor mapping needs the largest prime factor p >= 3 once in n.
@@ -239,18 +245,17 @@ void build_rader(Plan& pl) {
         pl.small_tw[forward].resize(m * m);
         for (std::size_t k = 0; k < m; ++k) {
             for (std::size_t j = 0; j < m; ++j) {
-                const std::complex<double> w = unit_root(sign, j * k, m);
-                pl.small_tw[forward][k * m + j].Set(float(w.real()), float(w.imag()));
+                const pf::cmplx<double> w = unit_root(sign, j * k, m);
+                pl.small_tw[forward][k * m + j].Set(float(w.r), float(w.i));
             }
         }
         // b[s] = w^(g^-s) placed cyclically in nc values, transformed and scaled by 1 / nc.
         std::vector<pf::cmplx<double>> b(pl.nc, pf::cmplx<double>(0.0, 0.0));
         for (std::size_t s_index = 0; s_index < M; ++s_index) {
-            const std::complex<double> w = unit_root(sign, pl.rader_out[s_index], p);
-            b[s_index].Set(w.real(), w.imag());
+            const pf::cmplx<double> w = unit_root(sign, pl.rader_out[s_index], p);
+            b[s_index] = w;
             if (s_index > 0) {
-                b[pl.nc - M + s_index].Set(unit_root(sign, pl.rader_out[s_index], p).real(),
-                                           unit_root(sign, pl.rader_out[s_index], p).imag());
+                b[pl.nc - M + s_index] = w;
             }
         }
         conv_double.exec(b.data(), 1.0, true);
