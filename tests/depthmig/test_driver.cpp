@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "depthmig/driver.h"
+#include "depthmig/noise.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -221,13 +224,54 @@ TEST(DepthmigDriver, NonPositivePerturbedVelocityWarnsAndStaysFinite) {
     work.small_parameters("noise_db = -15\n");
     const RunResult r = run(work);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err.rfind("Warning: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("% of the perturbed migration velocity cells are not positive"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    // One line of a fixed form on standard output, between the banner and the completion line.
+    const std::size_t at = r.out.find("\nWarning: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    double share = 0.0;
+    double floor = 0.0;
+    char tail = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(),
+                          "Warning: %lf %% of the perturbed velocity cells were not positive; raised to %lf m/s%c",
+                          &share, &floor, &tail),
+              2)
+        << line;
+    EXPECT_GT(share, 0.0);
+    EXPECT_LT(share, 100.0);
+    EXPECT_GT(floor, 0.0);
     for (const char* name : {"migrated_image.bin", "stack.bin", "velocity_smoothed.bin"}) {
         for (float v : read_floats(work.file(name))) {
             ASSERT_TRUE(std::isfinite(v)) << name;
         }
     }
+    // The image is not blank below the raised cells: its deepest quarter still holds energy.
+    const std::vector<float> image = read_floats(work.file("migrated_image.bin"));
+    double deep = 0.0;
+    for (std::size_t i = image.size() * 3 / 4; i < image.size(); ++i) {
+        deep += double(image[i]) * double(image[i]);
+    }
+    EXPECT_GT(deep, 0.0);
+}
+
+TEST(DepthmigDriver, NonPositivePerturbedCellsTakeHalfTheSmallestVelocity) {
+    // Smallest unperturbed velocity 1500 m/s: the floor is 750 m/s.
+    const Grid smoothed = make_grid({{2000.0, 1500.0, 1800.0}, {2500.0, 2600.0, 3000.0}});
+    EXPECT_EQ(perturbed_velocity_floor(smoothed), 750.0);
+    EXPECT_EQ(perturbed_velocity_floor(Grid()), 0.0);
+    Grid perturbed = make_grid({{-10.0, 0.0, 1800.0}, {2500.0, std::nan(""), 0.5}});
+    EXPECT_EQ(raise_nonpositive_velocities(perturbed, 750.0), 3u);
+    EXPECT_EQ(perturbed.values, (std::vector<double>{750.0, 750.0, 1800.0, 2500.0, 750.0, 0.5}));
+    MigrationResults results;
+    results.velocity_smoothed = perturbed;
+    results.velocity_floor = 750.0;
+    EXPECT_EQ(nonpositive_velocity_warning(results), "");
+    results.nonpositive_velocity_cells = 3; // of 6 cells
+    EXPECT_EQ(nonpositive_velocity_warning(results),
+              "Warning: 50 % of the perturbed velocity cells were not positive; raised to 750.0 m/s");
+    results.velocity_smoothed = Grid(200, 400); // 3 of 80000 cells
+    EXPECT_EQ(nonpositive_velocity_warning(results),
+              "Warning: 0.00375 % of the perturbed velocity cells were not positive; raised to 750.0 m/s");
 }
 
 TEST(DepthmigDriver, WorkingSizeCheck) {
