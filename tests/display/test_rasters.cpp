@@ -2,6 +2,8 @@
 // stack cutoff, the grid cache, and the structural display of a directory without result files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -209,6 +211,55 @@ TEST(DisplayRasters, MissingGridDrawsNothingOnSeismicDisplays) {
     EXPECT_TRUE(parts.cache.section_data_valid);
 }
 
+// With current results, each seismic display whose dimension or grid file is missing or short
+// names that file and draws the line saying to run the workflow in the middle of the window.
+TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
+    struct Case {
+        DisplayType type;
+        const char* dims;
+        const char* grid;
+        bool write_dims, write_grid, short_grid;
+        const char* named;
+    };
+    const Case cases[] = {
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, false, false, "migrated_image.bin"},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, true, "migrated_image.bin"},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", false, true, false, "migrated_dim.txt"},
+        {DisplayType::stack, "stack_dim.txt", "stack.bin", true, true, true, "stack.bin"},
+        {DisplayType::impedance, "velocity_crop_dim.txt", "velocity_crop.bin", true, false, false, "velocity_crop.bin"},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.grid) + (c.short_grid ? " short" : "") + " named " + c.named);
+        ScratchDir dir;
+        if (c.write_dims) dir.write_dims(c.dims, 3, 3);
+        if (c.write_grid) dir.write_grid(c.grid, c.short_grid ? std::vector<float>(kGrid.begin(), kGrid.begin() + 5) : kGrid);
+        SceneParts parts;
+        parts.scene.work_dir = dir.path;
+        parts.show_display(c.type);
+        ClientSurface client(800, 400);
+        const SectionPaint painted = paint_main_window(client.cr, 800, 400, parts.scene);
+        if (*c.named == '\0') {
+            EXPECT_TRUE(painted.drawn);
+            EXPECT_TRUE(painted.missing_file.empty());
+            continue;
+        }
+        EXPECT_FALSE(painted.drawn);
+        EXPECT_EQ(painted.missing_file, dir.path + "/seismicprocessing/" + c.named);
+        const std::string text = missing_result_text(painted.missing_file);
+        EXPECT_NE(text.find(c.named), std::string::npos);
+        EXPECT_NE(text.find("run the seismic processing pipeline"), std::string::npos);
+        // The line is drawn across the middle row of the window, nowhere near the top.
+        int dark_middle = 0, dark_top = 0;
+        for (int x = 0; x < 800; ++x) {
+            for (int y = 195; y <= 205; ++y) dark_middle += client.pixel(x, y) != rgb(255, 255, 255);
+            for (int y = 0; y < 100; ++y) dark_top += client.pixel(x, y) != rgb(255, 255, 255);
+        }
+        EXPECT_GT(dark_middle, 50);
+        EXPECT_EQ(dark_top, 0);
+    }
+}
+
 TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
     ScratchDir dir;
     dir.write_dims("migrated_dim.txt", 3, 3);
@@ -239,8 +290,13 @@ TEST(DisplayRasters, DimensionFileIsReadThroughTheSharedFileCache) {
     const std::string dims_path = dir.path + "/seismicprocessing/migrated_dim.txt";
     ASSERT_EQ(parts.files.dims.count(dims_path), 1u) << "the readouts find the paint's entry";
     EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 3);
-    // A rewritten dimension file is seen by the next paint (the grid file is read again at its size).
+    // A rewritten dimension file is seen by the next paint: the grid file is now too short and is
+    // named instead of drawn; once it holds 30 x 30 floats it is read again at that size.
     dir.write_dims("migrated_dim.txt", 30, 30);
+    const SectionPaint short_grid = paint_section(client.cr, 300, 140, parts.scene);
+    EXPECT_FALSE(short_grid.drawn);
+    EXPECT_EQ(short_grid.missing_file, dir.path + "/seismicprocessing/migrated_image.bin");
+    dir.write_grid("migrated_image.bin", std::vector<float>(900, 0.5f));
     ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
     EXPECT_EQ(parts.cache.grid_rows, 30);
     EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 30);
@@ -302,8 +358,9 @@ TEST(DisplayRasters, NotProcessedSeismicDisplayShowsNoSection) {
 
 namespace {
 
-// A 150 m structure range on a 100-pixel plot at zoom 1: 10 m steps are 6.7 pixels apart, so only
-// every third tick (20 pixels apart, more than 13) is drawn.
+// A 150 m structure range on a 100-pixel plot at zoom 1: the raster maps it onto 99 pixels, so
+// 10 m steps are 6.6 pixels apart and a tick is drawn only more than 13 pixels below the last
+// one: 0, 30, 60, 90, 110 and 140 m, each at the pixel row where the raster draws its depth.
 TEST(DisplayRasters, DepthTicksKeepTheirDistance) {
     ScratchDir dir;
     SceneParts parts;
@@ -314,7 +371,8 @@ TEST(DisplayRasters, DepthTicksKeepTheirDistance) {
     ClientSurface client(380, 200); // plot 100 x 100 at (140, 60)
     paint_main_window(client.cr, 380, 200, parts.scene);
     for (int y = 0; y <= 100; ++y) {
-        const bool tick = y % 20 == 0;
+        bool tick = false;
+        for (int d : {0, 30, 60, 90, 110, 140}) tick = tick || y == static_cast<int>(std::lround(d * 99.0 / 150.0));
         EXPECT_EQ(client.pixel(140 - 3, 60 + y) == rgb(0, 0, 0), tick) << "y " << y;
     }
 }

@@ -35,7 +35,7 @@ const char* const kExpectedDefaults =
     "--------------------------------------------------------\n"
     "Dominant Frequency (f0):     25.00 Hz\n"
     "Top Pad Velocity:            2200.00 m/s\n"
-    "Top Pad Density:             2000.00 kg/m\xB3\n"
+    "Top Pad Density:             2000.00 kg/m\xC2\xB3\n"
     "Stack Time Display Cutoff:   2500.00 ms\n"
     "\n"
     "3. MIGRATION SPECIFIC PARAMETERS\n"
@@ -54,7 +54,7 @@ const char* const kExpectedDefaults =
     "\n"
     "5. DEM LAYER TABLE\n"
     "--------------------------------------------------------\n"
-    "Layer Index     Vp (m/s)        Density (kg/m\xB3)     \n"
+    "Layer Index     Vp (m/s)        Density (kg/m\xC2\xB3)     \n"
     "--------------------------------------------------------\n"
     "1               2200.00         2100.00             \n"
     "7               3500.00         2500.00             \n"
@@ -73,6 +73,27 @@ const LayerTable kTable = {{1, 2200.0, 2100.0}, {7, 3500.0, 2500.0}};
 
 TEST(ParameterSummary, DefaultsGiveTheExactText) {
     EXPECT_EQ(format_parameter_summary(SeismicParameters{}, default_settings(), kTable), kExpectedDefaults);
+}
+
+// Every byte sequence of the summary is valid UTF-8 (no single-byte code-page characters), and
+// the header of the layer table keeps its columns 20 characters wide.
+TEST(ParameterSummary, TextIsValidUtf8) {
+    const std::string text = format_parameter_summary(SeismicParameters{}, default_settings(), kTable);
+    std::size_t i = 0, multibyte = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        ASSERT_NE(n, 0u) << "invalid lead byte at " << i;
+        ASSERT_LE(i + n, text.size()) << "truncated sequence at " << i;
+        for (std::size_t k = 1; k < n; ++k)
+            ASSERT_EQ(static_cast<unsigned char>(text[i + k]) >> 6, 0x2u) << "invalid continuation at " << i + k;
+        if (n > 1) ++multibyte;
+        i += n;
+    }
+    EXPECT_EQ(multibyte, 2u) << "the two superscript threes";
+    const std::size_t header = text.find("Layer Index");
+    const std::string line = text.substr(header, text.find('\n', header) - header);
+    EXPECT_EQ(line.size() - 1, 15u + 1 + 15 + 1 + 20) << "20 characters, 21 bytes in the last column";
 }
 
 TEST(ParameterSummary, FlagsFormatAndTruncatedLengths) {

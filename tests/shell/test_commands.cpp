@@ -190,10 +190,10 @@ TEST_F(ShellTest, RequirementsAndTechnicalBoxes) {
     handle_command(app, platform, 32793);
     ASSERT_EQ(platform.messages.size(), 2u);
     EXPECT_EQ(platform.messages[0].caption, "Simulation Requirements Dialog");
-    EXPECT_NE(platform.messages[0].text.find("you will need a 64-bit Python 3.13 (or above) environment with NumPy, "
-                                             "SciPy & Matplotlib installed."),
-              std::string::npos)
-        << "the dialog's \"&&\" is shown as one ampersand";
+    EXPECT_NE(platform.messages[0].text.find("you need the two processing programs rastermodel and depthmig"),
+              std::string::npos);
+    EXPECT_EQ(platform.messages[0].text.find("Python"), std::string::npos) << "nothing of another system";
+    EXPECT_EQ(platform.messages[0].text.find("NumPy"), std::string::npos);
     EXPECT_NE(platform.messages[0].text.find("saved as SEGY data files for external use"), std::string::npos);
     EXPECT_EQ(platform.messages[1].caption, "Technical Data etc.");
 }

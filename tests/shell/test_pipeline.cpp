@@ -88,12 +88,12 @@ TEST_F(ShellTest, FailingMigrationStopsTheRunWithItsCodeAndLastLine) {
     app.view.display_type = DisplayType::impedance;
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
     ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_NE(platform.messages[0].text.find("The migration stage (./depthmig) failed.\n"
-                                             "Python process failed with exit code: 3"),
+    EXPECT_NE(platform.messages[0].text.find("The migration stage (./depthmig) failed with exit code: 3"),
               std::string::npos)
         << "the stage is named beside its exit code";
     EXPECT_NE(platform.messages[0].text.find("Error: inputs of different sizes: 10 x 20 and 10 x 21"),
               std::string::npos);
+    EXPECT_EQ(platform.messages[0].text.find("Python"), std::string::npos) << "no script of another system";
     EXPECT_EQ(platform.progress_texts.back(), phase::mig_start) << "no phase 5, no success text";
     EXPECT_FALSE(app.view.results_valid);
     EXPECT_EQ(app.view.display_type, DisplayType::impedance) << "display type unchanged";

@@ -24,7 +24,7 @@ TEST(WheelZoom, StepAboutTheCentreKeepsTheCentreSample) {
     EXPECT_FLOAT_EQ(v.zoom, 1.15f);
     EXPECT_EQ(v.pan_x, -75); // truncate(-0.15 x plot_width / 2)
     EXPECT_EQ(v.pan_y, static_cast<int>(250.0f - 250.0f * 1.15f));
-    EXPECT_EQ(r.area, Repaint::Area::plot);
+    EXPECT_EQ(r.area, Repaint::Area::client) << "the axes around the plot change with the zoom";
     EXPECT_FALSE(r.erase);
 }
 
@@ -82,7 +82,8 @@ TEST(Pan, ThreePixelThreshold) {
     const Repaint r = pointer_move(v, in, 303, 301);
     EXPECT_EQ(v.pan_x, 3);
     EXPECT_EQ(v.pan_y, 1);
-    EXPECT_EQ(r.area, Repaint::Area::plot);
+    EXPECT_EQ(r.area, Repaint::Area::client) << "the axes around the plot change with the pan";
+    EXPECT_FALSE(r.erase);
     EXPECT_EQ(pointer_left_up(v, in).capture, -1);
     EXPECT_FALSE(in.panning);
 }

@@ -44,8 +44,9 @@ TEST_F(Readouts, StackShowsTimeAndNoImpedanceOrLayer) {
     app.view.display_type = DisplayType::stack;
     // 2500 ms at 4 ms maps the plot height onto 625 rows: the bottom pixel row reads 2496 ms.
     const auto texts = at(140 + 150, 60 + 499);
-    EXPECT_EQ(texts[0], "X: 225.0 m  |  TWT: 2496.0 ms  |  Zoom: 1.00x");
-    // Row round(624) = 624, column trunc(225 / 15) = 15: value 624 * 100 + 15.
+    // The raster puts trace 0 at pixel 0 and trace 99 at pixel 999: 150 px is 150 * 99 * 15 / 999 m.
+    EXPECT_EQ(texts[0], "X: 223.0 m  |  TWT: 2496.0 ms  |  Zoom: 1.00x");
+    // Row round(624) = 624, nearest trace round(223 / 15) = 15: value 624 * 100 + 15.
     EXPECT_EQ(texts[1], "Amplitude: 6.24e+04");
     EXPECT_EQ(texts[2], "Impedance: -");
     EXPECT_EQ(texts[3], "Layer ID: -");
@@ -56,14 +57,15 @@ TEST_F(Readouts, MigratedShowsDepthAmplitudeAndImpedance) {
     write_grid(dir, "velocity_crop.bin", "velocity_crop_dim.txt", 11, 101, 1.0e6);
     app.view.results_valid = true;
     app.view.display_type = DisplayType::migrated;
-    // f = 250 / 499 of a 1000 m high structure; row round(10 f) = 5; column trunc(300 / 15) = 20.
+    // f = 250 / 499 of a 1000 m high structure; row round(10 f) = 5; x = 200 * 99 * 15 / 999 m,
+    // nearest trace round(297.3 / 15) = 20.
     const auto texts = at(140 + 200, 60 + 250);
-    EXPECT_EQ(texts[0], "X: 300.0 m  |  Depth: 501.0 m  |  Zoom: 1.00x");
+    EXPECT_EQ(texts[0], "X: 297.3 m  |  Depth: 501.0 m  |  Zoom: 1.00x");
     EXPECT_EQ(texts[1], "Amplitude: 5.20e+02");
-    // Impedance column round(300 / 1500 * 100) = 20, row round(10 * 501.0 / 150) = 33 lies outside 11 rows.
-    EXPECT_EQ(texts[2], "Impedance: 0.0e+00");
+    // Impedance column round(297.3 / 1500 * 100) = 20, row round(10 * 501.0 / 150) = 33 lies outside 11 rows.
+    EXPECT_EQ(texts[2], "Impedance: 0.0e+00 kg/(m\u00b2\u00b7s)");
     const auto top = at(140 + 200, 60);
-    EXPECT_EQ(top[2], "Impedance: 1.0e+06") << "row 0, column 20: 1e6 + 20";
+    EXPECT_EQ(top[2], "Impedance: 1.0e+06 kg/(m\u00b2\u00b7s)") << "row 0, column 20: 1e6 + 20";
 }
 
 TEST_F(Readouts, WithoutResultFilesValuesReadZero) {
@@ -75,7 +77,7 @@ TEST_F(Readouts, WithoutResultFilesValuesReadZero) {
             EXPECT_EQ(texts[1], "Amplitude: 0.00e+00") << type;
         }
         if (type != 3) {
-            EXPECT_EQ(texts[2], "Impedance: 0.0e+00") << type;
+            EXPECT_EQ(texts[2], "Impedance: 0.0e+00 kg/(m\u00b2\u00b7s)") << type;
         }
     }
     app.view.display_type = DisplayType::structural;

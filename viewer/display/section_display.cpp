@@ -7,6 +7,7 @@
 
 #include "exchange/grid_files.h"
 #include "exchange/result_files.h"
+#include "viewer/display/axis_ticks.h"
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/inspection.h"
@@ -71,49 +72,8 @@ void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
     cairo_stroke(cr);
 }
 
-void draw_depth_axis(cairo_t* cr, const SectionScene& scene, const PlotRect& plot) {
-    const ViewState& view = scene.view;
-    double range = scene.limits.max_structure_y - scene.limits.min_structure_y;
-    if (range < 0.001) range = 1.0;
-    const double zoom = view.zoom;
-    const double raw = range / (zoom * 15.0);
-    double step = 50.0;
-    if (raw > 0.0) {
-        step = std::pow(10.0, std::floor(std::log10(raw)));
-        if (raw / step > 1.0) {
-            if (raw / step <= 2.0) step *= 2.0;
-            else if (raw / step <= 5.0) step *= 5.0;
-            else step *= 10.0;
-        }
-    }
-    const double p = plot.height / range * zoom;
-    double first = 0.0, last = range;
-    if (std::fabs(p) > 1e-6) {
-        first = (0.0 - view.pan_y) / p;
-        last = (plot.height - view.pan_y) / p;
-        if (first > last) std::swap(first, last);
-    }
-    const double s = std::max(1.0, step);
-    const bool whole = s >= 10.0;
-    int previous = 0;
-    bool labelled = false;
-    int guard = 0;
-    for (double d = std::max(0.0, std::floor(first / s) * s); d <= last + s && guard < 100000; d += s, ++guard) {
-        const int y = plot.top + static_cast<int>(std::lround(d * p + view.pan_y));
-        if (y < plot.top || y > plot.top + plot.height) continue;
-        if (labelled && y - previous <= 13) continue;
-        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        hairline(cr, plot.left - 5, y, plot.left, y);
-        set_source_rgb_byte(cr, 30, 30, 30);
-        draw_text(cr, format_text(whole ? "%.0f m" : "%.1f m", d), kDefaultFont, plot.left - 8, y - 6,
-                  HAlign::right, VAlign::top);
-        previous = y;
-        labelled = true;
-    }
-}
-
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                int rows, int cols) {
+                int rows, int cols, SectionPaint& painted) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 1.0);
@@ -126,31 +86,20 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
     cairo_rectangle(cr, plot.left - 0.5, plot.top - 0.5, plot.width + 1.0, plot.height + 1.0);
     cairo_stroke(cr);
 
-    if (display_type == DisplayType::stack) {
-        const int step = rows < 21 ? 1 : rows / 20;
-        const long span = std::max(1, rows - 1);
-        for (int k = 0; k < rows; k += step) {
-            const int y = plot.top + static_cast<int>(static_cast<long>(k) * plot.height / span);
-            cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-            hairline(cr, plot.left - 5, y, plot.left, y);
-            set_source_rgb_byte(cr, 30, 30, 30);
-            draw_text(cr, format_text("%.1f ms", k * static_cast<double>(scene.params.DT) * 1000.0),
-                      kDefaultFont, plot.left - 8, y - 6, HAlign::right, VAlign::top);
-        }
-    } else {
-        cairo_save(cr);
-        draw_depth_axis(cr, scene, plot);
-        cairo_restore(cr);
-    }
-
-    const int step = cols < 21 ? 1 : cols / 10;
-    for (int k = 0; k < cols; k += step) {
-        const int x = plot.left + static_cast<int>(static_cast<long long>(k + 1) * plot.width / (cols + 1LL));
+    const AxisInputs axes = section_axis_inputs(scene, plot, display_type, rows, cols);
+    painted.vertical_ticks = vertical_axis_ticks(axes);
+    painted.horizontal_ticks = distance_axis_ticks(axes);
+    for (const AxisTick& tick : painted.vertical_ticks) {
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        hairline(cr, x, plot.top - 5, x, plot.top);
+        hairline(cr, plot.left - 5, tick.pixel, plot.left, tick.pixel);
         set_source_rgb_byte(cr, 30, 30, 30);
-        draw_text(cr, format_text("%.1fm", k * scene.params.DX), kDefaultFont, x, plot.top - 7,
-                  HAlign::centre, VAlign::bottom);
+        draw_text(cr, tick.text, kDefaultFont, plot.left - 8, tick.pixel - 6, HAlign::right, VAlign::top);
+    }
+    for (const AxisTick& tick : painted.horizontal_ticks) {
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        hairline(cr, tick.pixel, plot.top - 5, tick.pixel, plot.top);
+        set_source_rgb_byte(cr, 30, 30, 30);
+        draw_text(cr, tick.text, kDefaultFont, tick.pixel, plot.top - 7, HAlign::centre, VAlign::bottom);
     }
 
     set_source_rgb_byte(cr, 30, 30, 30);
@@ -196,7 +145,7 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
     draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
     draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
-    draw_text(cr, display_type == DisplayType::impedance ? "Impedance" : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
+    draw_text(cr, display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
               HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
@@ -411,7 +360,46 @@ DisplayType shown_display_type(const ViewState& view) {
     return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
 }
 
+// The result file a seismic display cannot draw from: its dimension file when that gives no
+// size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
+std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
+    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const std::string dims_path = result_dims_path(scene.work_dir, grid);
+    const GridDims dims = cached_dims(scene.files, dims_path);
+    if (dims.rows < 1 || dims.cols < 1) return dims_path;
+    const std::string grid_path = result_grid_path(scene.work_dir, grid);
+    const FileStamp stamp = stamp_file(grid_path);
+    const long long needed = static_cast<long long>(rows) * cols * static_cast<long long>(sizeof(float));
+    if (!stamp.exists || stamp.size < needed) return grid_path;
+    return std::string();
+}
+
 } // namespace
+
+std::string missing_result_text(const std::string& path) {
+    return "The result file " + path +
+           " is missing or incomplete: run the seismic processing pipeline (Ctrl+R) to make it again.";
+}
+
+AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows,
+                               int cols) {
+    AxisInputs in;
+    in.type = type;
+    in.plot_left = plot.left;
+    in.plot_top = plot.top;
+    in.plot_width = plot.width;
+    in.plot_height = plot.height;
+    in.zoom = scene.view.zoom;
+    in.pan_x = scene.view.pan_x;
+    in.pan_y = scene.view.pan_y;
+    in.rows = rows;
+    in.cols = cols;
+    in.DX = scene.params.DX;
+    in.DT = scene.params.DT;
+    in.min_x = scene.limits.min_structure_x;
+    in.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
+    return in;
+}
 
 SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene) {
     cairo_save(cr);
@@ -424,7 +412,17 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
     cairo_restore(cr);
-    if (scene.view.results_valid) return paint_section(cr, width, height, scene);
+    if (scene.view.results_valid) {
+        SectionPaint painted = paint_section(cr, width, height, scene);
+        if (!painted.drawn && !painted.missing_file.empty()) {
+            cairo_save(cr);
+            cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+            draw_text(cr, missing_result_text(painted.missing_file), kDefaultFont, width / 2.0, height / 2.0,
+                      HAlign::centre, VAlign::middle);
+            cairo_restore(cr);
+        }
+        return painted;
+    }
     cairo_save(cr);
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
     draw_text(cr, kNotProcessedText, kDefaultFont, width / 2.0, height / 2.0, HAlign::centre,
@@ -438,8 +436,19 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
     const DisplayType type = shown_display_type(scene.view);
     const bool structural = type == DisplayType::structural;
     int rows = 0, cols = 0;
-    if (!section_size(scene, type, rows, cols)) return painted;
-    if (!structural && !load_section_grid(scene, type, rows, cols)) return painted;
+    if (!section_size(scene, type, rows, cols)) {
+        if (!structural && scene.view.results_valid) painted.missing_file = unusable_result_file(scene, type, 0, 0);
+        return painted;
+    }
+    if (!structural && scene.view.results_valid) {
+        // A missing or short result file is named instead of drawing zeros.
+        painted.missing_file = unusable_result_file(scene, type, rows, cols);
+        if (!painted.missing_file.empty()) return painted;
+    }
+    if (!structural && !load_section_grid(scene, type, rows, cols)) {
+        painted.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        return painted;
+    }
 
     const int shown_rows = shown_section_rows(scene, type, rows);
     if (type == DisplayType::migrated && scene.view.layer_mask)
@@ -451,7 +460,7 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
     const PlotRect& plot = painted.plot;
     if (plot.width <= 0 || plot.height <= 0) return painted;
 
-    draw_frame(cr, scene, plot, type, shown_rows, cols);
+    draw_frame(cr, scene, plot, type, shown_rows, cols, painted);
     if (!structural)
         draw_colour_bar(cr, scene, plot, type, scene.cache.stats_min, scene.cache.stats_max,
                         scene.cache.stats_normaliser);

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include "viewer/display/axis_ticks.h"
 #include "viewer/display/display_scene.h"
 #include "viewer/display/plot_raster.h"
 
@@ -24,7 +25,17 @@ struct SectionPaint {
     bool drawn = false;  // something of the section was drawn
     bool placed = false; // the section was laid out: plot is this paint's plot rectangle
     PlotRect plot;       // for the pointer input and the commands, when placed
+    std::vector<AxisTick> vertical_ticks;   // depth or time axis as drawn, when drawn
+    std::vector<AxisTick> horizontal_ticks; // top axis as drawn, when drawn
+    std::string missing_file; // a seismic display's result file that is missing or short
 };
+
+// The line drawn in the plot instead of a section whose result file is missing or short.
+std::string missing_result_text(const std::string& path);
+
+// What the axes of a section with rows (displayed) x cols in plot read of the scene.
+AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows,
+                               int cols);
 
 // Everything in the client area of width x height pixels (plot, frame, overlays, loupe): the
 // section, or, on a seismic display whose results are stale, the centred notice.

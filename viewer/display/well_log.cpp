@@ -289,8 +289,9 @@ void draw_property_curve(cairo_t* cr, const WellLogColumn& column, const StripLa
                          bool density) {
     const std::vector<WellLogSample>& s = column.samples;
     const double xk = layout.x(track);
+    const TrackScale rho = density_track_scale(column);
     auto value_x = [&](double v) {
-        return density ? (v - 1000.0) / 2000.0 * layout.w + xk : (v - 1500.0) / 3500.0 * layout.w + xk;
+        return density ? (v - rho.lo) / (rho.hi - rho.lo) * layout.w + xk : (v - 1500.0) / 3500.0 * layout.w + xk;
     };
     // Faults (code -1) carry the value of the nearest earlier layer sample.
     std::vector<double> values(s.size());
@@ -415,12 +416,19 @@ void draw_depth_ticks(cairo_t* cr, const WellLogColumn& column, const StripLayou
     }
 }
 
-void draw_headers(cairo_t* cr, const StripLayout& layout) {
+void draw_headers(cairo_t* cr, const StripLayout& layout, const WellLogColumn& column) {
     set_source_rgb_byte(cr, 25, 30, 40);
     draw_text(cr, "Strat/Layers", kHeaderFont, 35.0, 18.0);
-    static const char* const titles[4] = {nullptr, "Vp", "Density", "Depth-Migrated Amplitude"};
-    static const char* const ticks[4][3] = {
-        {nullptr, nullptr, nullptr}, {"1500", "3250", "5000"}, {"1.0", "2.0", "3.0"}, {"-1", "0", "+1"}};
+    static const char* const titles[4] = {nullptr, "Vp (m/s)", "Density (kg/m\u00b3)",
+                                          "Depth-Migrated Amplitude (normalised)"};
+    // The density track is labelled in the unit of its curve and readout.
+    const TrackScale rho = density_track_scale(column);
+    const std::string rho_ticks[3] = {format_text("%.0f", rho.lo), format_text("%.0f", (rho.lo + rho.hi) / 2.0),
+                                      format_text("%.0f", rho.hi)};
+    const char* const ticks[4][3] = {{nullptr, nullptr, nullptr},
+                                     {"1500", "3250", "5000"},
+                                     {rho_ticks[0].c_str(), rho_ticks[1].c_str(), rho_ticks[2].c_str()},
+                                     {"-1", "0", "+1"}};
     for (int k = 1; k < layout.tracks; ++k) {
         const double xk = layout.x(k);
         set_source_rgb_byte(cr, 25, 30, 40);
@@ -454,7 +462,7 @@ void draw_depth_readout(cairo_t* cr, const WellLogColumn& column, const StripLay
     const int s = std::clamp(static_cast<int>(static_cast<float>(n - 1) * f), 0, n - 1);
     const WellLogSample& sample = column.samples[static_cast<std::size_t>(s)];
     const std::string text = format_text(
-        " Depth: %.1f m | Layer: L%d | Vp: %.0f m/s | Dens: %.2f | Amp: %.3f ",
+        " Depth: %.1f m | Layer: L%d | Vp: %.0f m/s | Dens: %.0f kg/m\u00b3 | Amp: %.3f ",
         scene.limits.max_structure_y - static_cast<double>(sample.elevation), sample.code, sample.vp,
         sample.density, static_cast<double>(sample.amplitude));
     const double bar_y = client_height - 25.0;
@@ -466,6 +474,16 @@ void draw_depth_readout(cairo_t* cr, const WellLogColumn& column, const StripLay
 }
 
 } // namespace
+
+TrackScale density_track_scale(const WellLogColumn& column) {
+    TrackScale scale{1000.0, 3000.0};
+    for (const WellLogSample& sample : column.samples) {
+        if (!std::isfinite(sample.density) || std::fabs(sample.density) > 1e7) continue;
+        scale.lo = std::min(scale.lo, std::floor(sample.density / 500.0) * 500.0);
+        scale.hi = std::max(scale.hi, std::ceil(sample.density / 500.0) * 500.0);
+    }
+    return scale;
+}
 
 void paint_well_log(cairo_t* cr, int width, int height, SectionScene& scene, WellLogGeometry& geometry) {
     cairo_save(cr);
@@ -501,7 +519,7 @@ void paint_well_log(cairo_t* cr, int width, int height, SectionScene& scene, Wel
     draw_strat_frame(cr, layout);
     draw_layer_labels(cr, column, layout);
     draw_depth_ticks(cr, column, layout, scene.params.DZ);
-    draw_headers(cr, layout);
+    draw_headers(cr, layout, column);
     draw_depth_readout(cr, column, layout, scene, height);
     cairo_restore(cr);
 }

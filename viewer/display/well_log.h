@@ -41,6 +41,16 @@ struct WellLogGeometry {
     float range = 0.0f;     // e_hi - e_lo, m
 };
 
+// The value span of a property track, pixels from its left to its right edge.
+struct TrackScale {
+    double lo = 0.0;
+    double hi = 1.0;
+};
+
+// The density track runs from 1000 to 3000 kg/m3, widened in steps of 500 kg/m3 to hold every
+// density of the column.
+TrackScale density_track_scale(const WellLogColumn& column);
+
 // Samples the trace (well_log_trace of the view when trace < 0) from the model, the layer table
 // and, when results are current, the migrated image.
 WellLogColumn sample_well_log(SectionScene& scene, int trace = -1);

@@ -64,7 +64,8 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     out += kRuleDash;
     add(out, "Dominant Frequency (f0):     %.2f Hz\n", p.f0);
     add(out, "Top Pad Velocity:            %.2f m/s\n", p.pad_vel);
-    add(out, "Top Pad Density:             %.2f kg/m\xB3\n", p.pad_dens);
+    // The superscript three in UTF-8, as every other text of the viewer.
+    add(out, "Top Pad Density:             %.2f kg/m\u00b3\n", p.pad_dens);
     add(out, "Stack Time Display Cutoff:   %.2f ms\n", s.stack_cutoff_ms);
     out += "\n";
     out += "3. MIGRATION SPECIFIC PARAMETERS\n";
@@ -83,7 +84,8 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     out += "\n";
     out += "5. DEM LAYER TABLE\n";
     out += kRuleDash;
-    add(out, "%-15s %-15s %-20s\n", "Layer Index", "Vp (m/s)", "Density (kg/m\xB3)");
+    // 21 bytes keep the column 20 characters wide: the superscript three takes two bytes.
+    add(out, "%-15s %-15s %-21s\n", "Layer Index", "Vp (m/s)", "Density (kg/m\u00b3)");
     out += kRuleDash;
     for (const LayerProperty& row : table) add(out, "%-15d %-15.2f %-20.2f\n", row.layer, row.vp, row.density);
     out += kRuleEq;

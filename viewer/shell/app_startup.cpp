@@ -9,7 +9,14 @@ std::string window_title(const ViewState& view) {
                                                                : " \u2014 [Status: Model Modified / Processing Required]");
 }
 
-void update_title(ViewerApp& app, Platform& platform) { platform.set_title(window_title(app.view)); }
+std::string window_title(const ViewerApp& app) {
+    if (app.running) return std::string(kWindowTitleBase) + " \u2014 [Status: Seismic Processing Under Way]";
+    if (app.view.results_valid && !app.missing_result.empty())
+        return std::string(kWindowTitleBase) + " \u2014 [Status: Result Files Missing / Processing Required]";
+    return window_title(app.view);
+}
+
+void update_title(ViewerApp& app, Platform& platform) { platform.set_title(window_title(app)); }
 
 int deny_second_instance(const std::string& log_path) {
     write_whole_file(log_path, "Application launch denied, already running\n");

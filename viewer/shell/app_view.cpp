@@ -180,6 +180,16 @@ void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
     SectionScene scene = make_scene(app);
     const SectionPaint painted = paint_main_window(cr, width, height, scene);
     if (painted.placed) store_plot_rect(app.view, painted.plot);
+    app.missing_result = painted.missing_file;
+    app.axis_ticks_text = axis_ticks_text(painted);
+}
+
+std::string axis_ticks_text(const SectionPaint& painted) {
+    std::string text = "vertical:";
+    for (const AxisTick& t : painted.vertical_ticks) text += " " + t.text + " @" + std::to_string(t.pixel) + ",";
+    text += "; horizontal:";
+    for (const AxisTick& t : painted.horizontal_ticks) text += " " + t.text + " @" + std::to_string(t.pixel) + ",";
+    return text;
 }
 
 void apply_repaint(const ViewerApp& app, Platform& platform, const Repaint& r) {

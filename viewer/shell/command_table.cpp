@@ -20,8 +20,10 @@ constexpr const char* kTechnicalText =
     "Migration: phase-shift-plus-interpolation depth migration with per-depth reference velocities.\n"
     "Exports: SEG-Y (IEEE or IBM samples), a parameter summary and bitmap snapshots.";
 constexpr const char* kRequirementsText1 =
-    "To run this seismic generation and migration workflow, you will need a 64-bit Python 3.13 (or above) "
-    "environment with NumPy, SciPy && Matplotlib installed.";
+    "To run this seismic generation and migration workflow you need the two processing programs "
+    "rastermodel and depthmig beside the viewer or in its working directory, a working directory with "
+    "./seismicprocessing/seisparams.txt (`make run` prepares work/), a 64-bit Linux system with a GTK 3 "
+    "desktop, and memory for the migration's wavefields (about 1 GB for the example models).";
 constexpr const char* kRequirementsText2 =
     "Impedance, zero-offset stack and migration are saved as SEGY data files for external use";
 

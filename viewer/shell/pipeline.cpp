@@ -76,8 +76,7 @@ std::string stage_failure_text(const StageCommand& stage, const StageRun& run, b
     }
     if (run.exited) {
         if (migration)
-            text = "The migration stage (" + stage.argv.back() + ") failed.\n" +
-                   "Python process failed with exit code: " +
+            text = "The migration stage (" + stage.argv.back() + ") failed with exit code: " +
                    std::to_string(static_cast<unsigned long>(static_cast<unsigned>(run.exit_code)));
         else
             text = "The gridding stage (" + stage.argv.back() + ") failed with exit code: " +
@@ -96,6 +95,10 @@ void abandon_run(ViewerApp& app, Platform& platform, const std::string& message)
     platform.hide_progress();
     platform.enable_workflow_menu(true);
     app.running = false;
+    // The stages may have rewritten some result files: what is on disk is not current any more.
+    mark_results_stale(app);
+    invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
+    update_title(app, platform);
     platform.message_box(message, kRunCaption, MessageIcon::error);
     platform.invalidate(true);
 }
@@ -234,6 +237,7 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     if (!may_start_run(app)) return PipelineResult::already_running;
     app.running = true;
     app.close_requested = false;
+    update_title(app, platform);
     const unsigned stale_at_start = app.stale_count;
 
     progress_step(platform, phase::gridding, 10);
@@ -259,6 +263,8 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     if (!read_seismic_parameters(app.params)) {
         platform.enable_workflow_menu(true);
         app.running = false;
+        mark_results_stale(app);
+        update_title(app, platform);
         platform.message_box(std::string("The parameter file ") + kSeismicParametersPath +
                                  " could not be read after the run; the results are not shown as current.",
                              kRunCaption, MessageIcon::error);

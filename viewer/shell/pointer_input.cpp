@@ -82,7 +82,8 @@ Repaint pointer_move(ViewState& view, InputState& input, int x, int y) {
         view.pan_y += input.pan_acc_y;
         input.pan_acc_x = 0;
         input.pan_acc_y = 0;
-        return plot_repaint();
+        // The axes outside the plot follow the pan.
+        return client_repaint(false);
     }
     if (input.curtain_dragging && view.curtain_enabled) {
         const bool vertical = view.curtain_vertical;
@@ -130,5 +131,6 @@ Repaint pointer_wheel(ViewState& view, int delta, int x, int y, bool ctrl, bool 
     const float v = static_cast<float>(y - view.plot_top);
     view.pan_x = static_cast<int>(u - (u - static_cast<float>(view.pan_x)) * r);
     view.pan_y = static_cast<int>(v - (v - static_cast<float>(view.pan_y)) * r);
-    return plot_repaint();
+    // The axes outside the plot follow the zoom.
+    return client_repaint(false);
 }

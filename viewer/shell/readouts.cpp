@@ -9,6 +9,7 @@
 
 #include "exchange/number_text.h"
 #include "exchange/result_files.h"
+#include "viewer/display/axis_ticks.h"
 #include "viewer/display/inspection.h"
 
 namespace {
@@ -70,8 +71,9 @@ PointerPlace pointer_place(const ReadoutInputs& in, int rows, int cols, int x, i
     at.x0 = l.min_structure_x;
     at.x1 = at.x0 + cols * p.DX;
     if (at.x1 - at.x0 < 0.001) at.x1 = at.x0 + 1.0;
-    const double s = v.plot_width / (at.x1 - at.x0) * static_cast<double>(v.zoom);
-    at.model_x = std::fabs(s) <= 1e-6 ? at.x0 : ((x - v.plot_left) - v.pan_x) / s + at.x0;
+    // The same mapping as the raster and the top axis: trace k at x0 + k * DX.
+    const HorizontalMapping map = horizontal_mapping(v.display_type, cols, p.DX, at.x0, v.plot_width, v.zoom, v.pan_x);
+    at.model_x = model_x_at_pixel(map, x - v.plot_left);
 
     // Vertical position.
     const double f = ((y - v.plot_top) - v.pan_y) / std::max(1.0, (v.plot_height - 1) * static_cast<double>(v.zoom));
@@ -92,8 +94,9 @@ PointerPlace pointer_place(const ReadoutInputs& in, int rows, int cols, int x, i
 
 // Amplitude of the stack or the migrated image under the pointer.
 double amplitude_at(FileCache& cache, const ReadoutInputs& in, const PointerPlace& at, int rows, int cols) {
+    // The trace nearest to the pointer: trace k lies at x0 + k * DX.
     const double column = (at.model_x - at.x0) / in.params.DX;
-    const long j = std::isfinite(column) ? whole_part(column) : -1; // no column without a bin size
+    const long j = std::isfinite(column) ? nearest_whole(column) : -1; // no column without a bin size
     const long i = nearest_whole(at.frac);
     if (j < 0 || j >= cols || i < 0 || i >= rows) return 0.0;
     return grid_value(cache, in, display_result_grid(static_cast<int>(in.view.display_type)), rows, cols, i, j);
@@ -150,7 +153,7 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     texts[1] = seismic_values
                    ? format_text("Amplitude: %.2e", amplitude_at(cache, in, at, grid.rows, grid.cols), 0, 0)
                    : "Amplitude: -";
-    texts[2] = impedance_values ? format_text("Impedance: %.1e", impedance_at(cache, in, at, imp.rows, imp.cols), 0, 0)
+    texts[2] = impedance_values ? format_text("Impedance: %.1e kg/(m\u00b2\u00b7s)", impedance_at(cache, in, at, imp.rows, imp.cols), 0, 0)
                                 : "Impedance: -";
     int layer = 0;
     texts[3] = (!stack && layer_at(in, at.model_x, y, layer)) ? "Layer ID: " + std::to_string(layer) : "Layer ID: -";

@@ -47,10 +47,18 @@ struct ViewerApp {
     bool close_requested = false;  // the window is closing during a run: the run stops at once
     ChildProcess current_child;    // the running stage, for closing during a run
     unsigned stale_count = 0;      // counts the changes that make the results stale
+
+    // What the last paint found.
+    std::string missing_result;    // a displayed result file that is missing or short ("" none)
+    std::string axis_ticks_text;   // the tick texts drawn, "vertical: ...; horizontal: ..."
+    std::string startup_problem;   // why the parameter file is unusable, shown in the window ("" none)
 };
 
 // "tessikseis v. 1.4.5 — [Status: ...]" for the current results_valid.
 std::string window_title(const ViewState& view);
+// The title the window shows now: processing under way during a run, and results not called
+// ready while a displayed result file is missing.
+std::string window_title(const ViewerApp& app);
 void update_title(ViewerApp& app, Platform& platform);
 
 // The results no longer belong to the model, parameters or layer table.
@@ -85,6 +93,9 @@ struct PaintPlan {
 PaintPlan paint_plan(const ViewState& view);
 // Paints the client area of size width x height and keeps the plot rectangle for the input.
 void paint(ViewerApp& app, cairo_t* cr, int width, int height);
+// The axes of a paint as one line: "vertical: 0 m @60, 100 m @110,; horizontal: 8.6m @140, ...".
+struct SectionPaint;
+std::string axis_ticks_text(const SectionPaint& painted);
 
 // Pointer input on the main window (client pixels); each applies its repaint through platform.
 void on_left_down(ViewerApp& app, Platform& platform, int x, int y, bool shift);
