@@ -1,6 +1,9 @@
 // The processing run against small stage programs of the working directory: phase texts, live
 // waiting, the stopped run on a failing or missing stage, the success path and closing mid-run.
+#include <algorithm>
 #include <filesystem>
+
+#include <cairo.h>
 
 #include "shell_fixture.h"
 
@@ -225,4 +228,58 @@ TEST_F(ShellTest, ExportsThatCannotBeWrittenAreReportedAfterTheRun) {
     EXPECT_NE(err.find("Error: Could not open file ./Segyoutput/tessik_stack.segy for writing."), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.file("Segyoutput/tessik_migrated.segy"))) << "the others are written";
     EXPECT_TRUE(app.view.results_valid) << "the grids themselves are current";
+}
+
+// A re-run after a good run: the title says processing is under way from the start of the run
+// until its end, never "Ready" in between; a run that then fails leaves it saying the results are
+// not current.
+TEST_F(ShellTest, TitleDuringAndAfterRuns) {
+    const std::string ready = "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processed & Ready]";
+    const std::string running = "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processing Under Way]";
+    const std::string stale = "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Model Modified / Processing Required]";
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    ASSERT_EQ(platform.title, ready);
+
+    // The stage sees the title the window shows while it runs.
+    write_stage("depthmig", kWritesResults);
+    platform.calls.clear();
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    std::vector<std::string> titles;
+    for (const std::string& c : platform.calls)
+        if (c.rfind("title ", 0) == 0) titles.push_back(c.substr(6));
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles.front(), running);
+    EXPECT_EQ(titles.back(), ready);
+    const std::size_t first_progress = std::find_if(platform.calls.begin(), platform.calls.end(), [](const std::string& c) {
+                                           return c.rfind("progress ", 0) == 0;
+                                       }) - platform.calls.begin();
+    const std::size_t first_title = std::find_if(platform.calls.begin(), platform.calls.end(), [](const std::string& c) {
+                                        return c.rfind("title ", 0) == 0;
+                                    }) - platform.calls.begin();
+    EXPECT_LT(first_title, first_progress) << "the title changes before the first phase shows";
+
+    write_stage("depthmig", "exit 4\n");
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    EXPECT_FALSE(app.view.results_valid) << "the earlier results were partly overwritten";
+    EXPECT_EQ(platform.title, stale);
+}
+
+// A displayed result file that vanished after the run: the paint names it and the title no longer
+// calls the results ready.
+TEST_F(ShellTest, MissingResultFileTakesReadyOutOfTheTitle) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    std::filesystem::remove(dir.file("seismicprocessing/migrated_image.bin"));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 400);
+    cairo_t* cr = cairo_create(surface);
+    paint(app, cr, 800, 400);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(app.missing_result, "./seismicprocessing/migrated_image.bin");
+    EXPECT_EQ(window_title(app), "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Result Files Missing / Processing Required]");
 }

@@ -1,11 +1,15 @@
 // Status-bar readouts from the dimension and grid files, and their cache.
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
 #include "exchange/grid_files.h"
 #include "shell_fixture.h"
 #include "viewer/shell/readouts.h"
+#include "viewer/display/section_display.h"
+
+#include <cairo.h>
 
 namespace {
 
@@ -175,4 +179,67 @@ TEST_F(Readouts, ZeroBinSizeGivesNoTraces) {
     app.view.display_type = DisplayType::migrated;
     const auto texts = at(140 + 200, 60 + 250);
     EXPECT_EQ(texts[1], "Amplitude: 0.00e+00") << "no column without a bin size";
+}
+
+namespace {
+
+double leading_number(const std::string& text, const char* after) {
+    const std::size_t at = text.find(after);
+    EXPECT_NE(at, std::string::npos) << text;
+    return std::stod(text.substr(at + std::strlen(after)));
+}
+
+} // namespace
+
+// The status bar reads at every tick what the tick's label says (within half a pixel), on the
+// seismic displays and the structural one, at zoom 1 and zoomed and panned: the axes, the raster
+// and the readout share one mapping.
+TEST_F(Readouts, ReadoutAgreesWithTheAxesAtEveryTick) {
+    write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 101, 120, 0.0);
+    write_grid(dir, "stack.bin", "stack_dim.txt", 700, 120, 0.0);
+    app.limits.min_structure_x = 8.6;
+    app.limits.max_structure_x = 8.6 + 1800.0;
+    app.view.results_valid = true;
+    app.view.seismic_view_requested = true;
+    struct View {
+        float zoom;
+        int pan_x, pan_y;
+    };
+    for (DisplayType type : {DisplayType::structural, DisplayType::stack, DisplayType::migrated}) {
+        for (const View& v : {View{1.0f, 0, 0}, View{3.0f, -900, -400}, View{15.0f, -7000, -3000}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(type)) + " zoom " + std::to_string(v.zoom));
+            app.view.display_type = type;
+            app.view.seismic_view_requested = type != DisplayType::structural;
+            app.view.zoom = v.zoom;
+            app.view.pan_x = v.pan_x;
+            app.view.pan_y = v.pan_y;
+            invalidate_display_cache(app.display, DisplayChange::grid);
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 600);
+            cairo_t* cr = cairo_create(surface);
+            SectionScene scene = make_scene(app);
+            scene.work_dir = dir.path;
+            const SectionPaint painted = paint_main_window(cr, 1280, 600, scene);
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            ASSERT_TRUE(painted.drawn);
+            ASSERT_EQ(app.view.plot_width, 1000);
+            ASSERT_GE(painted.horizontal_ticks.size(), 2u);
+            ASSERT_GE(painted.vertical_ticks.size(), 2u);
+            const int mid_y = app.view.plot_top + app.view.plot_height / 2;
+            const int mid_x = app.view.plot_left + app.view.plot_width / 2;
+            // Metres (or milliseconds) a pixel spans at this zoom.
+            const double x_pixel = (type == DisplayType::structural ? 120.0 * 15.0 / 1000.0 : 119.0 * 15.0 / 999.0) / v.zoom;
+            const double y_pixel =
+                (type == DisplayType::stack ? 624.0 * 4.0 : 1000.0) / (499.0 * static_cast<double>(v.zoom));
+            for (const AxisTick& t : painted.horizontal_ticks) {
+                const double x = leading_number(at(t.pixel, mid_y)[0], "X: ");
+                EXPECT_NEAR(x, std::stod(t.text), 0.5 * x_pixel + 0.05) << t.text;
+            }
+            for (const AxisTick& t : painted.vertical_ticks) {
+                const std::string s = at(mid_x, std::min(t.pixel, app.view.plot_top + app.view.plot_height - 1))[0];
+                const double y = leading_number(s, type == DisplayType::stack ? "TWT: " : "Depth: ");
+                EXPECT_NEAR(y, std::stod(t.text), 0.5 * y_pixel + 0.05) << t.text;
+            }
+        }
+    }
 }
