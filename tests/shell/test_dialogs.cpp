@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "shell_fixture.h"
+#include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/dialogs.h"
 
 TEST(LayerListText, FormatsRunsAscending) {
@@ -98,6 +99,14 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
         {parameters_field::bottom_dens, "nan", "\"Density\" under \"Basement Padding Grid Cells\""},
         {parameters_field::noise_db2, "inf", "\"Target Model SNR (dB)\" under \"Synthetic Forward Modelling Properties\""},
         {parameters_field::noise_db, "-inf", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
+        // Texts that are not one number, and values the processing programs refuse.
+        {parameters_field::dx, "abc", "\"Horizontal Bin Size dx (m)\": \"abc\" is not a number"},
+        {parameters_field::dx, "12,5", "\"Horizontal Bin Size dx (m)\": \"12,5\" is not a number (write the decimal separator as a point"},
+        {parameters_field::nt, "1000 samples", "\"Number of time samples (nt)\": \"1000 samples\" is not a number"},
+        {parameters_field::noise_db, "garbage", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
+        {parameters_field::pad_vel, "0", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\": 0 is refused: pad_vel must be a number from 0.01 to 100000 m/s."},
+        {parameters_field::bottom_dens, "-2300", "bottom_dens must be a number from"},
+        {parameters_field::n_ref, "5000", "n_ref must be a whole number from 1 to 1000."},
     };
     for (const auto& c : cases) {
         ParametersDialogState s;
@@ -110,9 +119,11 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
     ParametersDialogState s;
     DialogFieldValues v = fill_parameters_dialog(s);
     v.texts[parameters_field::pad_x] = "0";
-    v.texts[parameters_field::noise_db] = "garbage";
-    EXPECT_EQ(read_parameters_dialog(v, s), "") << "pad_x 0 is allowed; a text that is not a number becomes 0";
-    EXPECT_EQ(s.params.noise_db, 0.0);
+    v.texts[parameters_field::dx] = " 12.5 ";
+    v.texts[parameters_field::nt] = "999.9";
+    EXPECT_EQ(read_parameters_dialog(v, s), "") << "pad_x 0 is allowed, blanks around a number too";
+    EXPECT_EQ(s.params.DX, 12.5);
+    EXPECT_EQ(s.params.nt, 999) << "a whole-number field truncates as the programs do";
 }
 
 TEST_F(ShellTest, ParametersDialogOkStoresWritesAndMakesResultsStale) {
@@ -228,6 +239,98 @@ TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
     EXPECT_EQ(app.view.visible_layers, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(app.view.seismic_colour_map, 5);
     EXPECT_EQ(app.view.segy_format_code, 5);
+}
+
+// A gain or cutoff that is not one number, or a gain that is not above 0, is refused with the
+// field's name: OK keeps the dialog open, Apply applies nothing, and the view keeps its values.
+TEST_F(ShellTest, DisplayDialogRefusesGainAndCutoffThatAreNotNumbers) {
+    start();
+    const struct {
+        int id;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {display_field::gain, "abc", "\"Amplitude Gain\": \"abc\" is not a number."},
+        {display_field::gain, "1,5", "\"Amplitude Gain\": \"1,5\" is not a number (write the decimal separator as a point"},
+        {display_field::gain, "0", "\"Amplitude Gain\": \"0\" is refused: the gain must be a number above 0."},
+        {display_field::gain, "1e60", "\"Amplitude Gain\": \"1e60\" is not a finite number."},
+        {display_field::stack_cutoff, "", "\"Stack display cutoff (ms)\": \"\" is not a number."},
+        {display_field::stack_cutoff, "2000ms", "\"Stack display cutoff (ms)\": \"2000ms\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform.messages.clear();
+        bool ok_result = true;
+        platform.dialog_script = [&](int, DialogLogic& logic) {
+            DialogFieldValues v = logic.fill();
+            v.texts[c.id] = c.text;
+            v.checks[display_field::dem_overlay] = true;
+            logic.apply(v);
+            ok_result = logic.ok(v);
+            logic.cancel();
+            return false;
+        };
+        handle_command(app, platform, 32963);
+        EXPECT_FALSE(ok_result);
+        ASSERT_EQ(platform.messages.size(), 2u) << "Apply and OK each say why";
+        EXPECT_EQ(platform.messages[0].text.find(c.message), 0u) << platform.messages[0].text;
+        EXPECT_DOUBLE_EQ(app.view.gain, 1.0);
+        EXPECT_DOUBLE_EQ(app.view.stack_cutoff_ms, 2500.0);
+        EXPECT_FALSE(app.view.dem_overlay) << "nothing of a refused Apply is applied";
+    }
+}
+
+// A hand-edited parameter file with a value the programs refuse: the dialog shows the file's text
+// for that field, OK refuses it until it is mended, and a run is not started.
+TEST_F(ShellTest, UnusableFileValueIsShownInTheDialogAndStopsARun) {
+    dir.write("seismicprocessing/seisparams.txt", "# Seismic Parameters Configuration\nDX = 15.00\nDZ = abc\npad_vel = 0\n");
+    start();
+    EXPECT_EQ(app.startup_problem, "./seismicprocessing/seisparams.txt: DZ = abc is refused: the value of DZ is not a number.");
+    DialogFieldValues shown;
+    platform.dialog_script = [&](int, DialogLogic& logic) {
+        shown = logic.fill();
+        EXPECT_FALSE(logic.ok(shown));
+        DialogFieldValues mended = shown;
+        mended.texts[parameters_field::dz] = "15";
+        mended.texts[parameters_field::pad_vel] = "1500";
+        return logic.ok(mended);
+    };
+    const PipelineResult refused = run_processing_pipeline(app, platform);
+    EXPECT_EQ(refused, PipelineResult::params_refused);
+    EXPECT_TRUE(platform.started.empty());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("seisparams.txt: DZ = abc"), std::string::npos);
+
+    handle_command(app, platform, 32950);
+    EXPECT_EQ(shown.texts[parameters_field::dz], "abc");
+    EXPECT_EQ(shown.texts[parameters_field::pad_vel], "0");
+    EXPECT_EQ(shown.texts[parameters_field::dx], "15") << "usable values as the dialog writes them";
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_NE(platform.messages[1].text.find("\"Vertical Depth Step dz (m)\": \"abc\" is not a number"), std::string::npos);
+    EXPECT_TRUE(app.startup_problem.empty());
+    EXPECT_EQ(check_parameter_file(kSeismicParametersPath), "");
+}
+
+// What the start-up check names for each kind of unusable line, and what it lets through.
+TEST(ParameterFileCheck, NamesTheFileTheKeyAndTheText) {
+    TempWorkDir dir;
+    const struct {
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"DZ = -3\n", "DZ = -3 is refused: DZ must be a number from 0.001 to 100000 m."},
+        {"DX = 12,5\n", "DX = 12,5 is refused: the value of DX is not a number."},
+        {"nt = 0\n", "nt = 0 is refused: nt must be a whole number from 1 to 1e+06."},
+        {"f0 = inf\n", "f0 = inf is refused: f0 must be a number from 0.01 to 10000 Hz."},
+        {"DX = 0\nDX = 10\n", ""},      // the last line of a key counts
+        {"# DX = 0\nadd_noise = 7\n", ""}, // comments and flags pass
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("seisparams.txt");
+        dir.write("seisparams.txt", c.text);
+        const std::string problem = check_parameter_file(path);
+        EXPECT_EQ(problem, *c.problem ? path + ": " + c.problem : std::string()) << c.text;
+    }
 }
 
 TEST(DialogLayouts, ControlIdsAndLabels) {

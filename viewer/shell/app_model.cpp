@@ -14,7 +14,10 @@ struct ParametersDialog : DialogLogic {
 
     DialogFieldValues fill() override {
         ParametersDialogState state{app.params, app.view.high_precision, app.model.mean_radius};
-        return fill_parameters_dialog(state);
+        DialogFieldValues values = fill_parameters_dialog(state);
+        // A value of the file that cannot be used is shown as the file holds it, to be mended.
+        show_unusable_file_texts(values, kSeismicParametersPath);
+        return values;
     }
     bool ok(const DialogFieldValues& values) override {
         ParametersDialogState state{app.params, app.view.high_precision, app.model.mean_radius};
@@ -25,6 +28,7 @@ struct ParametersDialog : DialogLogic {
         }
         app.params = state.params;
         app.view.high_precision = state.high_precision;
+        app.startup_problem.clear(); // the file is written with these accepted values
         mark_results_stale(app);
         invalidate_display_cache(app.display, DisplayChange::grid);
         app.view.well_log_trace = half_structure_traces(app);

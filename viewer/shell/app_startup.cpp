@@ -3,6 +3,7 @@
 
 #include "exchange/file_io.h"
 #include "viewer/shell/app_actions.h"
+#include "viewer/shell/parameter_checks.h"
 
 std::string window_title(const ViewState& view) {
     return std::string(kWindowTitleBase) + (view.results_valid ? " \u2014 [Status: Seismic Processed & Ready]"
@@ -24,7 +25,12 @@ int deny_second_instance(const std::string& log_path) {
 }
 
 bool load_startup_parameters(ViewerApp& app) {
-    if (read_seismic_parameters(app.params)) return true;
+    if (read_seismic_parameters(app.params)) {
+        // A value the programs cannot use is named in the window; the viewer stays usable so the
+        // parameters dialog can mend it.
+        app.startup_problem = check_parameter_file(kSeismicParametersPath);
+        return true;
+    }
     std::fprintf(stderr,
                  "tessikseis: %s is missing; run the viewer in a prepared working directory "
                  "(`make run` prepares work/).\n",

@@ -6,6 +6,7 @@
 #include "exchange/result_files.h"
 #include "viewer/display/inspection.h"
 #include "viewer/display/section_display.h"
+#include "viewer/display/text_draw.h"
 #include "viewer/display/well_log.h"
 #include "viewer/export/bmp_writer.h"
 #include "viewer/shell/app_actions.h"
@@ -23,6 +24,11 @@ struct DisplayDialog : DialogLogic {
 
     DialogFieldValues fill() override { return fill_display_dialog(app.view, &memory); }
     void apply(const DialogFieldValues& values) override {
+        const std::string refusal = check_display_dialog(values);
+        if (!refusal.empty()) {
+            platform.message_box(refusal, "Colour Map, SEGY and DEM Overlay Dialog", MessageIcon::warning);
+            return;
+        }
         read_display_dialog(values, app.view);
         invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
         refresh_well_log(app, platform);
@@ -30,6 +36,10 @@ struct DisplayDialog : DialogLogic {
         platform.update_window();
     }
     bool ok(const DialogFieldValues& values) override {
+        if (!check_display_dialog(values).empty()) {
+            apply(values); // shows the refusal; the dialog stays open
+            return false;
+        }
         apply(values);
         return true;
     }
@@ -181,7 +191,19 @@ void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
     const SectionPaint painted = paint_main_window(cr, width, height, scene);
     if (painted.placed) store_plot_rect(app.view, painted.plot);
     app.missing_result = painted.missing_file;
+    if (!app.startup_problem.empty()) {
+        // Below the plot when a section was drawn, else under the middle of the window.
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 170.0 / 255.0, 0.0, 0.0);
+        draw_text(cr, parameter_problem_text(app.startup_problem), kDefaultFont, width / 2.0,
+                  painted.drawn ? height - 20.0 : height / 2.0 + 24.0, HAlign::centre, VAlign::middle);
+        cairo_restore(cr);
+    }
     app.axis_ticks_text = axis_ticks_text(painted);
+}
+
+std::string parameter_problem_text(const std::string& problem) {
+    return "The parameter file cannot be used: " + problem + " Correct it in Seismic Processing Parameters.";
 }
 
 std::string axis_ticks_text(const SectionPaint& painted) {

@@ -10,6 +10,7 @@
 
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
+#include "viewer/shell/parameter_checks.h"
 
 namespace {
 
@@ -122,6 +123,23 @@ int text_to_int(const std::string& text) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
+// The edit fields of the parameters dialog that are read back, with their parameter-file keys.
+struct ParameterField {
+    int id;
+    const char* key;
+};
+
+const ParameterField kParameterFields[] = {
+    {parameters_field::dx, "DX"},           {parameters_field::dz, "DZ"},
+    {parameters_field::nt, "nt"},           {parameters_field::dt, "DT"},
+    {parameters_field::pad_dens, "pad_dens"}, {parameters_field::pad_vel, "pad_vel"},
+    {parameters_field::bottom_dens, "bottom_dens"}, {parameters_field::bottom_vel, "bottom_vel"},
+    {parameters_field::f0, "f0"},           {parameters_field::noise_db2, "noise_db2"},
+    {parameters_field::pad_x, "pad_x"},     {parameters_field::n_ref, "n_ref"},
+    {parameters_field::corr_x, "V"},        {parameters_field::corr_z, "AP"},
+    {parameters_field::noise_db, "noise_db"},
+};
+
 // Label of a parameters-dialog control, for the refusal message. A label the dialog shows more than once
 // ("Density", "Velocity", "Target Model SNR (dB)") is followed by the heading or group it lies
 // under, so the message names one field.
@@ -143,6 +161,21 @@ std::string label_of(int id) {
 // A flag of the parameter file is set when its value, truncated toward zero, is not 0 (a value
 // from a hand-edited file may be huge or not a number; neither is 0).
 bool flag_set(double value) { return std::trunc(value) != 0.0; }
+
+// The refusal of one parameters-dialog field: "" when its text is one C-locale number (blanks
+// around it allowed) inside what the processing programs accept for its key.
+std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
+    const std::string where = "\"" + label_of(field.id) + "\"";
+    const std::string stripped = trim_text(text);
+    const char* end = nullptr;
+    const double value = parse_c_double(stripped.c_str(), &end);
+    if (stripped.empty() || end != stripped.c_str() + stripped.size()) {
+        std::string message = where + ": \"" + stripped + "\" is not a number";
+        if (stripped.find(',') != std::string::npos) message += " (write the decimal separator as a point: 12.5)";
+        return message + ".";
+    }
+    return parameter_value_refusal(where, field.key, value, stripped);
+}
 
 constexpr long kMaxRangeLength = 100000; // a range longer than this is taken for a typing error
 
@@ -235,7 +268,20 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     return v;
 }
 
+void show_unusable_file_texts(DialogFieldValues& values, const std::string& path) {
+    for (const ParameterField& field : kParameterFields) {
+        const std::string text = parameter_file_text(path, field.key);
+        if (!text.empty() && !parameter_field_refusal(field, text).empty()) values.texts[field.id] = text;
+    }
+}
+
 std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state) {
+    // Every text must be one number that the processing programs accept for its key; the first
+    // that is not is refused with the field's name, and nothing is stored.
+    for (const ParameterField& field : kParameterFields) {
+        const std::string refusal = parameter_field_refusal(field, text_of(values, field.id));
+        if (!refusal.empty()) return refusal;
+    }
     SeismicParameters p = state.params;
     p.DX = text_to_double(text_of(values, parameters_field::dx));
     p.DZ = text_to_double(text_of(values, parameters_field::dz));
@@ -254,26 +300,6 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
     p.noise_db = text_to_double(text_of(values, parameters_field::noise_db));
     p.add_noise = check_of(values, parameters_field::add_noise) ? 1.0 : 0.0;
     p.add_noise2 = check_of(values, parameters_field::add_noise2) ? 1.0 : 0.0;
-
-    // Values the gridding and the migration cannot work with are refused with the field's name.
-    const struct {
-        int id;
-        double value;
-    } reals[] = {{parameters_field::dx, p.DX},         {parameters_field::dz, p.DZ},         {parameters_field::dt, p.DT},
-                 {parameters_field::f0, p.f0},         {parameters_field::pad_dens, p.pad_dens}, {parameters_field::pad_vel, p.pad_vel},
-                 {parameters_field::bottom_dens, p.bottom_dens}, {parameters_field::bottom_vel, p.bottom_vel},
-                 {parameters_field::noise_db2, p.noise_db2}, {parameters_field::corr_x, p.V}, {parameters_field::corr_z, p.AP},
-                 {parameters_field::noise_db, p.noise_db}};
-    for (const auto& r : reals)
-        if (!std::isfinite(r.value)) return "\"" + label_of(r.id) + "\" must be a finite number.";
-    for (int id : {parameters_field::dx, parameters_field::dz, parameters_field::dt, parameters_field::f0}) {
-        double value = id == parameters_field::dx ? p.DX : id == parameters_field::dz ? p.DZ : id == parameters_field::dt ? p.DT : p.f0;
-        if (!(value > 0.0)) return "\"" + label_of(id) + "\" must be a number above 0.";
-    }
-    if (p.nt < 1) return "\"" + label_of(parameters_field::nt) + "\" must be a whole number of at least 1.";
-    if (p.n_ref < 1) return "\"" + label_of(parameters_field::n_ref) + "\" must be a whole number of at least 1.";
-    if (p.pad_x < 0) return "\"" + label_of(parameters_field::pad_x) + "\" must be a whole number of 0 or more.";
-
     state.params = p;
     state.high_precision = check_of(values, parameters_field::high_precision);
     return "";
@@ -295,6 +321,29 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
     v.texts[display_field::layers] = format_layer_list(view.visible_layers);
     v.texts[display_field::alpha] = std::to_string(static_cast<unsigned>(view.overlay_alpha));
     return v;
+}
+
+std::string check_display_dialog(const DialogFieldValues& values) {
+    const struct {
+        int id;
+        const char* label;
+        bool positive; // must lie above 0
+    } fields[] = {{display_field::gain, "Amplitude Gain", true}, {display_field::stack_cutoff, "Stack display cutoff (ms)", false}};
+    for (const auto& f : fields) {
+        const std::string text = trim_text(text_of(values, f.id));
+        const char* end = nullptr;
+        const double value = parse_c_double(text.c_str(), &end);
+        const std::string where = std::string("\"") + f.label + "\": \"" + text + "\"";
+        if (text.empty() || end != text.c_str() + text.size()) {
+            std::string message = where + " is not a number";
+            if (text.find(',') != std::string::npos) message += " (write the decimal separator as a point: 1.5)";
+            return message + ".";
+        }
+        // The gain and the cutoff are kept in single precision.
+        if (!std::isfinite(value) || std::fabs(value) > 1e30) return where + " is not a finite number.";
+        if (f.positive && !(value > 0.0)) return where + " is refused: the gain must be a number above 0.";
+    }
+    return "";
 }
 
 void read_display_dialog(const DialogFieldValues& values, ViewState& view) {

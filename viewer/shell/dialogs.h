@@ -84,9 +84,12 @@ struct ParametersDialogState {
 };
 
 DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state);
-// Reads the fields into state. Refuses (returns the message naming the field, state untouched)
-// while DX, DZ, DT or f0 is not positive, nt or n_ref is below 1, pad_x is negative or a value is
-// not finite. Returns "" when accepted.
+// Replaces the text of every field whose value in the parameter file at path cannot be used
+// ("abc", "-3") by the file's text, so the dialog shows what the file holds.
+void show_unusable_file_texts(DialogFieldValues& values, const std::string& path);
+// Reads the fields into state. Refuses (returns the message naming the field, state untouched) a
+// text that is not one number ("12,5", "abc") and a value the processing programs refuse for its
+// key (a DX of 0, an overburden velocity of 0, nt below 1, ...). Returns "" when accepted.
 std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
 
 // The display dialog: the values Cancel restores.
@@ -98,6 +101,9 @@ struct DisplayDialogMemory {
 };
 
 DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory* memory);
+// Apply and OK first: "" when the gain is a number above 0 and the stack cutoff a number, else the
+// message naming the field (nothing is then applied).
+std::string check_display_dialog(const DialogFieldValues& values);
 // Apply and OK: reads every field into view; the caller makes the display cache stale.
 void read_display_dialog(const DialogFieldValues& values, ViewState& view);
 // Cancel: restores the remembered values.

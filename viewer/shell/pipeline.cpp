@@ -7,6 +7,7 @@
 #include "viewer/display/display_scene.h"
 #include "viewer/export/parameter_summary.h"
 #include "viewer/export/segy_writer.h"
+#include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/viewer_app.h"
 
 namespace {
@@ -235,6 +236,14 @@ bool may_start_run(const ViewerApp& app) { return !app.running; }
 
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     if (!may_start_run(app)) return PipelineResult::already_running;
+    // A hand-edited value that the stages would refuse is named before anything is started.
+    const std::string refused = check_parameter_file(kSeismicParametersPath);
+    if (!refused.empty()) {
+        platform.message_box("The run was not started.\n" + refused +
+                                 "\nCorrect it in Seismic Processing Parameters (the dialog shows what the file holds).",
+                             kRunCaption, MessageIcon::error);
+        return PipelineResult::params_refused;
+    }
     app.running = true;
     app.close_requested = false;
     update_title(app, platform);

@@ -44,6 +44,7 @@ enum class PipelineResult {
     stage_failed,   // a stage could not start or exited non-zero; nothing marked or exported
     model_failed,   // the model could not be reloaded or exported; no stage started
     params_missing, // the parameter file vanished during the run
+    params_refused, // the parameter file holds a value the programs refuse; no stage started
     closed,         // the window was closed during the run; the running stage was ended
     already_running,
 };

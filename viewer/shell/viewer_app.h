@@ -93,6 +93,8 @@ struct PaintPlan {
 PaintPlan paint_plan(const ViewState& view);
 // Paints the client area of size width x height and keeps the plot rectangle for the input.
 void paint(ViewerApp& app, cairo_t* cr, int width, int height);
+// The line the window shows while the parameter file holds a value the programs refuse.
+std::string parameter_problem_text(const std::string& problem);
 // The axes of a paint as one line: "vertical: 0 m @60, 100 m @110,; horizontal: 8.6m @140, ...".
 struct SectionPaint;
 std::string axis_ticks_text(const SectionPaint& painted);
