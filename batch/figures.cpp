@@ -1,10 +1,9 @@
 // The figures draw the viewer's four displays as its main window paints them, into cairo surfaces
-// of a fixed size. Text goes through pango and fontconfig, whose caches are shared by the whole
-// process, so one increment draws at a time.
+// of a fixed size. Each job thread draws into surfaces of its own; pango gives every thread its
+// own default font map, so increments draw side by side.
 #include "batch/figures.h"
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include <cairo-pdf.h>
@@ -16,8 +15,6 @@
 #include "viewer/shell/view_state.h"
 
 namespace {
-
-std::mutex figure_mutex;
 
 struct DisplayFigure {
     int display_type;
@@ -75,7 +72,6 @@ std::string write_increment_figures(const FigureScene& scene, const FigureFormat
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return dir + ": cannot be created: " + ec.message();
-    const std::lock_guard<std::mutex> lock(figure_mutex);
     for (const DisplayFigure& d : kDisplays) {
         const std::string base = dir + "/" + d.name;
         std::string error;
