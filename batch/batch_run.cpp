@@ -21,12 +21,11 @@ namespace {
 
 constexpr int kMovieDelayCs = 50; // hundredths of a second per frame
 
-// Runs the increments at the given indices in jobs threads of threads OpenMP threads each.
-void run_side_by_side(const std::vector<int>& indices, int jobs, int threads,
+// Runs the increments at the given indices in jobs threads.
+void run_side_by_side(const std::vector<int>& indices, int jobs,
                       const std::function<IncrementRecord(int)>& run, std::vector<IncrementRecord>& records) {
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
-        omp_set_num_threads(threads);
         for (std::size_t k = next++; k < indices.size(); k = next++) records[k] = run(indices[k]);
     };
     const int count = std::max(1, std::min<int>(jobs, static_cast<int>(indices.size())));
@@ -88,6 +87,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     progress.quiet = o.quiet;
 
     auto run_one = [&](int index) {
+        omp_set_num_threads(o.threads); // this job thread's team, in either schedule
         const IncrementInput& input = increments[static_cast<std::size_t>(index)];
         const bool report_here = cluster.size == 1;
         IncrementRecord r = run_increment(settings, input, [&](const char* stage) {
@@ -118,7 +118,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         ran = coordinate_increments(todo, [&](const IncrementRecord& r) { progress_finished(progress, r); });
         all_ranks_agree(true);
     } else {
-        run_side_by_side(todo, jobs, o.threads, run_one, ran);
+        run_side_by_side(todo, jobs, run_one, ran);
     }
     for (std::size_t k = 0; k < todo.size(); ++k) records[static_cast<std::size_t>(todo[k])] = ran[k];
     progress_close(progress);

@@ -12,7 +12,7 @@
 struct Cluster {
     int rank = 0;
     int size = 1;
-    int local_size = 1; // processes of this run on this machine
+    int local_size = 1; // processes of this run on this machine that run increments
 };
 
 // Starts MPI when the program was built with it; safe to call in a run without mpirun.

@@ -43,6 +43,10 @@ Cluster start_cluster(int& argc, char**& argv) {
     MPI_Comm local;
     MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, c.rank, MPI_INFO_NULL, &local);
     MPI_Comm_size(local, &c.local_size);
+    // Rank 0 only hands out increments: it leaves its cores to the ranks beside it.
+    int lead_here = c.rank == 0 ? 1 : 0, lead_local = 0;
+    MPI_Allreduce(&lead_here, &lead_local, 1, MPI_INT, MPI_MAX, local);
+    if (c.size > 1 && lead_local && c.local_size > 1) --c.local_size;
     MPI_Comm_free(&local);
     return c;
 }

@@ -4,10 +4,10 @@
 // no state between calls, so increments run side by side in one process.
 #include "batch/stages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <system_error>
 
@@ -58,6 +58,7 @@ std::string stage_failure(const char* stage, int code, const std::string& err) {
     std::string message = std::string(stage) + " failed with exit code " + std::to_string(code);
     const std::string line = last_line(err);
     if (!line.empty()) message += ": " + line;
+    else message += " (its messages are in stages.log)";
     return message;
 }
 

@@ -311,6 +311,20 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     EXPECT_TRUE(viewer.count("Segyoutput/tessik_migrated.segy"));
 }
 
+// The figures come in every asked format, and only in those.
+TEST(BatchProgram, FiguresInTheAskedFormats) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures", "svg,pdf", "--out", out, kSequence + "/modelresults10.txt"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* name : {"structural_model", "impedance_model", "zero_offset_stack", "depth_migrated_section"}) {
+        const std::string base = out + "/increment_10/figures/" + name;
+        EXPECT_EQ(read_whole_file(base + ".pdf").rfind("%PDF-", 0), 0u) << name;
+        EXPECT_NE(read_whole_file(base + ".svg").find("<svg"), std::string::npos) << name;
+        EXPECT_FALSE(fs::exists(base + ".png")) << name;
+    }
+}
+
 // The movie has one frame per increment, of the asked size, and loops.
 TEST(BatchProgram, MovieHasAFramePerIncrement) {
     TempDir dir;
