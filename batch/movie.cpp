@@ -3,7 +3,11 @@
 // glyph mask. The palette is fixed, so equal inputs give equal bytes.
 #include "batch/movie.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -199,8 +203,14 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
 std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width, int height,
                        int delay_cs, const std::string& path) {
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (gif == nullptr) return path + ": " + GifErrorString(error);
+    // Opened here rather than by giflib, which would make the file readable by its owner only.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return path + ": " + std::strerror(errno);
+    GifFileType* gif = EGifOpenFileHandle(fd, &error);
+    if (gif == nullptr) {
+        close(fd);
+        return path + ": " + GifErrorString(error);
+    }
     EGifSetGifVersion(gif, true);
     ColorMapObject* palette = make_palette();
     std::string failure;
