@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,23 @@ double timed_run(const std::vector<std::string>& argv, const std::string& err_pa
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// copies copies of the sequence in one directory, renumbered so that every increment is its own:
+// enough increments to keep every core busy to the end.
+int replicate_sequence(const std::string& from, const std::string& to, int copies) {
+    fs::create_directories(to);
+    int n = 0;
+    for (int c = 0; c < copies; ++c)
+        for (const auto& e : fs::directory_iterator(from)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("modelresults", 0) != 0) continue;
+            const int number = std::atoi(name.c_str() + 12) + 10000 * c;
+            fs::copy_file(e.path(), to + "/modelresults" + std::to_string(number) + ".txt",
+                          fs::copy_options::overwrite_existing);
+            ++n;
+        }
+    return n;
+}
+
 int count_increments(const std::string& dir) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir))
@@ -63,12 +81,17 @@ int main() {
         return 0;
     }
     const std::string out = std::string(made) + "/out";
-    auto batch = [&](int jobs, int threads) {
+    auto batch_on = [&](const std::string& input, int jobs, int threads) {
         return timed_run({TESSIKBATCH_EXE, "--force", "--quiet", "--jobs", std::to_string(jobs), "--threads",
-                          std::to_string(threads), "--out", out, sequence},
+                          std::to_string(threads), "--out", out, input},
                          std::string(made) + "/errors.txt");
     };
-    auto per_minute = [&](double s) { return s > 0.0 ? increments * 60.0 / s : 0.0; };
+    auto batch = [&](int jobs, int threads) { return batch_on(sequence, jobs, threads); };
+    auto per_minute_of = [](int count, double s) { return s > 0.0 ? count * 60.0 / s : 0.0; };
+    auto per_minute = [&](double s) { return per_minute_of(increments, s); };
+    const int copies = std::max(1, (4 * cores + increments - 1) / increments);
+    const std::string many = std::string(made) + "/many";
+    const int many_count = replicate_sequence(sequence, many, copies);
 
     std::printf("sequence: %d increments of %s, %d cores\n", increments, sequence.c_str(), cores);
     const double one = batch(1, 1);
@@ -82,9 +105,15 @@ int main() {
     std::printf("%-28s %8.2f s  %7.1f increments/min  speed-up %.2f\n",
                 (std::to_string(cores) + " jobs x 1 thread (all)").c_str(), all, per_minute(all),
                 all > 0 ? one / all : 0.0);
+    // The sequence alone has fewer increments than cores: its slowest increment bounds the run.
+    const double all_many = batch_on(many, cores, 1);
+    const double rate = per_minute_of(many_count, all_many);
+    std::printf("%-28s %8.2f s  %7.1f increments/min  (%d increments)\n",
+                (std::to_string(cores) + " jobs, sequence x " + std::to_string(copies)).c_str(), all_many, rate,
+                many_count);
     const double goal = 0.8 * cores * per_minute(one);
     std::printf("goal 0.8 x %d cores x one job: %.1f increments/min; reached %.0f%% of it\n", cores, goal,
-                goal > 0 ? 100.0 * per_minute(all) / goal : 0.0);
+                goal > 0 ? 100.0 * rate / goal : 0.0);
     const double threaded = batch(1, cores);
     std::printf("%-28s %8.2f s  %7.1f increments/min\n", (std::string("1 job x ") + std::to_string(cores) + " threads").c_str(),
                 threaded, per_minute(threaded));
