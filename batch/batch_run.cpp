@@ -138,7 +138,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
             ok = false;
         }
     }
-    if (!o.quiet && !progress.terminal)
+    if (!o.quiet)
         std::fprintf(out, "%d of %zu increments done, %d skipped, %d failed; manifest %s/manifest.csv\n",
                      progress.done - progress.failed, records.size(),
                      static_cast<int>(records.size() - todo.size()), progress.failed, o.out_dir.c_str());
