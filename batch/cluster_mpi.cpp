@@ -31,10 +31,19 @@ std::string receive_text(int source, int tag, MPI_Status& status) {
     return text;
 }
 
+// True when a launcher (mpirun, srun) started this process as a rank of a parallel run.
+bool started_by_launcher() {
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_SIZE", "PMI_RANK"})
+        if (std::getenv(name) != nullptr) return true;
+    return false;
+}
+
 } // namespace
 
 Cluster start_cluster(int& argc, char**& argv) {
     Cluster c;
+    // A process started on its own is a run of one: MPI is not started at all.
+    if (!started_by_launcher()) return c;
     int provided = 0;
     if (MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS) return c;
     mpi_started = true;
