@@ -6,9 +6,11 @@
 
 #include "batch/increments.h"
 #include "batch/manifest.h"
+#include "batch/movie.h"
 #include "batch/options.h"
 #include "batch/progress.h"
 #include "tests/support/file_test_support.h"
+#include "viewer/export/segy_writer.h"
 
 namespace {
 
@@ -202,6 +204,27 @@ TEST(BatchProgress, LineShowsCountsRunningAndTimeLeft) {
     p.running.clear();
     p.done = 0;
     EXPECT_EQ(progress_line(p, 5.0), "[0/10] 1 failed, elapsed 0:05");
+}
+
+// The movie reads the migrated sections back from the SEG-Y files, in either sample format.
+TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {
+    TempDir dir;
+    const std::vector<float> grid = {1.0f, -118.625f, 0.15625f, 0.0f, -2.5f, 96.0f}; // 3 samples x 2 traces
+    for (int format : {1, 5}) {
+        const std::string path = dir.file("s" + std::to_string(format) + ".segy");
+        ASSERT_EQ(write_segy(path, grid.data(), 3, 2, 15.0f, SegyDomain::depth, {}, {}, format), "");
+        SegySection section;
+        ASSERT_EQ(read_segy_section(path, section), "");
+        EXPECT_EQ(section.samples, 3);
+        EXPECT_EQ(section.traces, 2);
+        EXPECT_EQ(section.values, grid) << "format " << format;
+    }
+    dir.write("short.segy", std::string(3000, ' '));
+    SegySection untouched;
+    untouched.samples = 7;
+    EXPECT_NE(read_segy_section(dir.file("short.segy"), untouched), "");
+    EXPECT_EQ(untouched.samples, 7);
+    EXPECT_NE(read_segy_section(dir.file("missing.segy"), untouched), "");
 }
 
 } // namespace
