@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps build run test test-asan bench work clean
+.PHONY: deps build run batch test test-asan bench work clean
 
 deps:
 	bash scripts/install-deps
@@ -17,6 +17,10 @@ work: build
 
 run: work
 	cd work && ./tessikseis
+
+# The deformation sequence through tessikbatch, with its flip-book work/batch-output/sequence.gif.
+batch: work
+	cd work && ./tessikbatch --out batch-output --movie batch-output/sequence.gif sequence
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
