@@ -14,11 +14,13 @@
 
 #include "depthmig/modelling.h"
 #include "depthmig/noise.h"
+#include "depthmig/parameter_checks.h"
 #include "depthmig/pspi.h"
 #include "depthmig/smoothing.h"
 #include "depthmig/text_grid.h"
 #include "exchange/grid_files.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 namespace {
 
@@ -225,6 +227,16 @@ std::string write_grid_bin(const std::string& path, const Grid& grid) {
 
 std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
     const std::string dir = root + "/seismicprocessing/";
+    // A grid that is not finite fails the run before any output is replaced.
+    for (const auto& [name, grid] : {std::pair<const char*, const Grid*>{"velocity_crop.bin", &r.crops.impedance},
+                                     {"velocity_smoothed.bin", &r.crops.velocity},
+                                     {"stack.bin", &r.stack},
+                                     {"migrated_image.bin", &r.migrated}}) {
+        const std::string not_finite = check_finite_grid(name, grid->values.data(), grid->rows, grid->cols, true);
+        if (!not_finite.empty()) {
+            return {not_finite};
+        }
+    }
     std::vector<std::string> failures;
     const auto note = [&failures](const std::string& failure) {
         if (!failure.empty()) {
@@ -252,8 +264,10 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
     try {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
-        const MigrationParameters params =
-            take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
+        const std::string params_path = root + "/seismicprocessing/seisparams.txt";
+        const ParameterMap params_map = read_key_values(params_path);
+        const MigrationParameters params = take_migration_parameters(params_map);
+        check_parameter_ranges(params, params_map, params_path);
         check_migration_parameters(params);
         const Grid velocity = load_text_grid(root + "/seismicprocessing/velocity.txt");
         const Grid impedance = load_text_grid(root + "/seismicprocessing/impedance.txt");

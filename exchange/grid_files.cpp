@@ -10,6 +10,7 @@
 #include <iostream>
 #include <new>
 
+#include "exchange/atomic_file.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
@@ -45,17 +46,6 @@ void flush_text(std::FILE* file, std::string& out, int& write_errno) {
         write_errno = errno != 0 ? errno : EIO;
     }
     out.clear();
-}
-
-// Closes the stream; returns the first error of the writes or the close.
-int close_stream(std::FILE* file, int write_errno) {
-    if (std::fflush(file) != 0 && write_errno == 0) {
-        write_errno = errno != 0 ? errno : EIO;
-    }
-    if (std::fclose(file) != 0 && write_errno == 0) {
-        write_errno = errno != 0 ? errno : EIO;
-    }
-    return write_errno;
 }
 
 // Stores a float as four little-endian bytes.
@@ -139,12 +129,13 @@ void append_text_grid_row(std::string& out, const double* row, long cols) {
 }
 
 std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        const std::string message = describe_file_error(path, errno);
-        std::cerr << message << '\n';
-        return message;
+    AtomicFile output;
+    const std::string open_failure = open_atomic_file(path, Durability::renamed, output);
+    if (!open_failure.empty()) {
+        std::cerr << open_failure << '\n';
+        return open_failure;
     }
+    std::FILE* file = output.file;
     // Rows are formatted a block at a time, in parallel, and written in order. Every row's text is
     // given its full room here, so nothing is allocated inside the parallel loop (where a failed
     // allocation could not reach the caller).
@@ -156,7 +147,7 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
             text.reserve(static_cast<std::size_t>(cols) * kMaxValueText);
         }
     } catch (const std::bad_alloc&) {
-        std::fclose(file);
+        abandon_atomic_file(output);
         const std::string message = describe_file_error(path, ENOMEM);
         std::cerr << message << '\n';
         return message;
@@ -174,21 +165,21 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
             flush_text(file, texts[static_cast<std::size_t>(k)], write_errno);
         }
     }
-    write_errno = close_stream(file, write_errno);
-    if (write_errno != 0) {
-        const std::string message = describe_file_error(path, write_errno);
+    const std::string message = commit_atomic_file(output, write_errno);
+    if (!message.empty()) {
         std::cerr << message << '\n';
-        return message;
     }
-    return std::string();
+    return message;
 }
 
 std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols) {
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return describe_file_error(path, errno);
+    AtomicFile output;
+    const std::string open_failure = open_atomic_file(path, Durability::renamed, output);
+    if (!open_failure.empty()) {
+        return open_failure;
     }
+    std::FILE* file = output.file;
     // Converted and written a piece at a time: the file is the same as one block, without a second
     // copy of a large grid in memory.
     std::vector<unsigned char> bytes(std::min(count, kBinaryChunkFloats) * 4);
@@ -202,8 +193,7 @@ std::string write_binary_floats(const std::string& path, const double* grid, lon
             write_errno = errno != 0 ? errno : EIO;
         }
     }
-    write_errno = close_stream(file, write_errno);
-    return write_errno == 0 ? std::string() : describe_file_error(path, write_errno);
+    return commit_atomic_file(output, write_errno);
 }
 
 std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,

@@ -11,6 +11,7 @@
 #include "exchange/grid_files.h"
 #include "rastermodel/element_raster.h"
 #include "rastermodel/gridding_params.h"
+#include "rastermodel/input_checks.h"
 #include "rastermodel/reflectivity.h"
 #include "rastermodel/smoothing.h"
 
@@ -102,6 +103,17 @@ bool write_binary_output(const std::string& bin_path, const std::string& dim_pat
 
 // Writes every output in order; false when any could not be written.
 bool write_outputs(const std::string& folder, const GriddingResults& r) {
+    // A grid that is not finite fails the run before any output is replaced.
+    const std::string not_finite = check_output_grids({{"zp_matrixb.txt", &r.raw_impedance, false},
+                                                       {"zp_matrix.txt", &r.smoothed_impedance, false},
+                                                       {"impedance.txt", &r.impedance, true},
+                                                       {"velocity.txt", &r.velocity, false},
+                                                       {"reflectivity.txt", &r.reflectivity, false},
+                                                       {"reflect.txt", &r.convolved, true}});
+    if (!not_finite.empty()) {
+        std::cerr << not_finite << '\n';
+        return false;
+    }
     bool ok = true;
     ok &= write_text_output(folder + "zp_matrixb.txt", r.raw_impedance);
     ok &= write_text_output(folder + "zp_matrix.txt", r.smoothed_impedance);
@@ -126,7 +138,7 @@ int run_gridding(const std::string& folder, PhaseTimes* times_out) {
     Clock::time_point start = Clock::now();
     GriddingParams params;
     read_gridding_params(folder + "seisparams.txt", params);
-    const std::string bad_parameter = check_gridding_params(params);
+    const std::string bad_parameter = check_gridding_params(params, folder + "seisparams.txt");
     if (!bad_parameter.empty()) {
         std::cerr << bad_parameter << '\n';
         return 1;
@@ -134,6 +146,11 @@ int run_gridding(const std::string& folder, PhaseTimes* times_out) {
     ElementTable elements;
     if (!read_element_table(folder + "modeltoseismic.txt", elements)) {
         std::cerr << "Failed to load valid element data.\n";
+        return 1;
+    }
+    const std::string bad_element = check_element_values(elements, folder + "modeltoseismic.txt");
+    if (!bad_element.empty()) {
+        std::cerr << bad_element << '\n';
         return 1;
     }
     times.loading = seconds_since(start);

@@ -100,6 +100,7 @@ namespace {
 
 // An open output whose first failed write is remembered; later writes are skipped.
 struct SegyOutput {
+    AtomicFile replacement; // the SEG-Y file takes its name only when complete
     std::FILE* file = nullptr;
     int write_errno = 0;
 
@@ -111,13 +112,10 @@ struct SegyOutput {
 };
 
 // Closes the output; "" or "<path>: <reason>" for the first failed write, flush or close.
-std::string close_output(SegyOutput& out, const std::string& path) {
-    int err = out.write_errno;
-    errno = 0;
-    if (std::fflush(out.file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-    errno = 0;
-    if (std::fclose(out.file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-    return err == 0 ? std::string() : describe_file_error(path, err);
+// The file is renamed over the old one only when every byte was written.
+std::string close_output(SegyOutput& out) {
+    out.file = nullptr;
+    return commit_atomic_file(out.replacement, out.write_errno);
 }
 
 // Fills one trace (its 240-byte header, then its samples) into buffer.
@@ -155,11 +153,11 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
     const int code = format_code == 1 ? 1 : 5;
     if (samples < 0 || traces < 0) return path + ": negative grid size";
     SegyOutput out;
-    out.file = std::fopen(path.c_str(), "wb");
+    const std::string open_error = open_atomic_file(path, Durability::synced, out.replacement);
+    out.file = out.replacement.file;
     if (!out.file) {
-        const int err = errno;
         std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
-        return describe_file_error(path, err);
+        return open_error;
     }
     const std::string text = segy_text_header(traces, samples, domain, code);
     out.write(text.data(), text.size());
@@ -177,8 +175,8 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
     try {
         trace.resize(trace_bytes);
     } catch (const std::bad_alloc&) {
-        std::string error = close_output(out, path);
-        if (error.empty()) error = path + ": no memory for a trace of " + std::to_string(samples) + " samples";
+        abandon_atomic_file(out.replacement);
+        const std::string error = path + ": no memory for a trace of " + std::to_string(samples) + " samples";
         std::fprintf(stderr, "Error: %s\n", error.c_str());
         return error;
     }
@@ -189,7 +187,7 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
         fill_trace(trace.data(), trace_bytes, grid, i, samples, traces, interval, xpos, ypos, code);
         out.write(trace.data(), trace_bytes);
     }
-    std::string error = close_output(out, path);
+    std::string error = close_output(out);
     if (!error.empty()) std::fprintf(stderr, "Error: %s\n", error.c_str());
     return error;
 }
