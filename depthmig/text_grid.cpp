@@ -8,6 +8,7 @@
 
 #include "depthmig/parameters.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ Grid load_text_grid(const std::string& path) {
     }
     if (rows.size() > std::numeric_limits<uint32_t>::max() || rows[0].size() > std::numeric_limits<uint32_t>::max()) {
         throw std::length_error(path + " has too many rows or columns");
+    }
+    // Short rows are padded: the first row's length times the row count decides the allocation.
+    if (double(rows.size()) * double(rows[0].size()) > double(kMaxGridCells)) {
+        throw std::length_error(path + " has " + std::to_string(rows.size()) + " rows of " +
+                                std::to_string(rows[0].size()) + " values, more than the " +
+                                std::to_string(kMaxGridCells) + " cells a grid may hold");
     }
     Grid grid(static_cast<uint32_t>(rows.size()), static_cast<uint32_t>(rows[0].size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {

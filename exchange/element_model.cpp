@@ -10,6 +10,7 @@
 #include "exchange/atomic_file.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 namespace {
 
@@ -198,6 +199,11 @@ bool read_element_table(const std::string& path, ElementTable& table) {
     double values[8];
     while (std::fgets(line, sizeof line, file) != nullptr) {
         if (parse_element_line(line, values)) {
+            if (loaded.count == kMaxElements) {
+                std::fclose(file);
+                std::cerr << "Error: modeltoseismic.txt holds more than " << kMaxElements << " elements\n";
+                return false;
+            }
             append_element(loaded, values);
         }
     }

@@ -50,7 +50,8 @@ struct ElementTable {
 };
 
 // Reads modeltoseismic.txt by the reader's acceptance rules. Reports an unopenable file on stderr
-// ("Error opening modeltoseismic.txt: <reason>"); returns false when no element was accepted.
+// ("Error opening modeltoseismic.txt: <reason>"); returns false when no element was accepted, or
+// (with a line on stderr) when the file holds more than kMaxElements elements.
 bool read_element_table(const std::string& path, ElementTable& table);
 
 // The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"

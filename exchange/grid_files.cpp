@@ -13,6 +13,7 @@
 #include "exchange/atomic_file.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 static_assert(sizeof(float) == 4, "binary grids hold 32-bit floats");
 
@@ -80,6 +81,10 @@ bool read_grid_dims(const std::string& path, GridDims& dims) {
 }
 
 long read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values) {
+    // A damaged dimension file must not decide an allocation beyond any grid the programs write.
+    if (count > kMaxGridCells) {
+        return -1;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return -1;

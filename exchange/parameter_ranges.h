@@ -47,7 +47,8 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
 std::string check_finite_grid(const std::string& name, const double* values, std::size_t rows, std::size_t cols,
                               bool single_precision = false);
 
-// Limits on what an input file decides about memory.
-inline constexpr std::size_t kMaxTextGridCells = std::size_t(1) << 27; // cells of a text matrix
-inline constexpr std::size_t kMaxTextLineBytes = std::size_t(1) << 26; // characters of one line
-inline constexpr std::size_t kMaxElements = std::size_t(1) << 25;      // element lines of a model file
+// Limits on what an input file decides about memory: the cells of a grid read from a text matrix
+// or from a binary grid of a dimension file's size (2^28, the most the viewer displays; 1 GiB of
+// floats), and the elements of an element model file.
+inline constexpr std::size_t kMaxGridCells = std::size_t(1) << 28;
+inline constexpr std::size_t kMaxElements = std::size_t(1) << 25;
