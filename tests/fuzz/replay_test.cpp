@@ -83,7 +83,8 @@ TEST(FuzzFindings, TextMatrixPaddedBeyondTheGridLimitIsRefusedWithTheSizes) {
         load_text_grid(path);
         FAIL() << "not refused";
     } catch (const std::length_error& e) {
-        EXPECT_EQ(std::string(e.what()), path + " has 20001 rows of 15001 values, more than the " +
-                                             std::to_string(kMaxGridCells) + " cells a grid may hold");
+        EXPECT_EQ(std::string(e.what()), path + " has 20001 rows of 15001 values but holds 35001 numbers: padding "
+                                             "its short rows needs 3.00035e+08 cells, more than the limit of "
+                                             "1.18858e+06");
     }
 }
