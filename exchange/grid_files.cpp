@@ -179,15 +179,15 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
 
 std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols) {
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    // Converted and written a piece at a time: the file is the same as one block, without a second
+    // copy of a large grid in memory.
+    std::vector<unsigned char> bytes(std::min(count, kBinaryChunkFloats) * 4);
     AtomicFile output;
     const std::string open_failure = open_atomic_file(path, Durability::renamed, output);
     if (!open_failure.empty()) {
         return open_failure;
     }
     std::FILE* file = output.file;
-    // Converted and written a piece at a time: the file is the same as one block, without a second
-    // copy of a large grid in memory.
-    std::vector<unsigned char> bytes(std::min(count, kBinaryChunkFloats) * 4);
     int write_errno = 0;
     for (std::size_t start = 0; start < count && write_errno == 0; start += kBinaryChunkFloats) {
         const std::size_t n = std::min(kBinaryChunkFloats, count - start);
