@@ -76,15 +76,16 @@ TEST(FuzzFindings, DimensionFileCannotDecideAnAllocationBeyondTheGridLimit) {
     EXPECT_EQ(read_float_grid(path, 4, values), 4);
 }
 
-// A long first row and many short ones asked for a padded grid of 3e8 doubles.
+// A long first row over many short rows once asked for a padded grid of 2.56e8 doubles (2 GB,
+// padded_to_two_gigabytes.txt); padding may now need at most four cells per number plus 2^20.
 TEST(FuzzFindings, TextMatrixPaddedBeyondTheGridLimitIsRefusedWithTheSizes) {
     const std::string path = kSource + "/tests/data/fuzz/text_grid/wide_first_row_then_short_rows.txt";
     try {
         load_text_grid(path);
         FAIL() << "not refused";
     } catch (const std::length_error& e) {
-        EXPECT_EQ(std::string(e.what()), path + " has 20001 rows of 15001 values but holds 35001 numbers: padding "
-                                             "its short rows needs 3.00035e+08 cells, more than the limit of "
-                                             "1.18858e+06");
+        EXPECT_EQ(std::string(e.what()), path + " has 1100 rows of 1100 values but holds 2199 numbers: padding "
+                                             "its short rows needs 1.21e+06 cells, more than the limit of "
+                                             "1.05737e+06");
     }
 }
