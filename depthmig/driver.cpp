@@ -14,12 +14,15 @@
 
 #include "depthmig/modelling.h"
 #include "depthmig/noise.h"
+#include "depthmig/parameter_checks.h"
 #include "depthmig/pspi.h"
 #include "depthmig/smoothing.h"
 #include "depthmig/text_grid.h"
 #include "exchange/grid_files.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
+#include "exchange/seismic_parameters.h"
 
 namespace {
 
@@ -217,6 +220,17 @@ std::string write_grid_bin(const std::string& path, const Grid& grid) {
 }
 
 std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+    // A grid that is not finite fails the run before any output is replaced.
+    for (const auto& [grid, values] : {std::pair<ResultGrid, const Grid*>{ResultGrid::velocity_crop, &r.crops.impedance},
+                                       {ResultGrid::velocity_smoothed, &r.crops.velocity},
+                                       {ResultGrid::stack, &r.stack},
+                                       {ResultGrid::migrated_image, &r.migrated}}) {
+        const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, values->values.data(),
+                                                         values->rows, values->cols, true);
+        if (!not_finite.empty()) {
+            return {not_finite};
+        }
+    }
     std::vector<std::string> failures;
     const auto note = [&failures](const std::string& failure) {
         if (!failure.empty()) {
@@ -260,12 +274,14 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
     try {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
-        MigrationParameters params =
-            take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
+        const std::string params_path = processing_path(root, kSeismicParametersName);
+        const ParameterMap params_map = read_key_values(params_path);
+        MigrationParameters params = take_migration_parameters(params_map);
+        check_parameter_ranges(params, params_map, params_path);
         check_migration_parameters(params);
         normalise_migration_parameters(params);
-        const Grid velocity = load_text_grid(root + "/seismicprocessing/velocity.txt");
-        const Grid impedance = load_text_grid(root + "/seismicprocessing/impedance.txt");
+        const Grid velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
+        const Grid impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
         if (velocity.rows == 0 || impedance.rows == 0) {
             err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
             return 1;

@@ -52,7 +52,8 @@ MigrationResults run_migration_stages(const MigrationParameters& params, const G
                                       const Grid& impedance, std::vector<StageTime>* times = nullptr);
 
 // Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
-// fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written.
+// fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written; a grid
+// that is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
 std::vector<std::string> write_migration_outputs(const MigrationResults& results, const std::string& root);
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.

@@ -1,5 +1,6 @@
 // The migration driver run in a temporary working directory: the files it writes, its messages and
 // exit codes, every refused input, and an output that cannot be written.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,12 +132,13 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
         {"malformed DX", "DX = abc\n", nullptr, "Error: invalid stod argument\n"},
         {"malformed unused pad_vel", "pad_vel = 22oo\npad_dens = x\n", nullptr, "Error: invalid stod argument\n"},
         {"nt out of range", "nt = 99999999999\n", nullptr, "Error: stoi argument out of range\n"},
-        {"nt zero", "nt = 0\n", nullptr, "Error: nt must be at least 1, not 0\n"},
-        {"DT negative", "DT = -0.004\n", nullptr, "Error: DT must be a positive number, not -0.004\n"},
-        {"DZ zero", "DZ = 0\n", nullptr, "Error: DZ must be a positive number, not 0\n"},
-        {"pad_x negative", "pad_x = -3\n", nullptr, "Error: pad_x must not be negative, not -3\n"},
-        {"wavefield too large", "nt = 2000000000\npad_x = 1000000\n", nullptr,
-         "Error: the wavefields of nt = 2000000000 time samples by 2000024 padded traces (n_ref = 3) need ..."},
+        {"nt zero", "nt = 0\n", nullptr, "@nt = 0"},
+        {"DT negative", "DT = -0.004\n", nullptr, "@DT = -0.004"},
+        {"DZ zero", "DZ = 0\n", nullptr, "@DZ = 0"},
+        {"pad_x negative", "pad_x = -3\n", nullptr, "@pad_x = -3"},
+        {"nt beyond its range", "nt = 2000000000\n", nullptr, "@nt = 2000000000"},
+        {"wavefield too large", "nt = 1000000\npad_x = 100000\nn_ref = 1000\n", nullptr,
+         "Error: the wavefields of nt = 1000000 time samples by 200024 padded traces (n_ref = 1000) need ..."},
         {"impedance missing", "", [](const WorkDir& w) { fs::remove(w.file("impedance.txt")); },
          "Error: Could not load velocity.txt or impedance.txt\n"},
         {"velocity without numbers", "", [](const WorkDir& w) { write_text(w.file("velocity.txt"), "# none\n"); },
@@ -168,11 +170,9 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
          "must be a finite number of at most 3.40282e+38 in magnitude\n"},
         // A wavelet or noise filter longer than memory (a DT below the spacing of doubles near 0.05 s
         // never ended the wavelet's loop; a huge correlation length overflowed the kernel size).
-        {"wavelet too long", "DT = 1e-18\n", nullptr, "Error: the wavelet of DT = 1e-18 s needs ..."},
-        {"velocity error filter too wide", "V = 1e30\n", nullptr,
-         "Error: the Gaussian filter of V = 1e+30 cells needs ..."},
-        {"ambient noise filter too wide", "f0 = 1e-200\n", nullptr,
-         "Error: the Gaussian filter of 0.25 / (f0 DT) = 6.25e+201 cells needs ..."},
+        {"DT below its range", "DT = 1e-18\n", nullptr, "@DT = 1e-18"},
+        {"V beyond its range", "V = 1e30\n", nullptr, "@V = 1e30"},
+        {"f0 below its range", "f0 = 1e-200\n", nullptr, "@f0 = 1e-200"},
         {"non-finite impedance", "",
          [](const WorkDir& w) { write_grid_with_one_cell(w, "impedance.txt", 4e6, 7, 23, NAN); },
          "Error: impedance.txt holds nan at row 7, column 23 (counted from 0 at the top left); every impedance "
@@ -186,7 +186,13 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
         }
         const RunResult r = run(work);
         EXPECT_EQ(r.code, 1) << c.what;
-        if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {
+        if (c.message[0] == '@') {
+            // A refusal by the table of ranges: one line naming the file, the key and its text.
+            const std::string named = "/seismicprocessing/seisparams.txt: " + c.message.substr(1) + " is refused: ";
+            EXPECT_EQ(r.err.rfind("Error: ", 0), 0u) << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find(named), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        } else if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {
             const std::string start = c.message.substr(0, c.message.size() - 3);
             EXPECT_EQ(r.err.substr(0, start.size()), start) << c.what;
             EXPECT_NE(r.err.find(" bytes, more than the "), std::string::npos) << r.err;
