@@ -104,9 +104,9 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
         {parameters_field::dx, "12,5", "\"Horizontal Bin Size dx (m)\": \"12,5\" is not a number (write the decimal separator as a point"},
         {parameters_field::nt, "1000 samples", "\"Number of time samples (nt)\": \"1000 samples\" is not a number"},
         {parameters_field::noise_db, "garbage", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
-        {parameters_field::pad_vel, "0", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\": 0 is refused: pad_vel must be a number from 0.01 to 100000 m/s."},
+        {parameters_field::pad_vel, "0", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\": pad_vel = 0 is refused: pad_vel must be a number from 0.01 to 100000 m/s"},
         {parameters_field::bottom_dens, "-2300", "bottom_dens must be a number from"},
-        {parameters_field::n_ref, "5000", "n_ref must be a whole number from 1 to 1000."},
+        {parameters_field::n_ref, "5000", "n_ref = 5000 is refused: n_ref must be a whole number from 1 to 1000"},
     };
     for (const auto& c : cases) {
         ParametersDialogState s;
@@ -285,7 +285,8 @@ TEST_F(ShellTest, DisplayDialogRefusesGainAndCutoffThatAreNotNumbers) {
 TEST_F(ShellTest, UnusableFileValueIsShownInTheDialogAndStopsARun) {
     dir.write("seismicprocessing/seisparams.txt", "# Seismic Parameters Configuration\nDX = 15.00\nDZ = abc\npad_vel = 0\n");
     start();
-    EXPECT_EQ(app.startup_problem, "./seismicprocessing/seisparams.txt: DZ = abc is refused: the value of DZ is not a number.");
+    EXPECT_EQ(app.startup_problem.find("./seismicprocessing/seisparams.txt: DZ = abc is refused: DZ must be a number"), 0u)
+        << app.startup_problem;
     DialogFieldValues shown;
     platform.dialog_script = [&](int, DialogLogic& logic) {
         shown = logic.fill();
@@ -318,10 +319,10 @@ TEST(ParameterFileCheck, NamesTheFileTheKeyAndTheText) {
         const char* text;
         const char* problem;
     } cases[] = {
-        {"DZ = -3\n", "DZ = -3 is refused: DZ must be a number from 0.001 to 100000 m."},
-        {"DX = 12,5\n", "DX = 12,5 is refused: the value of DX is not a number."},
-        {"nt = 0\n", "nt = 0 is refused: nt must be a whole number from 1 to 1e+06."},
-        {"f0 = inf\n", "f0 = inf is refused: f0 must be a number from 0.01 to 10000 Hz."},
+        {"DZ = -3\n", "DZ = -3 is refused: DZ must be a number from 0.001 to 100000 m ("},
+        {"DX = 12,5\n", "DX = 12,5 is refused: DX must be a number from 0.001 to 100000 m ("},
+        {"nt = 0\n", "nt = 0 is refused: nt must be a whole number from 1 to 1e+06 ("},
+        {"f0 = inf\n", "f0 = inf is refused: f0 must be a number from 0.01 to 10000 Hz ("},
         {"DX = 0\nDX = 10\n", ""},      // the last line of a key counts
         {"# DX = 0\nadd_noise = 7\n", ""}, // comments and flags pass
     };
@@ -329,7 +330,10 @@ TEST(ParameterFileCheck, NamesTheFileTheKeyAndTheText) {
         const std::string path = dir.file("seisparams.txt");
         dir.write("seisparams.txt", c.text);
         const std::string problem = check_parameter_file(path);
-        EXPECT_EQ(problem, *c.problem ? path + ": " + c.problem : std::string()) << c.text;
+        if (*c.problem == '\0')
+            EXPECT_EQ(problem, "") << c.text;
+        else
+            EXPECT_EQ(problem.find(path + ": " + c.problem), 0u) << problem;
     }
 }
 

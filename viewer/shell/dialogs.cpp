@@ -163,7 +163,7 @@ std::string label_of(int id) {
 bool flag_set(double value) { return std::trunc(value) != 0.0; }
 
 // The refusal of one parameters-dialog field: "" when its text is one C-locale number (blanks
-// around it allowed) inside what the processing programs accept for its key.
+// around it allowed) inside the range the processing programs accept for its key.
 std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
     const std::string where = "\"" + label_of(field.id) + "\"";
     const std::string stripped = trim_text(text);

@@ -1,12 +1,12 @@
-// What the processing programs accept for each key of the parameter file, and the checks of the
-// file and of typed values against it, so that neither the dialog nor a hand edit can save what a
-// run refuses.
+// The checks of the parameter file and of typed values against the ranges the processing
+// programs accept (exchange/parameter_ranges.h), so that neither the dialog nor a hand edit
+// leads to a run that is refused.
 #pragma once
 
 #include <string>
 
-// "" when value is accepted for key (or key has no range), else "<where>: <text> is refused:
-// <key> must be a number from <lowest> to <highest> <unit>.".
+// "" when value is accepted for key (or key has no range), else "<where>: <key> = <text> is
+// refused: <key> must be a number from <lowest> to <highest> <unit> (<why>)".
 std::string parameter_value_refusal(const std::string& where, const std::string& key, double value,
                                     const std::string& text);
 
