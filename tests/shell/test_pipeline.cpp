@@ -283,3 +283,63 @@ TEST_F(ShellTest, MissingResultFileTakesReadyOutOfTheTitle) {
     EXPECT_EQ(app.missing_result, "./seismicprocessing/migrated_image.bin");
     EXPECT_EQ(window_title(app), "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Result Files Missing / Processing Required]");
 }
+
+// The migration's one warning line about raised velocities (as depthmig writes it) becomes a
+// sentence with the share; logs without it, or with other warnings, give none.
+TEST(VelocityFloorNotice, ShareReadFromTheMigrationLog) {
+    TempWorkDir dir;
+    const struct {
+        const char* log;
+        const char* notice;
+    } cases[] = {
+        {"PSPI migration...\nWarning: 3.21 % of the perturbed velocity cells were not positive; raised to 1100.0 m/s\n"
+         "Done\n",
+         "Velocity error: 3.21 % of the perturbed migration velocities were not positive and were raised to 1100.0 m/s "
+         "(half the smallest unperturbed velocity)."},
+        {"Warning: 0.00375 % of the perturbed velocity cells were not positive; raised to 750.0 m/s\r\n",
+         "Velocity error: 0.00375 % of the perturbed migration velocities were not positive and were raised to 750.0 "
+         "m/s (half the smallest unperturbed velocity)."},
+        {"Done\n", ""},
+        {"Warning: the stack is empty\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        dir.write("depthmig.log", c.log);
+        EXPECT_EQ(velocity_floor_notice(dir.file("depthmig.log")), c.notice) << c.log;
+    }
+    EXPECT_EQ(velocity_floor_notice(dir.file("missing.log")), "");
+}
+
+// After a run whose migration raised velocities the window says so below the plot; a change
+// that makes the results stale takes the notice away.
+TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareBelowThePlot) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", std::string("echo 'Warning: 3.21 % of the perturbed velocity cells were not positive; "
+                                        "raised to 1100.0 m/s'\n") + kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    EXPECT_NE(app.run_notice.find("3.21 % of the perturbed migration velocities"), std::string::npos);
+    EXPECT_TRUE(platform.messages.empty()) << "no box in the way";
+
+    auto dark_pixels_below_plot = [&] {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 600);
+        cairo_t* cr = cairo_create(surface);
+        paint(app, cr, 1280, 600);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int dark = 0;
+        for (int y = 570; y < 590; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu;
+                dark += p != 0xFFFFFFu && p != 0xDCDCDCu;
+            }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return dark;
+    };
+    EXPECT_GT(dark_pixels_below_plot(), 50);
+    mark_results_stale(app);
+    EXPECT_TRUE(app.run_notice.empty());
+    EXPECT_EQ(dark_pixels_below_plot(), 0);
+}

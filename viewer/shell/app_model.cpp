@@ -75,6 +75,7 @@ int half_structure_traces(const ViewerApp& app) {
 
 void mark_results_stale(ViewerApp& app) {
     app.view.results_valid = false;
+    app.run_notice.clear(); // it spoke of the results now stale
     ++app.stale_count;
 }
 

@@ -191,6 +191,13 @@ void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
     const SectionPaint painted = paint_main_window(cr, width, height, scene);
     if (painted.placed) store_plot_rect(app.view, painted.plot);
     app.missing_result = painted.missing_file;
+    if (app.startup_problem.empty() && !app.run_notice.empty() && app.view.results_valid) {
+        // The run's warning stays below the plot, out of the way, while its results are shown.
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 150.0 / 255.0, 80.0 / 255.0, 0.0);
+        draw_text(cr, app.run_notice, kDefaultFont, width / 2.0, height - 20.0, HAlign::centre, VAlign::middle);
+        cairo_restore(cr);
+    }
     if (!app.startup_problem.empty()) {
         // Below the plot when a section was drawn, else under the middle of the window.
         cairo_save(cr);

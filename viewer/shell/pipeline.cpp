@@ -1,7 +1,10 @@
 // The processing run: element export, the two stages with live waiting, then results and exports.
 #include "viewer/shell/pipeline.h"
 
+#include <cstdio>
 #include <fstream>
+
+#include "exchange/number_text.h"
 
 #include "exchange/result_files.h"
 #include "viewer/display/display_scene.h"
@@ -232,6 +235,33 @@ std::string last_log_line(const std::string& path) {
     return last;
 }
 
+std::string velocity_floor_notice(const std::string& log_path) {
+    std::ifstream in(log_path, std::ios::binary);
+    std::string line, notice;
+    while (std::getline(in, line)) {
+        if (line.rfind("Warning: ", 0) != 0) continue;
+        double share = 0.0, floor = 0.0;
+        int converted = 0;
+        {
+            ScopedCNumericLocale c_numbers;
+            converted = std::sscanf(line.c_str(),
+                                    "Warning: %lf %% of the perturbed velocity cells were not positive; raised to %lf m/s",
+                                    &share, &floor);
+        }
+        if (converted != 2) continue;
+        char text[256];
+        {
+            ScopedCNumericLocale c_numbers;
+            std::snprintf(text, sizeof text,
+                          "Velocity error: %.3g %% of the perturbed migration velocities were not positive and were "
+                          "raised to %.1f m/s (half the smallest unperturbed velocity).",
+                          share, floor);
+        }
+        notice = text;
+    }
+    return notice;
+}
+
 bool may_start_run(const ViewerApp& app) { return !app.running; }
 
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
@@ -247,6 +277,7 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     app.running = true;
     app.close_requested = false;
     update_title(app, platform);
+    app.startup_problem.clear(); // the file passed the check above
     const unsigned stale_at_start = app.stale_count;
 
     progress_step(platform, phase::gridding, 10);
@@ -282,6 +313,7 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     }
 
     show_run_results(app, platform, stale_at_start);
+    app.run_notice = velocity_floor_notice(kMigrationLog);
     platform.enable_workflow_menu(true);
     export_run_results(app, platform);
 

@@ -39,6 +39,11 @@ void progress_step(Platform& platform, const std::string& text, int percent);
 // 10 ms between rounds. Returns early when the window is being closed.
 void pump_for(ViewerApp& app, Platform& platform, int ms);
 
+// The migration's warning about raised velocities in its log, as a sentence for the window:
+// "3.2 % of the perturbed migration velocities were not positive and were raised to 1100.0 m/s
+// (half the smallest unperturbed velocity)."; "" when the log has no such line.
+std::string velocity_floor_notice(const std::string& log_path);
+
 enum class PipelineResult {
     completed,      // both stages ran and exited 0; results current and exported
     stage_failed,   // a stage could not start or exited non-zero; nothing marked or exported

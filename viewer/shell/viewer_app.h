@@ -52,6 +52,7 @@ struct ViewerApp {
     std::string missing_result;    // a displayed result file that is missing or short ("" none)
     std::string axis_ticks_text;   // the tick texts drawn, "vertical: ...; horizontal: ..."
     std::string startup_problem;   // why the parameter file is unusable, shown in the window ("" none)
+    std::string run_notice;        // what the last run warned about, shown below the plot while current
 };
 
 // "tessikseis v. 1.4.5 — [Status: ...]" for the current results_valid.
