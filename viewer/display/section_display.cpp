@@ -378,7 +378,7 @@ std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows
 
 std::string missing_result_text(const std::string& path) {
     return "The result file " + path +
-           " is missing or incomplete: run the seismic processing pipeline (Ctrl+R) to make it again.";
+           " is missing or incomplete:\nrun the seismic processing pipeline (Ctrl+R) to make it again.";
 }
 
 AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows,

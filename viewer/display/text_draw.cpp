@@ -38,6 +38,8 @@ void draw_text(cairo_t* cr, const std::string& text, const FontSpec& font, doubl
     if (text.empty()) return;
     cairo_save(cr);
     PangoLayout* layout = make_layout(cr, text, font);
+    // Lines of a text of several lines are centred on each other too.
+    if (h == HAlign::centre) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
     int w = 0, ht = 0;
     pango_layout_get_pixel_size(layout, &w, &ht);
     double dx = 0.0, dy = 0.0;

@@ -1,7 +1,18 @@
 // The window host over the viewer's logic.
 #include "viewer/platform/app_host.h"
 
-void AppHost::paint_main(cairo_t* cr, int width, int height) { paint(app_, cr, width, height); }
+void AppHost::paint_main(cairo_t* cr, int width, int height) {
+    const std::string title_before = window_title(app_);
+    paint(app_, cr, width, height);
+    // A result file found missing by this paint takes "Ready" out of the title.
+    const std::string title_after = window_title(app_);
+    if (title_after != title_before) platform_.set_title(title_after);
+    const std::string summary = paint_summary_text(app_);
+    if (summary != published_summary_) {
+        platform_.publish_paint_summary(summary);
+        published_summary_ = summary;
+    }
+}
 
 void AppHost::command(int id) { handle_command(app_, platform_, id); }
 

@@ -39,4 +39,5 @@ private:
     ViewerApp& app_;
     GtkPlatform& platform_;
     WellLogGeometry well_log_geometry_; // strip geometry of the well-log window
+    std::string published_summary_;      // what the last paint published of itself
 };

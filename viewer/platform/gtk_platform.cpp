@@ -451,6 +451,15 @@ void GtkPlatform::bring_to_front() {
     if (window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
 }
 
+void GtkPlatform::publish_paint_summary(const std::string& text) {
+    if (window_ == nullptr) return;
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    if (gdk_window == nullptr) return;
+    gdk_property_change(gdk_window, gdk_atom_intern_static_string("_TESSIK_PAINT"),
+                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(text.data()), static_cast<gint>(text.size()));
+}
+
 void GtkPlatform::set_title(const std::string& utf8_title) {
     if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), utf8_title.c_str());
 }

@@ -37,6 +37,9 @@ public:
     // Places the main window over the work area of its monitor and shows it.
     void show_main_window_over_work_area();
     GtkWidget* main_window() const { return window_; }
+    // Keeps text in the main window's X property _TESSIK_PAINT (UTF-8), where test drivers and
+    // accessibility tools can read what the last paint drew (axis ticks, messages).
+    void publish_paint_summary(const std::string& text);
     GtkWidget* client_area() const { return overlay_; }
     GtkWidget* layer_table_widget() const;
 

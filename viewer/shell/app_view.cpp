@@ -203,14 +203,31 @@ void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
         cairo_save(cr);
         cairo_set_source_rgb(cr, 170.0 / 255.0, 0.0, 0.0);
         draw_text(cr, parameter_problem_text(app.startup_problem), kDefaultFont, width / 2.0,
-                  painted.drawn ? height - 20.0 : height / 2.0 + 24.0, HAlign::centre, VAlign::middle);
+                  painted.drawn ? height - 4.0 : height / 2.0 + 40.0, HAlign::centre,
+                  painted.drawn ? VAlign::bottom : VAlign::middle);
         cairo_restore(cr);
     }
     app.axis_ticks_text = axis_ticks_text(painted);
 }
 
 std::string parameter_problem_text(const std::string& problem) {
-    return "The parameter file cannot be used: " + problem + " Correct it in Seismic Processing Parameters.";
+    // One line for the file, the key and the text found, one for the reason.
+    std::string shown = problem;
+    const std::size_t why = shown.find(" (");
+    if (why != std::string::npos) shown.replace(why, 1, "\n");
+    return "The parameter file cannot be used:\n" + shown + "\nCorrect it in Seismic Processing Parameters.";
+}
+
+std::string paint_summary_text(const ViewerApp& app) {
+    std::string text = app.axis_ticks_text;
+    if (!app.missing_result.empty()) text += "\nmissing: " + app.missing_result;
+    if (!app.startup_problem.empty()) {
+        std::string problem = parameter_problem_text(app.startup_problem);
+        std::replace(problem.begin(), problem.end(), '\n', ' ');
+        text += "\nproblem: " + problem;
+    }
+    else if (!app.run_notice.empty() && app.view.results_valid) text += "\nnotice: " + app.run_notice;
+    return text;
 }
 
 std::string axis_ticks_text(const SectionPaint& painted) {

@@ -99,6 +99,9 @@ std::string parameter_problem_text(const std::string& problem);
 // The axes of a paint as one line: "vertical: 0 m @60, 100 m @110,; horizontal: 8.6m @140, ...".
 struct SectionPaint;
 std::string axis_ticks_text(const SectionPaint& painted);
+// What the last paint drew besides the section, one item a line: the axes, then "missing: <file>",
+// "problem: <text>" and "notice: <text>" when drawn.
+std::string paint_summary_text(const ViewerApp& app);
 
 // Pointer input on the main window (client pixels); each applies its repaint through platform.
 void on_left_down(ViewerApp& app, Platform& platform, int x, int y, bool shift);
