@@ -234,6 +234,10 @@ TEST_F(Readouts, ReadoutAgreesWithTheAxesAtEveryTick) {
             for (const AxisTick& t : painted.horizontal_ticks) {
                 const double x = leading_number(at(t.pixel, mid_y)[0], "X: ");
                 EXPECT_NEAR(x, std::stod(t.text), 0.5 * x_pixel + 0.05) << t.text;
+                // The well log opened there shows the tick's trace.
+                const ReadoutInputs in{app.view, app.params, app.limits, app.model, dir.path};
+                EXPECT_EQ(std::lround(pointer_trace(app.files, in, t.pixel)),
+                          std::lround((std::stod(t.text) - 8.6) / 15.0)) << t.text;
             }
             for (const AxisTick& t : painted.vertical_ticks) {
                 const std::string s = at(mid_x, std::min(t.pixel, app.view.plot_top + app.view.plot_height - 1))[0];

@@ -77,13 +77,9 @@ void run_display_dialog(ViewerApp& app, Platform& platform) {
 void open_well_log(ViewerApp& app, Platform& platform) {
     int n = structure_traces_rounded(app);
     if (n < 1) n = 100;
-    const ViewState& v = app.view;
-    const double x0 = app.limits.min_structure_x;
-    double x1 = app.limits.max_structure_x;
-    if (x1 - x0 < 0.001) x1 = x0 + 1.0;
-    const double model_x = ((app.context_x - v.plot_left) - v.pan_x) /
-                               (v.plot_width / (x1 - x0) * static_cast<double>(v.zoom)) + x0;
-    double t = std::trunc((model_x - x0) / app.params.DX);
+    // The trace nearest to the context point, as the axes and the readout place traces.
+    const ReadoutInputs in{app.view, app.params, app.limits, app.model};
+    double t = std::round(pointer_trace(app.files, in, app.context_x));
     if (!std::isfinite(t)) t = 2;
     t = std::max(t, 2.0);
     t = std::min(t, static_cast<double>(n - 3));

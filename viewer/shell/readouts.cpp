@@ -160,6 +160,12 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     return texts;
 }
 
+double pointer_trace(FileCache& cache, const ReadoutInputs& in, int x) {
+    const GridDims grid = display_grid_size(cache, display_result_grid(static_cast<int>(in.view.display_type)), in, false);
+    const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, in.view.plot_top);
+    return (at.model_x - at.x0) / in.params.DX;
+}
+
 int trace_key_count(FileCache& cache, const ViewState& view, const SeismicParameters& params,
                     const StructureLimits& limits, const std::string& root) {
     const GridDims dims = cached_dims(cache, result_dims_path(root, ResultGrid::migrated_image));

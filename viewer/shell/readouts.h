@@ -30,6 +30,10 @@ int nearest_whole(double v);
 // The four status-bar texts for a pointer inside the plot.
 std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutInputs& in, int x, int y);
 
+// The trace position (fractional; trace k lies at min_structure_x + k DX) under client column x,
+// by the mapping of the axes and the readout.
+double pointer_trace(FileCache& cache, const ReadoutInputs& in, int x);
+
 // The number of traces the trace keys step through.
 int trace_key_count(FileCache& cache, const ViewState& view, const SeismicParameters& params,
                     const StructureLimits& limits, const std::string& root = ".");
