@@ -1,5 +1,6 @@
 // Status-bar readouts from the dimension and grid files, and their cache.
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
