@@ -2,6 +2,8 @@
 // and the markers it puts in the section.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "display_test_support.h"
@@ -186,3 +188,34 @@ TEST(DisplayWellLog, StripWithoutElementsIsPaddingAndGaps) {
 }
 
 } // namespace
+
+// The density track spans 1000 to 3000 kg/m3 and widens in steps of 500 kg/m3 to every density
+// of the column, so each curve value lies on the track and its labels name the ends.
+TEST(WellLogTracks, DensityScaleFitsTheValuesShown) {
+    const struct {
+        std::vector<double> densities;
+        double lo, hi;
+    } cases[] = {
+        {{2100.0, 2350.0, 2650.0}, 1000.0, 3000.0},
+        {{2000.0, 3200.0}, 1000.0, 3500.0},
+        {{800.0, 2500.0}, 500.0, 3000.0},
+        {{}, 1000.0, 3000.0},
+        {{2000.0, std::numeric_limits<double>::quiet_NaN()}, 1000.0, 3000.0},
+    };
+    for (const auto& c : cases) {
+        WellLogColumn column;
+        for (double d : c.densities) {
+            WellLogSample s;
+            s.density = d;
+            column.samples.push_back(s);
+        }
+        const TrackScale scale = density_track_scale(column);
+        EXPECT_DOUBLE_EQ(scale.lo, c.lo);
+        EXPECT_DOUBLE_EQ(scale.hi, c.hi);
+        for (double d : c.densities) {
+            if (std::isfinite(d)) {
+                EXPECT_TRUE(d >= scale.lo && d <= scale.hi) << d;
+            }
+        }
+    }
+}
