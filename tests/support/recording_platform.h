@@ -118,7 +118,11 @@ struct RecordingPlatform : Platform {
         calls.push_back("save_dialog " + t + " " + dir + " " + name + " " + ext);
         return save_answer;
     }
-    void open_document(const std::string& path) override { calls.push_back("open_document " + path); }
+    std::string open_document_error;                      // "" opens, else the reason returned
+    std::string open_document(const std::string& path) override {
+        calls.push_back("open_document " + path);
+        return open_document_error;
+    }
     bool run_dialog(int id, DialogLogic& logic) override {
         calls.push_back("dialog " + std::to_string(id));
         if (dialog_script) return dialog_script(id, logic);

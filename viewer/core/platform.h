@@ -78,7 +78,8 @@ struct Platform {
                                                         const std::string& initial_dir,
                                                         const std::string& proposed_name,
                                                         const std::string& default_ext) = 0;
-    virtual void open_document(const std::string& path) = 0;                        // default program
+    // Opens path with the desktop's default program: "" when started, else the reason it was not.
+    virtual std::string open_document(const std::string& path) = 0;
     // Runs dialog 171 or 172 modally over logic; true when it was closed with OK.
     virtual bool run_dialog(int dialog_id, DialogLogic& logic) { (void)dialog_id; (void)logic; return false; }
 

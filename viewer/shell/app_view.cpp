@@ -190,6 +190,9 @@ void apply_repaint(const ViewerApp& app, Platform& platform, const Repaint& r) {
         platform.invalidate_plot(v.plot_left, v.plot_top, v.plot_width, v.plot_height, r.erase);
     else if (r.area == Repaint::Area::client)
         platform.invalidate(r.erase);
+    else if (r.area == Repaint::Area::rects)
+        for (int i = 0; i < r.rect_count; ++i)
+            platform.invalidate_plot(r.rects[i].left, r.rects[i].top, r.rects[i].width, r.rects[i].height, r.erase);
 }
 
 void on_left_down(ViewerApp& app, Platform& platform, int x, int y, bool shift) {
