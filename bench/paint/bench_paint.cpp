@@ -21,6 +21,7 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/plot_raster.h"
 #include "viewer/display/section_display.h"
+#include "viewer/display/trace_display.h"
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
 
@@ -264,6 +265,62 @@ int main(int argc, char** argv) {
             apply_migration_mask(copy, dims.rows, dims.cols, model, limits, params, view.visible_layers);
         }, 5);
         std::printf("\nmigration mask build (%d x %d, 4 threads): %.1f ms\n", dims.rows, dims.cols, mask);
+    }
+
+    // Wiggle and variable-area traces over the migrated section's plot at 4 threads: drawn into
+    // the raster (the screen's path) alone and over the colour raster, and through cairo paths
+    // (the vector figures' path).
+    {
+        GridDims dims;
+        read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
+        std::vector<float> grid;
+        read_float_grid(dir + "/seismicprocessing/migrated_image.bin",
+                        static_cast<std::size_t>(dims.rows) * dims.cols, grid);
+        omp_set_num_threads(4);
+        const float normaliser = amplitude_normaliser(grid.data(), grid.size());
+        PlotRaster raster;
+        create_plot_raster(raster, plot.width, plot.height);
+        cairo_t* rcr = cairo_create(raster.surface);
+        std::printf("\ntraces of the migrated section (%d x %d) on the %d x %d plot, 4 threads (median, ms)\n",
+                    dims.rows, dims.cols, plot.width, plot.height);
+        std::printf("%-24s %6s %7s %10s %14s %12s\n", "style", "zoom", "traces", "into raster",
+                    "colour+traces", "cairo path");
+        for (float zoom : {1.0f, 2.0f, 8.0f}) {
+            TraceView tv;
+            tv.rows = dims.rows;
+            tv.cols = dims.cols;
+            tv.width = plot.width;
+            tv.height = plot.height;
+            tv.zoom = zoom;
+            tv.pan_x = static_cast<int>(plot.width / 2.0f * (1.0f - zoom));
+            tv.pan_y = static_cast<int>(plot.height / 2.0f * (1.0f - zoom));
+            const int drawn = static_cast<int>(select_traces(tv).traces.size());
+            for (TraceStyle style : {TraceStyle::wiggle, TraceStyle::variable_area, TraceStyle::colour_wiggle}) {
+                TracePaint tp;
+                tp.style = style;
+                tp.normaliser = normaliser;
+                tp.fill_rgb = lobe_fill_colour(5, false);
+                const double alone = median_ms([&] {
+                    fill_raster(raster, 0x00FFFFFFu);
+                    draw_traces(raster, grid.data(), tv, tp);
+                }, repeats);
+                const double through_cairo = median_ms([&] {
+                    fill_raster(raster, 0x00FFFFFFu);
+                    draw_traces(rcr, grid.data(), tv, tp);
+                    cairo_surface_flush(raster.surface);
+                }, 5);
+                const double both = median_ms([&] {
+                    fill_raster(raster, 0x00FFFFFFu);
+                    if (style_draws_raster(style))
+                        compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f, 5,
+                                               RasterView{zoom, tv.pan_x, tv.pan_y});
+                    draw_traces(raster, grid.data(), tv, tp);
+                }, repeats);
+                std::printf("%-24s %6.1f %7d %10.2f %14.2f %12.2f\n", kTraceStyleNames[static_cast<int>(style)],
+                            zoom, drawn, alone, both, through_cairo);
+            }
+        }
+        cairo_destroy(rcr);
     }
 
     cairo_destroy(cr);
