@@ -172,7 +172,7 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, in
 }
 
 void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
-                     float gmin, float gmax, float normaliser) {
+                     float gmin, float gmax, float normaliser, const char* caption = nullptr) {
     const int h = static_cast<int>(plot.height * 0.65);
     if (h < 1) return;
     const int x0 = plot.left + plot.width + 30;
@@ -208,8 +208,8 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
     draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
     draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
-    draw_text(cr, display_type == 2 ? "Impedance" : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
-              HAlign::centre, VAlign::bottom, 270.0);
+    if (!caption) caption = display_type == 2 ? "Impedance" : "Amplitude";
+    draw_text(cr, caption, kTitleFont, x0 + 77, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
@@ -345,7 +345,7 @@ void paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene) 
     cairo_restore(cr);
 }
 
-bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
+bool load_section(SectionScene& scene, LoadedSection& section) {
     ViewState& view = scene.view;
     DisplayCache& cache = scene.cache;
     const int display_type = (view.display_type >= 1 && view.display_type <= 4) ? view.display_type : 1;
@@ -421,6 +421,28 @@ bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
         normaliser = cache.stats_normaliser;
     }
 
+    section.display_type = display_type;
+    section.rows = rows;
+    section.cols = cols;
+    section.shown_rows = shown_rows;
+    section.count = count;
+    section.gmin = gmin;
+    section.gmax = gmax;
+    section.normaliser = normaliser;
+    section.grid = structural ? nullptr : cache.grid.data();
+    return true;
+}
+
+bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
+    ViewState& view = scene.view;
+    LoadedSection section;
+    if (!load_section(scene, section)) return false;
+    const int display_type = section.display_type;
+    const int rows = section.rows, cols = section.cols, shown_rows = section.shown_rows;
+    const std::size_t count = section.count;
+    const bool structural = display_type == 1;
+    const float gmin = section.gmin, gmax = section.gmax, normaliser = section.normaliser;
+
     const PlotRect plot = compute_plot_rect(width, height);
     store_plot_rect(view, plot);
     if (plot.width <= 0 || plot.height <= 0) return false;
@@ -429,7 +451,7 @@ bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
     if (!structural) draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, normaliser);
 
     const float gain = static_cast<float>(view.gain);
-    const float* grid = structural ? nullptr : cache.grid.data();
+    const float* grid = section.grid;
     switch (display_type) {
     case 1:
     case 2:
@@ -525,4 +547,19 @@ void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     draw_text(cr, format_text("VE: %.2fx", static_cast<double>(value)), kDefaultFont, x, y);
     cairo_restore(cr);
+}
+
+void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+                        int rows, int cols) {
+    draw_frame(cr, scene, plot, display_type, rows, cols);
+}
+
+void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+                             float gmin, float gmax, float amplitude_limit, const char* caption) {
+    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption);
+}
+
+float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
+    if (!section.grid || section.count == 0) return 1e-5f;
+    return whole_grid_normaliser(scene, section.grid, section.count);
 }

@@ -22,6 +22,35 @@ extern const char* const kDisplayTitles[4];
 // section, or, on a seismic display whose results are stale, the centred notice.
 void paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene);
 
+// The display grid of one paint as loaded (or reused) and measured.
+struct LoadedSection {
+    int display_type = 1;         // 1..4 (other values show display 1)
+    int rows = 0;                 // grid rows and columns
+    int cols = 0;
+    int shown_rows = 0;           // rows displayed (fewer on the stack past its cutoff)
+    std::size_t count = 0;        // rows * cols
+    float gmin = 0.0f;            // minimum, maximum and 98th-percentile |amplitude| of the
+    float gmax = 0.0f;            // displayed samples
+    float normaliser = 1e-5f;
+    const float* grid = nullptr;  // the cached display grid; none for the structural display
+};
+
+// Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
+// and the migration mask and takes the statistics. False when nothing of the section can be drawn.
+bool load_section(SectionScene& scene, LoadedSection& section);
+
+// The frame of the section (title, border, ticks and labels, vertical caption) around plot.
+void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+                        int rows, int cols);
+
+// The colour bar of displays 2 to 4 beside plot: labels +- amplitude_limit on displays 3 and 4,
+// the impedance range on display 2; caption nullptr for "Impedance" or "Amplitude".
+void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int display_type,
+                             float gmin, float gmax, float amplitude_limit, const char* caption = nullptr);
+
+// The normaliser the seismic raster uses: the 98th-percentile |amplitude| of the whole grid.
+float section_raster_normaliser(SectionScene& scene, const LoadedSection& section);
+
 // Loads the display grid, draws frame and colour bar and runs one renderer. Returns false when
 // nothing of the section could be drawn (no grid, or a client area too small).
 bool paint_section(cairo_t* cr, int width, int height, SectionScene& scene);
