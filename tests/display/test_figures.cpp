@@ -17,6 +17,7 @@
 #include "viewer/display/layer_legend.h"
 #include "viewer/display/plot_scale.h"
 #include "viewer/display/section_display.h"
+#include "viewer/display/section_shapes.h"
 #include "viewer/display/text_draw.h"
 
 namespace {
@@ -343,6 +344,66 @@ TEST(LayerLegend, SwatchesShowTheSchemesColours) {
     }
     // 30 numbered layers do not fit one column of 280 pixels: two columns.
     EXPECT_GT(layout.slots[29].x, layout.slots[0].x);
+}
+
+// The figure takes its elements from section_element_shapes: drawn into the screen's raster they
+// must give exactly the screen renderers' pixels, for every display and overlay mode.
+TEST(SectionShapes, SameElementsAsTheScreenRenderers) {
+    struct Case {
+        const char* name;
+        int display;
+        bool overlay, curtain, shutter;
+        std::size_t shapes; // expected count
+    } cases[] = {
+        {"structural", 1, false, false, false, 4},         // every layer from -1 up
+        {"impedance + overlay", 2, true, false, false, 3}, // the listed layers 24, -1 and 20
+        {"impedance", 2, false, false, false, 0},
+        {"migrated + overlay", 4, true, false, false, 3},
+        {"migrated, curtain", 4, false, true, false, 2},   // centres left of x 360: 240 and 160 px
+        {"migrated, shutter", 4, false, true, true, 3},    // centres below y 300: 440, 480, 460 px
+        {"stack + overlay", 3, true, false, false, 0},     // the stack takes no overlay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureScene fs(c.display);
+        // Elements clear of the divider lines (x 360, y 300) and of the exaggeration label.
+        DemModel& model = fs.parts.model;
+        model.main.resize(1);
+        add_element(model.main, 300.0, 100.0, 20.0, 24);  // listed
+        add_element(model.main, 500.0, 40.0, 20.0, 3);    // not listed: structural display only
+        add_element(model.main, 700.0, 110.0, 20.0, -15); // box wall, not listed: never drawn
+        add_element(model.main, 200.0, 30.0, 15.0, -1);   // listed, drawn everywhere
+        model.footwall.resize(1);
+        add_element(model.footwall, 600.0, 35.0, 20.0, 20);
+        model.has_footwall = true;
+        fs.parts.view.dem_overlay = c.overlay;
+        fs.parts.view.curtain_enabled = c.curtain;
+        fs.parts.view.curtain_vertical = c.shutter;
+
+        ClientSurface with(1000, 700), without(1000, 700);
+        ASSERT_TRUE(paint_section(with.cr, 1000, 700, fs.parts.scene));
+        DemModel saved = model;
+        model = DemModel{};
+        model.main.resize(1);
+        ASSERT_TRUE(paint_section(without.cr, 1000, 700, fs.parts.scene));
+        model = saved;
+
+        const PlotRect plot = compute_plot_rect(1000, 700);
+        PlotRaster raster;
+        ASSERT_TRUE(create_plot_raster(raster, plot.width, plot.height));
+        for (int y = 0; y < plot.height; ++y)
+            for (int x = 0; x < plot.width; ++x) raster_pixel(raster, x, y) = without.pixel(plot.left + x, plot.top + y);
+        cairo_surface_mark_dirty(raster.surface);
+        const ElementMapping map = element_mapping(fs.parts.scene, fs.cols, plot);
+        const std::vector<ElementShape> shapes = section_element_shapes(fs.parts.scene, map, c.display, plot);
+        draw_element_shapes(raster, shapes);
+        long differing = 0;
+        for (int y = 0; y < plot.height; ++y)
+            for (int x = 0; x < plot.width; ++x)
+                differing += (raster_pixel(raster, x, y) & 0x00FFFFFFu) != with.pixel(plot.left + x, plot.top + y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(shapes.size(), c.shapes);
+    }
 }
 
 #ifdef TESSIK_EXAMPLES_DIR

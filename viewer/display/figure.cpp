@@ -19,6 +19,7 @@
 #include "viewer/display/layer_legend.h"
 #include "viewer/display/plot_raster.h"
 #include "viewer/display/section_display.h"
+#include "viewer/display/section_shapes.h"
 #include "viewer/display/text_draw.h"
 #include "viewer/display/well_log.h"
 
@@ -203,30 +204,6 @@ void draw_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, const Plo
     cairo_restore(cr);
 }
 
-void add_shapes(std::vector<ElementShape>& shapes, const SectionScene& scene, const ElementMapping& map,
-                const std::vector<DemElement>& elements, int alpha, bool all_model_layers) {
-    const ViewState& view = scene.view;
-    for (std::size_t i = 1; i < elements.size(); ++i) {
-        const DemElement& e = elements[i];
-        if (!layer_listed(view.visible_layers, e.layer_id) && !(all_model_layers && e.layer_id >= -1)) continue;
-        shapes.push_back(element_shape(map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
-    }
-}
-
-// The elements on the model side of the curtain or shutter divider at q plot pixels.
-void add_divided_shapes(std::vector<ElementShape>& shapes, const SectionScene& scene, const ElementMapping& map,
-                        const std::vector<DemElement>& elements, int alpha, bool shutter, int q) {
-    const ViewState& view = scene.view;
-    for (std::size_t i = 1; i < elements.size(); ++i) {
-        const DemElement& e = elements[i];
-        const PixelPoint c = element_to_pixel(map, e);
-        const bool model_side = shutter ? c.y > static_cast<float>(q) : c.x <= static_cast<float>(q);
-        if (!model_side) continue;
-        if (!layer_listed(view.visible_layers, e.layer_id) && e.layer_id < -1) continue;
-        shapes.push_back(element_shape(map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
-    }
-}
-
 float exaggeration_of(const ElementMapping& map) {
     return std::fabs(map.scale_x) <= 1e-6f ? 1.0f : map.scale_y / map.scale_x;
 }
@@ -238,8 +215,7 @@ void draw_plot_content(cairo_t* cr, SectionScene& scene, const LoadedSection& se
     const ViewState& view = scene.view;
     const int display = section.display_type;
     const ElementMapping map = element_mapping(scene, section.cols, plot);
-    const int alpha = std::clamp(view.overlay_alpha, 0, 255);
-    std::vector<ElementShape> shapes;
+    const std::vector<ElementShape> shapes = section_element_shapes(scene, map, display, plot);
     cairo_save(cr);
     cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
     cairo_clip(cr);
@@ -249,12 +225,6 @@ void draw_plot_content(cairo_t* cr, SectionScene& scene, const LoadedSection& se
 
     if (display <= 2) {
         if (view.seismic_view_requested && section.grid) draw_impedance_image(cr, scene, section, plot);
-        if (!view.seismic_view_requested || view.dem_overlay) {
-            const int a = view.seismic_view_requested ? alpha : 255;
-            const bool all = !view.seismic_view_requested;
-            if (scene.model.has_footwall) add_shapes(shapes, scene, map, scene.model.footwall, a, all);
-            add_shapes(shapes, scene, map, scene.model.main, a, all);
-        }
         draw_shapes(cr, shapes, plot);
         draw_trace_markers(cr, scene, plot, section.cols, MarkerRenderer::model);
         draw_exaggeration_label(cr, plot, exaggeration_of(map));
@@ -272,16 +242,13 @@ void draw_plot_content(cairo_t* cr, SectionScene& scene, const LoadedSection& se
     paint.fill_rgb = lobe_fill_colour(view.seismic_colour_map, options.lobes_in_map_colour);
     draw_traces(cr, section.grid, trace_view(view, section.shown_rows, section.cols, plot), paint);
 
+    draw_shapes(cr, shapes, plot);
     const bool divided = display == 4 && view.curtain_enabled;
     MarkerRenderer renderer = MarkerRenderer::seismic;
     if (divided) {
         const bool shutter = view.curtain_vertical;
         const int p = std::clamp(shutter ? view.curtain_pos_v : view.curtain_pos_h, 0, 100);
-        const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
-                                       static_cast<float>(shutter ? plot.height : plot.width));
-        add_divided_shapes(shapes, scene, map, scene.model.main, alpha, shutter, q);
-        if (scene.model.has_footwall) add_divided_shapes(shapes, scene, map, scene.model.footwall, alpha, shutter, q);
-        draw_shapes(cr, shapes, plot);
+        const int q = curtain_divider_px(view, plot);
         if (p >= 1 && p <= 99) {
             cairo_save(cr);
             cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
@@ -297,11 +264,6 @@ void draw_plot_content(cairo_t* cr, SectionScene& scene, const LoadedSection& se
             cairo_restore(cr);
         }
         renderer = MarkerRenderer::curtain;
-    } else if (view.dem_overlay && display == 4) {
-        // The overlay's order: main elements, then the footwall.
-        add_shapes(shapes, scene, map, scene.model.main, alpha, false);
-        if (scene.model.has_footwall) add_shapes(shapes, scene, map, scene.model.footwall, alpha, false);
-        draw_shapes(cr, shapes, plot);
     }
     draw_trace_markers(cr, scene, plot, section.cols, renderer);
     if (display == 4) draw_exaggeration_label(cr, plot, exaggeration_of(map));
