@@ -19,6 +19,7 @@
 #include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
 #include "viewer/display/colour_maps.h"
+#include "viewer/display/figure.h"
 #include "viewer/display/plot_raster.h"
 #include "viewer/display/section_display.h"
 #include "viewer/display/trace_display.h"
@@ -321,6 +322,31 @@ int main(int argc, char** argv) {
             }
         }
         cairo_destroy(rcr);
+    }
+
+    // Figure files of the structural model and the migrated section: time to write and size.
+    {
+        omp_set_num_threads(4);
+        std::printf("\nfigures (4 threads): ms to write, bytes\n");
+        for (int display : {1, 4}) {
+            for (const char* name : {"figure.png", "figure.pdf", "figure.svg"}) {
+                ViewState view;
+                DisplayCache cache;
+                SectionScene scene{view, model, params, limits, layers, cache};
+                scene.work_dir = dir;
+                view.display_type = display;
+                view.results_valid = true;
+                view.seismic_view_requested = display != 1;
+                const std::string path = dir + "/" + name;
+                const FigureSize size{250.0, 150.0, true, 300.0};
+                std::string error;
+                const double ms = median_ms([&] { error = write_figure(path, size, scene, FigureOptions{}); }, 3);
+                std::error_code ec;
+                const auto bytes = std::filesystem::file_size(path, ec);
+                std::printf("display %d, 250 x 150 mm %-12s %10.1f %12lld%s%s\n", display, name, ms,
+                            ec ? -1LL : static_cast<long long>(bytes), error.empty() ? "" : "  ", error.c_str());
+            }
+        }
     }
 
     cairo_destroy(cr);
