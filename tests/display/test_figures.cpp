@@ -223,6 +223,7 @@ TEST(FigureDrawing, WiggleStylesReplaceOrOverlayTheRaster) {
     // The variable-area figure is black and white; colour density has colour.
     for (TraceStyle style : {TraceStyle::colour_density, TraceStyle::variable_area, TraceStyle::colour_wiggle}) {
         FigureScene fs(4);
+        fs.parts.view.seismic_colour_map = 0; // red - white - blue: only zero is grey
         ClientSurface client(1000, 700);
         FigureOptions options;
         options.trace_style = style;
@@ -403,6 +404,74 @@ TEST(SectionShapes, SameElementsAsTheScreenRenderers) {
                 differing += (raster_pixel(raster, x, y) & 0x00FFFFFFu) != with.pixel(plot.left + x, plot.top + y);
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(shapes.size(), c.shapes);
+    }
+}
+
+// Where samples land: on a layout where every sample centre falls on a pixel centre, the figure
+// (each sample's colour over its cell) and the screen (bilinear between samples) agree exactly at
+// those pixels, at zoom 1 and zoomed and panned.
+TEST(FigureDrawing, SamplesLandWhereTheScreenPutsThem) {
+    struct Case {
+        const char* name;
+        int display, rows, cols;
+        float zoom;
+        int pan_x, pan_y;
+        double px_per_trace, px_per_row; // pixel step between sample centres
+        double first_x, first_y;         // pixel of sample (0, 0)
+    } cases[] = {
+        // The 721 x 601 plot: (721 - 1) / (61 - 1) = 12 pixels a trace, 600 / 40 = 15 a row.
+        {"stack", 3, 41, 61, 1.0f, 0, 0, 12.0, 15.0, 0.0, 0.0},
+        {"stack zoomed", 3, 41, 61, 2.0f, -100, -50, 24.0, 30.0, -100.0, -50.0},
+        // Impedance: the last column at (cols - 1) / cols of the width, 720 / 60 = 12 pixels; 11
+        // rows of 15 m over the 150 m structure, 60 pixels each.
+        {"impedance", 2, 11, 60, 1.0f, 0, 0, 12.0, 60.0, 0.0, 0.0},
+        {"impedance zoomed", 2, 11, 60, 2.0f, -96, -120, 24.0, 120.0, -96.0, -120.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureScene fs(c.display, c.rows, c.cols);
+        fs.parts.view.seismic_colour_map = 3; // greyscale
+        fs.parts.view.zoom = c.zoom;
+        fs.parts.view.pan_x = c.pan_x;
+        fs.parts.view.pan_y = c.pan_y;
+        ClientSurface screen(1001, 701), figure(1001, 701);
+        ASSERT_TRUE(paint_section(screen.cr, 1001, 701, fs.parts.scene));
+        ASSERT_TRUE(draw_figure(figure.cr, 1001, 701, fs.parts.scene, FigureOptions{}));
+        const PlotRect plot = compute_plot_rect(1001, 701);
+        ASSERT_EQ(plot.width, 721);
+        auto inside = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < plot.width && y < plot.height &&
+                   !(x >= plot.width - 100 && y >= plot.height - 40); // the exaggeration label
+        };
+        auto centre_x = [&](int k) { return static_cast<int>(c.first_x + k * c.px_per_trace); };
+        auto centre_y = [&](int r) { return static_cast<int>(c.first_y + r * c.px_per_row); };
+        // A cell's edges lie halfway between sample centres: one pixel short of halfway the
+        // figure still shows the sample, one pixel past it the neighbour.
+        const int in_x = static_cast<int>(c.px_per_trace / 2) - 1, out_x = in_x + 2;
+        const int in_y = static_cast<int>(c.px_per_row / 2) - 1, out_y = in_y + 2;
+        int compared = 0, differing = 0, misplaced_edges = 0;
+        for (int r = 0; r < c.rows; ++r) {
+            for (int k = 0; k < c.cols; ++k) {
+                const int x = centre_x(k), y = centre_y(r);
+                if (!inside(x, y)) continue;
+                ++compared;
+                const std::uint32_t sample = figure.pixel(plot.left + x, plot.top + y);
+                differing += screen.pixel(plot.left + x, plot.top + y) != sample;
+                if (k + 1 < c.cols && inside(x + out_x, y) && inside(centre_x(k + 1), y)) {
+                    misplaced_edges += figure.pixel(plot.left + x + in_x, plot.top + y) != sample;
+                    misplaced_edges += figure.pixel(plot.left + x + out_x, plot.top + y) !=
+                                       figure.pixel(plot.left + centre_x(k + 1), plot.top + y);
+                }
+                if (r + 1 < c.rows && inside(x, y + out_y) && inside(x, centre_y(r + 1))) {
+                    misplaced_edges += figure.pixel(plot.left + x, plot.top + y + in_y) != sample;
+                    misplaced_edges += figure.pixel(plot.left + x, plot.top + y + out_y) !=
+                                       figure.pixel(plot.left + x, plot.top + centre_y(r + 1));
+                }
+            }
+        }
+        EXPECT_GT(compared, 150);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(misplaced_edges, 0);
     }
 }
 

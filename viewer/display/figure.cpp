@@ -65,7 +65,10 @@ bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, c
 }
 
 // Paints the grid image so that the centre of sample (r, c) lands where the screen raster puts
-// the sample: pixel centre x0 + c * kx across, y0 + r * ky down (plot pixels).
+// the sample: pixel centre x0 + c * kx across, y0 + r * ky down (plot pixels). Each sample keeps
+// its own colour over its cell: a smoothing filter would blend colours, not amplitudes, and on
+// the diverging maps the white of a zero crossing between a red and a black sample would turn
+// dark red. The viewer of a vector file is told the same (no interpolation).
 void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx, double y0, double ky,
                       cairo_extend_t extend) {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface);
@@ -73,7 +76,7 @@ void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx,
     // Pattern space from plot pixels: u = (x - x0) / kx + 0.5.
     cairo_matrix_init(&m, 1.0 / kx, 0.0, 0.0, 1.0 / ky, 0.5 - x0 / kx, 0.5 - y0 / ky);
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, extend);
     cairo_set_source(cr, pattern);
     cairo_paint(cr);
