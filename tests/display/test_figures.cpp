@@ -210,9 +210,13 @@ TEST(FigureFiles, FailedWriteNamesTheFileAndKeepsTheOldOne) {
     EXPECT_NE(write_figure(fs.path("no/such/dir/f.png"), {1000, 700, false, 300}, fs.parts.scene, {}).find("no/such/dir/f.png"),
               std::string::npos);
     EXPECT_NE(write_figure(fs.path("f.jpg"), {1000, 700, false, 300}, fs.parts.scene, {}), "");
-    // A display with nothing to draw (no grid files) leaves an earlier figure as it was.
+    // A display with nothing to draw (stale results, no grid files) leaves an earlier figure as it was.
     const std::string kept = fs.path("kept.pdf");
     std::ofstream(kept) << "earlier figure";
+    fs.parts.show_display(4, false);
+    EXPECT_NE(write_figure(kept, {1000, 700, false, 300}, fs.parts.scene, {}), "");
+    EXPECT_EQ(read_file(kept), "earlier figure");
+    fs.parts.show_display(4, true);
     std::filesystem::remove(fs.dir.path + "/seismicprocessing/migrated_dim.txt");
     EXPECT_NE(write_figure(kept, {1000, 700, false, 300}, fs.parts.scene, {}), "");
     EXPECT_EQ(read_file(kept), "earlier figure");

@@ -412,6 +412,8 @@ std::string figure_canvas(const FigureSize& size, FigureFormat format, FigureCan
 }
 
 bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, const FigureOptions& options) {
+    // Stale results show the notice on screen, not a section.
+    if (scene.view.seismic_view_requested && !scene.view.results_valid) return false;
     LoadedSection section;
     if (!load_section(scene, section)) return false;
     const ViewState& view = scene.view;
