@@ -10,6 +10,8 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/inspection.h"
+#include "viewer/display/layer_legend.h"
+#include "viewer/display/plot_scale.h"
 #include "viewer/display/text_draw.h"
 #include "viewer/display/well_log.h"
 
@@ -160,7 +162,7 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
 }
 
 void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                     float gmin, float gmax, float normaliser) {
+                     float gmin, float gmax, float normaliser, const char* caption = nullptr) {
     const int h = static_cast<int>(plot.height * 0.65);
     if (h < 1) return;
     const int x0 = plot.left + plot.width + 30;
@@ -196,8 +198,8 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
     draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
     draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
-    draw_text(cr, display_type == DisplayType::impedance ? "Impedance" : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
-              HAlign::centre, VAlign::bottom, 270.0);
+    if (!caption) caption = display_type == DisplayType::impedance ? "Impedance" : "Amplitude";
+    draw_text(cr, caption, kTitleFont, x0 + 77, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
@@ -243,12 +245,23 @@ void add_element_set(std::vector<ElementShape>& shapes, const SectionScene& scen
 
 RasterView raster_view(const ViewState& view) { return {view.zoom, view.pan_x, view.pan_y}; }
 
-// The seismic raster shared by the seismic and curtain renderers.
+// The seismic raster shared by the seismic and curtain renderers, and the traces of the view's
+// style over it (or on white instead of it).
 void compute_section_raster(SectionScene& scene, RasterCanvas& canvas, const float* grid,
                             std::size_t grid_count, int rows, int cols, float gain, int colour_map) {
     const float normaliser = whole_grid_normaliser(scene, grid, grid_count);
-    compute_seismic_raster(canvas.raster, grid, rows, cols, normaliser, gain, colour_map,
-                           raster_view(scene.view));
+    const TraceStyle style = scene.view.trace_style;
+    if (style_draws_raster(style))
+        compute_seismic_raster(canvas.raster, grid, rows, cols, normaliser, gain, colour_map,
+                               raster_view(scene.view));
+    if (!style_draws_traces(style)) return;
+    TracePaint paint;
+    paint.style = style;
+    paint.gain = gain;
+    paint.normaliser = normaliser;
+    paint.fill_rgb = lobe_fill_colour(colour_map, scene.view.lobes_in_map_colour);
+    const PlotRect plot{0, 0, canvas.raster.width, canvas.raster.height};
+    draw_traces(canvas.raster, grid, section_trace_view(scene.view, rows, cols, plot), paint);
 }
 
 float exaggeration(const ElementMapping& map) {
@@ -306,6 +319,11 @@ void render_divided_section(cairo_t* cr, SectionScene& scene, const float* grid,
     if (view.display_type == DisplayType::migrated) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
     draw_inspected_rings(canvas.cr, scene, map);
     copy_canvas(cr, canvas, plot);
+}
+
+DisplayType shown_display_type(const ViewState& view) {
+    const int n = static_cast<int>(view.display_type);
+    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
 }
 
 // The display's grid size: its dimension file, or, for the structural display and while the
@@ -377,13 +395,13 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 }
 
 // The renderer of the display type and the curtain setting.
-void render_section(cairo_t* cr, SectionScene& scene, DisplayType type, const PlotRect& plot, int rows,
-                    int shown_rows, int cols) {
+void render_section(cairo_t* cr, SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
     const ViewState& view = scene.view;
-    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const int rows = section.rows, shown_rows = section.shown_rows, cols = section.cols;
+    const std::size_t count = section.count;
     const float gain = static_cast<float>(view.gain);
-    const float* grid = type == DisplayType::structural ? nullptr : scene.cache.grid.data();
-    switch (type) {
+    const float* grid = section.grid;
+    switch (section.display_type) {
     case DisplayType::structural:
         render_model_section(cr, scene, grid, shown_rows, cols, plot, 0.0f, 0.0f);
         break;
@@ -404,11 +422,6 @@ void render_section(cairo_t* cr, SectionScene& scene, DisplayType type, const Pl
                                    view.curtain_pos_h);
         break;
     }
-}
-
-DisplayType shown_display_type(const ViewState& view) {
-    const int n = static_cast<int>(view.display_type);
-    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
 }
 
 } // namespace
@@ -433,29 +446,65 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
     return SectionPaint{};
 }
 
-SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
-    SectionPaint painted;
+bool load_section(SectionScene& scene, LoadedSection& section) {
     const DisplayType type = shown_display_type(scene.view);
     const bool structural = type == DisplayType::structural;
     int rows = 0, cols = 0;
-    if (!section_size(scene, type, rows, cols)) return painted;
-    if (!structural && !load_section_grid(scene, type, rows, cols)) return painted;
+    if (!section_size(scene, type, rows, cols)) return false;
+    if (!structural && !load_section_grid(scene, type, rows, cols)) return false;
 
     const int shown_rows = shown_section_rows(scene, type, rows);
     if (type == DisplayType::migrated && scene.view.layer_mask)
         apply_cached_migration_mask(scene, scene.cache.grid, rows, cols);
     if (!structural) grid_statistics(scene, shown_rows, cols);
 
-    painted.plot = compute_plot_rect(width, height);
+    section.display_type = type;
+    section.rows = rows;
+    section.cols = cols;
+    section.shown_rows = shown_rows;
+    section.count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    section.gmin = structural ? 0.0f : scene.cache.stats_min;
+    section.gmax = structural ? 0.0f : scene.cache.stats_max;
+    section.normaliser = structural ? 1e-5f : scene.cache.stats_normaliser;
+    section.grid = structural ? nullptr : scene.cache.grid.data();
+    return true;
+}
+
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height) {
+    const PlotRect fitted = compute_plot_rect(width, height);
+    // The stack's vertical axis is time: it keeps the fitted scale.
+    if (scene.view.plot_scale_mode != PlotScaleMode::true_scale || section.display_type == DisplayType::stack)
+        return fitted;
+    double width_m = 1.0, height_m = 1.0;
+    section_extent_m(scene, section.cols, width_m, height_m);
+    return plot_scale(fitted, width_m, height_m, PlotScaleMode::true_scale).plot;
+}
+
+bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_width) {
+    x = plot.left + plot.width + 20.0;
+    box_width = width - x - 8.0;
+    return box_width >= 40.0 && plot.height >= 60;
+}
+
+SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
+    SectionPaint painted;
+    LoadedSection section;
+    if (!load_section(scene, section)) return painted;
+    const DisplayType type = section.display_type;
+    const bool structural = type == DisplayType::structural;
+
+    painted.plot = section_plot_rect(scene, section, width, height);
     painted.placed = true;
     const PlotRect& plot = painted.plot;
     if (plot.width <= 0 || plot.height <= 0) return painted;
 
-    draw_frame(cr, scene, plot, type, shown_rows, cols);
-    if (!structural)
-        draw_colour_bar(cr, scene, plot, type, scene.cache.stats_min, scene.cache.stats_max,
-                        scene.cache.stats_normaliser);
-    render_section(cr, scene, type, plot, rows, shown_rows, cols);
+    draw_frame(cr, scene, plot, type, section.shown_rows, section.cols);
+    if (!structural) draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
+    double legend_x = 0.0, legend_width = 0.0;
+    if (structural && !scene.view.seismic_view_requested && layer_legend_box(plot, width, legend_x, legend_width))
+        draw_layer_legend(cr, layer_legend_entries(scene.model, scene.view, true), legend_x, plot.top, legend_width,
+                          plot.height);
+    render_section(cr, scene, section, plot);
     painted.drawn = true;
     return painted;
 }
@@ -531,4 +580,31 @@ void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     draw_text(cr, format_text("VE: %.2fx", static_cast<double>(value)), kDefaultFont, x, y);
     cairo_restore(cr);
+}
+
+void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                        int rows, int cols) {
+    draw_frame(cr, scene, plot, display_type, rows, cols);
+}
+
+void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                             float gmin, float gmax, float amplitude_limit, const char* caption) {
+    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption);
+}
+
+float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
+    if (!section.grid || section.count == 0) return 1e-5f;
+    return whole_grid_normaliser(scene, section.grid, section.count);
+}
+
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
+    TraceView t;
+    t.rows = rows;
+    t.cols = cols;
+    t.width = plot.width;
+    t.height = plot.height;
+    t.zoom = view.zoom;
+    t.pan_x = view.pan_x;
+    t.pan_y = view.pan_y;
+    return t;
 }

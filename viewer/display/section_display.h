@@ -10,6 +10,7 @@
 
 #include "viewer/display/display_scene.h"
 #include "viewer/display/plot_raster.h"
+#include "viewer/display/trace_display.h"
 
 inline constexpr const char* kNotProcessedText =
     "Changes detected in parameters or selected increment: The seismic processing pipeline has not "
@@ -29,6 +30,47 @@ struct SectionPaint {
 // Everything in the client area of width x height pixels (plot, frame, overlays, loupe): the
 // section, or, on a seismic display whose results are stale, the centred notice.
 SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene);
+
+// The display grid of one paint as loaded (or reused) and measured: what the screen and the
+// figures draw from.
+struct LoadedSection {
+    DisplayType display_type = DisplayType::structural; // the display shown (unknown types show 1)
+    int rows = 0;                 // grid rows and columns
+    int cols = 0;
+    int shown_rows = 0;           // rows displayed (fewer on the stack past its cutoff)
+    std::size_t count = 0;        // rows * cols
+    float gmin = 0.0f;            // minimum, maximum and 98th-percentile |amplitude| of the
+    float gmax = 0.0f;            // displayed samples
+    float normaliser = 1e-5f;
+    const float* grid = nullptr;  // the cached display grid; none for the structural display
+};
+
+// Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
+// and the migration mask and takes the statistics. False when nothing of the section can be drawn.
+bool load_section(SectionScene& scene, LoadedSection& section);
+
+// The plot rectangle of a client area or figure of width x height: fitted, or at true scale
+// (vertical exaggeration 1, not on the time axis of the stack) shrunk inside the fitted one.
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height);
+
+// The frame of the section (title, border, ticks and labels, vertical caption) around plot.
+void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                        int rows, int cols);
+
+// The colour bar of displays 2 to 4 beside plot: labels +- amplitude_limit on displays 3 and 4,
+// the impedance range on display 2; caption nullptr for "Impedance" or "Amplitude".
+void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                             float gmin, float gmax, float amplitude_limit, const char* caption = nullptr);
+
+// The normaliser the seismic raster uses: the 98th-percentile |amplitude| of the whole grid.
+float section_raster_normaliser(SectionScene& scene, const LoadedSection& section);
+
+// The traces of the section as its seismic raster maps them under the view's zoom and pan.
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot);
+
+// Where the structural display's layer legend goes beside plot in a client area or figure
+// width pixels wide; false when the right margin is too narrow for it.
+bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_width);
 
 // Loads the display grid, draws frame and colour bar and runs one renderer. drawn is false when
 // nothing of the section could be drawn (no grid, or a client area too small).
