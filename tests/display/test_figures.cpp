@@ -530,3 +530,91 @@ TEST(FigureFiles, VectorFilesOfTheDefaultExampleStayUnderTwoMegabytes) {
 #endif
 
 } // namespace
+
+namespace {
+
+// The screen paint of the migrated section in each style: the styles without the colour raster
+// leave the plot black and white (black lobes), the others in colour; traces reach only the
+// stack and the migrated section, and follow the curtain (the model side keeps its elements).
+TEST(ScreenTraceStyle, StylesDrawOrSkipTheColourRaster) {
+    struct Case {
+        const char* name;
+        DisplayType display;
+        TraceStyle style;
+        bool curtain;
+        bool coloured; // some plot pixels are neither grey nor white
+        bool dark;     // some plot pixels are black (trace lines or lobes)
+    } cases[] = {
+        {"migrated, colour density", DisplayType::migrated, TraceStyle::colour_density, false, true, false},
+        {"migrated, wiggle", DisplayType::migrated, TraceStyle::wiggle, false, false, true},
+        {"migrated, variable area", DisplayType::migrated, TraceStyle::variable_area, false, false, true},
+        {"migrated, colour + wiggle", DisplayType::migrated, TraceStyle::colour_wiggle, false, true, true},
+        {"stack, wiggle", DisplayType::stack, TraceStyle::wiggle, false, false, true},
+        {"migrated, wiggle, curtain", DisplayType::migrated, TraceStyle::wiggle, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureScene fs(c.display);
+        fs.parts.view.seismic_colour_map = 0; // red - white - blue
+        fs.parts.view.trace_style = c.style;
+        fs.parts.view.curtain_enabled = c.curtain;
+        ClientSurface client(1000, 700);
+        const SectionPaint painted = paint_section(client.cr, 1000, 700, fs.parts.scene);
+        ASSERT_TRUE(painted.drawn);
+        const PlotRect& plot = painted.plot;
+        int coloured = 0, dark = 0;
+        for (int y = plot.top + 2; y < plot.top + plot.height - 45; y += 2)
+            for (int x = plot.left + 2; x < plot.left + plot.width - 2; x += 2) {
+                const std::uint32_t p = client.pixel(x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                coloured += !(r == g && g == b);
+                dark += p == 0u;
+            }
+        EXPECT_EQ(coloured > 0, c.coloured) << coloured;
+        EXPECT_EQ(dark > 0, c.dark) << dark;
+    }
+}
+
+// True scale on screen: the depth displays shrink the plot to exaggeration 1 and report that
+// rectangle for the pointer input; the stack keeps the fitted plot.
+TEST(ScreenPlotScale, TrueScaleShrinksTheReportedPlotButNotTheStacks) {
+    for (DisplayType display : {DisplayType::structural, DisplayType::migrated, DisplayType::stack}) {
+        FigureScene fs(display, 40, 60); // 900 m by 150 m
+        fs.parts.view.plot_scale_mode = PlotScaleMode::true_scale;
+        ClientSurface client(1000, 700);
+        const SectionPaint painted = paint_main_window(client.cr, 1000, 700, fs.parts.scene);
+        ASSERT_TRUE(painted.placed);
+        const PlotRect fitted = compute_plot_rect(1000, 700);
+        EXPECT_EQ(painted.plot.left, fitted.left);
+        EXPECT_EQ(painted.plot.width, fitted.width);
+        if (display == DisplayType::stack) {
+            EXPECT_EQ(painted.plot.height, fitted.height);
+        } else {
+            EXPECT_EQ(painted.plot.height, 120) << "720 px across 900 m: 150 m is 120 px";
+            EXPECT_EQ(client.pixel(fitted.left + 100, fitted.top + 200) & 0xFFFFFFu,
+                      display == DisplayType::structural ? 0xDCDCDCu : 0xFFFFFFu)
+                << "below the plot lies the window";
+        }
+    }
+}
+
+// The structural display shows its layer legend in the right margin on screen as on the figure.
+TEST(ScreenLayerLegend, StructuralDisplayShowsTheSwatches) {
+    FigureScene fs(DisplayType::structural);
+    ClientSurface client(1000, 700);
+    const SectionPaint painted = paint_section(client.cr, 1000, 700, fs.parts.scene);
+    ASSERT_TRUE(painted.drawn);
+    const std::vector<LegendEntry> entries = layer_legend_entries(fs.parts.model, fs.parts.view, true);
+    double x = 0.0, width = 0.0;
+    ASSERT_TRUE(layer_legend_box(painted.plot, 1000, x, width));
+    const LegendLayout layout = layout_layer_legend(entries, x, painted.plot.top, width, painted.plot.height);
+    ASSERT_EQ(layout.slots.size(), 3u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const LegendSlot& s = layout.slots[i];
+        EXPECT_EQ(client.pixel(static_cast<int>(s.x + s.size / 2), static_cast<int>(s.y + s.size / 2)),
+                  entries[i].argb & 0x00FFFFFFu)
+            << entries[i].label;
+    }
+}
+
+} // namespace

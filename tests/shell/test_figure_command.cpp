@@ -256,3 +256,21 @@ TEST_F(ShellTest, SegyDescriptionNamesTheRunsModelAndIncrement) {
         EXPECT_EQ(about.increment, u.increment) << u.path;
     }
 }
+
+TEST_F(ShellTest, TrueScalePlotIsThePointerInputsPlot) {
+    start();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1400, 800);
+    cairo_t* cr = cairo_create(surface);
+    paint(app, cr, 1400, 800);
+    EXPECT_EQ(app.view.plot_height, 700) << "fitted";
+    const int below_true_scale = app.view.plot_top + 300;
+    EXPECT_TRUE(context_menu_request(app, 300, below_true_scale).has_value());
+    app.view.plot_scale_mode = PlotScaleMode::true_scale;
+    paint(app, cr, 1400, 800);
+    EXPECT_EQ(app.view.plot_width, 1120);
+    EXPECT_LT(app.view.plot_height, 200) << "a section some 1500 m wide and 140 m high";
+    EXPECT_FALSE(context_menu_request(app, 300, below_true_scale).has_value()) << "outside the plot now";
+    EXPECT_TRUE(context_menu_request(app, 300, app.view.plot_top + 10).has_value());
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
