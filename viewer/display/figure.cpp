@@ -21,6 +21,7 @@
 #include "viewer/display/section_display.h"
 #include "viewer/display/section_shapes.h"
 #include "viewer/display/text_draw.h"
+#include "viewer/display/vector_plot.h"
 #include "viewer/display/well_log.h"
 
 namespace {
@@ -31,233 +32,18 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kMinFigureWidth = 320.0;   // figure pixels: the frame's margins and a plot
 constexpr double kMinFigureHeight = 140.0;
 constexpr double kMaxPngSide = 30000.0;     // device pixels
-constexpr int kMaxImageSide = 32767;        // cairo's largest image surface
 
 const FontSpec kCaptionFont{"Arial", 18.0, true, true};
 
-// A cairo image of the grid, one pixel per sample, pixel (c, r) = sample (r, c).
-struct GridImage {
-    cairo_surface_t* surface = nullptr;
-    GridImage() = default;
-    GridImage(const GridImage&) = delete;
-    GridImage& operator=(const GridImage&) = delete;
-    ~GridImage() {
-        if (surface) cairo_surface_destroy(surface);
-    }
-};
-
-template <typename Colour>
-bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, const Colour& colour) {
-    if (!grid || rows < 1 || cols < 1 || rows > kMaxImageSide || cols > kMaxImageSide) return false;
-    image.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols, rows);
-    if (cairo_surface_status(image.surface) != CAIRO_STATUS_SUCCESS) return false;
-    unsigned char* data = cairo_image_surface_get_data(image.surface);
-    const int stride = cairo_image_surface_get_stride(image.surface);
-    const int threads = paint_threads();
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (int r = 0; r < rows; ++r) {
-        auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<long>(r) * stride);
-        const float* in = grid + static_cast<long>(r) * cols;
-        for (int c = 0; c < cols; ++c) out[c] = colour(in[c]);
-    }
-    cairo_surface_mark_dirty(image.surface);
-    return true;
-}
-
-// Paints the grid image so that the centre of sample (r, c) lands where the screen raster puts
-// the sample: pixel centre x0 + c * kx across, y0 + r * ky down (plot pixels). Each sample keeps
-// its own colour over its cell: a smoothing filter would blend colours, not amplitudes, and on
-// the diverging maps the white of a zero crossing between a red and a black sample would turn
-// dark red. The viewer of a vector file is told the same (no interpolation).
-void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx, double y0, double ky,
-                      cairo_extend_t extend) {
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface);
-    cairo_matrix_t m;
-    // Pattern space from plot pixels: u = (x - x0) / kx + 0.5.
-    cairo_matrix_init(&m, 1.0 / kx, 0.0, 0.0, 1.0 / ky, 0.5 - x0 / kx, 0.5 - y0 / ky);
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern, extend);
-    cairo_set_source(cr, pattern);
-    cairo_paint(cr);
-    cairo_pattern_destroy(pattern);
-}
-
-// The seismic raster of displays 3 and 4: white outside the grid, as on screen.
-void draw_seismic_image(cairo_t* cr, const LoadedSection& section, const PlotRect& plot, const ViewState& view,
-                        float normaliser) {
-    GridImage image;
-    const float gain = static_cast<float>(view.gain);
-    const int map = view.seismic_colour_map;
-    if (!build_grid_image(image, section.grid, section.shown_rows, section.cols, [&](float v) {
-            return seismic_colour(normalise_amplitude(v, normaliser, gain), map);
-        }))
-        return;
-    const TraceView t = section_trace_view(view, section.shown_rows, section.cols, plot);
-    const double kx = section.cols > 1 ? trace_pixel_x(t, 1) - trace_pixel_x(t, 0) : std::max(1.0f, (plot.width - 1) * view.zoom);
-    const double ky = section.shown_rows > 1 ? sample_pixel_y(t, 1) - sample_pixel_y(t, 0) : std::max(1.0f, (plot.height - 1) * view.zoom);
-    paint_grid_image(cr, image, trace_pixel_x(t, 0), kx, sample_pixel_y(t, 0), ky, CAIRO_EXTEND_NONE);
-}
-
-// The impedance raster of display 2: the last row and column reached where the screen reaches
-// them, edge samples repeated beyond.
-void draw_impedance_image(cairo_t* cr, const SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
-    const ViewState& view = scene.view;
-    const int rows = section.shown_rows, cols = section.cols;
-    float span = section.gmax - section.gmin;
-    if (span <= 1e-5f) span = 1.0f;
-    const float lo = section.gmin;
-    GridImage image;
-    if (!build_grid_image(image, section.grid, rows, cols, [&](float v) {
-            float u = (v - lo) / span;
-            if (!(u == u)) u = 0.0f;
-            return impedance_colour(std::min(1.0f, std::max(0.0f, u)));
-        }))
-        return;
-    const double range = scene.limits.max_structure_y - scene.limits.min_structure_y;
-    double depth = (rows >= 2 && scene.params.DZ > 0.0) ? (rows - 1) * static_cast<double>(scene.params.DZ) : range;
-    if (depth < 0.001) depth = range;
-    double full_width = cols * static_cast<double>(scene.params.DX);
-    if (full_width < 0.001) full_width = 1.0;
-    double last_width = (cols > 1 && scene.params.DX > 0.0) ? (cols - 1) * static_cast<double>(scene.params.DX) : full_width;
-    if (last_width < 0.001) last_width = full_width;
-    const double den_y = std::max(1.0, (plot.height - 1.0) * view.zoom);
-    const double den_x = std::max(1.0, (plot.width - 1.0) * view.zoom);
-    const double depth_ratio = range / depth, width_ratio = full_width / last_width;
-    const double ky = rows > 1 && depth_ratio > 0.0 ? den_y / (depth_ratio * (rows - 1)) : den_y;
-    const double kx = cols > 1 && width_ratio > 0.0 ? den_x / (width_ratio * (cols - 1)) : den_x;
-    paint_grid_image(cr, image, view.pan_x + 0.5, kx, view.pan_y + 0.5, ky, CAIRO_EXTEND_PAD);
-}
-
-// Elements in device space for an SVG figure, which writes them as ellipse elements: cairo's
-// own output (a fill and a stroke path of four curves each) would make a structural figure some
-// 8 MB. The shapes take the place of a marker that cairo draws where they belong in the
-// drawing order.
-struct RecordedShapes {
-    std::vector<ElementShape> shapes;  // centres and radii in device units
-    double line_width = 1.0;           // device units
-    double clip[4] = {0.0, 0.0, 0.0, 0.0}; // the plot in device units: left, top, right, bottom
-    bool placed = false;               // the marker is drawn (once per figure)
-};
-
-const cairo_user_data_key_t kShapeRecorderKey{};
-constexpr double kMarkerRgb[3] = {1.0 / 255.0, 2.0 / 255.0, 3.0 / 255.0};
-constexpr const char* kMarkerFill = "rgb(0.392157%,0.784314%,1.176471%)"; // as cairo writes it
-
-// Elements as filled ellipses with a 1-pixel black outline at the same alpha, as on screen.
-void draw_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, const PlotRect& plot) {
-    auto* recorder = static_cast<RecordedShapes*>(cairo_get_user_data(cr, &kShapeRecorderKey));
-    if (recorder && !recorder->placed) {
-        double unit = 1.0, zero = 0.0;
-        cairo_user_to_device_distance(cr, &unit, &zero);
-        recorder->line_width = unit;
-        double left = 0.0, top = 0.0, right = plot.width, bottom = plot.height;
-        cairo_user_to_device(cr, &left, &top);
-        cairo_user_to_device(cr, &right, &bottom);
-        recorder->clip[0] = left;
-        recorder->clip[1] = top;
-        recorder->clip[2] = right;
-        recorder->clip[3] = bottom;
-        for (const ElementShape& s : shapes) {
-            if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-                s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height))
-                continue;
-            double x = s.cx, y = s.cy;
-            cairo_user_to_device(cr, &x, &y);
-            ElementShape d = s;
-            d.cx = static_cast<float>(x);
-            d.cy = static_cast<float>(y);
-            d.rx = static_cast<float>(s.rx * unit);
-            d.ry = static_cast<float>(s.ry * unit);
-            recorder->shapes.push_back(d);
-        }
-        cairo_save(cr);
-        cairo_rectangle(cr, 0.0, 0.0, 1.0, 1.0);
-        cairo_set_source_rgb(cr, kMarkerRgb[0], kMarkerRgb[1], kMarkerRgb[2]);
-        cairo_fill(cr);
-        cairo_restore(cr);
-        recorder->placed = true;
-        return;
-    }
-    cairo_save(cr);
-    cairo_set_line_width(cr, 1.0);
-    for (const ElementShape& s : shapes) {
-        if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-            s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height))
-            continue;
-        cairo_new_path(cr);
-        add_ellipse(cr, s.cx - s.rx, s.cy - s.ry, 2.0 * s.rx, 2.0 * s.ry);
-        set_source_argb(cr, s.argb);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, static_cast<double>(s.argb >> 24) / 255.0);
-        cairo_stroke(cr);
-    }
-    cairo_restore(cr);
-}
-
-float exaggeration_of(const ElementMapping& map) {
-    return std::fabs(map.scale_x) <= 1e-6f ? 1.0f : map.scale_y / map.scale_x;
-}
-
-// The plot's content in plot pixels, in the screen renderers' order: raster, traces, elements,
-// curtain divider, trace markers, exaggeration label, inspected-element rings.
+// The plot's content in plot pixels on white, through the screen's renderer as vector content.
 void draw_plot_content(cairo_t* cr, SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
-    const ViewState& view = scene.view;
-    const DisplayType display = section.display_type;
-    const ElementMapping map = element_mapping(scene, section.cols, plot);
-    const std::vector<ElementShape> shapes = section_element_shapes(scene, map, display, plot);
     cairo_save(cr);
     cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
     cairo_clip(cr);
     cairo_translate(cr, plot.left, plot.top);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
-
-    if (!(display == DisplayType::stack || display == DisplayType::migrated)) {
-        if (view.seismic_view_requested && section.grid) draw_impedance_image(cr, scene, section, plot);
-        draw_shapes(cr, shapes, plot);
-        draw_trace_markers(cr, scene, plot, section.cols, MarkerRenderer::model);
-        draw_exaggeration_label(cr, plot, exaggeration_of(map));
-        draw_inspected_rings(cr, scene, map);
-        cairo_restore(cr);
-        return;
-    }
-
-    const float normaliser = section_raster_normaliser(scene, section);
-    if (style_draws_raster(view.trace_style)) draw_seismic_image(cr, section, plot, view, normaliser);
-    TracePaint paint;
-    paint.style = view.trace_style;
-    paint.gain = static_cast<float>(view.gain);
-    paint.normaliser = normaliser;
-    paint.fill_rgb = lobe_fill_colour(view.seismic_colour_map, view.lobes_in_map_colour);
-    draw_traces(cr, section.grid, section_trace_view(view, section.shown_rows, section.cols, plot), paint);
-
-    draw_shapes(cr, shapes, plot);
-    const bool divided = display == DisplayType::migrated && view.curtain_enabled;
-    MarkerRenderer renderer = MarkerRenderer::seismic;
-    if (divided) {
-        const bool shutter = view.curtain_vertical;
-        const int p = std::clamp(shutter ? view.curtain_pos_v : view.curtain_pos_h, 0, 100);
-        const int q = curtain_divider_px(view, plot);
-        if (p >= 1 && p <= 99) {
-            cairo_save(cr);
-            cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-            cairo_set_line_width(cr, 2.0);
-            if (shutter) {
-                cairo_move_to(cr, 0, q);
-                cairo_line_to(cr, plot.width, q);
-            } else {
-                cairo_move_to(cr, q, 0);
-                cairo_line_to(cr, q, plot.height);
-            }
-            cairo_stroke(cr);
-            cairo_restore(cr);
-        }
-        renderer = MarkerRenderer::curtain;
-    }
-    draw_trace_markers(cr, scene, plot, section.cols, renderer);
-    if (display == DisplayType::migrated) draw_exaggeration_label(cr, plot, exaggeration_of(map));
-    draw_inspected_rings(cr, scene, map);
+    draw_plot_layers(cr, nullptr, scene, plot, section_plot_layers(scene.view, section));
     cairo_restore(cr);
 }
 
@@ -332,7 +118,7 @@ std::string svg_shape_elements(const RecordedShapes& recorded) {
 void place_svg_shapes(std::string& document, const RecordedShapes& recorded) {
     if (!recorded.placed) return;
     const std::string shapes = svg_shape_elements(recorded);
-    const std::size_t fill = document.find(kMarkerFill);
+    const std::size_t fill = document.find(kShapeMarkerFill);
     if (fill != std::string::npos) {
         const std::size_t start = document.rfind("<path", fill);
         const std::size_t end = document.find("/>", fill);
@@ -486,7 +272,7 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
             cairo_svg_surface_create_for_stream(append_to_string, &document, canvas.device_width, canvas.device_height);
         cairo_t* cr = cairo_create(surface);
         record_text_on(cr, &texts);
-        cairo_set_user_data(cr, &kShapeRecorderKey, &shapes, nullptr);
+        record_shapes_on(cr, &shapes);
         cairo_scale(cr, canvas.device_scale, canvas.device_scale);
         drawn = draw_figure(cr, canvas.width, canvas.height, scene, options);
         cairo_destroy(cr);

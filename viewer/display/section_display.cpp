@@ -12,6 +12,8 @@
 #include "viewer/display/inspection.h"
 #include "viewer/display/layer_legend.h"
 #include "viewer/display/plot_scale.h"
+#include "viewer/display/section_shapes.h"
+#include "viewer/display/vector_plot.h"
 #include "viewer/display/text_draw.h"
 #include "viewer/display/well_log.h"
 
@@ -231,93 +233,54 @@ void copy_canvas(cairo_t* cr, RasterCanvas& canvas, const PlotRect& plot) {
     cairo_restore(cr);
 }
 
-void add_element_set(std::vector<ElementShape>& shapes, const SectionScene& scene, const ElementMapping& map,
-                     const std::vector<DemElement>& elements, int alpha, bool all_model_layers) {
-    const ViewState& view = scene.view;
-    for (std::size_t i = 1; i < elements.size(); ++i) {
-        const DemElement& e = elements[i];
-        if (!layer_listed(view.visible_layers, e.layer_id) && !(all_model_layers && e.layer_id >= kRigidBlockLayer))
-            continue;
-        shapes.push_back(element_shape(
-            map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
-    }
-}
-
 RasterView raster_view(const ViewState& view) { return {view.zoom, view.pan_x, view.pan_y}; }
 
-// The seismic raster shared by the seismic and curtain renderers, and the traces of the view's
-// style over it (or on white instead of it).
-void compute_section_raster(SectionScene& scene, RasterCanvas& canvas, const float* grid,
-                            std::size_t grid_count, int rows, int cols, float gain, int colour_map) {
-    const float normaliser = whole_grid_normaliser(scene, grid, grid_count);
-    const TraceStyle style = scene.view.trace_style;
-    if (style_draws_raster(style))
-        compute_seismic_raster(canvas.raster, grid, rows, cols, normaliser, gain, colour_map,
-                               raster_view(scene.view));
+// The seismic layer: the colour raster of the view's style and its traces over it (or on white
+// instead of it), into the screen's raster or as vector content.
+void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
+                        const PlotLayers& layers) {
+    const ViewState& view = scene.view;
+    const float normaliser = whole_grid_normaliser(scene, layers.grid, layers.grid_count);
+    const TraceStyle style = view.trace_style;
+    if (style_draws_raster(style)) {
+        if (raster)
+            compute_seismic_raster(*raster, layers.grid, layers.rows, layers.cols, normaliser, layers.gain,
+                                   layers.colour_map, raster_view(view));
+        else
+            draw_seismic_image(cr, layers.grid, layers.rows, layers.cols, plot, view, normaliser, layers.gain,
+                               layers.colour_map);
+    }
     if (!style_draws_traces(style)) return;
     TracePaint paint;
     paint.style = style;
-    paint.gain = gain;
+    paint.gain = layers.gain;
     paint.normaliser = normaliser;
-    paint.fill_rgb = lobe_fill_colour(colour_map, scene.view.lobes_in_map_colour);
-    const PlotRect plot{0, 0, canvas.raster.width, canvas.raster.height};
-    draw_traces(canvas.raster, grid, section_trace_view(scene.view, rows, cols, plot), paint);
+    paint.fill_rgb = lobe_fill_colour(layers.colour_map, view.lobes_in_map_colour);
+    const TraceView traces = section_trace_view(view, layers.rows, layers.cols, plot);
+    if (raster)
+        draw_traces(*raster, layers.grid, traces, paint);
+    else
+        draw_traces(cr, layers.grid, traces, paint);
 }
 
 float exaggeration(const ElementMapping& map) {
     return std::fabs(map.scale_x) <= 1e-6f ? 1.0f : map.scale_y / map.scale_x;
 }
 
-bool renderer_arguments_usable(const float* grid, int rows, int cols, const PlotRect& plot) {
-    return grid && rows >= 1 && cols >= 1 && plot.width >= 1 && plot.height >= 1;
+// Whether a renderer has anything to draw: a plot, a size, and a grid unless the structural
+// display shows the model alone.
+bool plot_layers_usable(const PlotLayers& layers, const ViewState& view, const PlotRect& plot) {
+    if (layers.rows < 1 || layers.cols < 1 || plot.width < 1 || plot.height < 1) return false;
+    if (layers.kind == PlotLayers::Kind::model) return layers.grid || !view.seismic_view_requested;
+    return layers.grid && layers.grid_count > 0;
 }
 
-void render_divided_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map, int percent, bool shutter) {
-    if (!renderer_arguments_usable(grid, rows, cols, plot)) return;
+// The screen's path: the layers into a plot raster with white ground, copied into the window.
+void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, const PlotLayers& layers) {
+    if (!plot_layers_usable(layers, scene.view, plot)) return;
     RasterCanvas canvas;
     if (!open_canvas(canvas, plot)) return;
-    compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
-    const int p = std::clamp(percent, 0, 100);
-    const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
-                                   static_cast<float>(shutter ? plot.height : plot.width));
-    const ElementMapping map = element_mapping(scene, cols, plot);
-    const ViewState& view = scene.view;
-    const int alpha = std::clamp(view.overlay_alpha, 0, 255);
-    std::vector<ElementShape> shapes;
-    auto add_side = [&](const std::vector<DemElement>& elements) {
-        for (std::size_t i = 1; i < elements.size(); ++i) {
-            const DemElement& e = elements[i];
-            const PixelPoint c = element_to_pixel(map, e);
-            const bool model_side = shutter ? c.y > static_cast<float>(q) : c.x <= static_cast<float>(q);
-            if (!model_side) continue;
-            if (!layer_listed(view.visible_layers, e.layer_id) && e.layer_id < kRigidBlockLayer) continue;
-            shapes.push_back(element_shape(
-                map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
-        }
-    };
-    add_side(scene.model.main);
-    if (scene.model.has_footwall) add_side(scene.model.footwall);
-    draw_element_shapes(canvas.raster, shapes);
-    draw_loupe(canvas.cr, canvas.raster, scene, plot);
-    if (p >= 1 && p <= 99) {
-        cairo_save(canvas.cr);
-        cairo_set_source_rgb(canvas.cr, 1.0, 1.0, 1.0);
-        cairo_set_line_width(canvas.cr, 2.0);
-        if (shutter) {
-            cairo_move_to(canvas.cr, 0, q);
-            cairo_line_to(canvas.cr, plot.width, q);
-        } else {
-            cairo_move_to(canvas.cr, q, 0);
-            cairo_line_to(canvas.cr, q, plot.height);
-        }
-        cairo_stroke(canvas.cr);
-        cairo_restore(canvas.cr);
-    }
-    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::curtain);
-    if (view.display_type == DisplayType::migrated) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
-    draw_inspected_rings(canvas.cr, scene, map);
+    draw_plot_layers(canvas.cr, &canvas.raster, scene, plot, layers);
     copy_canvas(cr, canvas, plot);
 }
 
@@ -396,32 +359,7 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 
 // The renderer of the display type and the curtain setting.
 void render_section(cairo_t* cr, SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
-    const ViewState& view = scene.view;
-    const int rows = section.rows, shown_rows = section.shown_rows, cols = section.cols;
-    const std::size_t count = section.count;
-    const float gain = static_cast<float>(view.gain);
-    const float* grid = section.grid;
-    switch (section.display_type) {
-    case DisplayType::structural:
-        render_model_section(cr, scene, grid, shown_rows, cols, plot, 0.0f, 0.0f);
-        break;
-    case DisplayType::impedance:
-        render_model_section(cr, scene, grid, shown_rows, cols, plot, scene.cache.stats_min, scene.cache.stats_max);
-        break;
-    case DisplayType::stack:
-        render_seismic_section(cr, scene, grid, count, shown_rows, cols, plot, gain, view.seismic_colour_map);
-        break;
-    case DisplayType::migrated:
-        if (!view.curtain_enabled)
-            render_seismic_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map);
-        else if (view.curtain_vertical)
-            render_shutter_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map,
-                                   view.curtain_pos_v);
-        else
-            render_curtain_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map,
-                                   view.curtain_pos_h);
-        break;
-    }
+    render_plot_layers(cr, scene, plot, section_plot_layers(scene.view, section));
 }
 
 } // namespace
@@ -509,65 +447,142 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
     return painted;
 }
 
+PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& section) {
+    PlotLayers layers;
+    layers.grid = section.grid;
+    layers.grid_count = section.count;
+    layers.rows = section.shown_rows;
+    layers.cols = section.cols;
+    layers.gain = static_cast<float>(view.gain);
+    layers.colour_map = view.seismic_colour_map;
+    layers.gmin = section.gmin;
+    layers.gmax = section.gmax;
+    const DisplayType type = section.display_type;
+    if (type == DisplayType::structural || type == DisplayType::impedance) {
+        layers.kind = PlotLayers::Kind::model;
+        if (type == DisplayType::structural) layers.gmin = layers.gmax = 0.0f;
+    } else if (type == DisplayType::migrated && view.curtain_enabled) {
+        layers.kind = PlotLayers::Kind::divided;
+        layers.shutter = view.curtain_vertical;
+        layers.percent = view.curtain_vertical ? view.curtain_pos_v : view.curtain_pos_h;
+    } else {
+        layers.kind = PlotLayers::Kind::seismic;
+    }
+    return layers;
+}
+
+void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
+                      const PlotLayers& layers) {
+    const ViewState& view = scene.view;
+    const ElementMapping map = element_mapping(scene, layers.cols, plot);
+    std::vector<ElementShape> shapes;
+    MarkerRenderer markers = MarkerRenderer::model;
+    int divider = -1; // pixel of the curtain or shutter line
+    if (layers.kind == PlotLayers::Kind::model) {
+        if (view.seismic_view_requested) {
+            if (raster) {
+                ImpedanceGeometry geometry;
+                geometry.DX = scene.params.DX;
+                geometry.DZ = scene.params.DZ;
+                geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
+                compute_impedance_raster(*raster, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax,
+                                         geometry, raster_view(view));
+            } else if (layers.grid) {
+                draw_impedance_image(cr, scene, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax, plot);
+            }
+        }
+        shapes = model_display_shapes(scene, map);
+    } else {
+        draw_seismic_layer(cr, raster, scene, plot, layers);
+        if (layers.kind == PlotLayers::Kind::seismic) {
+            markers = MarkerRenderer::seismic;
+            if (view.dem_overlay && view.display_type == DisplayType::migrated) shapes = overlay_shapes(scene, map);
+        } else {
+            markers = MarkerRenderer::curtain;
+            const int p = std::clamp(layers.percent, 0, 100);
+            const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
+                                           static_cast<float>(layers.shutter ? plot.height : plot.width));
+            shapes = divided_model_shapes(scene, map, layers.shutter, q);
+            if (p >= 1 && p <= 99) divider = q;
+        }
+    }
+    if (raster)
+        draw_element_shapes(*raster, shapes);
+    else
+        draw_vector_shapes(cr, shapes, plot);
+    if (raster) draw_loupe(cr, *raster, scene, plot);
+    if (divider >= 0) {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_set_line_width(cr, 2.0);
+        if (layers.shutter) {
+            cairo_move_to(cr, 0, divider);
+            cairo_line_to(cr, plot.width, divider);
+        } else {
+            cairo_move_to(cr, divider, 0);
+            cairo_line_to(cr, divider, plot.height);
+        }
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    draw_trace_markers(cr, scene, plot, layers.cols, markers);
+    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated)
+        draw_exaggeration_label(cr, plot, exaggeration(map));
+    draw_inspected_rings(cr, scene, map);
+}
+
 void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
                           const PlotRect& plot, float gmin, float gmax) {
-    const ViewState& view = scene.view;
-    // The structural display needs no grid, only its size.
-    if (rows < 1 || cols < 1 || plot.width < 1 || plot.height < 1) return;
-    if (!grid && view.seismic_view_requested) return;
-    RasterCanvas canvas;
-    if (!open_canvas(canvas, plot)) return;
-    if (view.seismic_view_requested) {
-        ImpedanceGeometry geometry;
-        geometry.DX = scene.params.DX;
-        geometry.DZ = scene.params.DZ;
-        geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
-        compute_impedance_raster(canvas.raster, grid, rows, cols, gmin, gmax, geometry, raster_view(view));
-    }
-    const ElementMapping map = element_mapping(scene, cols, plot);
-    if (!view.seismic_view_requested || view.dem_overlay) {
-        const int alpha = view.seismic_view_requested ? std::clamp(view.overlay_alpha, 0, 255) : 255;
-        const bool all_model_layers = !view.seismic_view_requested;
-        std::vector<ElementShape> shapes;
-        if (scene.model.has_footwall)
-            add_element_set(shapes, scene, map, scene.model.footwall, alpha, all_model_layers);
-        add_element_set(shapes, scene, map, scene.model.main, alpha, all_model_layers);
-        draw_element_shapes(canvas.raster, shapes);
-    }
-    draw_loupe(canvas.cr, canvas.raster, scene, plot);
-    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::model);
-    draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
-    draw_inspected_rings(canvas.cr, scene, map);
-    copy_canvas(cr, canvas, plot);
+    PlotLayers layers;
+    layers.kind = PlotLayers::Kind::model;
+    layers.grid = grid;
+    layers.grid_count = grid ? static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(cols, 0)) : 0;
+    layers.rows = rows;
+    layers.cols = cols;
+    layers.gmin = gmin;
+    layers.gmax = gmax;
+    render_plot_layers(cr, scene, plot, layers);
 }
+
+namespace {
+
+PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t grid_count, int rows, int cols,
+                          float gain, int colour_map) {
+    PlotLayers layers;
+    layers.kind = kind;
+    layers.grid = grid;
+    layers.grid_count = grid_count;
+    layers.rows = rows;
+    layers.cols = cols;
+    layers.gain = gain;
+    layers.colour_map = colour_map;
+    return layers;
+}
+
+} // namespace
 
 void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
                             std::size_t grid_count, int rows, int cols, const PlotRect& plot,
                             float gain, int colour_map) {
-    if (!renderer_arguments_usable(grid, rows, cols, plot) || grid_count == 0) return;
-    RasterCanvas canvas;
-    if (!open_canvas(canvas, plot)) return;
-    compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
-    const ElementMapping map = element_mapping(scene, cols, plot);
-    const ViewState& view = scene.view;
-    if (view.dem_overlay && view.display_type == DisplayType::migrated) draw_dem_overlay(canvas.raster, scene, map);
-    draw_loupe(canvas.cr, canvas.raster, scene, plot);
-    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::seismic);
-    if (view.display_type == DisplayType::migrated) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
-    draw_inspected_rings(canvas.cr, scene, map);
-    copy_canvas(cr, canvas, plot);
+    render_plot_layers(cr, scene, plot,
+                       seismic_layers(PlotLayers::Kind::seismic, grid, grid_count, rows, cols, gain, colour_map));
 }
 
 void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid,
                             std::size_t grid_count, int rows, int cols, const PlotRect& plot,
                             float gain, int colour_map, int percent) {
-    render_divided_section(cr, scene, grid, grid_count, rows, cols, plot, gain, colour_map, percent, false);
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+    layers.percent = percent;
+    render_plot_layers(cr, scene, plot, layers);
 }
 
 void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid,
                             std::size_t grid_count, int rows, int cols, const PlotRect& plot,
                             float gain, int colour_map, int percent) {
-    render_divided_section(cr, scene, grid, grid_count, rows, cols, plot, gain, colour_map, percent, true);
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+    layers.percent = percent;
+    layers.shutter = true;
+    render_plot_layers(cr, scene, plot, layers);
 }
 
 void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {

@@ -76,6 +76,35 @@ bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_wi
 // nothing of the section could be drawn (no grid, or a client area too small).
 SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene);
 
+// What the plot of one display draws: the model (displays 1 and 2), the seismic section with its
+// overlay (3 and 4), or display 4 divided by the curtain or shutter.
+struct PlotLayers {
+    enum class Kind { model, seismic, divided };
+    Kind kind = Kind::model;
+    const float* grid = nullptr;   // rows x cols row-major; none on the structural display
+    std::size_t grid_count = 0;    // the whole grid, whose normaliser the seismic raster uses
+    int rows = 0;                  // rows drawn (the stack's cutoff applied)
+    int cols = 0;
+    float gain = 1.0f;             // seismic gain and colour map
+    int colour_map = 5;
+    float gmin = 0.0f;             // impedance range of display 2
+    float gmax = 0.0f;
+    int percent = 50;              // the divider, percent of the plot width (curtain) or height (shutter)
+    bool shutter = false;
+};
+
+// The layers of the loaded section under the view's settings.
+PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& section);
+
+// The one renderer of the plot, for the screen and for figures, in this order: the raster (the
+// seismic one in the view's trace style, with its traces), the elements, the loupe (screen only),
+// the divider, the trace markers, the exaggeration label and the inspected-element rings. cr's user
+// space is plot pixels. raster: the screen's plot raster that cr draws on, into which grids,
+// traces and elements are computed pixel by pixel; nullptr: vector drawing on cr (grids as images
+// at their own resolution, traces and elements as paths), as the figure files are drawn.
+void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
+                      const PlotLayers& layers);
+
 // Displays 1 and 2: the impedance raster (display 2 only) and the elements.
 void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
                           const PlotRect& plot, float gmin, float gmax);

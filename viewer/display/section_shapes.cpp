@@ -39,25 +39,41 @@ int curtain_divider_px(const ViewState& view, const PlotRect& plot) {
     return static_cast<int>(static_cast<float>(p) / 100.0f * static_cast<float>(shutter ? plot.height : plot.width));
 }
 
+std::vector<ElementShape> model_display_shapes(const SectionScene& scene, const ElementMapping& map) {
+    const ViewState& view = scene.view;
+    std::vector<ElementShape> shapes;
+    if (view.seismic_view_requested && !view.dem_overlay) return shapes;
+    const int a = view.seismic_view_requested ? std::clamp(view.overlay_alpha, 0, 255) : 255;
+    const bool all = !view.seismic_view_requested;
+    if (scene.model.has_footwall) add_listed(shapes, scene, map, scene.model.footwall, a, all);
+    add_listed(shapes, scene, map, scene.model.main, a, all);
+    return shapes;
+}
+
+std::vector<ElementShape> overlay_shapes(const SectionScene& scene, const ElementMapping& map) {
+    const int alpha = std::clamp(scene.view.overlay_alpha, 0, 255);
+    std::vector<ElementShape> shapes;
+    add_listed(shapes, scene, map, scene.model.main, alpha, false);
+    if (scene.model.has_footwall) add_listed(shapes, scene, map, scene.model.footwall, alpha, false);
+    return shapes;
+}
+
+std::vector<ElementShape> divided_model_shapes(const SectionScene& scene, const ElementMapping& map, bool shutter,
+                                               int q) {
+    const int alpha = std::clamp(scene.view.overlay_alpha, 0, 255);
+    std::vector<ElementShape> shapes;
+    add_model_side(shapes, scene, map, scene.model.main, alpha, shutter, q);
+    if (scene.model.has_footwall) add_model_side(shapes, scene, map, scene.model.footwall, alpha, shutter, q);
+    return shapes;
+}
+
 std::vector<ElementShape> section_element_shapes(const SectionScene& scene, const ElementMapping& map,
                                                  DisplayType display_type, const PlotRect& plot) {
     const ViewState& view = scene.view;
-    const DemModel& model = scene.model;
-    const int alpha = std::clamp(view.overlay_alpha, 0, 255);
-    std::vector<ElementShape> shapes;
-    if (display_type == DisplayType::structural || display_type == DisplayType::impedance) {
-        if (view.seismic_view_requested && !view.dem_overlay) return shapes;
-        const int a = view.seismic_view_requested ? alpha : 255;
-        const bool all = !view.seismic_view_requested;
-        if (model.has_footwall) add_listed(shapes, scene, map, model.footwall, a, all);
-        add_listed(shapes, scene, map, model.main, a, all);
-    } else if (display_type == DisplayType::migrated && view.curtain_enabled) {
-        const int q = curtain_divider_px(view, plot);
-        add_model_side(shapes, scene, map, model.main, alpha, view.curtain_vertical, q);
-        if (model.has_footwall) add_model_side(shapes, scene, map, model.footwall, alpha, view.curtain_vertical, q);
-    } else if (display_type == DisplayType::migrated && view.dem_overlay) {
-        add_listed(shapes, scene, map, model.main, alpha, false);
-        if (model.has_footwall) add_listed(shapes, scene, map, model.footwall, alpha, false);
-    }
-    return shapes;
+    if (display_type == DisplayType::structural || display_type == DisplayType::impedance)
+        return model_display_shapes(scene, map);
+    if (display_type == DisplayType::migrated && view.curtain_enabled)
+        return divided_model_shapes(scene, map, view.curtain_vertical, curtain_divider_px(view, plot));
+    if (display_type == DisplayType::migrated && view.dem_overlay) return overlay_shapes(scene, map);
+    return {};
 }
