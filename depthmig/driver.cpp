@@ -14,12 +14,15 @@
 
 #include "depthmig/modelling.h"
 #include "depthmig/noise.h"
+#include "depthmig/parameter_checks.h"
 #include "depthmig/pspi.h"
 #include "depthmig/smoothing.h"
 #include "depthmig/text_grid.h"
 #include "exchange/grid_files.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
+#include "exchange/seismic_parameters.h"
 
 namespace {
 
@@ -46,16 +49,6 @@ bool find_bad_cell(const Grid& g, Bad bad, std::size_t& row, std::size_t& col) {
         }
     }
     return false;
-}
-
-uint64_t count_nonpositive(const Grid& g) {
-    uint64_t count = 0;
-    const long n = long(g.values.size());
-#pragma omp parallel for schedule(static) reduction(+ : count)
-    for (long i = 0; i < n; ++i) {
-        count += g.values[std::size_t(i)] > 0.0 ? 0 : 1;
-    }
-    return count;
 }
 
 // Runs one stage and records its wall time.
@@ -117,13 +110,14 @@ long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx
     const long double rows = (long double)nz;
     const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
     const long double nspec = (long double)(uint64_t(p.nt) / 2 + 1);
-    const long double nref = std::max<int32_t>(p.n_ref, 1);
+    const long double nref = p.n_ref;
     const long double team = std::max(threads, 1);
     // Migration: padded stack, spectrum, padded velocity, depth tables (five per trace), one image
-    // per thread block and the image, and per thread the reference wavefields and phase buffers of
-    // four rows side by side.
+    // per block of 16 frequency rows and the image, and per thread the reference wavefields, the
+    // group, the phase buffers and a transform work array of up to 16 rows side by side.
+    const long double blocks = std::ceil(nspec / 16.0L);
     const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + rows * nxp * 4.0L * 6.0L +
-                                  (team + 1.0L) * rows * nxp * 4.0L + team * (nref * 32.0L + 64.0L) * nxp;
+                                  (blocks + 1.0L) * rows * nxp * 4.0L + team * (nref * 128.0L + 640.0L) * nxp;
     // Modelling: padded velocity, source and slownesses, its wavefield and the time traces.
     const long double modelling = rows * nxp * 4.0L * 3.0L + nspec * nxp * 8.0L + nt * nxp * 4.0L;
     // The stack and the grids of the noise stages in double precision stay alive beside either.
@@ -192,12 +186,12 @@ long double machine_memory_bytes() {
 MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& velocity, const Grid& impedance,
                                       std::vector<StageTime>* times) {
     MigrationResults r;
+    const WaveGeometry geometry = wave_geometry(p);
     Grid reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = compute_reflectivity(median_filter_3x3(impedance)); });
     timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
     timed(times, "modelling", [&] {
-        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, p.DX, p.DZ, p.DT, uint32_t(p.nt),
-                                            uint32_t(p.pad_x));
+        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt));
     });
     timed(times, "wavelet and edge taper", [&] {
         convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
@@ -208,12 +202,13 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& 
     }
     if (p.add_noise) {
         timed(times, "velocity error", [&] {
+            r.velocity_floor = perturbed_velocity_floor(r.velocity_smoothed);
             r.velocity_smoothed = add_velocity_error(r.velocity_smoothed, p.noise_db, p.AP, p.V);
-            r.nonpositive_velocity_cells = count_nonpositive(r.velocity_smoothed);
+            r.nonpositive_velocity_cells = raise_nonpositive_velocities(r.velocity_smoothed, r.velocity_floor);
         });
     }
     timed(times, "migration", [&] {
-        r.migrated = migrate_pspi(r.stack, p.DX, p.DT, p.DZ, r.velocity_smoothed, p.n_ref, p.pad_x, p.f0);
+        r.migrated = migrate_pspi(r.stack, r.velocity_smoothed, geometry, uint32_t(p.n_ref), p.f0);
     });
     timed(times, "normalisation", [&] { normalise_image(r.migrated); });
     timed(times, "crops", [&] { r.crops = crop_outputs(p.DZ, r.migrated, impedance, r.velocity_smoothed); });
@@ -225,6 +220,17 @@ std::string write_grid_bin(const std::string& path, const Grid& grid) {
 }
 
 std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+    // A grid that is not finite fails the run before any output is replaced.
+    for (const auto& [grid, values] : {std::pair<ResultGrid, const Grid*>{ResultGrid::velocity_crop, &r.crops.impedance},
+                                       {ResultGrid::velocity_smoothed, &r.crops.velocity},
+                                       {ResultGrid::stack, &r.stack},
+                                       {ResultGrid::migrated_image, &r.migrated}}) {
+        const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, values->values.data(),
+                                                         values->rows, values->cols, true);
+        if (!not_finite.empty()) {
+            return {not_finite};
+        }
+    }
     std::vector<std::string> failures;
     const auto note = [&failures](const std::string& failure) {
         if (!failure.empty()) {
@@ -247,6 +253,18 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& r, cons
     return failures;
 }
 
+std::string nonpositive_velocity_warning(const MigrationResults& r) {
+    if (r.nonpositive_velocity_cells == 0) {
+        return std::string();
+    }
+    const double share = 100.0 * double(r.nonpositive_velocity_cells) / double(r.velocity_smoothed.values.size());
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Warning: %.3g %% of the perturbed velocity cells were not positive; raised to %.1f m/s", share,
+                  r.velocity_floor);
+    return text;
+}
+
 std::string banner_line() {
     return std::string("Migration pipeline running (pocketfft single precision / ") + openmp_version() +
            ", max threads = " + std::to_string(omp_get_max_threads()) + ")...";
@@ -256,11 +274,14 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
     try {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
-        const MigrationParameters params =
-            take_migration_parameters(read_key_values(root + "/seismicprocessing/seisparams.txt"));
+        const std::string params_path = processing_path(root, kSeismicParametersName);
+        const ParameterMap params_map = read_key_values(params_path);
+        MigrationParameters params = take_migration_parameters(params_map);
+        check_parameter_ranges(params, params_map, params_path);
         check_migration_parameters(params);
-        const Grid velocity = load_text_grid(root + "/seismicprocessing/velocity.txt");
-        const Grid impedance = load_text_grid(root + "/seismicprocessing/impedance.txt");
+        normalise_migration_parameters(params);
+        const Grid velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
+        const Grid impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
         if (velocity.rows == 0 || impedance.rows == 0) {
             err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
             return 1;
@@ -270,13 +291,9 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
                            machine_memory_bytes());
         check_filter_sizes(params, velocity.rows, velocity.cols, machine_memory_bytes());
         const MigrationResults results = run_migration_stages(params, velocity, impedance);
-        if (results.nonpositive_velocity_cells > 0) {
-            const double share = 100.0 * double(results.nonpositive_velocity_cells) /
-                                 double(results.velocity_smoothed.values.size());
-            err << "Warning: " << general_text(share)
-                << "% of the perturbed migration velocity cells are not positive; the reference velocities "
-                   "are kept at 0.002 m/s or above"
-                << std::endl;
+        const std::string warning = nonpositive_velocity_warning(results);
+        if (!warning.empty()) {
+            out << warning << std::endl;
         }
         const std::vector<std::string> failures = write_migration_outputs(results, root);
         if (!failures.empty()) {

@@ -22,14 +22,16 @@ struct MigrationResults {
     Grid migrated;                        // velocity rows x traces, normalised
     Grid velocity_smoothed;               // smoothed (and optionally perturbed) migration velocity
     CroppedOutputs crops;                 // impedance and velocity cut to 3500 m
-    uint64_t nonpositive_velocity_cells = 0; // perturbed velocity cells at or below 0 m/s
+    uint64_t nonpositive_velocity_cells = 0; // perturbed velocity cells that were not positive
+    double velocity_floor = 0.0;             // the velocity they were raised to, m/s
 };
 
 // Throws std::invalid_argument when the grids differ in size or a velocity is not a positive
 // finite number or an impedance is not finite (naming the row and column).
 void check_input_grids(const Grid& velocity, const Grid& impedance);
 
-// Bytes of the largest working arrays the stages hold at one time for these sizes.
+// Bytes of the largest working arrays the stages hold at one time for these sizes (parameters
+// normalised by normalise_migration_parameters).
 long double working_bytes(const MigrationParameters& params, uint64_t nz, uint64_t nx, int threads);
 
 // Throws std::length_error with the byte count when the working arrays exceed the limit
@@ -44,16 +46,21 @@ void check_filter_sizes(const MigrationParameters& params, uint64_t nz, uint64_t
 // Physical memory of this machine in bytes (a very large value when unknown).
 long double machine_memory_bytes();
 
-// Runs the stages from reflectivity to the crops; times (when given) gains one entry per stage.
+// Runs the stages from reflectivity to the crops with checked and normalised parameters; times
+// (when given) gains one entry per stage.
 MigrationResults run_migration_stages(const MigrationParameters& params, const Grid& velocity,
                                       const Grid& impedance, std::vector<StageTime>* times = nullptr);
 
 // Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
-// fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written.
+// fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written; a grid
+// that is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
 std::vector<std::string> write_migration_outputs(const MigrationResults& results, const std::string& root);
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
 std::string write_grid_bin(const std::string& path, const Grid& grid);
+
+// The warning line of perturbed velocity cells that were not positive ("" when there were none).
+std::string nonpositive_velocity_warning(const MigrationResults& results);
 
 // The first banner line: libraries and the maximum thread count.
 std::string banner_line();

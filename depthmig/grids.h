@@ -32,6 +32,14 @@ struct FloatGrid {
     const float* row(std::size_t r) const { return values.data() + r * cols; }
 };
 
+// Sampling and padding shared by the modelling and the migration.
+struct WaveGeometry {
+    double DX = 15.0;    // trace spacing, m
+    double DZ = 15.0;    // depth step, m
+    double DT = 0.004;   // time sampling interval, s
+    uint32_t pad_x = 0;  // padding traces on each side
+};
+
 using ComplexF = std::complex<float>; // real part first, two 32-bit floats
 
 // Row-major grid of single-precision complex values: frequency rows by traces or wavenumbers.

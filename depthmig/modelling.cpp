@@ -1,71 +1,19 @@
 // Upward continuation of the exploding reflectors, deepest row first. Every frequency row is
-// independent of the others through all depth steps, so each thread takes four rows side by side
-// (one transform serves all four in the vector unit, each row getting the numbers of its own
-// transform) and carries them through every depth step while they stay in its cache; no thread
-// waits for another until the end.
+// independent of the others through all depth steps, so each thread takes as many rows side by
+// side as the vector unit holds (one transform serves them all, each row getting the numbers of
+// its own transform) and carries them through every depth step while they stay in its cache; no
+// thread waits for another until the end.
 #include "depthmig/modelling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "depthmig/lane_kernels.h"
 #include "depthmig/padding.h"
-#include "depthmig/phase.h"
 #include "depthmig/transforms.h"
 
 namespace {
-
-// Frequency rows a thread carries through all depth steps at a time: one lane group.
-constexpr std::size_t kRowsPerChunk = kLanes;
-
-// Per-thread buffers of one lane group, kept for the whole call.
-struct LaneScratch {
-    std::vector<LaneComplex> field; // the group's wavefield, nxp lane elements
-    std::vector<float> angle;       // kLanes x nxp each
-    std::vector<float> cosv;
-    std::vector<float> sinv;
-    explicit LaneScratch(std::size_t nxp)
-        : field(nxp), angle(kLanes * nxp), cosv(kLanes * nxp), sinv(kLanes * nxp) {}
-};
-
-struct ModellingStep {
-    const float* source;       // padded reflectivity of this depth row
-    const float* slowness;     // 2 / v of this depth row
-    float s_ref;               // 4 / (vmax + vmin)
-    float dz;                  // depth step, m
-};
-
-// Carries one group of frequency rows (angular frequencies w[0 .. kLanes - 1]) through one depth
-// step: inject, transform, phase shift, transform back, split step, absorb.
-void continue_group_up(const ComplexPlan& plan, const float* w, const ModellingStep& step, const Wavenumbers& k,
-                       const std::vector<float>& taper, LaneScratch& sc) {
-    const std::size_t nxp = plan.length();
-    float* lanes = lane_floats(sc.field.data());
-    for (std::size_t j = 0; j < nxp; ++j) {
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            lanes[2 * kLanes * j + l] += step.source[j];
-        }
-    }
-    transform_lanes(plan, sc.field.data(), Direction::forward);
-    float kw2[kLanes];
-    for (std::size_t l = 0; l < kLanes; ++l) {
-        const float kw = step.s_ref * w[l];
-        kw2[l] = kw * kw;
-    }
-    const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), nullptr};
-    lane_shift_upwards(lanes, k.kx2.data(), kw2, step.dz, ps, nxp);
-    transform_lanes(plan, sc.field.data(), Direction::backward);
-    for (std::size_t j = 0; j < nxp; ++j) {
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            sc.angle[kLanes * j + l] = (step.s_ref - step.slowness[j]) * w[l] * step.dz;
-        }
-    }
-    lane_rotate_by_angles(lanes, sc.angle.data(), ps, nxp);
-    for (std::size_t i = 0; i < taper.size(); ++i) {
-        sc.field[i] *= taper[i];
-        sc.field[nxp - 1 - i] *= taper[i];
-    }
-}
 
 // Reference slowness 4 / (vmax + vmin) and local slownesses 2 / v of every padded depth row.
 void depth_slownesses(const FloatGrid& velocity, std::vector<float>& s_ref, FloatGrid& slowness) {
@@ -87,8 +35,9 @@ void depth_slownesses(const FloatGrid& velocity, std::vector<float>& s_ref, Floa
 
 } // namespace
 
-Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, double DX, double DZ,
-                               double DT, uint32_t nt, uint32_t pad_x) {
+Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, const WaveGeometry& geometry,
+                               uint32_t nt) {
+    const uint32_t pad_x = geometry.pad_x;
     const std::size_t nx = reflectivity.cols;
     const std::size_t nz = reflectivity.rows;
     const std::size_t nxp = nx + 2 * std::size_t(pad_x);
@@ -100,30 +49,33 @@ Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_sm
     const FloatGrid velocity = nz > 0 ? pad_repeat_edges(velocity_smoothed, nx, pad_x) : FloatGrid();
     const FloatGrid source = pad_with_zeros(reflectivity, pad_x);
     const std::vector<float> taper = lateral_taper(pad_x);
-    const FrequencyAxes axes = frequency_axes(nt, DT, nf);
-    const Wavenumbers k = lateral_wavenumbers(nxp, DX);
+    const FrequencyAxes axes = frequency_axes(nt, geometry.DT, nf);
+    const Wavenumbers k = lateral_wavenumbers(nxp, geometry.DX);
     SpectrumGrid P{uint32_t(nf), uint32_t(nxp)};
-    const ComplexPlan plan(nxp);
     std::vector<float> s_ref;
     FloatGrid slowness;
     depth_slownesses(velocity, s_ref, slowness);
-    const long chunks = long((nf + kRowsPerChunk - 1) / kRowsPerChunk);
-    const float dz = float(DZ);
+    const LaneKernels& kernels = active_lane_kernels();
+    const std::size_t lanes = kernels.lanes;
+    const LateralPlan plan(kernels, nxp, chosen_lateral_algorithm(nxp));
+    const ModellingGroupInputs in{nxp, nz, source.values.data(), slowness.values.data(), s_ref.data(),
+                                  k.kx2.data(), taper.data(), taper.size(), float(geometry.DZ), plan.plan};
+    const std::size_t scratch_floats = 4 * lanes * nxp + plan.work_floats();
+    float* spectrum = reinterpret_cast<float*>(P.values.data());
+    const long groups = long((nf + lanes - 1) / lanes);
 #pragma omp parallel
     {
-        LaneScratch scratch(nxp);
+        AlignedFloats group(2 * lanes * nxp);
+        AlignedFloats scratch(scratch_floats);
 #pragma omp for schedule(dynamic, 1)
-        for (long chunk = 0; chunk < chunks; ++chunk) {
-            const std::size_t first = std::size_t(chunk) * kRowsPerChunk;
-            const std::size_t count = std::min(nf - first, kRowsPerChunk);
-            float w[kLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (long g = 0; g < groups; ++g) {
+            const std::size_t first = std::size_t(g) * lanes;
+            const std::size_t count = std::min(nf - first, lanes);
+            float w[kMaxLanes] = {};
             std::copy(axes.w.begin() + long(first), axes.w.begin() + long(first + count), w);
-            std::fill(lane_floats(scratch.field.data()), lane_floats(scratch.field.data()) + 2 * kLanes * nxp, 0.0f);
-            for (std::size_t d = nz; d-- > 0;) {
-                const ModellingStep step{source.row(d), slowness.row(d), s_ref[d], dz};
-                continue_group_up(plan, w, step, k, taper, scratch);
-            }
-            scatter_lanes(scratch.field.data(), first, count, P);
+            std::fill(group.data(), group.data() + 2 * lanes * nxp, 0.0f);
+            kernels.model_group(in, w, group.data(), scratch.data());
+            scatter_group(group.data(), lanes, first, count, nxp, spectrum);
         }
     }
     const FloatGrid traces_t = inverse_time_spectrum(P, nt);

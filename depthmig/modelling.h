@@ -6,6 +6,6 @@
 #include "depthmig/grids.h"
 
 // Zero-offset impulse-response section (nt rows, reflectivity.cols traces) of the reflectivity in
-// the velocity (same size); pad_x zero traces on each side absorb the lateral edges.
-Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, double DX, double DZ,
-                               double DT, uint32_t nt, uint32_t pad_x);
+// the velocity (same size); geometry.pad_x zero traces on each side absorb the lateral edges.
+Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, const WaveGeometry& geometry,
+                               uint32_t nt);

@@ -1,6 +1,8 @@
 // Noise generators: 53-bit uniforms, the polar method, correlation by Gaussian smoothing, SNR scaling.
 #include "depthmig/noise.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -118,6 +120,27 @@ Grid add_velocity_error(const Grid& velocity_smoothed, double noise_db, double A
     const Grid white = white_noise_grid(velocity_smoothed.rows, velocity_smoothed.cols, 42);
     const Grid correlated = smooth_horizontal(smooth_vertical(white, AP), V);
     return add_scaled_noise(velocity_smoothed, correlated, noise_db, 1e-12);
+}
+
+double perturbed_velocity_floor(const Grid& velocity_smoothed) {
+    if (velocity_smoothed.values.empty()) {
+        return 0.0;
+    }
+    return 0.5 * *std::min_element(velocity_smoothed.values.begin(), velocity_smoothed.values.end());
+}
+
+uint64_t raise_nonpositive_velocities(Grid& velocity, double floor) {
+    uint64_t count = 0;
+    const long n = long(velocity.values.size());
+#pragma omp parallel for schedule(static) reduction(+ : count)
+    for (long i = 0; i < n; ++i) {
+        double& v = velocity.values[std::size_t(i)];
+        if (!(v > 0.0)) {
+            v = floor;
+            ++count;
+        }
+    }
+    return count;
 }
 
 Grid add_ambient_noise(const Grid& stack, double DT, double f0, double noise_db2, double sigma_x, uint32_t seed) {

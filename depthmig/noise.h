@@ -36,5 +36,12 @@ Grid add_scaled_noise(const Grid& x, const Grid& noise, double ratio_db, double 
 // Velocity perturbed by white noise (seed 42) smoothed over sigma_z = AP rows, then sigma_x = V columns.
 Grid add_velocity_error(const Grid& velocity_smoothed, double noise_db, double AP, double V);
 
+// The velocity that perturbed cells which are not positive take: half the smallest velocity of the
+// unperturbed grid, m/s (0 for an empty grid).
+double perturbed_velocity_floor(const Grid& velocity_smoothed);
+
+// Sets every cell that is not a positive number to floor; returns how many there were.
+uint64_t raise_nonpositive_velocities(Grid& velocity, double floor);
+
 // Stack plus band-limited noise: smoothed over 0.25 / (f0 DT) samples (at least 1) and sigma_x traces.
 Grid add_ambient_noise(const Grid& stack, double DT, double f0, double noise_db2, double sigma_x, uint32_t seed);

@@ -1,6 +1,7 @@
 // Parameter file reading, the string-to-number conversions and the parameter checks.
 #include "depthmig/parameters.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -179,4 +180,10 @@ void check_migration_parameters(const MigrationParameters& p) {
     if (p.add_noise2) {
         require_ratio("noise_db2", p.noise_db2);
     }
+}
+
+void normalise_migration_parameters(MigrationParameters& p) { p.n_ref = std::max(p.n_ref, 1); }
+
+WaveGeometry wave_geometry(const MigrationParameters& p) {
+    return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))};
 }

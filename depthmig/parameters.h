@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "depthmig/grids.h"
+
 inline constexpr const char* kMigrationParametersPath = "./seismicprocessing/seisparams.txt";
 
 // Trimmed key text to trimmed value text, case-sensitive; a later line replaces an earlier one.
@@ -56,3 +58,11 @@ inline constexpr double kLowestNoiseRatioDb = -200.0;
 // (nt below 1, DT, DX or DZ not positive, DZ beyond the float range, pad_x negative, a value that
 // is not finite, a ratio of added noise below kLowestNoiseRatioDb).
 void check_migration_parameters(const MigrationParameters& params);
+
+// The values that the stages trust, taken once after check_migration_parameters: fewer than one
+// reference velocity means one (the row minimum), so n_ref becomes at least 1; pad_x, already
+// refused when negative, is unchanged.
+void normalise_migration_parameters(MigrationParameters& params);
+
+// The sampling and padding of the modelling and the migration.
+WaveGeometry wave_geometry(const MigrationParameters& params);

@@ -1,23 +1,20 @@
 // PSPI downward continuation. Every operation of a depth step works along one frequency row and
-// the rows meet only in the image, so the frequency rows are split into one block per thread as a
-// static schedule would split them, and each block is carried through all depth steps with its
-// own image. Within a block, four rows at a time go side by side (one transform serves all four
-// in the vector unit, each row getting the numbers of its own transform) through one forward
-// lateral transform (the same for every reference velocity, so done once), a phase shift and
-// backward transform per reference velocity, the interpolation, the residual phase and the edge
-// absorption while they stay in the cache; no thread waits for another until the end. The image
-// row of a depth is the sum of the block images in block order, as the sum of per-thread rows in
-// thread order would be.
+// the rows meet only in the image, so the frequency rows are split into fixed blocks of 16, and each
+// block is carried through all depth steps with its own image. Within a block, as many rows as the
+// vector unit holds go side by side (one transform serves them all, each row getting the numbers
+// of its own transform) through one forward lateral transform (the same for every reference
+// velocity, so done once), a phase shift and backward transform per reference velocity, the
+// interpolation, the residual phase and the edge absorption while they stay in the cache; no
+// thread waits for another until the end. The image row of a depth is the sum of the block images
+// in block order, so the image has the same bytes on every path and thread count.
 #include "depthmig/pspi.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include <omp.h>
-
+#include "depthmig/lane_kernels.h"
 #include "depthmig/padding.h"
-#include "depthmig/phase.h"
 #include "depthmig/transforms.h"
 
 namespace {
@@ -35,38 +32,7 @@ struct DepthTables {
     std::vector<float> w1;        // nz x nxp weight of W[idx + 1]
 };
 
-// Per-thread buffers, allocated once per call.
-struct StepScratch {
-    std::vector<LaneComplex> reference; // nref x nxp lane elements: the reference wavefields of a group
-    std::vector<float> angle;           // kLanes x nxp each
-    std::vector<float> cosv;
-    std::vector<float> sinv;
-    std::vector<float> keep;            // 1 where the component propagates, else 0
-    StepScratch(std::size_t nref, std::size_t nxp)
-        : reference(nref * nxp), angle(kLanes * nxp), cosv(kLanes * nxp), sinv(kLanes * nxp), keep(kLanes * nxp) {}
-};
-
-struct PspiSetup {
-    const ComplexPlan* plan;
-    const Wavenumbers* k;
-    const std::vector<float>* w;     // angular frequencies
-    const std::vector<float>* taper;
-    float dz;
-    std::size_t nxp;
-};
-
-// The tables of one depth, as pointers into DepthTables.
-struct DepthRow {
-    const float* vref;
-    std::size_t count;
-    const float* s;
-    const float* q;
-    const int32_t* idx;
-    const float* w0;
-    const float* w1;
-};
-
-DepthRow depth_row(const DepthTables& t, std::size_t z) {
+PspiDepthRow depth_row(const DepthTables& t, std::size_t z) {
     const std::size_t o = z * t.nxp;
     return {t.vref.data() + z * t.nref, t.count[z], t.s.data() + o, t.q.data() + o,
             t.idx.data() + o, t.w0.data() + o, t.w1.data() + o};
@@ -75,12 +41,12 @@ DepthRow depth_row(const DepthTables& t, std::size_t z) {
 float half_velocity_slowness(float v) { return 1.0f / std::max(0.5f * v, 0.001f); }
 
 // Reference velocities, slownesses, bracketing indices and weights of every depth row.
-DepthTables build_depth_tables(const FloatGrid& velocity, int32_t n_ref) {
+DepthTables build_depth_tables(const FloatGrid& velocity, uint32_t n_ref) {
     DepthTables t;
     const std::size_t nz = velocity.rows;
     const std::size_t nxp = velocity.cols;
     t.nxp = nxp;
-    t.nref = std::size_t(std::max(n_ref, 1));
+    t.nref = n_ref;
     t.vref.assign(nz * t.nref, 0.0f);
     t.count.assign(nz, 1);
     t.s.assign(nz * nxp, 0.0f);
@@ -96,7 +62,7 @@ DepthTables build_depth_tables(const FloatGrid& velocity, int32_t n_ref) {
         for (long zl = 0; zl < long(nz); ++zl) {
             const std::size_t z = std::size_t(zl);
             const float* v = velocity.row(z);
-            reference_velocities(v, nxp, n_ref, vref);
+            reference_velocities(v, nxp, int32_t(n_ref), vref);
             std::copy(vref.begin(), vref.end(), t.vref.begin() + long(z * t.nref));
             t.count[z] = uint32_t(vref.size());
             const long count = long(vref.size());
@@ -122,100 +88,8 @@ DepthTables build_depth_tables(const FloatGrid& velocity, int32_t n_ref) {
     return t;
 }
 
-// Phase shift of one reference velocity for a group of rows (angular frequencies w): W = F e^(i kz DZ)
-// where the component propagates (kz^2 > 0 and below 89 degrees), else 0; then the backward
-// lateral transform.
-void shift_reference(const PspiSetup& setup, const LaneComplex* F, LaneComplex* W, float vref, const float* w,
-                     StepScratch& sc) {
-    const float sref = 2.0f / vref;
-    float k2[kLanes];
-    float ik[kLanes];
-    for (std::size_t l = 0; l < kLanes; ++l) {
-        float k = sref * w[l];
-        k2[l] = k * k;
-        if (k == 0.0f) {
-            k = 1e-12f;
-        }
-        ik[l] = 1.0f / k;
-    }
-    const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), sc.keep.data()};
-    lane_shift_propagating(reinterpret_cast<const float*>(F), lane_floats(W), setup.k->kx.data(), setup.k->kx2.data(),
-                           k2, ik, kMaxPropagationSine, setup.dz, ps, setup.nxp);
-    transform_lanes(*setup.plan, W, Direction::backward);
-}
-
-// Continues one group of frequency rows (count of them valid, angular frequencies w) through one
-// depth step and adds their real parts, row by row in order, to the image row.
-void extrapolate_group(const PspiSetup& setup, LaneComplex* P, const float* w, std::size_t count,
-                       const DepthRow& d, StepScratch& sc, float* image) {
-    const std::size_t nxp = setup.nxp;
-    transform_lanes(*setup.plan, P, Direction::forward);
-    for (std::size_t m = 0; m < d.count; ++m) {
-        shift_reference(setup, P, sc.reference.data() + m * nxp, d.vref[m], w, sc);
-    }
-    const LaneComplex* W = sc.reference.data();
-    if (d.count == 1) {
-        std::copy(W, W + nxp, P);
-    } else {
-        float* out = lane_floats(P);
-        const float* ref = reinterpret_cast<const float*>(W);
-        for (std::size_t j = 0; j < nxp; ++j) {
-            const float* lo = ref + 2 * kLanes * (std::size_t(d.idx[j]) * nxp + j);
-            const float* hi = lo + 2 * kLanes * nxp;
-            const float w0 = d.w0[j];
-            const float w1 = d.w1[j];
-            for (std::size_t e = 0; e < 2 * kLanes; ++e) {
-                out[2 * kLanes * j + e] = w0 * lo[e] + w1 * hi[e];
-            }
-        }
-    }
-    float a[kLanes];
-    for (std::size_t l = 0; l < kLanes; ++l) {
-        a[l] = setup.dz * w[l];
-    }
-    for (std::size_t j = 0; j < nxp; ++j) {
-        const float ds = d.s[j] - d.q[j];
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            sc.angle[kLanes * j + l] = a[l] * ds;
-        }
-    }
-    const PhaseScratch ps{sc.angle.data(), sc.cosv.data(), sc.sinv.data(), sc.keep.data()};
-    lane_rotate_by_angles(lane_floats(P), sc.angle.data(), ps, nxp);
-    const std::vector<float>& g = *setup.taper;
-    for (std::size_t i = 0; i < g.size(); ++i) {
-        P[i] *= g[i];
-        P[nxp - 1 - i] *= g[i];
-    }
-    const float* field = lane_floats(P);
-    for (std::size_t j = 0; j < nxp; ++j) {
-        float sum = image[j];
-        for (std::size_t l = 0; l < count; ++l) {
-            sum += field[2 * kLanes * j + l];
-        }
-        image[j] = sum;
-    }
-}
-
-// One depth step of a block's groups of frequency rows, imaged into image (one row of nxp).
-void extrapolate_step(const PspiSetup& setup, std::vector<LaneComplex>& groups, std::size_t first, std::size_t last,
-                      const DepthRow& d, StepScratch& sc, float* image) {
-    const std::size_t nxp = setup.nxp;
-    for (std::size_t g = 0; first + g * kLanes < last; ++g) {
-        const std::size_t row = first + g * kLanes;
-        const std::size_t count = std::min(kLanes, last - row);
-        float w[kLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
-        std::copy(setup.w->begin() + long(row), setup.w->begin() + long(row + count), w);
-        extrapolate_group(setup, groups.data() + g * nxp, w, count, d, sc, image);
-    }
-}
-
-// First row of block b when n rows are split into blocks as a static schedule of that many threads
-// splits them: the first n % blocks blocks get one row more.
-std::size_t block_start(std::size_t b, std::size_t n, std::size_t blocks) {
-    const std::size_t q = n / blocks;
-    const std::size_t r = n % blocks;
-    return b * q + std::min(b, r);
-}
+// Frequency rows of one block: its image sums them in row order, on every path and thread count.
+constexpr std::size_t kBlockRows = kMaxLanes;
 
 void taper_bottom(FloatGrid& image) {
     const long nz = image.rows;
@@ -269,12 +143,14 @@ std::size_t migrated_frequency_count(const std::vector<float>& f, double f0) {
     return std::min(nfreq, f.size());
 }
 
-Grid migrate_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid& velocity, int32_t n_ref,
-                  int32_t pad_x, double f0) {
+Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& geometry, uint32_t n_ref, double f0) {
+    const double DX = geometry.DX;
+    const double DT = geometry.DT;
+    const double DZ = geometry.DZ;
     const std::size_t nt = stack.rows;
     const std::size_t nx = stack.cols;
     const std::size_t nz = velocity.rows;
-    const std::size_t pad = std::size_t(std::max(pad_x, 0));
+    const std::size_t pad = geometry.pad_x;
     const std::size_t nxp = nx + 2 * pad;
     Grid migrated{uint32_t(nz), uint32_t(nx)};
     if (nt == 0 || nxp == 0 || nz == 0) {
@@ -287,31 +163,39 @@ Grid migrate_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid
     SpectrumGrid P = time_spectrum(padded_stack, DT, axes);
     const std::size_t nfreq = migrated_frequency_count(axes.f, f0);
     const Wavenumbers k = lateral_wavenumbers(nxp, DX);
-    const std::size_t nref = std::size_t(std::max(n_ref, 1));
-    const std::size_t blocks = std::size_t(std::max(omp_get_max_threads(), 1));
+    const std::size_t nref = n_ref;
+    const std::size_t blocks = (nfreq + kBlockRows - 1) / kBlockRows;
     const DepthTables tables = build_depth_tables(padded_velocity, n_ref);
     // Each block's image: nz rows of nxp.
     std::vector<float> block_images(blocks * nz * nxp, 0.0f);
-    const ComplexPlan plan(nxp);
-    const PspiSetup setup{&plan, &k, &axes.w, &taper, float(DZ), nxp};
+    const LaneKernels& kernels = active_lane_kernels();
+    const std::size_t lanes = kernels.lanes;
+    const LateralPlan plan(kernels, nxp, chosen_lateral_algorithm(nxp));
+    const PspiGroupInputs in{nxp, k.kx.data(), k.kx2.data(), taper.data(), pad, float(DZ), kMaxPropagationSine,
+                             plan.plan};
+    const std::size_t scratch_floats = 4 * lanes * nxp + plan.work_floats();
+    const float* spectrum = reinterpret_cast<const float*>(P.values.data());
 #pragma omp parallel
     {
-        StepScratch scratch(nref, nxp);
+        AlignedFloats group(2 * lanes * nxp);
+        AlignedFloats reference(nref * 2 * lanes * nxp);
+        AlignedFloats scratch(scratch_floats);
 #pragma omp for schedule(dynamic, 1)
         for (long bl = 0; bl < long(blocks); ++bl) {
             const std::size_t b = std::size_t(bl);
-            const std::size_t first = block_start(b, nfreq, blocks);
-            const std::size_t last = block_start(b + 1, nfreq, blocks);
+            const std::size_t last = std::min(nfreq, (b + 1) * kBlockRows);
             float* own = block_images.data() + b * nz * nxp;
-            // The block's rows in lane groups, for the whole continuation.
-            const std::size_t group_count = (last - first + kLanes - 1) / kLanes;
-            std::vector<LaneComplex> groups(group_count * nxp);
-            for (std::size_t g = 0; g < group_count; ++g) {
-                const std::size_t row = first + g * kLanes;
-                gather_lanes(P, row, std::min(kLanes, last - row), groups.data() + g * nxp);
-            }
-            for (std::size_t z = 0; z < nz && first < last; ++z) {
-                extrapolate_step(setup, groups, first, last, depth_row(tables, z), scratch, own + z * nxp);
+            // The block's groups one after the other, each through all depth steps while it stays
+            // in the cache; each image row gains the block's rows in order.
+            for (std::size_t first = b * kBlockRows; first < last; first += lanes) {
+                const std::size_t count = std::min(lanes, last - first);
+                float w[kMaxLanes] = {};
+                std::copy(axes.w.begin() + long(first), axes.w.begin() + long(first + count), w);
+                gather_group(spectrum, nxp, first, count, lanes, group.data());
+                for (std::size_t z = 0; z < nz; ++z) {
+                    kernels.migrate_group(in, depth_row(tables, z), w, count, group.data(), reference.data(),
+                                          scratch.data(), own + z * nxp);
+                }
             }
         }
     }

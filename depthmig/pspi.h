@@ -23,6 +23,6 @@ void reference_velocities(const float* row, std::size_t nxp, int32_t nref, std::
 std::size_t migrated_frequency_count(const std::vector<float>& f, double f0);
 
 // Depth image (velocity.rows rows, stack.cols columns) of the stack through the velocity, which
-// needs at least stack.cols columns.
-Grid migrate_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid& velocity, int32_t n_ref,
-                  int32_t pad_x, double f0);
+// needs at least stack.cols columns; n_ref (at least 1) reference velocities per depth step, the
+// band up to max(f0, 1) * 3.5 Hz.
+Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& geometry, uint32_t n_ref, double f0);

@@ -1,6 +1,7 @@
 // Text matrix reader: C-locale numbers, tolerant of comments, blank lines and ragged rows.
 #include "depthmig/text_grid.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "depthmig/parameters.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 namespace {
 
@@ -25,6 +27,15 @@ void read_row_numbers(const std::string& line, std::vector<double>& values) {
     }
 }
 
+// Cells a padded text matrix may hold beyond four times its numbers.
+constexpr std::size_t kPaddedCellsAllowance = std::size_t(1) << 20;
+
+std::string general_cells(double cells) {
+    std::string out;
+    append_general(out, cells);
+    return out;
+}
+
 } // namespace
 
 Grid load_text_grid(const std::string& path) {
@@ -34,6 +45,7 @@ Grid load_text_grid(const std::string& path) {
     }
     std::vector<std::vector<double>> rows;
     std::vector<double> numbers;
+    std::size_t numbers_read = 0;
     std::string line;
     while (std::getline(in, line)) {
         const std::string trimmed = trim_blanks(line);
@@ -43,6 +55,7 @@ Grid load_text_grid(const std::string& path) {
         numbers.clear();
         read_row_numbers(trimmed, numbers);
         if (!numbers.empty()) {
+            numbers_read += numbers.size();
             rows.push_back(numbers);
         }
     }
@@ -51,6 +64,17 @@ Grid load_text_grid(const std::string& path) {
     }
     if (rows.size() > std::numeric_limits<uint32_t>::max() || rows[0].size() > std::numeric_limits<uint32_t>::max()) {
         throw std::length_error(path + " has too many rows or columns");
+    }
+    // Short rows are padded with zeros up to the first row's length: that length times the row
+    // count decides the allocation, so it may exceed the numbers the file holds only by a bounded
+    // amount (a matrix without short rows is never refused for it).
+    const double cells = double(rows.size()) * double(rows[0].size());
+    const double limit = std::min(double(kMaxGridCells), 4.0 * double(numbers_read) + double(kPaddedCellsAllowance));
+    if (cells > limit) {
+        throw std::length_error(path + " has " + std::to_string(rows.size()) + " rows of " +
+                                std::to_string(rows[0].size()) + " values but holds " + std::to_string(numbers_read) +
+                                " numbers: padding its short rows needs " + general_cells(cells) +
+                                " cells, more than the limit of " + general_cells(limit));
     }
     Grid grid(static_cast<uint32_t>(rows.size()), static_cast<uint32_t>(rows[0].size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -8,5 +8,6 @@
 // One row per line that holds numbers; the first such line sets the column count, shorter rows
 // are padded with 0.0 and longer rows cut. Blank lines and lines starting with "#" are skipped;
 // a row ends at the first token that is not a number. Empty grid when the file cannot be opened
-// or holds no numbers.
+// or holds no numbers. Throws std::length_error naming the sizes and the limit when padding the
+// short rows would need more than 4 cells per number read plus 2^20, or more than kMaxGridCells.
 Grid load_text_grid(const std::string& path);

@@ -62,36 +62,6 @@ void transform_row(const ComplexPlan& plan, ComplexF* row, Direction direction) 
     plan.exec(as_pocket(row), factor, forward);
 }
 
-void transform_lanes(const ComplexPlan& plan, LaneComplex* lanes, Direction direction) {
-    const bool forward = direction == Direction::forward;
-    const float factor = forward ? 1.0f : 1.0f / float(plan.length());
-    plan.exec(lanes, factor, forward);
-}
-
-void gather_lanes(const SpectrumGrid& grid, std::size_t first, std::size_t count, LaneComplex* lanes) {
-    const std::size_t n = grid.cols;
-    float* out = lane_floats(lanes);
-    std::fill(out, out + 2 * kLanes * n, 0.0f);
-    for (std::size_t l = 0; l < count; ++l) {
-        const ComplexF* row = grid.row(first + l);
-        for (std::size_t j = 0; j < n; ++j) {
-            out[2 * kLanes * j + l] = row[j].real();
-            out[2 * kLanes * j + kLanes + l] = row[j].imag();
-        }
-    }
-}
-
-void scatter_lanes(const LaneComplex* lanes, std::size_t first, std::size_t count, SpectrumGrid& grid) {
-    const std::size_t n = grid.cols;
-    const float* in = reinterpret_cast<const float*>(lanes);
-    for (std::size_t l = 0; l < count; ++l) {
-        ComplexF* row = grid.row(first + l);
-        for (std::size_t j = 0; j < n; ++j) {
-            row[j] = ComplexF(in[2 * kLanes * j + l], in[2 * kLanes * j + kLanes + l]);
-        }
-    }
-}
-
 void transform_rows_x(const ComplexPlan& plan, SpectrumGrid& grid, Direction direction, std::size_t n) {
     const std::size_t b = grid.cols;
     const long m = long(std::min<std::size_t>(n, grid.rows));

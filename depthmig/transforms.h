@@ -39,25 +39,5 @@ void transform_row(const ComplexPlan& plan, ComplexF* row, Direction direction);
 // are ignored. Returns nt rows by the spectrum's columns.
 FloatGrid inverse_time_spectrum(const SpectrumGrid& spectrum, std::size_t nt);
 
-// Four wavefield rows side by side, so that one transform serves four rows in the vector unit:
-// element j holds the real parts of the four rows at column j, then their imaginary parts.
-inline constexpr std::size_t kLanes = 4;
-using LaneFloats = float __attribute__((vector_size(16)));
-using LaneComplex = pocketfft::detail::cmplx<LaneFloats>;
-
-// The float view of lanes: the real part of lane l at column j is [8 j + l], its imaginary part
-// [8 j + 4 + l].
-inline float* lane_floats(LaneComplex* lanes) { return reinterpret_cast<float*>(lanes); }
-
-// In-place transform of plan.length() lane elements; each lane gets exactly the numbers of the
-// row transform of transform_row.
-void transform_lanes(const ComplexPlan& plan, LaneComplex* lanes, Direction direction);
-
-// Rows first .. first + count - 1 (count <= kLanes) of grid into lanes; lanes without a row are 0.
-void gather_lanes(const SpectrumGrid& grid, std::size_t first, std::size_t count, LaneComplex* lanes);
-
-// The first count lanes back into rows first .. first + count - 1 of grid.
-void scatter_lanes(const LaneComplex* lanes, std::size_t first, std::size_t count, SpectrumGrid& grid);
-
 // destination(i, j) = source(i, pad_x + j) for i < rows and j < nx.
 void crop_pads(Grid& destination, const FloatGrid& source, std::size_t rows, std::size_t nx, std::size_t pad_x);

@@ -6,62 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "exchange/atomic_file.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 namespace {
 
 // Room for this many elements before the table first grows.
 constexpr std::size_t kInitialElementCapacity = 1024;
 
-// An output file opened without truncation, so that a failure to open its partner leaves it as it was.
-struct PendingFile {
-    int fd = -1;
-    bool created = false; // the file did not exist before it was opened
-};
-
-// Opens path for writing without truncating it; returns "" or "<path>: <reason>".
-std::string open_pending(const std::string& path, PendingFile& pending) {
-    struct stat info;
-    pending.created = ::stat(path.c_str(), &info) != 0;
-    pending.fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
-    if (pending.fd < 0) {
-        return describe_file_error(path, errno);
-    }
-    return std::string();
-}
-
-// Gives up a pending file: closes it and removes it again when it was created by open_pending.
-void abandon_pending(const std::string& path, PendingFile& pending) {
-    if (pending.fd >= 0) {
-        ::close(pending.fd);
-        if (pending.created) {
-            ::unlink(path.c_str());
-        }
-    }
-    pending.fd = -1;
-}
-
-// Truncates the pending file, writes text and closes it; returns "" or "<path>: <reason>".
-std::string commit_pending(const std::string& path, PendingFile& pending, const std::string& text) {
-    const int fd = pending.fd;
-    pending.fd = -1;
-    if (::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return describe_file_error(path, error);
-    }
-    std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        return describe_file_error(path, error);
-    }
-    return write_and_close(file, path, text.data(), text.size());
+// Writes text to a replacement under way and renames it over its file; "" or "<path>: <reason>".
+std::string commit_text(AtomicFile& output, const std::string& text) {
+    atomic_write(output, text.data(), text.size());
+    return commit_atomic_file(output);
 }
 
 void append_element_line(std::string& out, const ElementRecord& e) {
@@ -167,20 +125,22 @@ std::string limits_text(const StructureLimits& limits) {
 std::string write_element_model_files(int increment_label, const std::vector<ElementRecord>& records,
                                       const StructureLimits& limits, const std::string& model_path,
                                       const std::string& limits_path) {
-    PendingFile model;
-    PendingFile limits_file;
-    std::string failure = open_pending(model_path, model);
+    const std::string model_text = element_model_text(increment_label, records);
+    const std::string limits_bytes = limits_text(limits);
+    AtomicFile model;
+    AtomicFile limits_file;
+    std::string failure = open_atomic_file(model_path, Durability::renamed, model);
     if (failure.empty()) {
-        failure = open_pending(limits_path, limits_file);
+        failure = open_atomic_file(limits_path, Durability::renamed, limits_file);
         if (!failure.empty()) {
-            abandon_pending(model_path, model);
+            abandon_atomic_file(model);
         }
     }
     if (!failure.empty()) {
         return failure;
     }
-    failure = commit_pending(model_path, model, element_model_text(increment_label, records));
-    const std::string limits_failure = commit_pending(limits_path, limits_file, limits_text(limits));
+    failure = commit_text(model, model_text);
+    const std::string limits_failure = commit_text(limits_file, limits_bytes);
     if (failure.empty()) {
         return limits_failure;
     }
@@ -218,10 +178,14 @@ bool parse_element_line(char* line, double values[8]) {
     return true;
 }
 
-bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error) {
+bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error,
+                        std::string* refusal) {
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (open_error != nullptr) {
         open_error->clear();
+    }
+    if (refusal != nullptr) {
+        refusal->clear();
     }
     if (file == nullptr) {
         if (open_error != nullptr) {
@@ -240,6 +204,13 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
     double values[8];
     while (std::fgets(line, sizeof line, file) != nullptr) {
         if (parse_element_line(line, values)) {
+            if (loaded.count == kMaxElements) {
+                std::fclose(file);
+                if (refusal != nullptr) {
+                    *refusal = "modeltoseismic.txt holds more than " + std::to_string(kMaxElements) + " elements";
+                }
+                return false;
+            }
             append_element(loaded, values);
         }
     }

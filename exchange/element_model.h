@@ -57,9 +57,11 @@ struct ElementTable {
 };
 
 // Reads modeltoseismic.txt by the reader's acceptance rules into table; false (table untouched)
-// when the file cannot be opened or no element was accepted. open_error, when given, receives the
-// system's reason when the file cannot be opened and is cleared otherwise (nothing printed).
-bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr);
+// when the file cannot be opened, no element was accepted, or the file holds more than
+// kMaxElements elements. open_error, when given, receives the system's reason when the file cannot
+// be opened; refusal, when given, the reason a readable file was refused ("" otherwise; nothing printed).
+bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr,
+                        std::string* refusal = nullptr);
 
 // The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"
 // line per record.

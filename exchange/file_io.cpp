@@ -22,10 +22,6 @@ std::string write_and_close(std::FILE* file, const std::string& path, const char
     return write_errno == 0 ? std::string() : describe_file_error(path, write_errno);
 }
 
-std::string write_whole_file(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return describe_file_error(path, errno);
-    }
-    return write_and_close(file, path, bytes.data(), bytes.size());
+std::string write_whole_file(const std::string& path, const std::string& bytes, Durability durability) {
+    return replace_file(path, bytes, durability);
 }

@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "exchange/atomic_file.h"
+
 // "<path>: <the system's text for errno_value>".
 std::string describe_file_error(const std::string& path, int errno_value);
 
-// Creates or truncates path and writes bytes; checks every write and the close.
-// Returns "" on success, else "<path>: <reason>".
-std::string write_whole_file(const std::string& path, const std::string& bytes);
+// Replaces path by bytes through a temporary file (see replace_file); checks every write and the
+// close, and leaves the old file as it was on failure. Returns "" on success, else "<path>: <reason>".
+std::string write_whole_file(const std::string& path, const std::string& bytes,
+                             Durability durability = Durability::renamed);
 
 // Writes bytes to an open stream and closes it; returns "" or "<path>: <reason>".
 std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes,

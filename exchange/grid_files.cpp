@@ -9,8 +9,10 @@
 #include <cstring>
 #include <new>
 
+#include "exchange/atomic_file.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 static_assert(sizeof(float) == 4, "binary grids hold 32-bit floats");
 
@@ -46,17 +48,6 @@ void flush_text(std::FILE* file, std::string& out, int& write_errno) {
     out.clear();
 }
 
-// Closes the stream; returns the first error of the writes or the close.
-int close_stream(std::FILE* file, int write_errno) {
-    if (std::fflush(file) != 0 && write_errno == 0) {
-        write_errno = errno != 0 ? errno : EIO;
-    }
-    if (std::fclose(file) != 0 && write_errno == 0) {
-        write_errno = errno != 0 ? errno : EIO;
-    }
-    return write_errno;
-}
-
 // Stores a float as four little-endian bytes.
 void put_little_endian(unsigned char* out, float value) {
     std::uint32_t bits = 0;
@@ -88,6 +79,10 @@ bool read_grid_dims(const std::string& path, GridDims& dims) {
 }
 
 long read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values) {
+    // A damaged dimension file must not decide an allocation beyond any grid the programs write.
+    if (count > kMaxGridCells) {
+        return -1;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return -1;
@@ -137,10 +132,12 @@ void append_text_grid_row(std::string& out, const double* row, long cols) {
 }
 
 std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return describe_file_error(path, errno);
+    AtomicFile output;
+    const std::string open_failure = open_atomic_file(path, Durability::renamed, output);
+    if (!open_failure.empty()) {
+        return open_failure;
     }
+    std::FILE* file = output.file;
     // Rows are formatted a block at a time, in parallel, and written in order. Every row's text is
     // given its full room here, so nothing is allocated inside the parallel loop (where a failed
     // allocation could not reach the caller).
@@ -152,7 +149,7 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
             text.reserve(static_cast<std::size_t>(cols) * kMaxValueText);
         }
     } catch (const std::bad_alloc&) {
-        std::fclose(file);
+        abandon_atomic_file(output);
         return describe_file_error(path, ENOMEM);
     }
     int write_errno = 0;
@@ -168,19 +165,20 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
             flush_text(file, texts[static_cast<std::size_t>(k)], write_errno);
         }
     }
-    write_errno = close_stream(file, write_errno);
-    return write_errno == 0 ? std::string() : describe_file_error(path, write_errno);
+    return commit_atomic_file(output, write_errno);
 }
 
 std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols) {
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return describe_file_error(path, errno);
-    }
     // Converted and written a piece at a time: the file is the same as one block, without a second
     // copy of a large grid in memory.
     std::vector<unsigned char> bytes(std::min(count, kBinaryChunkFloats) * 4);
+    AtomicFile output;
+    const std::string open_failure = open_atomic_file(path, Durability::renamed, output);
+    if (!open_failure.empty()) {
+        return open_failure;
+    }
+    std::FILE* file = output.file;
     int write_errno = 0;
     for (std::size_t start = 0; start < count && write_errno == 0; start += kBinaryChunkFloats) {
         const std::size_t n = std::min(kBinaryChunkFloats, count - start);
@@ -191,8 +189,7 @@ std::string write_binary_floats(const std::string& path, const double* grid, lon
             write_errno = errno != 0 ? errno : EIO;
         }
     }
-    write_errno = close_stream(file, write_errno);
-    return write_errno == 0 ? std::string() : describe_file_error(path, write_errno);
+    return commit_atomic_file(output, write_errno);
 }
 
 std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,

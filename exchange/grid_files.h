@@ -16,7 +16,8 @@ struct GridDims {
 bool read_grid_dims(const std::string& path, GridDims& dims);
 
 // Reads up to count floats of a binary grid in one block into values (resized to count, samples
-// not read are zero). Returns the number of floats read, or -1 when the file cannot be opened.
+// not read are zero). Returns the number of floats read, or -1 when the file cannot be opened or
+// count is above kMaxGridCells (values then untouched).
 long read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values);
 
 // Writes "<rows> <cols>\n". Returns an empty string on success, else "<path>: <reason>".

@@ -101,7 +101,7 @@ std::string seismic_parameters_text(const SeismicParameters& p) {
 }
 
 std::string write_seismic_parameters(const SeismicParameters& params, const std::string& path) {
-    return write_whole_file(path, seismic_parameters_text(params));
+    return write_whole_file(path, seismic_parameters_text(params), Durability::synced);
 }
 
 void apply_seismic_parameter_line(SeismicParameters& params, const char* line) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
 namespace {
@@ -84,21 +85,28 @@ bool read_gridding_params(const std::string& path, GriddingParams& params, std::
     return true;
 }
 
-std::string check_gridding_params(const GriddingParams& params) {
+std::string check_gridding_params(const GriddingParams& params, const std::string& path) {
     const struct {
         const char* key;
         double value;
-        const char* unit;
-    } checked[] = {
-        {"DX", params.DX, "m"},
-        {"DZ", params.DZ, "m"},
-        {"f0", params.f0, "Hz"},
-        {"wavelet_vel", params.wavelet_vel, "m/s"},
+    } used[] = {
+        {"DX", params.DX},
+        {"DZ", params.DZ},
+        {"f0", params.f0},
+        {"pad_vel", params.pad_vel},
+        {"pad_dens", params.pad_dens},
+        {"bottom_vel", params.bottom_vel},
+        {"bottom_dens", params.bottom_dens},
+        {"wavelet_vel", params.wavelet_vel},
     };
-    for (const auto& c : checked) {
-        if (!(std::isfinite(c.value) && c.value > 0.0)) {
-            return std::string("Error: parameter ") + c.key + " = " + general_text(c.value) +
-                   " is not usable: it must be a positive finite number (" + c.unit + ")";
+    for (const auto& u : used) {
+        const ParameterRange* range = find_parameter_range(u.key);
+        if (range != nullptr && !value_in_range(*range, u.value)) {
+            std::string text = find_parameter_text(path, u.key);
+            if (text.empty()) {
+                text = general_text(u.value);
+            }
+            return "Error: " + range_refusal(*range, path, text);
         }
     }
     return std::string();

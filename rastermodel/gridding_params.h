@@ -34,6 +34,7 @@ bool read_gridding_params(const std::string& path, GriddingParams& params, std::
 // a word that sets it and any other text give true.
 bool parse_flag_word(const std::string& value);
 
-// "" when DX, DZ, f0 and wavelet_vel are positive finite numbers, else a one-line message naming
-// the first key that is not.
-std::string check_gridding_params(const GriddingParams& params);
+// "" when every key that rastermodel uses (DX, DZ, f0, pad_vel, pad_dens, bottom_vel, bottom_dens,
+// wavelet_vel) lies in its range of the shared table, else "Error: " and the refusal of the first
+// key that does not, naming path, the key and the text found there.
+std::string check_gridding_params(const GriddingParams& params, const std::string& path = "seisparams.txt");

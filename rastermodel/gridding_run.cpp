@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "exchange/element_model.h"
 #include "exchange/grid_files.h"
@@ -14,6 +15,7 @@
 #include "exchange/text_util.h"
 #include "rastermodel/element_raster.h"
 #include "rastermodel/gridding_params.h"
+#include "rastermodel/input_checks.h"
 #include "rastermodel/reflectivity.h"
 #include "rastermodel/smoothing.h"
 
@@ -117,6 +119,18 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
         {TextMatrix::impedance, r.impedance},         {TextMatrix::velocity, r.velocity},
         {TextMatrix::reflectivity, r.reflectivity},   {TextMatrix::convolved, r.convolved},
     };
+    // A grid that is not finite fails the run before any output is replaced. The impedance and the
+    // convolved reflectivity are also written as 32-bit floats.
+    std::vector<NamedGrid> checked;
+    for (const auto& output : text_outputs) {
+        const bool as_floats = output.matrix == TextMatrix::impedance || output.matrix == TextMatrix::convolved;
+        checked.push_back({text_matrix_name(output.matrix), &output.grid, as_floats});
+    }
+    const std::string not_finite = check_output_grids(checked);
+    if (!not_finite.empty()) {
+        err << not_finite << '\n';
+        return false;
+    }
     bool ok = true;
     for (const auto& output : text_outputs) {
         ok &= write_text_output(text_matrix_path(root, output.matrix), output.grid, err);
@@ -148,20 +162,31 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     Clock::time_point start = Clock::now();
     GriddingParams params;
     std::string open_error;
-    if (!read_gridding_params(processing_path(root, kSeismicParametersName), params, &open_error)) {
+    const std::string params_path = processing_path(root, kSeismicParametersName);
+    if (!read_gridding_params(params_path, params, &open_error)) {
         err << "Warning: could not open seisparams.txt, using defaults: " << open_error << '\n';
     }
-    const std::string bad_parameter = check_gridding_params(params);
+    const std::string bad_parameter = check_gridding_params(params, params_path);
     if (!bad_parameter.empty()) {
         err << bad_parameter << '\n';
         return 1;
     }
     ElementTable elements;
-    if (!read_element_table(processing_path(root, kElementModelName), elements, &open_error)) {
+    const std::string elements_path = processing_path(root, kElementModelName);
+    std::string refusal;
+    if (!read_element_table(elements_path, elements, &open_error, &refusal)) {
         if (!open_error.empty()) {
             err << "Error opening modeltoseismic.txt: " << open_error << '\n';
         }
+        if (!refusal.empty()) {
+            err << "Error: " << refusal << '\n';
+        }
         err << "Failed to load valid element data.\n";
+        return 1;
+    }
+    const std::string bad_element = check_element_values(elements, elements_path);
+    if (!bad_element.empty()) {
+        err << bad_element << '\n';
         return 1;
     }
     times.loading = seconds_since(start);

@@ -3,6 +3,7 @@
 // memory against the working arrays. Prints figures and never fails.
 //
 // Usage: bench_depthmig [working directory with seismicprocessing/velocity.txt and impedance.txt]
+//        bench_depthmig --lengths   (only the table of lateral algorithms by length)
 // Without one, the viewer's start-up example model is gridded by the gridding program with the
 // viewer's default parameters and layer table (when the build has them), else a synthetic faulted
 // model of 600 traces by 250 depth rows is used.
@@ -19,6 +20,7 @@
 #include <omp.h>
 
 #include "depthmig/driver.h"
+#include "depthmig/lane_kernels.h"
 #include "depthmig/modelling.h"
 #include "depthmig/noise.h"
 #include "depthmig/pspi.h"
@@ -110,6 +112,27 @@ double peak_memory_mb() {
     return -1.0;
 }
 
+// Best of repeats: the first run warms caches, plans and thread team up and is not counted.
+template <typename Run>
+double best_of(int repeats, Run run) {
+    run();
+    double best = 1e300;
+    for (int r = 0; r < repeats; ++r) {
+        best = std::min(best, run());
+    }
+    return best;
+}
+
+// The frequency rows and depth steps that the two stages continue, and their padded width.
+struct WaveSizes {
+    std::size_t nz = 0;
+    std::size_t nxp = 0;
+    std::size_t nt = 0;
+    std::size_t nf = 0;    // modelled frequencies, nt / 2 + 1
+    std::size_t nfreq = 0; // migrated frequencies
+    std::size_t nref = 0;
+};
+
 struct FloorTimes {
     double modelling = 0.0; // two lateral transforms per depth step and modelled frequency
     double migration = 0.0; // one forward and n_ref backward per depth step and migrated frequency
@@ -117,91 +140,248 @@ struct FloorTimes {
     double total() const { return modelling + migration + time_axis; }
 };
 
-// The transforms alone, with the same plans, rows and thread team as the stages: rows four at a
-// time side by side as the stages run them (lanes), or one row per transform.
-FloorTimes time_fft_floor(std::size_t nz, std::size_t nxp, std::size_t nt, std::size_t nfreq, std::size_t nref,
-                          bool lanes) {
+// The transforms alone, on one path with one algorithm, grouped, split among the threads and
+// carried through the depth steps as the stages do (the best of repeats, each part on its own).
+FloorTimes time_fft_floor(const WaveSizes& s, const LaneKernels& k, LateralAlgorithm algorithm, int repeats) {
     FloorTimes times;
-    const std::size_t nf = nt / 2 + 1;
-    const ComplexPlan plan(nxp);
-    SpectrumGrid field{uint32_t(nf), uint32_t(nxp)};
-    std::mt19937 engine(3);
-    for (ComplexF& v : field.values) {
-        v = ComplexF(float(engine() % 1000) * 1e-3f, float(engine() % 1000) * 1e-3f);
-    }
-    // Rows are split and carried through all depth steps as the stages do: chunks of four rows
-    // taken dynamically for the modelling, one block per thread for the migration.
-    const std::size_t blocks = std::size_t(std::max(omp_get_max_threads(), 1));
-    const auto run_steps = [&](std::size_t rows, std::size_t backward_count, std::size_t chunk_rows) {
+    const std::size_t L = k.lanes;
+    const std::size_t nxp = s.nxp;
+    const LateralPlan plan(k, nxp, algorithm);
+    const long model_groups = long((s.nf + L - 1) / L);
+    const long blocks = long((s.nfreq + kMaxLanes - 1) / kMaxLanes);
+    const auto run = [&](bool migration) {
         const auto start = Clock::now();
-        const long chunks = long((rows + chunk_rows - 1) / chunk_rows);
 #pragma omp parallel
         {
-            std::vector<ComplexF> spare(nxp);
-            std::vector<LaneComplex> group(nxp);
-            std::vector<LaneComplex> spare_group(nxp);
+            AlignedFloats group(2 * L * nxp);
+            AlignedFloats reference(s.nref * 2 * L * nxp);
+            AlignedFloats work(plan.work_floats());
+            std::mt19937 engine(3);
+            for (std::size_t i = 0; i < 2 * L * nxp; ++i) {
+                group.data()[i] = float(engine() % 1000) * 1e-3f;
+            }
+            const std::size_t units = std::size_t(migration ? blocks : model_groups);
 #pragma omp for schedule(dynamic, 1)
-            for (long c = 0; c < chunks; ++c) {
-                const std::size_t first = std::size_t(c) * chunk_rows;
-                const std::size_t last = std::min(rows, first + chunk_rows);
-                for (std::size_t z = 0; z < nz; ++z) {
-                    if (lanes) {
-                        for (std::size_t t = first; t < last; t += kLanes) {
-                            transform_lanes(plan, group.data(), Direction::forward);
-                            for (std::size_t m = 0; m < backward_count; ++m) {
-                                std::copy(group.begin(), group.end(), spare_group.begin());
-                                transform_lanes(plan, spare_group.data(), Direction::backward);
-                            }
-                        }
-                        continue;
+            for (long u = 0; u < long(units); ++u) {
+                if (!migration) {
+                    for (std::size_t z = 0; z < s.nz; ++z) {
+                        k.transform(plan.plan, group.data(), work.data(), true);
+                        k.transform(plan.plan, group.data(), work.data(), false);
                     }
-                    for (std::size_t t = first; t < last; ++t) {
-                        ComplexF* row = field.row(t);
-                        transform_row(plan, row, Direction::forward);
-                        for (std::size_t m = 0; m < backward_count; ++m) {
-                            std::copy(row, row + nxp, spare.data());
-                            transform_row(plan, spare.data(), Direction::backward);
+                    continue;
+                }
+                const std::size_t last = std::min(s.nfreq, (std::size_t(u) + 1) * kMaxLanes);
+                for (std::size_t first = std::size_t(u) * kMaxLanes; first < last; first += L) {
+                    for (std::size_t z = 0; z < s.nz; ++z) {
+                        k.transform(plan.plan, group.data(), work.data(), true);
+                        for (std::size_t m = 0; m < s.nref; ++m) {
+                            float* W = reference.data() + m * 2 * L * nxp;
+                            std::copy(group.data(), group.data() + 2 * L * nxp, W);
+                            k.transform(plan.plan, W, work.data(), false);
                         }
+                        std::copy(reference.data(), reference.data() + 2 * L * nxp, group.data());
                     }
                 }
             }
         }
         return seconds_since(start);
     };
-    times.modelling = run_steps(nf, 1, 4);
-    times.migration = run_steps(nfreq, nref, (nfreq + blocks - 1) / blocks);
-    FloatGrid traces{uint32_t(nt), uint32_t(nxp)};
+    times.modelling = best_of(repeats, [&] { return run(false); });
+    times.migration = best_of(repeats, [&] { return run(true); });
+    FloatGrid traces{uint32_t(s.nt), uint32_t(nxp)};
+    std::mt19937 engine(5);
     for (float& v : traces.values) {
         v = float(engine() % 1000) * 1e-3f;
     }
-    const auto start = Clock::now();
-    FrequencyAxes axes;
-    const SpectrumGrid spectrum = time_spectrum(traces, 0.004, axes);
-    const FloatGrid back = inverse_time_spectrum(spectrum, nt);
-    times.time_axis = seconds_since(start) + 0.0 * double(back.values[0]);
+    times.time_axis = best_of(repeats, [&] {
+        const auto start = Clock::now();
+        FrequencyAxes axes;
+        const SpectrumGrid spectrum = time_spectrum(traces, 0.004, axes);
+        const FloatGrid back = inverse_time_spectrum(spectrum, s.nt);
+        return seconds_since(start) + 0.0 * double(back.values[0]);
+    });
     return times;
 }
 
 struct WaveTimes {
     double modelling = 0.0;
     double migration = 0.0;
+    double total() const { return modelling + migration; }
 };
 
-WaveTimes time_wave_stages(const MigrationParameters& p, const Grid& reflectivity, const Grid& velocity) {
+// The two wave stages, each the best of repeats.
+WaveTimes time_wave_stages(const MigrationParameters& p, const Grid& reflectivity, const Grid& velocity, int repeats) {
     WaveTimes t;
-    auto start = Clock::now();
-    const Grid stack = model_exploding_reflector(reflectivity, velocity, p.DX, p.DZ, p.DT, uint32_t(p.nt),
-                                                 uint32_t(p.pad_x));
-    t.modelling = seconds_since(start);
-    start = Clock::now();
-    const Grid image = migrate_pspi(stack, p.DX, p.DT, p.DZ, velocity, p.n_ref, p.pad_x, p.f0);
-    t.migration = seconds_since(start);
+    const WaveGeometry g = wave_geometry(p);
+    Grid stack;
+    t.modelling = best_of(repeats, [&] {
+        const auto start = Clock::now();
+        stack = model_exploding_reflector(reflectivity, velocity, g, uint32_t(p.nt));
+        return seconds_since(start);
+    });
+    t.migration = best_of(repeats, [&] {
+        const auto start = Clock::now();
+        const Grid image = migrate_pspi(stack, velocity, g, uint32_t(p.n_ref), p.f0);
+        return seconds_since(start) + 0.0 * (image.values.empty() ? 0.0 : image.values[0]);
+    });
     return t;
+}
+
+// The first cols columns of a grid.
+Grid left_columns(const Grid& g, uint32_t cols) {
+    Grid out(g.rows, cols);
+    for (std::size_t r = 0; r < g.rows; ++r) {
+        std::copy(g.row(r), g.row(r) + cols, out.row(r));
+    }
+    return out;
+}
+
+const char* algorithm_name(LateralAlgorithm a) {
+    switch (a) {
+    case LateralAlgorithm::mixed_radix:
+        return "mixed radix";
+    case LateralAlgorithm::bluestein:
+        return "Bluestein";
+    case LateralAlgorithm::library_choice:
+        return "pocketfft's choice";
+    case LateralAlgorithm::prime_factor_rader:
+        return "prime factor + Rader";
+    }
+    return "";
+}
+
+// Modelling cells: depth steps x modelled frequencies x padded traces; migration the same with
+// the migrated frequencies.
+double modelling_cells(const WaveSizes& s) { return double(s.nz) * double(s.nf) * double(s.nxp); }
+double migration_cells(const WaveSizes& s) { return double(s.nz) * double(s.nfreq) * double(s.nxp); }
+
+struct CaseFigures {
+    WaveSizes sizes;
+    WaveTimes all;        // widest path, the rule's plans, all threads
+    WaveTimes one;        // the same on one thread
+    WaveTimes main_one;   // 4 rows a group and pocketfft's own plan choice, one thread
+    WaveTimes choice_one; // widest path with pocketfft's own plan choice, one thread
+    FloorTimes floor_rule_all, floor_rule_one, floor_best_all, floor_best_one;
+    LateralAlgorithm best = LateralAlgorithm::mixed_radix;
+};
+
+// Everything for one model: stage times on the paths and plans compared, and the FFT floors.
+CaseFigures measure_case(const MigrationParameters& p, const Grid& velocity, const Grid& impedance, int threads,
+                         bool with_main) {
+    CaseFigures c;
+    const Grid reflectivity = compute_reflectivity(median_filter_3x3(impedance));
+    const Grid smoothed = smooth_horizontal(velocity, 2.0);
+    c.sizes.nz = velocity.rows;
+    c.sizes.nxp = velocity.cols + 2 * std::size_t(p.pad_x);
+    c.sizes.nt = std::size_t(p.nt);
+    c.sizes.nf = c.sizes.nt / 2 + 1;
+    c.sizes.nfreq = migrated_frequency_count(frequency_axes(c.sizes.nt, p.DT, c.sizes.nf).f, p.f0);
+    c.sizes.nref = std::size_t(p.n_ref);
+    const LaneKernels& widest = active_lane_kernels();
+    const LateralAlgorithm rule = lateral_algorithm(c.sizes.nxp);
+    omp_set_num_threads(threads);
+    c.all = time_wave_stages(p, reflectivity, smoothed, 3);
+    c.floor_rule_all = time_fft_floor(c.sizes, widest, rule, 3);
+    const LateralAlgorithm other =
+        rule == LateralAlgorithm::mixed_radix ? LateralAlgorithm::bluestein : LateralAlgorithm::mixed_radix;
+    const FloorTimes other_all = time_fft_floor(c.sizes, widest, other, 3);
+    c.best = other_all.total() < c.floor_rule_all.total() ? other : rule;
+    c.floor_best_all = c.best == rule ? c.floor_rule_all : other_all;
+    omp_set_num_threads(1);
+    c.one = time_wave_stages(p, reflectivity, smoothed, 2);
+    c.floor_rule_one = time_fft_floor(c.sizes, widest, rule, 2);
+    c.floor_best_one = c.best == rule ? c.floor_rule_one : time_fft_floor(c.sizes, widest, c.best, 2);
+    if (with_main) {
+        override_lateral_algorithm(false, LateralAlgorithm::library_choice);
+        c.choice_one = time_wave_stages(p, reflectivity, smoothed, 1);
+        select_lane_path(LanePath::sse2);
+        c.main_one = time_wave_stages(p, reflectivity, smoothed, 1);
+        select_widest_lane_path();
+        override_lateral_algorithm(true);
+    }
+    omp_set_num_threads(threads);
+    return c;
+}
+
+void print_case(const char* title, const CaseFigures& c, int threads) {
+    const WaveSizes& s = c.sizes;
+    const double mc = modelling_cells(s);
+    const double gc = migration_cells(s);
+    const LateralAlgorithm rule = lateral_algorithm(s.nxp);
+    std::printf("\n%s: %zu depth rows x %zu padded traces, %zu modelled and %zu migrated frequencies, n_ref = %zu\n",
+                title, s.nz, s.nxp, s.nf, s.nfreq, s.nref);
+    std::printf("  plan used: %s (the rule); best measured here: %s\n", algorithm_name(rule),
+                algorithm_name(c.best));
+    std::printf("  %-34s %10s %10s %12s %12s\n", "", "1 thread", "all", "ns/cell 1", "ns/cell all");
+    const auto row = [&](const char* name, double one, double all, double cells) {
+        std::printf("  %-34s %8.3f s %8.3f s %12.2f %12.2f\n", name, one, all, one / cells * 1e9,
+                    all * threads / cells * 1e9);
+    };
+    row("modelling", c.one.modelling, c.all.modelling, mc);
+    row("migration", c.one.migration, c.all.migration, gc);
+    row("FFT floor, modelling (plan used)", c.floor_rule_one.modelling, c.floor_rule_all.modelling, mc);
+    row("FFT floor, migration (plan used)", c.floor_rule_one.migration, c.floor_rule_all.migration, gc);
+    row("FFT floor, time axis", c.floor_rule_one.time_axis, c.floor_rule_all.time_axis, mc);
+    std::printf("  %-34s %8.3f s %8.3f s\n", "FFT floor, plan used", c.floor_rule_one.total(),
+                c.floor_rule_all.total());
+    std::printf("  %-34s %8.3f s %8.3f s\n", "FFT floor, best algorithm", c.floor_best_one.total(),
+                c.floor_best_all.total());
+    std::printf("  modelling + migration / best floor: %.2f x on one thread, %.2f x on %d\n",
+                c.one.total() / c.floor_best_one.total(), c.all.total() / c.floor_best_all.total(), threads);
+    std::printf("  speed-up on %d threads: modelling %.2f, migration %.2f\n", threads,
+                c.one.modelling / c.all.modelling, c.one.migration / c.all.migration);
+    if (c.main_one.migration > 0.0) {
+        std::printf("  one thread, pocketfft's own plan choice: widest path %.3f + %.3f s; 4 rows a group (the "
+                    "previous plans) modelling %.3f s, migration %.3f s\n",
+                    c.choice_one.modelling, c.choice_one.migration, c.main_one.modelling, c.main_one.migration);
+        std::printf("  migration on one thread: %.2f x faster than the previous plans (modelling %.2f x)\n",
+                    c.main_one.migration / c.one.migration, c.main_one.modelling / c.one.modelling);
+    }
+}
+
+// Cost of one group transform (forward and backward) of each algorithm at each length, on the
+// widest path and on one thread: the measurements behind the length rule.
+void print_algorithm_table() {
+    const LaneKernels& k = active_lane_kernels();
+    const std::size_t lengths[] = {256, 278, 446, 600, 674, 806, 900, 945, 960, 973, 1000, 1009, 1013,
+                                   1024, 1039, 1094, 1146, 1201, 1337, 1556, 2003};
+    std::printf("\nlateral algorithms, %s path (%zu rows a group), one thread: us per forward + backward pair\n",
+                k.name, k.lanes);
+    std::printf("  %6s %12s %12s %20s %22s   %s\n", "length", "mixed radix", "Bluestein", "pocketfft's choice",
+                "prime factor + Rader", "rule");
+    omp_set_num_threads(1);
+    for (std::size_t n : lengths) {
+        double us[4] = {0.0, 0.0, 0.0, 0.0};
+        const LateralAlgorithm algorithms[] = {LateralAlgorithm::mixed_radix, LateralAlgorithm::bluestein,
+                                               LateralAlgorithm::library_choice, LateralAlgorithm::prime_factor_rader};
+        for (int a = 0; a < 4; ++a) {
+            const LateralPlan plan(k, n, algorithms[a]);
+            AlignedFloats group(2 * k.lanes * n);
+            AlignedFloats work(plan.work_floats());
+            std::fill(group.data(), group.data() + 2 * k.lanes * n, 0.5f);
+            const int pairs = int(std::max<std::size_t>(20, 400000 / n));
+            us[a] = best_of(3, [&] {
+                        const auto start = Clock::now();
+                        for (int i = 0; i < pairs; ++i) {
+                            k.transform(plan.plan, group.data(), work.data(), true);
+                            k.transform(plan.plan, group.data(), work.data(), false);
+                        }
+                        return seconds_since(start);
+                    }) /
+                    pairs * 1e6;
+        }
+        std::printf("  %6zu %12.2f %12.2f %20.2f %22.2f   %s\n", n, us[0], us[1], us[2], us[3],
+                    algorithm_name(lateral_algorithm(n)));
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--lengths") {
+        print_algorithm_table();
+        return 0;
+    }
     // The viewer's defaults.
     MigrationParameters p;
     p.DX = 15.0;
@@ -244,8 +424,9 @@ int main(int argc, char** argv) {
     const std::size_t nfreq = migrated_frequency_count(frequency_axes(nt, p.DT, nspec).f, p.f0);
     const std::size_t nref = std::size_t(p.n_ref);
     std::printf("depthmig benchmark: %s, %zu depth rows x %zu traces (%zu padded), nt = %zu, %zu of %zu "
-                "frequencies migrated, n_ref = %zu, %d threads\n",
-                source.c_str(), nz, nx, nxp, nt, nfreq, nspec, nref, threads);
+                "frequencies migrated, n_ref = %zu, %d threads, %s path (%zu rows a group)\n",
+                source.c_str(), nz, nx, nxp, nt, nfreq, nspec, nref, threads, active_lane_kernels().name,
+                active_lane_kernels().lanes);
 
     std::vector<StageTime> stages;
     const auto start = Clock::now();
@@ -272,41 +453,35 @@ int main(int argc, char** argv) {
     std::printf("  %-24s %9.3f s (off by default)\n", "ambient noise", ambient);
     std::printf("  %-24s %9.3f s (off by default)\n", "velocity error", velocity_error);
 
-    const FloorTimes floor = time_fft_floor(nz, nxp, nt, nfreq, nref, true);
-    const FloorTimes row_floor = time_fft_floor(nz, nxp, nt, nfreq, nref, false);
-    const double lateral_ffts = double(nz) * (2.0 * double(nspec) + double(nfreq) * double(1 + nref));
-    std::printf("\nFFT floor (%.0f lateral transforms of %zu, %zu trace transforms of %zu each way)\n", lateral_ffts,
-                nxp, nxp, nt);
-    std::printf("  %-24s %9s   %9s\n", "", "4 rows", "1 row");
-    std::printf("  %-24s %9.3f s %9.3f s\n", "modelling lateral", floor.modelling, row_floor.modelling);
-    std::printf("  %-24s %9.3f s %9.3f s\n", "migration lateral", floor.migration, row_floor.migration);
-    std::printf("  %-24s %9.3f s %9.3f s\n", "time transforms", floor.time_axis, row_floor.time_axis);
-    std::printf("  %-24s %9.3f s %9.3f s   (per lateral transform and thread: %.2f us, %.2f us)\n", "floor",
-                floor.total(), row_floor.total(), (floor.modelling + floor.migration) * threads / lateral_ffts * 1e6,
-                (row_floor.modelling + row_floor.migration) * threads / lateral_ffts * 1e6);
-    std::printf("  modelling + migration = %.3f s = %.2f x the floor of the transforms it runs (modelling %.2f x, "
-                "migration %.2f x); %.2f x the floor of one row per transform\n",
-                modelling + migration, (modelling + migration) / floor.total(),
-                modelling / (floor.modelling + 0.5 * floor.time_axis),
-                migration / (floor.migration + 0.5 * floor.time_axis), (modelling + migration) / row_floor.total());
 
-    const Grid reflectivity = compute_reflectivity(median_filter_3x3(impedance));
-    const WaveTimes all = time_wave_stages(p, reflectivity, results.velocity_smoothed);
-    omp_set_num_threads(1);
-    const WaveTimes one = time_wave_stages(p, reflectivity, results.velocity_smoothed);
-    const FloorTimes floor_one = time_fft_floor(nz, nxp, nt, nfreq, nref, true);
+    print_algorithm_table();
     omp_set_num_threads(threads);
-    const double all_sum = all.modelling + all.migration;
-    const double one_sum = one.modelling + one.migration;
-    std::printf("\nthreads: 1 against %d\n", threads);
-    std::printf("  %-24s %9.3f s  %9.3f s  speed-up %.2f\n", "modelling", one.modelling, all.modelling,
-                one.modelling / all.modelling);
-    std::printf("  %-24s %9.3f s  %9.3f s  speed-up %.2f\n", "migration", one.migration, all.migration,
-                one.migration / all.migration);
-    std::printf("  %-24s %9.3f s  %9.3f s  speed-up %.2f (%.2f per thread)\n", "modelling + migration", one_sum,
-                all_sum, one_sum / all_sum, one_sum / all_sum / threads);
-    std::printf("  %-24s %9.3f s  %9.3f s  speed-up %.2f; one thread: %.2f x its floor\n", "FFT floor",
-                floor_one.total(), floor.total(), floor_one.total() / floor.total(), one_sum / floor_one.total());
+
+    // The example as it is, and its first 600 traces (900 padded), with the same parameters.
+    const CaseFigures example = measure_case(p, velocity, impedance, threads, true);
+    const uint32_t narrow = uint32_t(std::min<std::size_t>(600, nx));
+    const CaseFigures smooth =
+        measure_case(p, left_columns(velocity, narrow), left_columns(impedance, narrow), threads, false);
+    print_case("example", example, threads);
+    print_case("its first 600 traces", smooth, threads);
+    const double per_cell_example = example.one.migration / migration_cells(example.sizes);
+    const double per_cell_smooth = smooth.one.migration / migration_cells(smooth.sizes);
+    const double per_cell_example_all = example.all.migration / migration_cells(example.sizes);
+    const double per_cell_smooth_all = smooth.all.migration / migration_cells(smooth.sizes);
+    std::printf("\ngoals\n");
+    if (example.main_one.migration > 0.0) {
+        std::printf("  migration on one thread against the previous plans: %.2f x faster (goal 2)\n",
+                    example.main_one.migration / example.one.migration);
+    }
+    std::printf("  migration per cell at %zu against %zu: %.2f x on one thread, %.2f x on %d (goal 1.3 or less)\n",
+                example.sizes.nxp, smooth.sizes.nxp, per_cell_example / per_cell_smooth,
+                per_cell_example_all / per_cell_smooth_all, threads);
+    std::printf("  modelling + migration against the best FFT floor: %.2f x on one thread, %.2f x on %d "
+                "(goal 1.3 or less)\n",
+                example.one.total() / example.floor_best_one.total(),
+                example.all.total() / example.floor_best_all.total(), threads);
+    std::printf("  lateral transforms per run: %.0f rows of %zu\n",
+                double(nz) * (2.0 * double(nspec) + double(nfreq) * double(1 + nref)), nxp);
 
     // Working arrays as the stages list them: migration (padded stack and velocity, spectrum,
     // reference wavefields and Q, image) or modelling (padded velocity and source, wavefield, traces),

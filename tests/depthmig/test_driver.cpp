@@ -1,13 +1,17 @@
 // The migration driver run in a temporary working directory: the files it writes, its messages and
 // exit codes, every refused input, and an output that cannot be written.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "depthmig/driver.h"
+#include "depthmig/noise.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -128,12 +132,13 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
         {"malformed DX", "DX = abc\n", nullptr, "Error: invalid stod argument\n"},
         {"malformed unused pad_vel", "pad_vel = 22oo\npad_dens = x\n", nullptr, "Error: invalid stod argument\n"},
         {"nt out of range", "nt = 99999999999\n", nullptr, "Error: stoi argument out of range\n"},
-        {"nt zero", "nt = 0\n", nullptr, "Error: nt must be at least 1, not 0\n"},
-        {"DT negative", "DT = -0.004\n", nullptr, "Error: DT must be a positive number, not -0.004\n"},
-        {"DZ zero", "DZ = 0\n", nullptr, "Error: DZ must be a positive number, not 0\n"},
-        {"pad_x negative", "pad_x = -3\n", nullptr, "Error: pad_x must not be negative, not -3\n"},
-        {"wavefield too large", "nt = 2000000000\npad_x = 1000000\n", nullptr,
-         "Error: the wavefields of nt = 2000000000 time samples by 2000024 padded traces (n_ref = 3) need ..."},
+        {"nt zero", "nt = 0\n", nullptr, "@nt = 0"},
+        {"DT negative", "DT = -0.004\n", nullptr, "@DT = -0.004"},
+        {"DZ zero", "DZ = 0\n", nullptr, "@DZ = 0"},
+        {"pad_x negative", "pad_x = -3\n", nullptr, "@pad_x = -3"},
+        {"nt beyond its range", "nt = 2000000000\n", nullptr, "@nt = 2000000000"},
+        {"wavefield too large", "nt = 1000000\npad_x = 100000\nn_ref = 1000\n", nullptr,
+         "Error: the wavefields of nt = 1000000 time samples by 200024 padded traces (n_ref = 1000) need ..."},
         {"impedance missing", "", [](const WorkDir& w) { fs::remove(w.file("impedance.txt")); },
          "Error: Could not load velocity.txt or impedance.txt\n"},
         {"velocity without numbers", "", [](const WorkDir& w) { write_text(w.file("velocity.txt"), "# none\n"); },
@@ -165,11 +170,9 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
          "must be a finite number of at most 3.40282e+38 in magnitude\n"},
         // A wavelet or noise filter longer than memory (a DT below the spacing of doubles near 0.05 s
         // never ended the wavelet's loop; a huge correlation length overflowed the kernel size).
-        {"wavelet too long", "DT = 1e-18\n", nullptr, "Error: the wavelet of DT = 1e-18 s needs ..."},
-        {"velocity error filter too wide", "V = 1e30\n", nullptr,
-         "Error: the Gaussian filter of V = 1e+30 cells needs ..."},
-        {"ambient noise filter too wide", "f0 = 1e-200\n", nullptr,
-         "Error: the Gaussian filter of 0.25 / (f0 DT) = 6.25e+201 cells needs ..."},
+        {"DT below its range", "DT = 1e-18\n", nullptr, "@DT = 1e-18"},
+        {"V beyond its range", "V = 1e30\n", nullptr, "@V = 1e30"},
+        {"f0 below its range", "f0 = 1e-200\n", nullptr, "@f0 = 1e-200"},
         {"non-finite impedance", "",
          [](const WorkDir& w) { write_grid_with_one_cell(w, "impedance.txt", 4e6, 7, 23, NAN); },
          "Error: impedance.txt holds nan at row 7, column 23 (counted from 0 at the top left); every impedance "
@@ -183,7 +186,13 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
         }
         const RunResult r = run(work);
         EXPECT_EQ(r.code, 1) << c.what;
-        if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {
+        if (c.message[0] == '@') {
+            // A refusal by the table of ranges: one line naming the file, the key and its text.
+            const std::string named = "/seismicprocessing/seisparams.txt: " + c.message.substr(1) + " is refused: ";
+            EXPECT_EQ(r.err.rfind("Error: ", 0), 0u) << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find(named), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        } else if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {
             const std::string start = c.message.substr(0, c.message.size() - 3);
             EXPECT_EQ(r.err.substr(0, start.size()), start) << c.what;
             EXPECT_NE(r.err.find(" bytes, more than the "), std::string::npos) << r.err;
@@ -221,13 +230,54 @@ TEST(DepthmigDriver, NonPositivePerturbedVelocityWarnsAndStaysFinite) {
     work.small_parameters("noise_db = -15\n");
     const RunResult r = run(work);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err.rfind("Warning: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("% of the perturbed migration velocity cells are not positive"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    // One line of a fixed form on standard output, between the banner and the completion line.
+    const std::size_t at = r.out.find("\nWarning: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    double share = 0.0;
+    double floor = 0.0;
+    char tail = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(),
+                          "Warning: %lf %% of the perturbed velocity cells were not positive; raised to %lf m/s%c",
+                          &share, &floor, &tail),
+              2)
+        << line;
+    EXPECT_GT(share, 0.0);
+    EXPECT_LT(share, 100.0);
+    EXPECT_GT(floor, 0.0);
     for (const char* name : {"migrated_image.bin", "stack.bin", "velocity_smoothed.bin"}) {
         for (float v : read_floats(work.file(name))) {
             ASSERT_TRUE(std::isfinite(v)) << name;
         }
     }
+    // The image is not blank below the raised cells: its deepest quarter still holds energy.
+    const std::vector<float> image = read_floats(work.file("migrated_image.bin"));
+    double deep = 0.0;
+    for (std::size_t i = image.size() * 3 / 4; i < image.size(); ++i) {
+        deep += double(image[i]) * double(image[i]);
+    }
+    EXPECT_GT(deep, 0.0);
+}
+
+TEST(DepthmigDriver, NonPositivePerturbedCellsTakeHalfTheSmallestVelocity) {
+    // Smallest unperturbed velocity 1500 m/s: the floor is 750 m/s.
+    const Grid smoothed = make_grid({{2000.0, 1500.0, 1800.0}, {2500.0, 2600.0, 3000.0}});
+    EXPECT_EQ(perturbed_velocity_floor(smoothed), 750.0);
+    EXPECT_EQ(perturbed_velocity_floor(Grid()), 0.0);
+    Grid perturbed = make_grid({{-10.0, 0.0, 1800.0}, {2500.0, std::nan(""), 0.5}});
+    EXPECT_EQ(raise_nonpositive_velocities(perturbed, 750.0), 3u);
+    EXPECT_EQ(perturbed.values, (std::vector<double>{750.0, 750.0, 1800.0, 2500.0, 750.0, 0.5}));
+    MigrationResults results;
+    results.velocity_smoothed = perturbed;
+    results.velocity_floor = 750.0;
+    EXPECT_EQ(nonpositive_velocity_warning(results), "");
+    results.nonpositive_velocity_cells = 3; // of 6 cells
+    EXPECT_EQ(nonpositive_velocity_warning(results),
+              "Warning: 50 % of the perturbed velocity cells were not positive; raised to 750.0 m/s");
+    results.velocity_smoothed = Grid(200, 400); // 3 of 80000 cells
+    EXPECT_EQ(nonpositive_velocity_warning(results),
+              "Warning: 0.00375 % of the perturbed velocity cells were not positive; raised to 750.0 m/s");
 }
 
 TEST(DepthmigDriver, WorkingSizeCheck) {

@@ -141,3 +141,22 @@ TEST(DepthmigParameters, ChecksNameTheUnusableValue) {
         ParameterMap{{"noise_db", "-800"}, {"add_noise", "0"}, {"noise_db2", "-200"}, {"add_noise2", "1"}});
     EXPECT_EQ(thrown_text([&] { check_migration_parameters(quiet); }), "");
 }
+
+TEST(DepthmigParameters, NormalisingRaisesReferenceCountsBelowOneAndKeepsTheGeometry) {
+    // Zero or negative counts mean one reference velocity (the row minimum); others stay.
+    const struct {
+        int32_t given, taken;
+    } cases[] = {{-3, 1}, {0, 1}, {1, 1}, {7, 7}};
+    for (const auto& c : cases) {
+        MigrationParameters p = take_migration_parameters(
+            ParameterMap{{"n_ref", std::to_string(c.given)}, {"pad_x", "12"}, {"DX", "12.5"}, {"DT", "0.002"}});
+        normalise_migration_parameters(p);
+        EXPECT_EQ(p.n_ref, c.taken) << c.given;
+        EXPECT_EQ(p.pad_x, 12);
+        const WaveGeometry g = wave_geometry(p);
+        EXPECT_EQ(g.DX, 12.5);
+        EXPECT_EQ(g.DZ, 15.0);
+        EXPECT_EQ(g.DT, 0.002);
+        EXPECT_EQ(g.pad_x, 12u);
+    }
+}

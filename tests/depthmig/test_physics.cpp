@@ -50,7 +50,7 @@ TEST(DepthmigPhysics, FlatReflectorArrivesAfterItsRowPlusOneDepthSteps) {
     Grid reflectivity(30, 1);
     reflectivity.values[20] = 1.0;
     const Grid velocity(30, 1, 2500.0);
-    const Grid stack = model_exploding_reflector(reflectivity, velocity, 10.0, 10.0, 0.004, 128, 0);
+    const Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 128);
     ASSERT_EQ(stack.rows, 128u);
     ASSERT_EQ(stack.cols, 1u);
     EXPECT_NEAR(stack.values[42], 1.0, 1e-4);
@@ -72,7 +72,8 @@ TEST(DepthmigPhysics, FlatReflectorArrivalAcrossRowsAndVelocities) {
         for (std::size_t j = 0; j < 16; ++j) {
             reflectivity.values[c.iz * 16 + j] = 0.2;
         }
-        const Grid stack = model_exploding_reflector(reflectivity, Grid(30, 16, c.v), 12.0, c.dz, 0.002, 256, 0);
+        const Grid stack = model_exploding_reflector(reflectivity, Grid(30, 16, c.v),
+            WaveGeometry{12.0, c.dz, 0.002, 0}, 256);
         const double expected = double(c.iz + 1) * 2.0 * c.dz / c.v / 0.002;
         for (std::size_t j : {0u, 7u, 15u}) {
             EXPECT_LE(std::fabs(double(peak_row(stack, j)) - expected), 0.5) << c.iz << " trace " << j;
@@ -88,7 +89,7 @@ TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
     Grid reflectivity(nz, nx);
     reflectivity.values[30 * nx + 40] = 1.0;
     const Grid velocity(nz, nx, v);
-    Grid stack = model_exploding_reflector(reflectivity, velocity, dx, dz, dt, nt, 30);
+    Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{dx, dz, dt, 30}, uint32_t(nt));
     // Picked on the wavelet-shaped traces, away from the unpropagated evanescent energy at time
     // zero. (A point source in two dimensions carries a 45 degree phase shift, so the picked peak
     // leads the travel time by a fraction of a sample.)
@@ -100,7 +101,7 @@ TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
         EXPECT_LE(std::fabs(picked_peak(stack, trace, 40, 180) - t / dt), 1.0) << offset;
     }
     // Migrated with the true velocity, the energy collapses back to the diffractor's cell.
-    const Grid image = migrate_pspi(stack, dx, dt, dz, velocity, 3, 30, 20.0);
+    const Grid image = migrate_pspi(stack, velocity, WaveGeometry{dx, dz, dt, 30}, 3, 20.0);
     ASSERT_EQ(image.rows, nz);
     ASSERT_EQ(image.cols, nx);
     std::size_t best = 0;
@@ -126,11 +127,12 @@ TEST(DepthmigPhysics, FlatEventImagesAtItsDepthRow) {
         reflectivity.values[20 * 24 + j] = 0.1;
     }
     const Grid velocity(40, 24, 2500.0);
-    Grid stack = model_exploding_reflector(reflectivity, velocity, 10.0, 10.0, 0.004, 160, 0);
+    Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 160);
     convolve_traces(stack, stack_wavelet(25.0, 0.004));
     for (int32_t pad : {0, 8}) {
         for (int32_t nref : {1, 5}) {
-            const Grid image = migrate_pspi(stack, 10.0, 0.004, 10.0, velocity, nref, pad, 25.0);
+            const Grid image = migrate_pspi(stack, velocity,
+                WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad)}, uint32_t(nref), 25.0);
             ASSERT_EQ(image.cols, 24u);
             EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << nref;
         }
@@ -151,21 +153,21 @@ TEST(DepthmigPhysics, LateralVelocityChangeStillImagesEachSideAtItsDepth) {
     for (std::size_t c = 0; c < nx; ++c) {
         reflectivity.values[15 * nx + c] = 0.1;
     }
-    Grid stack = model_exploding_reflector(reflectivity, velocity, 10.0, 10.0, 0.002, 256, 10);
+    Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 256);
     convolve_traces(stack, stack_wavelet(25.0, 0.002));
-    const Grid image = migrate_pspi(stack, 10.0, 0.002, 10.0, velocity, 5, 10, 25.0);
+    const Grid image = migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 5, 25.0);
     EXPECT_EQ(peak_row(image, 5), 15u);
     EXPECT_EQ(peak_row(image, 34), 15u);
 }
 
 TEST(DepthmigPhysics, EmptyAndDegenerateInputs) {
     // No depth rows: the stack is all zeros, nt rows by nx traces.
-    const Grid silent = model_exploding_reflector(Grid(0, 5), Grid(0, 5), 10, 10, 0.004, 20, 3);
+    const Grid silent = model_exploding_reflector(Grid(0, 5), Grid(0, 5), WaveGeometry{10, 10, 0.004, 3}, 20);
     EXPECT_EQ(silent.rows, 20u);
     EXPECT_EQ(silent.cols, 5u);
     EXPECT_EQ(silent.values, std::vector<double>(100, 0.0));
     // nt = 1 keeps only the zero frequency: the image is zero.
-    const Grid one = migrate_pspi(Grid(1, 6, 1.0), 10, 0.004, 10, Grid(8, 6, 2000.0), 5, 2, 20);
+    const Grid one = migrate_pspi(Grid(1, 6, 1.0), Grid(8, 6, 2000.0), WaveGeometry{10, 10, 0.004, 2}, 5, 20);
     EXPECT_EQ(one.rows, 8u);
     EXPECT_EQ(one.values, std::vector<double>(48, 0.0));
 }
@@ -180,7 +182,7 @@ TEST(DepthmigPhysics, NonPositiveVelocitiesStayFinite) {
     for (std::size_t c = 0; c < 10; ++c) {
         stack.values[20 * 10 + c] = 1.0;
     }
-    const Grid image = migrate_pspi(stack, 10, 0.004, 10, velocity, 4, 3, 20);
+    const Grid image = migrate_pspi(stack, velocity, WaveGeometry{10, 10, 0.004, 3}, 4, 20);
     for (double v : image.values) {
         ASSERT_TRUE(std::isfinite(v));
     }
@@ -213,7 +215,7 @@ TEST(DepthmigPhysics, VelocitiesNearTheFloatLimitStayFinite) {
     for (std::size_t c = 0; c < 8; ++c) {
         stack.values[30 * 8 + c] = 1.0;
     }
-    for (double v : migrate_pspi(stack, 10, 0.004, 10, velocity, 5, 3, 20).values) {
+    for (double v : migrate_pspi(stack, velocity, WaveGeometry{10, 10, 0.004, 3}, 5, 20).values) {
         ASSERT_TRUE(std::isfinite(v));
     }
 }
@@ -259,13 +261,13 @@ TEST(DepthmigPhysics, ThreadCountAndRepeatedRuns) {
     }
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
-    const Grid one = model_exploding_reflector(reflectivity, velocity, 10, 10, 0.004, 96, 6);
+    const Grid one = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10, 10, 0.004, 6}, 96);
     omp_set_num_threads(3);
-    const Grid three = model_exploding_reflector(reflectivity, velocity, 10, 10, 0.004, 96, 6);
+    const Grid three = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10, 10, 0.004, 6}, 96);
     // Every frequency row is continued on its own: the section does not depend on the threads.
     EXPECT_EQ(one.values, three.values);
     // The image sums the rows in per-thread blocks: the same thread count gives the same image.
-    const Grid image = migrate_pspi(three, 10, 0.004, 10, velocity, 4, 6, 20);
-    EXPECT_EQ(image.values, migrate_pspi(three, 10, 0.004, 10, velocity, 4, 6, 20).values);
+    const Grid image = migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20);
+    EXPECT_EQ(image.values, migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20).values);
     omp_set_num_threads(threads);
 }

@@ -280,8 +280,8 @@ TEST(DepthmigReference, ModellingMatchesTheStepByStepContinuation) {
         double dt;
     } cases[] = {{96, 6, 0.004}, {75, 0, 0.002}};
     for (const auto& c : cases) {
-        const Grid fast = model_exploding_reflector(m.reflectivity, m.velocity, 10.0, 10.0, c.dt, uint32_t(c.nt),
-                                                    uint32_t(c.pad));
+        const Grid fast = model_exploding_reflector(m.reflectivity, m.velocity,
+            WaveGeometry{10.0, 10.0, c.dt, uint32_t(c.pad)}, uint32_t(c.nt));
         const Grid slow = reference_modelling(m.reflectivity, m.velocity, 10.0, 10.0, c.dt, c.nt, c.pad);
         ASSERT_EQ(fast.rows, slow.rows);
         ASSERT_EQ(fast.cols, slow.cols);
@@ -293,7 +293,7 @@ TEST(DepthmigReference, ModellingMatchesTheStepByStepContinuation) {
 TEST(DepthmigReference, MigrationMatchesTheStepByStepContinuation) {
     // 44 depth rows: the two deepest are tapered (factors 1 and 0.5).
     const Model m = varied_model(44, 20);
-    Grid stack = model_exploding_reflector(m.reflectivity, m.velocity, 10.0, 10.0, 0.004, 96, 6);
+    Grid stack = model_exploding_reflector(m.reflectivity, m.velocity, WaveGeometry{10.0, 10.0, 0.004, 6}, 96);
     const int threads = omp_get_max_threads();
     const struct {
         int32_t n_ref;
@@ -303,7 +303,8 @@ TEST(DepthmigReference, MigrationMatchesTheStepByStepContinuation) {
     } cases[] = {{4, 6, 20.0, 1}, {4, 6, 20.0, 3}, {1, 0, 12.0, 2}, {3, 9, 0.5, 2}};
     for (const auto& c : cases) {
         omp_set_num_threads(c.threads);
-        const Grid fast = migrate_pspi(stack, 10.0, 0.004, 10.0, m.velocity, c.n_ref, int32_t(c.pad), c.f0);
+        const Grid fast = migrate_pspi(stack, m.velocity,
+            WaveGeometry{10.0, 10.0, 0.004, uint32_t(c.pad)}, uint32_t(c.n_ref), c.f0);
         const Grid slow = reference_pspi(stack, 10.0, 0.004, 10.0, m.velocity, c.n_ref, c.pad, c.f0);
         ASSERT_EQ(fast.rows, slow.rows);
         ASSERT_EQ(fast.cols, slow.cols);

@@ -100,23 +100,30 @@ struct CheckCase {
 
 class GriddingParamsCheck : public ::testing::TestWithParam<CheckCase> {};
 
+// The refusal names the file, the key and the text of its line, then the key's range.
 TEST_P(GriddingParamsCheck, NamesTheUnusableKey) {
     const CheckCase& c = GetParam();
     GriddingParams p;
     apply_gridding_line(p, c.line);
-    EXPECT_EQ(check_gridding_params(p), c.expected);
+    const std::string message = check_gridding_params(p, "no/such/seisparams.txt");
+    if (c.expected[0] == '\0') {
+        EXPECT_EQ(message, "");
+    } else {
+        EXPECT_EQ(message.rfind(c.expected, 0), 0u) << message;
+    }
 }
 
+// The text of an absent file cannot be quoted: the value read stands in for it.
 const CheckCase kCheckCases[] = {
     {"Defaults", "", ""},
     {"SmallButPositive", "DX = 1e-3", ""},
-    {"ZeroDX", "DX = 0", "Error: parameter DX = 0 is not usable: it must be a positive finite number (m)"},
-    {"NegativeDZ", "DZ = -5", "Error: parameter DZ = -5 is not usable: it must be a positive finite number (m)"},
-    {"TextDZ", "DZ = abc", "Error: parameter DZ = 0 is not usable: it must be a positive finite number (m)"},
-    {"InfiniteDX", "DX = 1e999", "Error: parameter DX = inf is not usable: it must be a positive finite number (m)"},
-    {"NanF0", "f0 = nan", "Error: parameter f0 = nan is not usable: it must be a positive finite number (Hz)"},
+    {"ZeroDX", "DX = 0", "Error: no/such/seisparams.txt: DX = 0 is refused: DX must be a number from 0.001 to 100000 m ("},
+    {"NegativeDZ", "DZ = -5", "Error: no/such/seisparams.txt: DZ = -5 is refused: DZ must be"},
+    {"TextDZ", "DZ = abc", "Error: no/such/seisparams.txt: DZ = 0 is refused:"},
+    {"InfiniteDX", "DX = 1e999", "Error: no/such/seisparams.txt: DX = inf is refused:"},
+    {"NanF0", "f0 = nan", "Error: no/such/seisparams.txt: f0 = nan is refused: f0 must be a number from 0.01 to 10000 Hz"},
     {"ZeroWaveletVelocity", "wavelet_vel = 0",
-     "Error: parameter wavelet_vel = 0 is not usable: it must be a positive finite number (m/s)"},
+     "Error: no/such/seisparams.txt: wavelet_vel = 0 is refused: wavelet_vel must be a number from 0.01 to 100000 m/s"},
     {"VIsNotChecked", "V = 0", ""},
 };
 

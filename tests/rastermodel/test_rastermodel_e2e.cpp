@@ -286,12 +286,12 @@ const FailureCase kFailureCases[] = {
     {"MissingModel", [](const WorkDir& w) { write_text_file(w.file("seisparams.txt"), "DX = 10\n"); },
      "Error opening modeltoseismic.txt: No such file or directory\nFailed to load valid element data.\n", false},
     {"ZeroDX", [](const WorkDir& w) { four_elements_with(w, "DX = 0\n"); },
-     "Error: parameter DX = 0 is not usable: it must be a positive finite number (m)\n", false},
+     "Error: ./seismicprocessing/seisparams.txt: DX = 0 is refused: DX must be a number from 0.001 to 100000 m", true},
     {"NegativeDZ", [](const WorkDir& w) { four_elements_with(w, "DZ = -15\n"); },
-     "Error: parameter DZ = -15 is not usable: it must be a positive finite number (m)\n", false},
+     "Error: ./seismicprocessing/seisparams.txt: DZ = -15 is refused: DZ must be a number", true},
     {"TextF0", [](const WorkDir& w) { four_elements_with(w, "f0 = high\n"); },
-     "Error: parameter f0 = 0 is not usable: it must be a positive finite number (Hz)\n", false},
-    {"GridTooLarge", [](const WorkDir& w) { four_elements_with(w, "DX = 1e-7\nDZ = 1e-7\n"); },
+     "Error: ./seismicprocessing/seisparams.txt: f0 = high is refused: f0 must be a number", true},
+    {"GridTooLarge", [](const WorkDir& w) { four_elements_with(w, "DX = 1e-3\nDZ = 1e-3\n"); },
      "Error: the grid of ", true},
 };
 

@@ -10,6 +10,7 @@
 #include "exchange/result_files.h"
 #include "tools/models/example_models.h"
 #include "tools/models/model_pictures.h"
+#include "tools/models/sequence_models.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ int usage() {
                  "usage: make_example_models OUTDIR            six examples as OUTDIR/modelresults<N>.txt\n"
                  "       make_example_models --user-run RUNDIR  RUNDIR/modelresults/modelresults120.txt and\n"
                  "                                              RUNDIR/footwallposn/footwall120.txt\n"
-                 "       make_example_models --pictures OUTDIR  OUTDIR/model<N>.png of every model\n");
+                 "       make_example_models --pictures OUTDIR  OUTDIR/model<N>.png of every model\n"
+                 "       make_example_models --sequence DIR [--small]\n"
+                 "                                              DIR/modelresults<N>.txt of the deformation sequence\n");
     return 2;
 }
 
@@ -30,6 +33,15 @@ bool write_or_report(const std::string& path, const std::string& text) {
     if (write_text_file(path, text)) return true;
     std::fprintf(stderr, "make_example_models: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
+}
+
+// The deformation sequence, full size or (with --small) the reduced one of the tests.
+int write_sequence(const std::string& dir, const char* flag) {
+    if (flag != nullptr && std::strcmp(flag, "--small") != 0) return usage();
+    const std::string failed = write_sequence_models(flag ? SequenceSize::small : SequenceSize::full, dir);
+    if (failed.empty()) return 0;
+    std::fprintf(stderr, "make_example_models: cannot write %s: %s\n", failed.c_str(), std::strerror(errno));
+    return 1;
 }
 
 } // namespace
@@ -77,5 +89,7 @@ int main(int argc, char** argv) {
         }
         return ok ? 0 : 1;
     }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--sequence") == 0)
+        return write_sequence(argv[2], argc == 4 ? argv[3] : nullptr);
     return usage();
 }

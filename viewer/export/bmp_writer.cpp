@@ -58,5 +58,5 @@ std::string write_bmp(const std::string& path, const std::uint32_t* pixels, int 
                       int stride_words) {
     if (pixel_bytes(width, height) == 0) return path + ": an image of " + std::to_string(width) + " x " +
                                                   std::to_string(height) + " pixels cannot be written as a bitmap";
-    return write_whole_file(path, encode_bmp(pixels, width, height, stride_words));
+    return write_whole_file(path, encode_bmp(pixels, width, height, stride_words), Durability::synced);
 }

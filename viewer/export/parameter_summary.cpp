@@ -95,5 +95,5 @@ std::string write_parameter_summary(const SeismicParameters& params, const Summa
     // The summary lives beside the SEG-Y files; make their directory when it is missing.
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) mkdir(path.substr(0, slash).c_str(), 0777);
-    return write_whole_file(path, format_parameter_summary(params, settings, table));
+    return write_whole_file(path, format_parameter_summary(params, settings, table), Durability::synced);
 }

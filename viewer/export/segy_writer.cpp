@@ -9,6 +9,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "exchange/atomic_file.h"
 #include "exchange/file_io.h"
 #include "exchange/grid_files.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 // An open output whose first failed write is remembered; later writes are skipped.
 struct SegyOutput {
+    AtomicFile replacement; // the SEG-Y file takes its name only when complete
     std::FILE* file = nullptr;
     int write_errno = 0;
 
@@ -27,13 +29,10 @@ struct SegyOutput {
 };
 
 // Closes the output; "" or "<path>: <reason>" for the first failed write, flush or close.
-std::string close_output(SegyOutput& out, const std::string& path) {
-    int err = out.write_errno;
-    errno = 0;
-    if (std::fflush(out.file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-    errno = 0;
-    if (std::fclose(out.file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-    return err == 0 ? std::string() : describe_file_error(path, err);
+// The file is renamed over the old one only when every byte was written.
+std::string close_output(SegyOutput& out) {
+    out.file = nullptr;
+    return commit_atomic_file(out.replacement, out.write_errno);
 }
 
 std::string report(std::string error) {
@@ -48,11 +47,11 @@ std::string no_trace_buffer(const std::string& path, int samples) {
 // The specified layout: an ASCII text header, so the file is written through our own stream.
 std::string write_specified(const std::string& path, const SegySection& s) {
     SegyOutput out;
-    out.file = std::fopen(path.c_str(), "wb");
+    const std::string open_error = open_atomic_file(path, Durability::synced, out.replacement);
+    out.file = out.replacement.file;
     if (!out.file) {
-        const int err = errno;
         std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
-        return describe_file_error(path, err);
+        return open_error;
     }
     const std::string text = segy_text_header(s.traces, s.samples, s.domain, s.format_code == 1 ? 1 : 5);
     out.write(text.data(), text.size());
@@ -66,15 +65,15 @@ std::string write_specified(const std::string& path, const SegySection& s) {
     try {
         trace.resize(SEGY_TRACE_HEADER_SIZE + sample_bytes);
     } catch (const std::bad_alloc&) {
-        std::string error = close_output(out, path);
-        return report(error.empty() ? no_trace_buffer(path, s.samples) : error);
+        abandon_atomic_file(out.replacement);
+        return report(no_trace_buffer(path, s.samples));
     }
     for (int i = 0; i < s.traces && out.write_errno == 0; ++i) {
         fill_segy_trace_header(s, i, trace.data());
         encode_segy_samples(s, i, trace.data() + SEGY_TRACE_HEADER_SIZE);
         out.write(trace.data(), trace.size());
     }
-    return report(close_output(out, path));
+    return report(close_output(out));
 }
 
 // The reason of a failed segyio call: the system's, or segyio's error code.
@@ -84,11 +83,21 @@ std::string segyio_failure(const std::string& path, int code, int err) {
 }
 
 // The standard layout, written through segyio (its textual header goes out in EBCDIC).
+// segyio writes through a stream of its own, so it is handed the temporary file by name; the
+// replacement's own stream stays open on the same file for the checked flush, sync and rename.
 std::string write_standard(const std::string& path, const SegySection& s) {
+    AtomicFile replacement;
+    const std::string open_error = open_atomic_file(path, Durability::synced, replacement);
+    if (!replacement.file) {
+        std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
+        return open_error;
+    }
+    const std::string written = replacement.temp_path.empty() ? path : replacement.temp_path;
     errno = 0;
-    segy_file* fp = segy_open(path.c_str(), "wb");
+    segy_file* fp = segy_open(written.c_str(), "wb");
     if (!fp) {
         const int err = errno != 0 ? errno : EIO;
+        abandon_atomic_file(replacement);
         std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
         return describe_file_error(path, err);
     }
@@ -131,9 +140,11 @@ std::string write_standard(const std::string& path, const SegySection& s) {
     }
     errno = 0;
     check(segy_close(fp));
-    if (code != SEGY_OK) return report(segyio_failure(path, code, err));
-    if (!have_buffer) return report(no_trace_buffer(path, s.samples));
-    return "";
+    if (code != SEGY_OK || !have_buffer) {
+        abandon_atomic_file(replacement);
+        return report(code != SEGY_OK ? segyio_failure(path, code, err) : no_trace_buffer(path, s.samples));
+    }
+    return report(commit_atomic_file(replacement));
 }
 
 } // namespace

@@ -195,7 +195,7 @@ std::string layer_table_text(const LayerTable& table) {
 }
 
 std::string save_layer_table(const LayerTable& table, const std::string& path) {
-    return write_whole_file(path, layer_table_text(table));
+    return write_whole_file(path, layer_table_text(table), Durability::synced);
 }
 
 LayerSlots read_layer_slots(const std::string& path) {

@@ -1,0 +1,25 @@
+// Figures of one increment: the structural model and the three seismic products.
+#pragma once
+
+#include <string>
+
+#include "batch/options.h"
+#include "exchange/element_model.h"
+#include "exchange/seismic_parameters.h"
+#include "viewer/import/dem_model.h"
+#include "viewer/import/layer_table.h"
+
+// What the figures of an increment are drawn from.
+struct FigureScene {
+    const DemModel& model;
+    const SeismicParameters& params;
+    const StructureLimits& limits;
+    const LayerTable& layers;
+    std::string work_dir;   // directory holding the increment's seismicprocessing/
+};
+
+inline constexpr int kFigureWidth = 1400;  // pixels
+inline constexpr int kFigureHeight = 800;
+
+// Writes dir/<display>.<ext> for the four displays in every chosen format ("" or the failure).
+std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats, const std::string& dir);

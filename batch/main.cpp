@@ -1,0 +1,72 @@
+// tessikbatch: the seismic processing of whole DEM runs without the window, on one machine or, under
+// mpirun, on several.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/cluster.h"
+#include "batch/options.h"
+
+namespace {
+
+// The stages write progress and errors to the process's standard streams; those go to
+// OUT/stages.log, and the program's own lines to copies of the original streams.
+bool divert_stage_output(const std::string& out_dir, std::FILE*& out, std::FILE*& err) {
+    std::error_code ec;
+    std::filesystem::create_directories(out_dir, ec);
+    const int log = open((out_dir + "/stages.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    out = fdopen(dup(STDOUT_FILENO), "w");
+    err = fdopen(dup(STDERR_FILENO), "w");
+    if (out == nullptr || err == nullptr) return false;
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    close(log);
+    return true;
+}
+
+int run(int argc, char** argv, const Cluster& cluster) {
+    const bool lead = cluster.rank == 0;
+    const ParsedCommandLine parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::help:
+        if (lead) std::fputs(help_text().c_str(), stdout);
+        return 0;
+    case ParsedCommandLine::Action::version:
+        if (lead) std::printf("tessikbatch %s\n", TESSIK_VERSION);
+        return 0;
+    case ParsedCommandLine::Action::usage_error:
+        if (lead) std::fprintf(stderr, "tessikbatch: %s\n%s\nTry 'tessikbatch --help' for the options.\n",
+                               parsed.error.c_str(), usage_line());
+        return 2;
+    case ParsedCommandLine::Action::run:
+        break;
+    }
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    if (!divert_stage_output(parsed.options.out_dir, out, err)) {
+        if (lead) std::fprintf(stderr, "tessikbatch: %s/stages.log cannot be opened\n", parsed.options.out_dir.c_str());
+        return 1;
+    }
+    const int code = run_batch(parsed.options, cluster, out, err);
+    std::fflush(out);
+    std::fflush(err);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Cluster cluster = start_cluster(argc, argv);
+    const int code = run(argc, argv, cluster);
+    stop_cluster();
+    return code;
+}

@@ -1,0 +1,28 @@
+// The flip-book of a sequence: an animated GIF with one frame per increment, the structural model
+// above the depth-migrated section, all sections at one amplitude scale.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange/seismic_parameters.h"
+
+struct MovieFrameSource {
+    int number = 0;              // increment number shown on the frame
+    std::string model_path;      // model results file of the increment
+    std::string migrated_segy;   // its tessik_migrated.segy
+};
+
+// A section read back from a SEG-Y file of our writer: samples rows of traces, row-major.
+struct SegyTraces {
+    int samples = 0;
+    int traces = 0;
+    std::vector<float> values;
+};
+
+// Reads a SEG-Y file with IEEE (5) or IBM (1) samples; "" or the failure.
+std::string read_segy_section(const std::string& path, SegyTraces& section);
+
+// Writes the movie through a temporary file; "" or the failure naming the file.
+std::string write_sequence_movie(const std::vector<MovieFrameSource>& frames, const SeismicParameters& params,
+                                 int width, int height, int delay_cs, const std::string& path);

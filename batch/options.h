@@ -1,0 +1,46 @@
+// The command line of tessikbatch: its options, their defaults and the parser.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "viewer/export/segy_encoding.h"
+
+struct FigureFormats {
+    bool png = true;
+    bool svg = false;
+    bool pdf = false;
+};
+
+struct BatchOptions {
+    std::vector<std::string> inputs;  // model results files and directories, as given
+    std::string params_path;          // "" : the viewer's default parameters
+    std::string layers_path;          // "" : the default layer table
+    std::string out_dir = "batch-output";
+    int jobs = 0;                     // increments side by side; 0: the cores divided by threads
+    int threads = 1;                  // OpenMP threads of one increment
+    SegyLayout segy_layout = SegyLayout::specified;
+    int segy_format_code = 5;         // 5 IEEE, 1 IBM
+    FigureFormats figures;
+    bool keep_grids = false;
+    std::string movie_path;           // "" : no movie
+    int movie_width = 960;            // pixels
+    int movie_height = 720;
+    bool force = false;
+    bool quiet = false;
+};
+
+// What the command line asks for: a run, the help text, the version, or a usage error.
+struct ParsedCommandLine {
+    enum class Action { run, help, version, usage_error } action = Action::run;
+    BatchOptions options;
+    std::string error; // usage errors: what was wrong, one line
+};
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+// "usage: tessikbatch [options] MODEL_FILE|DIRECTORY..."
+const char* usage_line();
+
+// The full --help text.
+std::string help_text();

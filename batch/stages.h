@@ -1,0 +1,66 @@
+// One increment of a batch run, in process and in a working directory of its own: element export,
+// gridding, modelling and migration, the SEG-Y files, the parameter summary and the figures.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "batch/increments.h"
+#include "batch/options.h"
+#include "exchange/seismic_parameters.h"
+#include "viewer/import/layer_table.h"
+
+// What every increment of a run shares.
+struct RunSettings {
+    std::string out_dir;
+    std::string params_text;       // bytes of seisparams.txt for every increment
+    SeismicParameters params;      // the same file as the viewer reads it
+    std::string layers_text;       // bytes of implayers.txt
+    LayerTable layers;             // the same file as the viewer reads it
+    SegyLayout segy_layout = SegyLayout::specified;
+    int segy_format_code = 5;
+    FigureFormats figures;
+    bool keep_grids = false;
+    bool force = false;
+};
+
+// Seconds spent in each part of an increment.
+struct IncrementTimes {
+    double export_s = 0.0;    // model read and element export
+    double gridding_s = 0.0;
+    double migration_s = 0.0; // modelling and migration
+    double output_s = 0.0;    // SEG-Y, summary, figures, moving into place
+    double total_s = 0.0;
+};
+
+// One row of the manifest.
+struct IncrementRecord {
+    int number = -1;
+    std::string input;
+    std::string status;                // "done", "skipped" or "failed"
+    std::string message;               // why it failed or was skipped; "" when done
+    IncrementTimes times;
+    std::vector<std::string> outputs;  // files below OUT/increment_<N>/, relative, in name order
+};
+
+// Builds the shared settings from the options; "" or a message naming the file and the reason.
+std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
+
+
+// True when OUT/increment_<N>/ is complete (it only ever appears by renaming a finished one).
+bool increment_complete(const std::string& out_dir, int number);
+
+// The record of a complete increment that is left alone.
+IncrementRecord skipped_record(const RunSettings& settings, const IncrementInput& input);
+
+// Runs one increment; stage (when given) is told the name of each part as it starts. Never throws.
+IncrementRecord run_increment(const RunSettings& settings, const IncrementInput& input,
+                              const std::function<void(const char*)>& stage = nullptr);
+
+// The gridding stage on root/seismicprocessing/: the exit code of the gridding program's driver.
+int run_gridding_stage(const std::string& root, std::ostream& out, std::ostream& err);
+
+// The files of a directory tree, relative to it, in name order.
+std::vector<std::string> list_files(const std::string& dir);

@@ -1,0 +1,164 @@
+// The one table of accepted parameter values, its messages and the finite-grid check.
+#include "exchange/parameter_ranges.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+
+#include "exchange/number_text.h"
+
+namespace {
+
+// Velocities (m/s) and densities (kg/m3) multiply into impedances; with both at most 1e5 an
+// impedance stays below 1e10, far inside the single-precision range of the binary grids, and
+// their ratios (reflection coefficients, slownesses) stay finite.
+constexpr double kLowestVelocity = 0.01;
+constexpr double kHighestVelocity = 1.0e5;
+constexpr double kLowestDensity = 0.001;
+constexpr double kHighestDensity = 1.0e5;
+
+const char* const kVelocityWhy =
+    "a velocity must be positive, and at most 1e5 m/s so that impedances and slownesses stay finite";
+const char* const kDensityWhy =
+    "a density must be positive, and at most 1e5 kg/m3 so that impedances stay finite";
+
+std::string general_text(double v) {
+    std::string out;
+    append_general(out, v);
+    return out;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string strip(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_space(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && is_space(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+} // namespace
+
+const std::vector<ParameterRange>& parameter_ranges() {
+    static const std::vector<ParameterRange> ranges = {
+        {"DX", 0.001, 1.0e5, false, "m",
+         "the cell width divides the section into columns and the wavenumbers of the transforms; "
+         "outside 1 mm to 100 km they leave the single-precision range"},
+        {"DZ", 0.001, 1.0e5, false, "m",
+         "the depth step sets the rows and multiplies the single-precision phases of every depth step"},
+        {"V", 0.0, 1.0e4, false, "cells",
+         "a correlation length longer than any grid only costs filter time; 0 means no correlation"},
+        {"AP", 0.0, 1.0e4, false, "cells",
+         "a correlation length longer than any grid only costs filter time; 0 means no correlation"},
+        {"f0", 0.01, 1.0e4, false, "Hz",
+         "the Ricker wavelet's argument (pi f0 t)^2 and its delay 2 / f0 must stay finite"},
+        {"n_ref", 1.0, 1000.0, true, "",
+         "each reference velocity costs one more transform per depth step; at least one is needed"},
+        {"pad_x", 0.0, 1.0e5, true, "",
+         "the padded traces are transformed at every depth step and time sample"},
+        {"nt", 1.0, 1.0e6, true, "",
+         "the stack holds nt samples per padded trace"},
+        {"noise_db", -200.0, 1000.0, false, "dB",
+         "below -200 dB the noise overflows the single-precision transforms"},
+        {"noise_db2", -200.0, 1000.0, false, "dB",
+         "below -200 dB the noise overflows the single-precision transforms"},
+        {"pad_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
+        {"pad_dens", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
+        {"bottom_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
+        {"bottom_dens", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
+        {"DT", 1.0e-6, 10.0, false, "s",
+         "the wavelet holds 0.1 s of samples at DT, and DT divides the frequencies of the transforms"},
+        {"wavelet_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
+        {"velocity", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
+        {"density", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
+    };
+    return ranges;
+}
+
+const ParameterRange* find_parameter_range(const std::string& key) {
+    for (const ParameterRange& range : parameter_ranges()) {
+        if (key == range.key) {
+            return &range;
+        }
+    }
+    return nullptr;
+}
+
+bool value_in_range(const ParameterRange& range, double value) {
+    const double used = range.integer && std::isfinite(value) ? std::trunc(value) : value;
+    return used >= range.lowest && used <= range.highest;
+}
+
+std::string range_refusal(const ParameterRange& range, const std::string& where, const std::string& text) {
+    std::string message = where + ": " + range.key + " = " + (text.empty() ? std::string("(no number)") : text) +
+                          " is refused: " + range.key + " must be " + (range.integer ? "a whole number" : "a number") +
+                          " from " + general_text(range.lowest) + " to " + general_text(range.highest);
+    if (range.unit[0] != '\0') {
+        message += std::string(" ") + range.unit;
+    }
+    return message + " (" + range.why + ")";
+}
+
+std::string check_parameter_value(const std::string& where, const std::string& key, double value,
+                                  const std::string& text) {
+    const ParameterRange* range = find_parameter_range(key);
+    if (range == nullptr || value_in_range(*range, value)) {
+        return std::string();
+    }
+    return range_refusal(*range, where, text);
+}
+
+std::string check_parameter_text(const std::string& where, const std::string& key, const std::string& text) {
+    const std::string stripped = strip(text);
+    const char* end = nullptr;
+    const double value = parse_c_double(stripped.c_str(), &end);
+    const bool whole_number = !stripped.empty() && end == stripped.c_str() + stripped.size();
+    const ParameterRange* range = find_parameter_range(key);
+    if (!whole_number) {
+        if (range != nullptr) {
+            return range_refusal(*range, where, stripped);
+        }
+        return where + ": " + key + " = " + stripped + " is refused: it is not a number";
+    }
+    return check_parameter_value(where, key, value, stripped);
+}
+
+std::string find_parameter_text(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::string found;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string text = strip(line);
+        const std::size_t equals = text.find('=');
+        if (text.empty() || text[0] == '#' || equals == std::string::npos) {
+            continue;
+        }
+        if (strip(text.substr(0, equals)) == key) {
+            found = strip(text.substr(equals + 1));
+        }
+    }
+    return found;
+}
+
+std::string check_finite_grid(const std::string& name, const double* values, std::size_t rows, std::size_t cols,
+                              bool single_precision) {
+    const double largest = single_precision ? double(std::numeric_limits<float>::max())
+                                            : std::numeric_limits<double>::max();
+    const std::size_t count = rows * cols;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(std::fabs(values[i]) <= largest)) {
+            return name + ": the value " + general_text(values[i]) + " at row " + std::to_string(i / cols) +
+                   ", column " + std::to_string(i % cols) +
+                   " (counted from 0 at the top left) is not finite" +
+                   (std::isfinite(values[i]) ? std::string(" as a single-precision float") : std::string()) +
+                   "; the grid is not written";
+        }
+    }
+    return std::string();
+}

@@ -1,0 +1,401 @@
+// tessikbatch run as a program on the small deformation sequence: exit codes and messages, the
+// manifest, a broken model among good ones, resume after a killed run, --force, the same bytes as
+// the viewer's pipeline, the movie, and the same files from three MPI ranks as from one process.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "exchange/seismic_parameters.h"
+#include "tests/support/file_test_support.h"
+#include "viewer/export/parameter_summary.h"
+#include "viewer/export/segy_writer.h"
+#include "viewer/import/dem_model.h"
+#include "viewer/import/layer_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSequence = TESSIK_SMALL_SEQUENCE_DIR;
+const std::vector<int> kIncrements = {10, 20, 30, 40};
+
+// Starts a program with arguments, its output streams into files; returns the pid.
+pid_t start_program(const std::vector<std::string>& argv, const std::string& out_path, const std::string& err_path) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int wait_program(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+struct BatchRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+BatchRun run_batch(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), TESSIKBATCH_EXE);
+    BatchRun r;
+    r.code = wait_program(start_program(args, dir.file("stdout.txt"), dir.file("stderr.txt")));
+    r.out = read_whole_file(dir.file("stdout.txt"));
+    r.err = read_whole_file(dir.file("stderr.txt"));
+    return r;
+}
+
+std::vector<std::vector<std::string>> manifest_rows(const std::string& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(read_whole_file(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::string field;
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') field += line[++i];
+            else if (c == '"') quoted = !quoted;
+            else if (c == ',' && !quoted) {
+                fields.push_back(field);
+                field.clear();
+            } else field += c;
+        }
+        fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// Relative path -> bytes of every file below dir.
+std::map<std::string, std::string> tree_bytes(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[fs::relative(e.path(), dir).generic_string()] = read_whole_file(e.path().string());
+    return files;
+}
+
+// The increments' files of an output directory (the manifest and the stage log hold times).
+std::map<std::string, std::string> increment_files(const std::string& out) {
+    std::map<std::string, std::string> files;
+    for (int n : kIncrements) {
+        const std::string name = "increment_" + std::to_string(n);
+        if (!fs::exists(out + "/" + name)) continue;
+        for (const auto& [path, bytes] : tree_bytes(out + "/" + name)) files[name + "/" + path] = bytes;
+    }
+    return files;
+}
+
+const std::vector<std::string> kIncrementFiles = {
+    "Segyoutput/seismic_parameters_summary.txt", "Segyoutput/tessik_impedance.segy",
+    "Segyoutput/tessik_migrated.segy",           "Segyoutput/tessik_smoothedvel.segy",
+    "Segyoutput/tessik_stack.segy",              "figures/depth_migrated_section.png",
+    "figures/impedance_model.png",               "figures/structural_model.png",
+    "figures/zero_offset_stack.png",
+};
+
+// Usage errors exit 2 with the message and the usage line, and write nothing.
+TEST(BatchProgram, UsageErrorsExitTwoWithTheUsageLine) {
+    TempDir dir;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus", kSequence}, "tessikbatch: unknown option --bogus\n"},
+        {{kSequence, "--out"}, "tessikbatch: option --out needs a value (DIR)\n"},
+        {{"--jobs=x", kSequence}, "tessikbatch: option --jobs expects a whole number from 1 to 4096, not \"x\"\n"},
+        {{}, "tessikbatch: no model results file or directory given\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::vector<std::string> all = args;
+        all.insert(all.begin(), "--out=" + dir.file("out"));
+        const BatchRun r = run_batch(dir, all);
+        EXPECT_EQ(r.code, 2) << message;
+        EXPECT_EQ(r.err, message + "usage: tessikbatch [options] MODEL_FILE|DIRECTORY...\n"
+                                   "Try 'tessikbatch --help' for the options.\n");
+        EXPECT_FALSE(fs::exists(dir.file("out"))) << message;
+    }
+    const BatchRun help = run_batch(dir, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("usage: tessikbatch [options] MODEL_FILE|DIRECTORY...\n", 0), 0u);
+    const BatchRun version = run_batch(dir, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("tessikbatch ", 0), 0u);
+}
+
+// --segy-layout standard reaches the writer: revision 1 in the binary header (bytes 3501-3502) and
+// the crossline number of the second trace in bytes 193-196 of its header; the default stays as specified.
+TEST(BatchProgram, SegyLayoutOptionChoosesTheWrittenLayout) {
+    TempDir dir;
+    const std::string first = kSequence + "/modelresults10.txt";
+    for (const char* layout : {"standard", "specified"}) {
+        const std::string out = dir.file(std::string("out-") + layout);
+        const BatchRun r = run_batch(dir, {"--segy-layout", layout, "--figures", "none", "--out", out, first});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string bytes = read_whole_file(out + "/increment_10/Segyoutput/tessik_migrated.segy");
+        ASSERT_GT(bytes.size(), 3600u + 2 * 240u);
+        const bool standard = std::string(layout) == "standard";
+        EXPECT_EQ(static_cast<unsigned char>(bytes[3500]), standard ? 0x01 : 0x00) << layout;
+        // The first trace header follows the 3600 header bytes; its samples follow it.
+        const std::size_t samples = (static_cast<unsigned char>(bytes[3220]) << 8) | static_cast<unsigned char>(bytes[3221]);
+        const std::size_t second = 3600 + 240 + samples * 4;
+        const int crossline = (static_cast<unsigned char>(bytes[second + 192]) << 24) |
+                              (static_cast<unsigned char>(bytes[second + 193]) << 16) |
+                              (static_cast<unsigned char>(bytes[second + 194]) << 8) |
+                              static_cast<unsigned char>(bytes[second + 195]);
+        EXPECT_EQ(crossline, standard ? 2 : 0) << layout;
+    }
+}
+
+// A whole sequence: one manifest row per increment in increment order, every file in place, one
+// line per finished increment when the output is not a terminal; a second run skips them all.
+TEST(BatchProgram, SequenceManifestAndSkipOnTheNextRun) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--jobs", "2", "--out", out, kSequence});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][0], "increment");
+    std::string outputs;
+    for (const std::string& f : kIncrementFiles) outputs += (outputs.empty() ? "" : ";") + f;
+    for (std::size_t i = 0; i < kIncrements.size(); ++i) {
+        const auto& row = rows[i + 1];
+        ASSERT_EQ(row.size(), 10u);
+        EXPECT_EQ(row[0], std::to_string(kIncrements[i]));
+        EXPECT_EQ(row[1], kSequence + "/modelresults" + std::to_string(kIncrements[i]) + ".txt");
+        EXPECT_EQ(row[2], "done");
+        EXPECT_EQ(row[3], "");
+        EXPECT_GT(std::stod(row[8]), 0.0);
+        EXPECT_EQ(row[9], outputs);
+        for (const std::string& f : kIncrementFiles)
+            EXPECT_TRUE(fs::exists(out + "/increment_" + row[0] + "/" + f)) << f;
+    }
+    int finished_lines = 0;
+    for (std::size_t at = r.out.find("] increment "); at != std::string::npos; at = r.out.find("] increment ", at + 1))
+        ++finished_lines;
+    EXPECT_EQ(finished_lines, 4) << r.out;
+    EXPECT_EQ(fs::exists(out + "/.increment_10.partial"), false);
+
+    const auto before = increment_files(out);
+    const BatchRun again = run_batch(dir, {"--out", out, kSequence});
+    ASSERT_EQ(again.code, 0) << again.err;
+    const auto rows2 = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows2.size(), 5u);
+    for (std::size_t i = 1; i < rows2.size(); ++i) {
+        EXPECT_EQ(rows2[i][2], "skipped");
+        EXPECT_EQ(rows2[i][9], outputs);
+    }
+    EXPECT_EQ(increment_files(out), before);
+}
+
+// One model that does not read stops only itself: the others are done, the failure names the
+// increment and the file, and the exit code is 1.
+TEST(BatchProgram, BrokenModelAmongGoodOnes) {
+    TempDir dir;
+    fs::create_directories(dir.file("run"));
+    for (int n : {10, 30}) {
+        const std::string name = "/modelresults" + std::to_string(n) + ".txt";
+        fs::copy_file(kSequence + name, dir.file("run") + name);
+    }
+    dir.write("run/modelresults20.txt", "5\n1 2 10 3\n");
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures=none", "--out", out, dir.file("run")});
+    EXPECT_EQ(r.code, 1);
+    const std::string broken = dir.file("run/modelresults20.txt");
+    EXPECT_NE(r.err.find("increment 20 (" + broken + "): failed: "), std::string::npos) << r.err;
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][2], "done");
+    EXPECT_EQ(rows[2][0], "20");
+    EXPECT_EQ(rows[2][2], "failed");
+    EXPECT_NE(rows[2][3].find(broken), std::string::npos) << rows[2][3];
+    EXPECT_EQ(rows[3][2], "done");
+    EXPECT_FALSE(fs::exists(out + "/increment_20"));
+    EXPECT_FALSE(fs::exists(out + "/.increment_20.partial"));
+    EXPECT_TRUE(fs::exists(out + "/increment_30/Segyoutput/tessik_migrated.segy"));
+}
+
+// A run killed halfway leaves only complete increments; the next run redoes the rest, and the
+// result equals an uninterrupted run. --force redoes everything with the same bytes.
+TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
+    TempDir dir;
+    const std::string clean = dir.file("clean");
+    ASSERT_EQ(run_batch(dir, {"--jobs", "4", "--out", clean, kSequence}).code, 0);
+
+    const std::string out = dir.file("out");
+    const pid_t pid = start_program({TESSIKBATCH_EXE, "--jobs", "1", "--out", out, kSequence}, dir.file("k.out"),
+                                    dir.file("k.err"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(out + "/increment_10") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Kill it while the next increment is being written.
+    while (!fs::exists(out + "/.increment_20.partial/seismicprocessing/velocity.txt") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::kill(pid, SIGKILL);
+    wait_program(pid);
+    ASSERT_TRUE(fs::exists(out + "/increment_10"));
+    EXPECT_FALSE(fs::exists(out + "/increment_40"));
+    for (int n : kIncrements) {
+        const std::string d = out + "/increment_" + std::to_string(n);
+        if (!fs::exists(d)) continue;
+        for (const std::string& f : kIncrementFiles) EXPECT_TRUE(fs::exists(d + "/" + f)) << d << "/" << f;
+    }
+
+    const BatchRun resumed = run_batch(dir, {"--out", out, kSequence});
+    ASSERT_EQ(resumed.code, 0) << resumed.err;
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1][2], "skipped");
+    EXPECT_EQ(rows[4][2], "done");
+    EXPECT_FALSE(fs::exists(out + "/.increment_20.partial"));
+    EXPECT_EQ(increment_files(out), increment_files(clean));
+
+    const BatchRun forced = run_batch(dir, {"--force", "--out", out, kSequence});
+    ASSERT_EQ(forced.code, 0) << forced.err;
+    const auto forced_rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(forced_rows.size(), 5u);
+    for (std::size_t i = 1; i < forced_rows.size(); ++i) EXPECT_EQ(forced_rows[i][2], "done");
+    EXPECT_EQ(increment_files(out), increment_files(clean));
+    EXPECT_FALSE(fs::exists(out + "/.increment_10.old"));
+}
+
+// The batch result of one increment equals what the viewer's pipeline writes for it: the viewer's
+// import and export code, then the rastermodel and depthmig programs in a working directory, then
+// the viewer's SEG-Y and summary writers. Both run with one thread (see the test's environment).
+TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
+    TempDir dir;
+    const std::string model = kSequence + "/modelresults30.txt";
+    const std::string work = dir.file("work");
+    fs::create_directories(work + "/seismicprocessing");
+    const SeismicParameters params;
+    ASSERT_EQ(write_seismic_parameters(params, work + "/seismicprocessing/seisparams.txt"), "");
+    const LayerTable layers = default_layer_table();
+    ASSERT_EQ(save_layer_table(layers, work + "/seismicprocessing/implayers.txt"), "");
+    DemModel dem;
+    ASSERT_EQ(load_model_file(dem, model), "");
+    StructureLimits limits;
+    ASSERT_EQ(export_element_model(dem, 31, limits, work + "/seismicprocessing/implayers.txt",
+                                   work + "/seismicprocessing/modeltoseismic.txt", work + "/seismicprocessing/limits.txt"),
+              "");
+    ASSERT_EQ(run_program_in(RASTERMODEL_EXE, work, "r.log", "r.log"), 0);
+    ASSERT_EQ(run_program_in(DEPTHMIG_EXE, work, "d.log", "d.log"), 0);
+    EXPECT_TRUE(export_segy_results(params, 1, work).empty());
+    SummarySettings settings;
+    settings.segy_format_code = 1;
+    settings.mean_radius = dem.mean_radius;
+    settings.element_count = main_count(dem);
+    ASSERT_EQ(write_parameter_summary(params, settings, layers, work + "/Segyoutput/seismic_parameters_summary.txt"), "");
+
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--keep-grids", "--segy-format", "ibm", "--figures", "none", "--out", out, model});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto viewer = tree_bytes(work);
+    viewer.erase("r.log");
+    viewer.erase("d.log");
+    const auto batch = tree_bytes(out + "/increment_30");
+    ASSERT_EQ(batch.size(), viewer.size());
+    for (const auto& [path, bytes] : viewer) {
+        ASSERT_TRUE(batch.count(path)) << path;
+        EXPECT_TRUE(batch.at(path) == bytes) << path << " differs";
+    }
+    EXPECT_TRUE(viewer.count("seismicprocessing/migrated_image.bin"));
+    EXPECT_TRUE(viewer.count("Segyoutput/tessik_migrated.segy"));
+}
+
+// The figures come in every asked format, and only in those.
+TEST(BatchProgram, FiguresInTheAskedFormats) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures", "svg,pdf", "--out", out, kSequence + "/modelresults10.txt"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* name : {"structural_model", "impedance_model", "zero_offset_stack", "depth_migrated_section"}) {
+        const std::string base = out + "/increment_10/figures/" + name;
+        EXPECT_EQ(read_whole_file(base + ".pdf").rfind("%PDF-", 0), 0u) << name;
+        EXPECT_NE(read_whole_file(base + ".svg").find("<svg"), std::string::npos) << name;
+        EXPECT_FALSE(fs::exists(base + ".png")) << name;
+    }
+}
+
+// The movie has one frame per increment, of the asked size, and loops.
+TEST(BatchProgram, MovieHasAFramePerIncrement) {
+    TempDir dir;
+    const std::string movie = dir.file("seq.gif");
+    const BatchRun r = run_batch(dir, {"--figures=none", "--movie", movie, "--movie-size", "480x360", "--out",
+                                  dir.file("out"), kSequence});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(movie.c_str(), &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 4);
+    EXPECT_EQ(gif->SWidth, 480);
+    EXPECT_EQ(gif->SHeight, 360);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        EXPECT_EQ(gif->SavedImages[i].ImageDesc.Width, 480);
+        EXPECT_EQ(gif->SavedImages[i].ImageDesc.Height, 360);
+    }
+    // Frames differ: the fault grows.
+    const std::size_t pixels = 480u * 360u;
+    EXPECT_NE(std::string(reinterpret_cast<char*>(gif->SavedImages[0].RasterBits), pixels),
+              std::string(reinterpret_cast<char*>(gif->SavedImages[3].RasterBits), pixels));
+    DGifCloseFile(gif, &error);
+    EXPECT_FALSE(fs::exists(movie + ".partial"));
+}
+
+#ifdef MPIRUN_EXE
+// Three ranks (rank 0 hands out, two work) write the same files as one process.
+TEST(BatchProgram, ThreeMpiRanksWriteTheSameFilesAsOneProcess) {
+    TempDir dir;
+    const std::string single = dir.file("single");
+    ASSERT_EQ(run_batch(dir, {"--jobs", "3", "--out", single, "--movie", dir.file("single.gif"), kSequence}).code, 0);
+    const std::string ranks = dir.file("ranks");
+    std::vector<std::string> argv = {MPIRUN_EXE, "-n", "3", "--oversubscribe"};
+    if (::geteuid() == 0) argv.push_back("--allow-run-as-root");
+    for (const char* a : {TESSIKBATCH_EXE, "--jobs", "2", "--out"}) argv.push_back(a);
+    argv.push_back(ranks);
+    argv.push_back("--movie");
+    argv.push_back(dir.file("ranks.gif"));
+    argv.push_back(kSequence);
+    const int code = wait_program(start_program(argv, dir.file("mpi.out"), dir.file("mpi.err")));
+    ASSERT_EQ(code, 0) << read_whole_file(dir.file("mpi.err"));
+    const auto a = increment_files(single);
+    const auto b = increment_files(ranks);
+    ASSERT_EQ(a.size(), kIncrements.size() * kIncrementFiles.size());
+    ASSERT_EQ(b.size(), a.size());
+    for (const auto& [path, bytes] : a) EXPECT_TRUE(b.count(path) && b.at(path) == bytes) << path;
+    EXPECT_EQ(read_whole_file(dir.file("single.gif")), read_whole_file(dir.file("ranks.gif")));
+    const auto rows_a = manifest_rows(single + "/manifest.csv");
+    const auto rows_b = manifest_rows(ranks + "/manifest.csv");
+    ASSERT_EQ(rows_a.size(), rows_b.size());
+    for (std::size_t i = 0; i < rows_a.size(); ++i) {
+        for (std::size_t f : {0u, 1u, 2u, 3u, 9u}) EXPECT_EQ(rows_a[i][f], rows_b[i][f]) << "row " << i;
+    }
+}
+#endif
+
+} // namespace

@@ -1,0 +1,230 @@
+// The batch program's pieces without a run: the options table, increment order, manifest text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/increments.h"
+#include "batch/manifest.h"
+#include "batch/movie.h"
+#include "batch/options.h"
+#include "batch/progress.h"
+#include "tests/support/file_test_support.h"
+#include "viewer/export/segy_writer.h"
+
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string> args) { return parse_command_line(args); }
+
+// Every option with "=" and with a separate value lands in its field.
+TEST(BatchOptions, EveryOptionInBothForms) {
+    struct Case {
+        std::vector<std::string> args;
+        bool (*holds)(const BatchOptions&);
+    };
+    const std::vector<Case> cases = {
+        {{"--params", "p.txt"}, [](const BatchOptions& o) { return o.params_path == "p.txt"; }},
+        {{"--params=p.txt"}, [](const BatchOptions& o) { return o.params_path == "p.txt"; }},
+        {{"--layers", "l.txt"}, [](const BatchOptions& o) { return o.layers_path == "l.txt"; }},
+        {{"--layers=l.txt"}, [](const BatchOptions& o) { return o.layers_path == "l.txt"; }},
+        {{"--out", "o"}, [](const BatchOptions& o) { return o.out_dir == "o"; }},
+        {{"--out=o"}, [](const BatchOptions& o) { return o.out_dir == "o"; }},
+        {{"--jobs", "3"}, [](const BatchOptions& o) { return o.jobs == 3; }},
+        {{"--jobs=3"}, [](const BatchOptions& o) { return o.jobs == 3; }},
+        {{"--threads", "2"}, [](const BatchOptions& o) { return o.threads == 2; }},
+        {{"--segy-layout", "standard"}, [](const BatchOptions& o) { return o.segy_layout == SegyLayout::standard; }},
+        {{"--segy-layout=specified"}, [](const BatchOptions& o) { return o.segy_layout == SegyLayout::specified; }},
+        {{"--segy-format", "ibm"}, [](const BatchOptions& o) { return o.segy_format_code == 1; }},
+        {{"--segy-format=ieee"}, [](const BatchOptions& o) { return o.segy_format_code == 5; }},
+        {{"--figures", "svg,pdf"}, [](const BatchOptions& o) { return !o.figures.png && o.figures.svg && o.figures.pdf; }},
+        {{"--figures=none"}, [](const BatchOptions& o) { return !o.figures.png && !o.figures.svg && !o.figures.pdf; }},
+        {{"--keep-grids"}, [](const BatchOptions& o) { return o.keep_grids; }},
+        {{"--movie", "m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
+        {{"--movie=m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
+        {{"--movie-size", "320x200"}, [](const BatchOptions& o) { return o.movie_width == 320 && o.movie_height == 200; }},
+        {{"--force"}, [](const BatchOptions& o) { return o.force; }},
+        {{"--quiet"}, [](const BatchOptions& o) { return o.quiet; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("model.txt");
+        const ParsedCommandLine p = parse(args);
+        ASSERT_EQ(p.action, ParsedCommandLine::Action::run) << args[0] << ": " << p.error;
+        EXPECT_TRUE(c.holds(p.options)) << args[0];
+        EXPECT_EQ(p.options.inputs, std::vector<std::string>{"model.txt"}) << args[0];
+    }
+}
+
+TEST(BatchOptions, DefaultsWithoutOptions) {
+    const ParsedCommandLine p = parse({"a", "b"});
+    ASSERT_EQ(p.action, ParsedCommandLine::Action::run);
+    EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(p.options.segy_format_code, 5);
+    EXPECT_EQ(p.options.threads, 1);
+    EXPECT_EQ(p.options.jobs, 0);
+    EXPECT_TRUE(p.options.figures.png);
+    EXPECT_FALSE(p.options.force);
+}
+
+TEST(BatchOptions, HelpAndVersionWinOverEverythingElse) {
+    EXPECT_EQ(parse({"--help"}).action, ParsedCommandLine::Action::help);
+    EXPECT_EQ(parse({"--jobs", "2", "--help", "--bogus"}).action, ParsedCommandLine::Action::help);
+    EXPECT_EQ(parse({"--version"}).action, ParsedCommandLine::Action::version);
+    for (const char* name : {"--params", "--movie", "--segy-format", "--keep-grids", "--force", "--quiet"})
+        EXPECT_NE(help_text().find(name), std::string::npos) << name;
+}
+
+// A usage error names what was wrong.
+TEST(BatchOptions, UsageErrorsNameTheFault) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus", "m.txt"}, "unknown option --bogus"},
+        {{"-j", "m.txt"}, "unknown option -j"},
+        {{"m.txt", "--params"}, "option --params needs a value (FILE)"},
+        {{"m.txt", "--jobs"}, "option --jobs needs a value (N)"},
+        {{"--jobs", "0", "m.txt"}, "option --jobs expects a whole number from 1 to 4096, not \"0\""},
+        {{"--jobs=two", "m.txt"}, "option --jobs expects a whole number"},
+        {{"--threads=-1", "m.txt"}, "option --threads expects a whole number"},
+        {{"--segy-layout", "rev1", "m.txt"}, "option --segy-layout expects specified or standard, not \"rev1\""},
+        {{"--segy-format=float", "m.txt"}, "option --segy-format expects ieee or ibm, not \"float\""},
+        {{"--figures", "png,jpg", "m.txt"}, "option --figures expects png, svg and pdf"},
+        {{"--figures=", "m.txt"}, "option --figures expects png, svg and pdf"},
+        {{"--movie-size", "100", "m.txt"}, "option --movie-size expects WIDTHxHEIGHT"},
+        {{"--force=yes", "m.txt"}, "option --force takes no value"},
+        {{"--out=", "m.txt"}, "option --out expects a directory name"},
+        {{"--quiet"}, "no model results file or directory given"},
+        {{}, "no model results file or directory given"},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine p = parse(c.args);
+        EXPECT_EQ(p.action, ParsedCommandLine::Action::usage_error) << c.message;
+        EXPECT_EQ(p.error.rfind(c.message, 0), 0u) << "got: " << p.error;
+    }
+}
+
+TEST(BatchOptions, DoubleDashEndsTheOptions) {
+    const ParsedCommandLine p = parse({"--", "--force"});
+    ASSERT_EQ(p.action, ParsedCommandLine::Action::run);
+    EXPECT_FALSE(p.options.force);
+    EXPECT_EQ(p.options.inputs, std::vector<std::string>{"--force"});
+}
+
+TEST(BatchIncrements, NumbersFromFileNames) {
+    EXPECT_EQ(increment_number("run/modelresults120.txt"), 120);
+    EXPECT_EQ(increment_number("modelresults7.txt"), 7);
+    EXPECT_EQ(increment_number("state_0042.txt"), 42);
+    EXPECT_EQ(increment_number("modelresults.txt"), -1);
+}
+
+// A directory gives its model results files in increment order, not name order; other files stay out.
+TEST(BatchIncrements, DirectoryInIncrementOrder) {
+    TempDir dir;
+    for (const char* name : {"modelresults100.txt", "modelresults20.txt", "modelresults3.txt", "notes.txt",
+                             "footwall20.txt", "modelresults110.txt"})
+        dir.write(std::string("run/") + name, "0\n");
+    const std::vector<IncrementInput> got = collect_increments({dir.file("run")});
+    std::vector<int> numbers;
+    for (const IncrementInput& in : got) {
+        EXPECT_EQ(in.error, "");
+        numbers.push_back(in.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{3, 20, 100, 110}));
+}
+
+TEST(BatchIncrements, MissingRepeatedAndUnnumberedInputs) {
+    TempDir dir;
+    dir.write("a/modelresults5.txt", "0\n");
+    dir.write("b/modelresults5.txt", "0\n");
+    dir.write("modelresults.txt", "0\n");
+    dir.write("empty/readme", "");
+    const std::vector<IncrementInput> got =
+        collect_increments({dir.file("a/modelresults5.txt"), dir.file("b/modelresults5.txt"), dir.file("gone/modelresults9.txt"),
+                            dir.file("modelresults.txt"), dir.file("empty")});
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].error, "");
+    EXPECT_EQ(got[1].error, "increment 5 is already given by " + dir.file("a/modelresults5.txt"));
+    EXPECT_EQ(got[2].error, "no such file or directory");
+    EXPECT_EQ(got[3].error, "the file name holds no increment number");
+    EXPECT_EQ(got[4].error, "no modelresults*.txt in this directory");
+}
+
+TEST(BatchManifest, RowsQuoteWhatNeedsQuoting) {
+    IncrementRecord done;
+    done.number = 20;
+    done.input = "runs/a,b/modelresults20.txt";
+    done.status = "done";
+    done.times = {0.5, 1.25, 2.0, 0.125, 3.875};
+    done.outputs = {"Segyoutput/tessik_stack.segy", "figures/structural_model.png"};
+    IncrementRecord failed;
+    failed.number = 30;
+    failed.input = "m30.txt";
+    failed.status = "failed";
+    failed.message = "m30.txt: \"bad\" count";
+    IncrementRecord skipped;
+    skipped.number = 40;
+    skipped.input = "m40.txt";
+    skipped.status = "skipped";
+    skipped.message = "complete from an earlier run";
+    EXPECT_EQ(manifest_text({done, failed, skipped}),
+              "increment,input,status,message,export_s,gridding_s,migration_s,output_s,total_s,outputs\n"
+              "20,\"runs/a,b/modelresults20.txt\",done,,0.500,1.250,2.000,0.125,3.875,"
+              "Segyoutput/tessik_stack.segy;figures/structural_model.png\n"
+              "30,m30.txt,failed,\"m30.txt: \"\"bad\"\" count\",0.000,0.000,0.000,0.000,0.000,\n"
+              "40,m40.txt,skipped,complete from an earlier run,,,,,,\n");
+}
+
+TEST(BatchManifest, RecordsSurviveTheTripBetweenProcesses) {
+    IncrementRecord r;
+    r.number = 110;
+    r.input = "dir with blank/modelresults110.txt";
+    r.status = "failed";
+    r.message = "migration failed with exit code 1: Error: x, y";
+    r.times = {0.1, 0.2, 0.3, 0.4, 1.0 / 3.0};
+    r.outputs = {"a", "b/c"};
+    const IncrementRecord back = decode_record(encode_record(r));
+    EXPECT_EQ(manifest_text({back}), manifest_text({r}));
+    EXPECT_EQ(back.times.total_s, r.times.total_s);
+    EXPECT_EQ(back.outputs, r.outputs);
+    IncrementRecord none = r;
+    none.outputs.clear();
+    EXPECT_TRUE(decode_record(encode_record(none)).outputs.empty());
+    EXPECT_EQ(decode_record("garbage").status, "failed");
+}
+
+TEST(BatchProgress, LineShowsCountsRunningAndTimeLeft) {
+    Progress p;
+    p.total = 10;
+    p.done = 4;
+    p.failed = 1;
+    p.running = {{50, "migration"}, {60, "gridding"}};
+    EXPECT_EQ(progress_line(p, 80.0), "[4/10] 1 failed running 50 (migration) 60 (gridding), elapsed 1:20, left ~2:00");
+    p.running.clear();
+    p.done = 0;
+    EXPECT_EQ(progress_line(p, 5.0), "[0/10] 1 failed, elapsed 0:05");
+}
+
+// The movie reads the migrated sections back from the SEG-Y files, in either sample format.
+TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {
+    TempDir dir;
+    const std::vector<float> grid = {1.0f, -118.625f, 0.15625f, 0.0f, -2.5f, 96.0f}; // 3 samples x 2 traces
+    for (int format : {1, 5}) {
+        const std::string path = dir.file("s" + std::to_string(format) + ".segy");
+        ASSERT_EQ(write_segy(path, grid.data(), 3, 2, 15.0f, SegyDomain::depth, {}, {}, format), "");
+        SegyTraces section;
+        ASSERT_EQ(read_segy_section(path, section), "");
+        EXPECT_EQ(section.samples, 3);
+        EXPECT_EQ(section.traces, 2);
+        EXPECT_EQ(section.values, grid) << "format " << format;
+    }
+    dir.write("short.segy", std::string(3000, ' '));
+    SegyTraces untouched;
+    untouched.samples = 7;
+    EXPECT_NE(read_segy_section(dir.file("short.segy"), untouched), "");
+    EXPECT_EQ(untouched.samples, 7);
+    EXPECT_NE(read_segy_section(dir.file("missing.segy"), untouched), "");
+}
+
+} // namespace
