@@ -206,6 +206,8 @@ int main(int argc, char** argv) {
     if (max_threads != 4) thread_counts.push_back(max_threads);
     const int repeats = 21;
 
+    double wiggle_paint_ms = -1.0; // the wiggle display at full HD on 4 threads
+    int wiggle_traces = 0, wiggle_drawn = 0;
     for (int threads : thread_counts) {
         omp_set_num_threads(threads);
         std::printf("\n-- OpenMP %d threads, paint loops on %d (median of %d, ms)\n", threads, paint_threads(), repeats);
@@ -232,6 +234,13 @@ int main(int argc, char** argv) {
             scene.loupe_y = plot.top + plot.height / 2;
 
             const double paint = median_ms([&] { paint_main_window(cr, kWidth, kHeight, scene); }, repeats);
+            if (threads == 4 && c.style == TraceStyle::wiggle && c.display_type == DisplayType::migrated &&
+                c.zoom == 1.0f && !c.curtain) {
+                wiggle_paint_ms = paint;
+                wiggle_traces = cache.grid_cols;
+                wiggle_drawn = static_cast<int>(
+                    select_traces(section_trace_view(view, cache.grid_rows, cache.grid_cols, plot)).traces.size());
+            }
 
             // The raster alone, over the grid the paint loaded.
             PlotRaster raster;
@@ -261,6 +270,11 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
+
+    if (wiggle_paint_ms >= 0.0)
+        std::printf("\nwiggle display of the migrated section at %d x %d, 4 threads: %.2f ms a paint (goal 16 ms); "
+                    "%d traces of the grid, %d drawn at least %.0f pixels apart\n",
+                    kWidth, kHeight, wiggle_paint_ms, wiggle_traces, wiggle_drawn, static_cast<double>(kMinTraceSpacingPx));
 
     // The mask rule itself, built once per change.
     {

@@ -72,7 +72,8 @@ TraceView section_trace_view(const ViewState& view, int rows, int cols, const Pl
 // width pixels wide; false when the right margin is too narrow for it.
 bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_width);
 
-// Loads the display grid, draws frame and colour bar and runs one renderer. drawn is false when
+// Loads the display grid, draws frame and colour bar (the structural display: its layer legend when
+// the right margin holds it) and runs the renderer. drawn is false when
 // nothing of the section could be drawn (no grid, or a client area too small).
 SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene);
 
