@@ -228,7 +228,8 @@ TEST_F(ShellTest, RunWritesTheChosenSegyLayout) {
         ASSERT_GT(file.size(), 3600u);
         EXPECT_EQ(static_cast<unsigned char>(file[3500]), layout == SegyLayout::standard ? 1u : 0u);
         // The standard layout's textual header is EBCDIC ("C" is 0xC3), the specified one ASCII.
-        EXPECT_EQ(static_cast<unsigned char>(file[0]), layout == SegyLayout::standard ? 0xC3u : static_cast<unsigned char>('C'));
+        const unsigned first_byte = layout == SegyLayout::standard ? 0xC3u : static_cast<unsigned>('C');
+        EXPECT_EQ(static_cast<unsigned char>(file[0]), first_byte);
     }
 }
 

@@ -536,7 +536,8 @@ void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, i
     PlotLayers layers;
     layers.kind = PlotLayers::Kind::model;
     layers.grid = grid;
-    layers.grid_count = grid ? static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(cols, 0)) : 0;
+    if (grid && rows > 0 && cols > 0)
+        layers.grid_count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     layers.rows = rows;
     layers.cols = cols;
     layers.gmin = gmin;

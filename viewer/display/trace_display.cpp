@@ -11,7 +11,7 @@
 #include "viewer/display/plot_raster.h"
 
 const char* const kTraceStyleNames[kTraceStyleCount] = {"Colour density", "Wiggle", "Variable area",
-                                                        "Colour and wiggle"};
+                                                        "Colour with wiggles"};
 
 namespace {
 
