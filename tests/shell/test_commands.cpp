@@ -299,7 +299,7 @@ TEST(MainMenu, EveryItemLiesInAMenuAndAcceleratorsReachTheirCommands) {
         EXPECT_TRUE(commands.count(id)) << id;
     std::set<int> accel;
     for (const AcceleratorBinding& a : accelerator_bindings()) accel.insert(a.command);
-    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32971}));
+    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32971, 32832}));
 }
 
 TEST(MainMenu, MnemonicsTranslate) {

@@ -78,6 +78,8 @@ public:
                                                 const std::string& proposed_name,
                                                 const std::string& default_ext) override;
     std::string open_document(const std::string& path) override;
+    std::optional<FigureFileChoice> save_figure_dialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                                       const FigureFileChoice& proposed) override; // figure_dialog.cpp
     bool run_dialog(int dialog_id, DialogLogic& logic) override;
 
     // Children.

@@ -53,6 +53,8 @@ void show_technical_details(ViewerApp&, Platform& platform, int) {
 
 void save_bitmap(ViewerApp& app, Platform& platform, int) { save_display_bitmap(app, platform); }
 
+void save_figure(ViewerApp& app, Platform& platform, int) { save_display_figure(app, platform); }
+
 void load_model(ViewerApp& app, Platform& platform, int) { load_user_model(app, platform); }
 
 void choose_example(ViewerApp& app, Platform& platform, int command) {
@@ -207,6 +209,7 @@ std::vector<Command> build_command_table() {
     std::vector<Command> t;
     // File and application menus.
     t.push_back(row(cmd::save_bitmap, "Save Display as Bitmap (bmp)", save_bitmap));
+    t.push_back(row(cmd::save_figure, "Save Figure...", save_figure, "Ctrl+S", {"s", true, false, false}));
     t.push_back(row(cmd::exit, "Exit", exit_viewer, "Alt+F4", {"F4", false, false, true}));
     t.push_back(row(cmd::about, "About", show_about, "", {"3", false, false, true}));
     t.push_back(row(cmd::technical_details, "Technical, Geeky, Details", show_technical_details));

@@ -71,6 +71,7 @@ std::vector<MenuItem> build_main_menu() {
     std::vector<MenuItem> v;
     v.push_back(submenu(bar, file, "&File"));
     v.push_back(command_item(file, cmd::save_bitmap));
+    v.push_back(command_item(file, cmd::save_figure));
     v.push_back(separator(file));
     v.push_back(command_item(file, cmd::exit));
 

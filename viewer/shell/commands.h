@@ -17,6 +17,7 @@ inline constexpr int about = 104;
 inline constexpr int exit = 105;
 inline constexpr int technical_details = 32793;
 inline constexpr int save_bitmap = 32831;
+inline constexpr int save_figure = 32832;
 inline constexpr int load_user_model = 32981;
 inline constexpr int example_first = 32973; // 32973..32978, example models 1..6
 inline constexpr int example_last = 32978;

@@ -47,6 +47,7 @@ struct ViewerApp {
     std::string program_dir;       // where the viewer's executable lies (stage fallback)
     int context_x = 0;             // client position of the last context-menu request
     int context_y = 0;
+    FigureFileChoice figure_choice; // the last figure saved: the save dialog proposes it again
 
     // Processing run.
     bool running = false;          // a run is under way
@@ -127,3 +128,7 @@ void shutdown_viewer(ViewerApp& app);
 
 // The snapshot of the client area to a chosen bitmap file.
 void save_display_bitmap(ViewerApp& app, Platform& platform);
+
+inline constexpr const char* kSaveFigureTitle = "Save Figure";
+// The current display as a PNG, SVG or PDF figure of a chosen file and size; a failure is shown.
+void save_display_figure(ViewerApp& app, Platform& platform);
