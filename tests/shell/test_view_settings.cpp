@@ -23,6 +23,10 @@ ViewState changed_view() {
     v.dem_overlay = true;
     v.overlay_alpha = 64;
     v.segy_format_code = 1;
+    v.segy_layout = SegyLayout::standard;
+    v.trace_style = TraceStyle::variable_area;
+    v.lobes_in_map_colour = true;
+    v.plot_scale_mode = PlotScaleMode::true_scale;
     return v;
 }
 
@@ -37,6 +41,9 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     for (const SettingText& t : texts) EXPECT_TRUE(keys.insert(t.group + "/" + t.key).second) << t.key;
     EXPECT_EQ(value_of(texts, "segy_sample_format"), "ibm");
     EXPECT_EQ(value_of(texts, "dem_overlay"), "true");
+    EXPECT_EQ(value_of(texts, "segy_layout"), "standard");
+    EXPECT_EQ(value_of(texts, "trace_style"), "variable_area");
+    EXPECT_EQ(value_of(texts, "plot_scale"), "true_scale");
     EXPECT_EQ(value_of(texts, "x"), "-20");
 
     ViewState back;
@@ -48,6 +55,10 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     EXPECT_TRUE(back.dem_overlay);
     EXPECT_EQ(back.overlay_alpha, 64);
     EXPECT_EQ(back.segy_format_code, 1);
+    EXPECT_EQ(back.segy_layout, SegyLayout::standard);
+    EXPECT_EQ(back.trace_style, TraceStyle::variable_area);
+    EXPECT_TRUE(back.lobes_in_map_colour);
+    EXPECT_EQ(back.plot_scale_mode, PlotScaleMode::true_scale);
     EXPECT_EQ(place.x, -20);
     EXPECT_EQ(place.y, 35);
     EXPECT_EQ(place.width, 1024);
@@ -70,7 +81,9 @@ TEST(ViewSettings, BadValuesAreRefusedOneByOneAndKeepTheField) {
         {"view", "gain", "nan"},             {"view", "gain", "inf"},
         {"view", "gain", "1,5"},             {"view", "dem_overlay", "yes"},
         {"view", "overlay_alpha", "256"},    {"view", "segy_sample_format", "5"},
-        {"view", "segy_sample_format", "IEEE"}, {"window", "width", "99"},
+        {"view", "segy_sample_format", "IEEE"},
+        {"view", "segy_layout", "rev1"},     {"view", "trace_style", "wiggles"},
+        {"view", "plot_scale", "1"}, {"window", "width", "99"},
         {"window", "height", "99999999999999999999"}, {"window", "x", "12 "},
     };
     const ViewState defaults;

@@ -132,6 +132,21 @@ std::vector<SettingRow> build_rows() {
                                "a whole number 0..255"));
     rows.push_back(choice_row<ViewState, std::int16_t>("view", "segy_sample_format", &ViewState::segy_format_code,
                                                        {{"ieee", 5}, {"ibm", 1}}, "ieee or ibm"));
+    rows.push_back(choice_row<ViewState, SegyLayout>("view", "segy_layout", &ViewState::segy_layout,
+                                                     {{"specified", SegyLayout::specified},
+                                                      {"standard", SegyLayout::standard}},
+                                                     "specified or standard"));
+    rows.push_back(choice_row<ViewState, TraceStyle>("view", "trace_style", &ViewState::trace_style,
+                                                     {{"colour_density", TraceStyle::colour_density},
+                                                      {"wiggle", TraceStyle::wiggle},
+                                                      {"variable_area", TraceStyle::variable_area},
+                                                      {"colour_wiggle", TraceStyle::colour_wiggle}},
+                                                     "colour_density, wiggle, variable_area or colour_wiggle"));
+    rows.push_back(flag_row("view", "lobes_in_map_colour", &ViewState::lobes_in_map_colour));
+    rows.push_back(choice_row<ViewState, PlotScaleMode>("view", "plot_scale", &ViewState::plot_scale_mode,
+                                                        {{"fitted", PlotScaleMode::fitted},
+                                                         {"true_scale", PlotScaleMode::true_scale}},
+                                                        "fitted or true_scale"));
     rows.push_back(integer_row("window", "x", &WindowPlace::x, -kScreenLimit, kScreenLimit, "a whole number of pixels"));
     rows.push_back(integer_row("window", "y", &WindowPlace::y, -kScreenLimit, kScreenLimit, "a whole number of pixels"));
     rows.push_back(integer_row("window", "width", &WindowPlace::width, 100, kScreenLimit,
