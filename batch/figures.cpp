@@ -1,69 +1,42 @@
-// The figures draw the viewer's four displays as its main window paints them, into cairo surfaces
-// of a fixed size. Each job thread draws into surfaces of its own; pango gives every thread its
-// own default font map, so increments draw side by side.
+// The figures of an increment come from the display library's figure renderer, the one that draws
+// the viewer's Save Figure files: the same frame, axes, colour bar and legend as on screen. Each job
+// thread draws into surfaces of its own; pango gives every thread its own default font map, so
+// increments draw side by side.
 #include "batch/figures.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-
-#include "viewer/display/display_scene.h"
-#include "viewer/display/section_display.h"
 #include "viewer/core/view_state.h"
+#include "viewer/display/display_scene.h"
+#include "viewer/display/figure.h"
 
 namespace {
 
 struct DisplayFigure {
-    int display_type;
+    DisplayType display_type;
     const char* name;
 };
 
 const DisplayFigure kDisplays[] = {
-    {1, "structural_model"},
-    {2, "impedance_model"},
-    {3, "zero_offset_stack"},
-    {4, "depth_migrated_section"},
+    {DisplayType::structural, "structural_model"},
+    {DisplayType::impedance, "impedance_model"},
+    {DisplayType::stack, "zero_offset_stack"},
+    {DisplayType::migrated, "depth_migrated_section"},
 };
 
-void paint_display(cairo_t* cr, const FigureScene& figure, int display_type) {
+std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
     ViewState view;
-    view.display_type = static_cast<DisplayType>(display_type);
+    view.display_type = display_type;
     view.results_valid = true;
-    view.seismic_view_requested = display_type != 1;
+    view.seismic_view_requested = display_type != DisplayType::structural;
     DisplayCache cache;
     FileCache files;
     SectionScene scene{view, figure.model, figure.params, figure.limits, figure.layers, cache, files, figure.work_dir};
-    paint_main_window(cr, kFigureWidth, kFigureHeight, scene);
-}
-
-std::string status_text(const std::string& path, cairo_status_t status) {
-    return path + ": " + cairo_status_to_string(status);
-}
-
-std::string write_png(const FigureScene& figure, int display_type, const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFigureWidth, kFigureHeight);
-    cairo_t* cr = cairo_create(surface);
-    paint_display(cr, figure, display_type);
-    cairo_destroy(cr);
-    cairo_status_t status = cairo_surface_status(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? "" : status_text(path, status);
-}
-
-std::string write_vector(const FigureScene& figure, int display_type, const std::string& path, bool pdf) {
-    cairo_surface_t* surface = pdf ? cairo_pdf_surface_create(path.c_str(), kFigureWidth, kFigureHeight)
-                                   : cairo_svg_surface_create(path.c_str(), kFigureWidth, kFigureHeight);
-    cairo_t* cr = cairo_create(surface);
-    paint_display(cr, figure, display_type);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? "" : status_text(path, status);
+    FigureSize size;
+    size.width = kFigureWidth;
+    size.height = kFigureHeight;
+    return write_figure(path, size, scene, FigureOptions{});
 }
 
 } // namespace
@@ -76,9 +49,9 @@ std::string write_increment_figures(const FigureScene& scene, const FigureFormat
     for (const DisplayFigure& d : kDisplays) {
         const std::string base = dir + "/" + d.name;
         std::string error;
-        if (formats.png) error = write_png(scene, d.display_type, base + ".png");
-        if (error.empty() && formats.svg) error = write_vector(scene, d.display_type, base + ".svg", false);
-        if (error.empty() && formats.pdf) error = write_vector(scene, d.display_type, base + ".pdf", true);
+        if (formats.png) error = write_display(scene, d.display_type, base + ".png");
+        if (error.empty() && formats.svg) error = write_display(scene, d.display_type, base + ".svg");
+        if (error.empty() && formats.pdf) error = write_display(scene, d.display_type, base + ".pdf");
         if (!error.empty()) return error;
     }
     return "";

@@ -19,8 +19,10 @@
 #include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
 #include "viewer/display/colour_maps.h"
+#include "viewer/display/figure.h"
 #include "viewer/display/plot_raster.h"
 #include "viewer/display/section_display.h"
+#include "viewer/display/trace_display.h"
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
 
@@ -114,6 +116,7 @@ struct BenchCase {
     bool mask = false;
     bool loupe = false;
     float zoom = 1.0f;   // about the plot centre
+    TraceStyle style = TraceStyle::colour_density;
 };
 
 } // namespace
@@ -187,12 +190,24 @@ int main(int argc, char** argv) {
         {"4 migrated + shutter 50%", DisplayType::migrated, true, true},
         {"4 migrated + loupe", DisplayType::migrated, false, false, false, false, true},
         {"4 migrated + overlay, zoom 8", DisplayType::migrated, false, false, true, false, false, 8.0f},
+        {"3 stack, wiggle", DisplayType::stack, false, false, false, false, false, 1.0f, TraceStyle::wiggle},
+        {"4 migrated, wiggle", DisplayType::migrated, false, false, false, false, false, 1.0f, TraceStyle::wiggle},
+        {"4 migrated, variable area", DisplayType::migrated, false, false, false, false, false, 1.0f,
+         TraceStyle::variable_area},
+        {"4 migrated, colour + wiggle", DisplayType::migrated, false, false, false, false, false, 1.0f,
+         TraceStyle::colour_wiggle},
+        {"4 migrated, wiggle, zoom 8", DisplayType::migrated, false, false, false, false, false, 8.0f,
+         TraceStyle::wiggle},
+        {"4 migrated, wiggle + curtain", DisplayType::migrated, true, false, false, false, false, 1.0f,
+         TraceStyle::wiggle},
     };
     const int max_threads = omp_get_max_threads();
     std::vector<int> thread_counts{4};
     if (max_threads != 4) thread_counts.push_back(max_threads);
     const int repeats = 21;
 
+    double wiggle_paint_ms = -1.0; // the wiggle display at full HD on 4 threads
+    int wiggle_traces = 0, wiggle_drawn = 0;
     for (int threads : thread_counts) {
         omp_set_num_threads(threads);
         std::printf("\n-- OpenMP %d threads, paint loops on %d (median of %d, ms)\n", threads, paint_threads(), repeats);
@@ -212,12 +227,20 @@ int main(int argc, char** argv) {
             view.layer_mask = c.mask;
             view.loupe_enabled = c.loupe;
             view.zoom = c.zoom;
+            view.trace_style = c.style;
             view.pan_x = static_cast<int>(plot.width / 2.0f * (1.0f - c.zoom));
             view.pan_y = static_cast<int>(plot.height / 2.0f * (1.0f - c.zoom));
             scene.loupe_x = plot.left + plot.width / 2;
             scene.loupe_y = plot.top + plot.height / 2;
 
             const double paint = median_ms([&] { paint_main_window(cr, kWidth, kHeight, scene); }, repeats);
+            if (threads == 4 && c.style == TraceStyle::wiggle && c.display_type == DisplayType::migrated &&
+                c.zoom == 1.0f && !c.curtain) {
+                wiggle_paint_ms = paint;
+                wiggle_traces = cache.grid_cols;
+                wiggle_drawn = static_cast<int>(
+                    select_traces(section_trace_view(view, cache.grid_rows, cache.grid_cols, plot)).traces.size());
+            }
 
             // The raster alone, over the grid the paint loaded.
             PlotRaster raster;
@@ -248,6 +271,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (wiggle_paint_ms >= 0.0)
+        std::printf("\nwiggle display of the migrated section at %d x %d, 4 threads: %.2f ms a paint (goal 16 ms); "
+                    "%d traces of the grid, %d drawn at least %.0f pixels apart\n",
+                    kWidth, kHeight, wiggle_paint_ms, wiggle_traces, wiggle_drawn, static_cast<double>(kMinTraceSpacingPx));
+
     // The mask rule itself, built once per change.
     {
         ViewState view;
@@ -266,6 +294,88 @@ int main(int argc, char** argv) {
             apply_migration_mask(copy, dims.rows, dims.cols, model, limits, params, view.visible_layers);
         }, 5);
         std::printf("\nmigration mask build (%d x %d, 4 threads): %.1f ms\n", dims.rows, dims.cols, mask);
+    }
+
+    // Wiggle and variable-area traces over the migrated section's plot at 4 threads: drawn into
+    // the raster (the screen's path) alone and over the colour raster, and through cairo paths
+    // (the vector figures' path).
+    {
+        GridDims dims;
+        read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
+        std::vector<float> grid;
+        read_float_grid(dir + "/seismicprocessing/migrated_image.bin",
+                        static_cast<std::size_t>(dims.rows) * dims.cols, grid);
+        omp_set_num_threads(4);
+        const float normaliser = amplitude_normaliser(grid.data(), grid.size());
+        PlotRaster raster;
+        create_plot_raster(raster, plot.width, plot.height);
+        cairo_t* rcr = cairo_create(raster.surface);
+        std::printf("\ntraces of the migrated section (%d x %d) on the %d x %d plot, 4 threads (median, ms)\n",
+                    dims.rows, dims.cols, plot.width, plot.height);
+        std::printf("%-24s %6s %7s %10s %14s %12s\n", "style", "zoom", "traces", "into raster",
+                    "colour+traces", "cairo path");
+        for (float zoom : {1.0f, 2.0f, 8.0f}) {
+            TraceView tv;
+            tv.rows = dims.rows;
+            tv.cols = dims.cols;
+            tv.width = plot.width;
+            tv.height = plot.height;
+            tv.zoom = zoom;
+            tv.pan_x = static_cast<int>(plot.width / 2.0f * (1.0f - zoom));
+            tv.pan_y = static_cast<int>(plot.height / 2.0f * (1.0f - zoom));
+            const int drawn = static_cast<int>(select_traces(tv).traces.size());
+            for (TraceStyle style : {TraceStyle::wiggle, TraceStyle::variable_area, TraceStyle::colour_wiggle}) {
+                TracePaint tp;
+                tp.style = style;
+                tp.normaliser = normaliser;
+                tp.fill_rgb = lobe_fill_colour(5, false);
+                const double alone = median_ms([&] {
+                    fill_raster(raster, 0x00FFFFFFu);
+                    draw_traces(raster, grid.data(), tv, tp);
+                }, repeats);
+                const double through_cairo = median_ms([&] {
+                    fill_raster(raster, 0x00FFFFFFu);
+                    draw_traces(rcr, grid.data(), tv, tp);
+                    cairo_surface_flush(raster.surface);
+                }, 5);
+                const double both = median_ms([&] {
+                    fill_raster(raster, 0x00FFFFFFu);
+                    if (style_draws_raster(style))
+                        compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f, 5,
+                                               RasterView{zoom, tv.pan_x, tv.pan_y});
+                    draw_traces(raster, grid.data(), tv, tp);
+                }, repeats);
+                std::printf("%-24s %6.1f %7d %10.2f %14.2f %12.2f\n", kTraceStyleNames[static_cast<int>(style)],
+                            zoom, drawn, alone, both, through_cairo);
+            }
+        }
+        cairo_destroy(rcr);
+    }
+
+    // Figure files of the structural model and the migrated section: time to write and size.
+    {
+        omp_set_num_threads(4);
+        std::printf("\nfigures (4 threads): ms to write, bytes\n");
+        for (DisplayType display : {DisplayType::structural, DisplayType::migrated}) {
+            for (const char* name : {"figure.png", "figure.pdf", "figure.svg"}) {
+                ViewState view;
+                DisplayCache cache;
+                FileCache files;
+                SectionScene scene{view, model, params, limits, layers, cache, files};
+                scene.work_dir = dir;
+                view.display_type = display;
+                view.results_valid = true;
+                view.seismic_view_requested = is_seismic_display(display);
+                const std::string path = dir + "/" + name;
+                const FigureSize size{250.0, 150.0, true, 300.0};
+                std::string error;
+                const double ms = median_ms([&] { error = write_figure(path, size, scene, FigureOptions{}); }, 3);
+                std::error_code ec;
+                const auto bytes = std::filesystem::file_size(path, ec);
+                std::printf("display %d, 250 x 150 mm %-12s %10.1f %12lld%s%s\n", static_cast<int>(display), name, ms,
+                            ec ? -1LL : static_cast<long long>(bytes), error.empty() ? "" : "  ", error.c_str());
+            }
+        }
     }
 
     cairo_destroy(cr);

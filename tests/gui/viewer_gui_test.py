@@ -297,7 +297,13 @@ def case_second_instance(args, display, root):
     work = prepare_workdir(root, args)
     first = Viewer(args.viewer, work, display)
     display.find_window(TITLE_BASE, process=first.process)
-    second = subprocess.run([args.viewer], cwd=work, env=display.env, capture_output=True, timeout=30)
+    second = subprocess.Popen([args.viewer], cwd=work, env=display.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    # With a display the second instance says why it ends, in a box of its own.
+    box = display.find_window("^tessikseis$", timeout=20, process=second)
+    display.focus(box)
+    display.key("Return")
+    second.wait(30)
     check(second.returncode == 1, "second instance ended with %d" % second.returncode)
     with open(os.path.join(work, "tessiklog.txt")) as f:
         log = f.read()

@@ -1,5 +1,6 @@
 // The command table: each command's effect on the view state and the window calls it makes; the
 // menu and context-menu models; titles and the paint rule.
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -154,7 +155,8 @@ TEST_F(ShellTest, CommandTable) {
              ViewState& v = a.view; v.loupe_enabled = true; },
          [](const ViewerApp& a) {
              const ViewState& v = a.view; EXPECT_FALSE(v.loupe_enabled); }, {"check 32965 0", "invalidate 0"}},
-        {"quick guide", 32971, none, nullptr, {"open_document SeismicProcessing.pdf"}},
+        {"quick guide", 32971, [](ViewerApp&) { std::ofstream("SeismicProcessing.pdf") << "%PDF-1.4\n"; }, nullptr,
+         {"open_document SeismicProcessing.pdf"}},
         {"about", 104, none, nullptr, {"message About tessikseis: tessikseis, Version 1.4.5"}},
         {"inspection does nothing on the stack", 3004, [](ViewerApp& a) {
              ViewState& v = a.view; v.display_type = DisplayType::stack; }, nullptr, {}},
@@ -176,7 +178,7 @@ TEST_F(ShellTest, CommandTable) {
 }
 
 TEST_F(ShellTest, CommandsWithoutActionChangeNothing) {
-    for (int command : {32986, 0, 3999, 32800}) {
+    for (int command : {0, 3999, 32800}) {
         platform.calls.clear();
         const ViewState before = app.view;
         handle_command(app, platform, command);
@@ -297,7 +299,7 @@ TEST(MainMenu, EveryItemLiesInAMenuAndAcceleratorsReachTheirCommands) {
         EXPECT_TRUE(commands.count(id)) << id;
     std::set<int> accel;
     for (const AcceleratorBinding& a : accelerator_bindings()) accel.insert(a.command);
-    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104}));
+    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32971, 32832}));
 }
 
 TEST(MainMenu, MnemonicsTranslate) {

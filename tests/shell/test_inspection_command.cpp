@@ -49,7 +49,7 @@ struct BoxRecorder : Platform {
                                                 const std::string&) override {
         return std::nullopt;
     }
-    void open_document(const std::string&) override {}
+    std::string open_document(const std::string&) override { return ""; }
     std::string check_executable(const std::string&) override { return "not here"; }
     ChildProcess start_process(const std::vector<std::string>&, const std::string&, const std::string&) override {
         return {};

@@ -158,20 +158,43 @@ TEST(DoubleClick, ResetsOnlyInsideThePlot) {
     EXPECT_TRUE(r.erase);
 }
 
-TEST(Loupe, RepaintsOnceThePointerLeavesFiftyPixelsOfTheAnchor) {
+TEST(Loupe, FollowsEveryMoveRepaintingOnlyItsOldAndNewRectangles) {
     ViewState v = plot_1000_by_500();
     v.loupe_enabled = true;
+    v.loupe_radius = 100;
     InputState in;
-    EXPECT_EQ(pointer_move(v, in, 30, 40).area, Repaint::Area::none) << "previous centre still at the anchor";
-    // The previous centre (30, 40) lies 50 pixels from the anchor (0, 0): this move repaints.
-    const Repaint r = pointer_move(v, in, 31, 41);
-    EXPECT_EQ(r.area, Repaint::Area::client);
+    pointer_move(v, in, 300, 200);
+    // A move of one pixel already moves the loupe: it never lags behind the pointer.
+    const Repaint r = pointer_move(v, in, 301, 203);
+    ASSERT_EQ(r.area, Repaint::Area::rects);
+    ASSERT_EQ(r.rect_count, 2);
     EXPECT_FALSE(r.erase);
-    EXPECT_EQ(in.loupe_anchor_x, 31);
-    EXPECT_EQ(pointer_move(v, in, 60, 41).area, Repaint::Area::none);
-    EXPECT_EQ(in.loupe_centre_x, 60);
+    EXPECT_EQ(in.loupe_centre_x, 301);
+    EXPECT_EQ(in.loupe_centre_y, 203);
+    // Each rectangle holds the whole loupe with its 2-pixel rim outside the radius.
+    const ClientRect was = r.rects[0], now = r.rects[1];
+    EXPECT_LE(was.left, 300 - 103);
+    EXPECT_GE(was.left + was.width, 300 + 103);
+    EXPECT_LE(now.top, 203 - 103);
+    EXPECT_GE(now.top + now.height, 203 + 103);
+    EXPECT_LT(now.width, 2 * 100 + 20) << "no more than the loupe's own area";
+    EXPECT_EQ(pointer_move(v, in, 301, 203).area, Repaint::Area::none) << "no move, no repaint";
     v.loupe_enabled = false;
-    pointer_move(v, in, 200, 200);
-    EXPECT_EQ(pointer_move(v, in, 201, 200).area, Repaint::Area::none) << "no repaint while the loupe is off";
-    EXPECT_EQ(in.loupe_anchor_x, 201) << "the anchor still follows";
+    EXPECT_EQ(pointer_move(v, in, 500, 300).area, Repaint::Area::none) << "no repaint while the loupe is off";
+    EXPECT_EQ(in.loupe_centre_x, 500) << "the centre still follows, for the loupe switched on later";
+}
+
+TEST(KeyZoom, StepsLikeTheWheelWhateverTheLoupe) {
+    ViewState wheel = plot_1000_by_500();
+    ViewState key = plot_1000_by_500();
+    key.loupe_enabled = true; // the wheel would change the loupe; the key still zooms
+    for (bool in : {true, true, false}) {
+        pointer_wheel(wheel, in ? 120 : -120, 640, 310, false, false);
+        EXPECT_EQ(zoom_at(key, in, 640, 310).area, Repaint::Area::client) << "the axes follow the zoom";
+        EXPECT_FLOAT_EQ(key.zoom, wheel.zoom);
+        EXPECT_EQ(key.pan_x, wheel.pan_x);
+        EXPECT_EQ(key.pan_y, wheel.pan_y);
+    }
+    EXPECT_EQ(key.loupe_radius, 100);
+    EXPECT_EQ(zoom_at(key, true, 10, 10).area, Repaint::Area::none) << "outside the plot";
 }

@@ -40,6 +40,8 @@ struct RecordingPlatform : Platform {
     // Scripted answers.
     std::optional<std::string> open_answer;
     std::optional<std::string> save_answer;
+    std::optional<FigureFileChoice> figure_answer;       // the figure save dialog's answer
+    std::vector<FigureFileChoice> figure_proposals;      // what each figure save dialog offered
     bool yes_no_answer = true;
     std::function<bool(int, DialogLogic&)> dialog_script; // runs a dialog; default: cancel
     std::function<void()> on_pump;                        // called at each pump_events
@@ -118,7 +120,19 @@ struct RecordingPlatform : Platform {
         calls.push_back("save_dialog " + t + " " + dir + " " + name + " " + ext);
         return save_answer;
     }
-    void open_document(const std::string& path) override { calls.push_back("open_document " + path); }
+    std::string open_document_error;                      // "" opens, else the reason returned
+    std::string open_document(const std::string& path) override {
+        calls.push_back("open_document " + path);
+        return open_document_error;
+    }
+    std::optional<FigureFileChoice> save_figure_dialog(const std::string& t, const std::vector<FileFilter>& filters,
+                                                       const FigureFileChoice& proposed) override {
+        figure_proposals.push_back(proposed);
+        std::string patterns;
+        for (const FileFilter& f : filters) patterns += " " + f.pattern;
+        calls.push_back("save_figure_dialog " + t + " " + proposed.path + patterns);
+        return figure_answer;
+    }
     bool run_dialog(int id, DialogLogic& logic) override {
         calls.push_back("dialog " + std::to_string(id));
         if (dialog_script) return dialog_script(id, logic);

@@ -44,6 +44,15 @@ struct DialogLogic {
     virtual void cancel() = 0;
 };
 
+// A figure file as the save dialog chose it: its path and size.
+struct FigureFileChoice {
+    std::string path;
+    double width = 1600.0;     // pixels, or millimetres when millimetres is set
+    double height = 1000.0;
+    bool millimetres = false;
+    double resolution = 300.0; // pixels per inch of a PNG sized in millimetres
+};
+
 struct Platform {
     virtual ~Platform() = default;
 
@@ -78,7 +87,15 @@ struct Platform {
                                                         const std::string& initial_dir,
                                                         const std::string& proposed_name,
                                                         const std::string& default_ext) = 0;
-    virtual void open_document(const std::string& path) = 0;                        // default program
+    // Opens path with the desktop's default program: "" when started, else the reason it was not.
+    virtual std::string open_document(const std::string& path) = 0;
+    // The save dialog of a figure with fields for its size, opened on proposed; nothing on cancel.
+    virtual std::optional<FigureFileChoice> save_figure_dialog(const std::string& title,
+                                                               const std::vector<FileFilter>& filters,
+                                                               const FigureFileChoice& proposed) {
+        (void)title; (void)filters; (void)proposed;
+        return std::nullopt;
+    }
     // Runs dialog 171 or 172 modally over logic; true when it was closed with OK.
     virtual bool run_dialog(int dialog_id, DialogLogic& logic) { (void)dialog_id; (void)logic; return false; }
 

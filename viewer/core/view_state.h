@@ -6,12 +6,25 @@
 #include <vector>
 
 #include "exchange/element_model.h"
+#include "viewer/export/segy_encoding.h"
 
 // The four displays, numbered as in the menus.
 enum class DisplayType { structural = 1, impedance = 2, stack = 3, migrated = 4 };
 
 // Seismic displays draw a result grid of the pipeline; the structural one draws the model alone.
 inline bool is_seismic_display(DisplayType type) { return type != DisplayType::structural; }
+
+// How the stack and the migrated section show their amplitudes.
+enum class TraceStyle {
+    colour_density = 0, // the colour raster alone
+    wiggle = 1,         // traces as lines on white
+    variable_area = 2,  // lines with the positive lobes filled, on white
+    colour_wiggle = 3,  // the colour raster with lines over it
+};
+
+// The plot's scale: fitted to the plot rectangle (each axis its own scale), or true scale (one
+// scale for both axes, vertical exaggeration 1) in a rectangle shrunk to fit.
+enum class PlotScaleMode { fitted = 0, true_scale = 1 };
 
 struct ViewState {
     DisplayType display_type = DisplayType::structural;
@@ -36,6 +49,10 @@ struct ViewState {
     int well_log_trace = 0;             // trace of the well-log window
     int example_model = 3;              // 1..6
     int16_t segy_format_code = 5;       // 5 IEEE float, 1 IBM float
+    SegyLayout segy_layout = SegyLayout::specified; // header layout of the SEG-Y files of a run
+    TraceStyle trace_style = TraceStyle::colour_density; // the stack and the migrated section
+    bool lobes_in_map_colour = false;   // variable-area lobes in the colour map's positive colour, else black
+    PlotScaleMode plot_scale_mode = PlotScaleMode::fitted; // the depth displays' scale
     bool high_precision = false;
     bool results_valid = false;         // result grids belong to the current model and parameters
     bool seismic_view_requested = false;// a display 2, 3 or 4 was asked for since the last model change

@@ -6,22 +6,10 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/section_display.h"
+#include "viewer/display/section_shapes.h"
 
 void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map) {
-    const ViewState& view = scene.view;
-    const int alpha = std::clamp(view.overlay_alpha, 0, 255);
-    std::vector<ElementShape> shapes;
-    auto add_set = [&](const std::vector<DemElement>& elements) {
-        for (std::size_t i = 1; i < elements.size(); ++i) {
-            const DemElement& e = elements[i];
-            if (!layer_listed(view.visible_layers, e.layer_id)) continue;
-            shapes.push_back(element_shape(
-                map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
-        }
-    };
-    add_set(scene.model.main);
-    if (scene.model.has_footwall) add_set(scene.model.footwall);
-    draw_element_shapes(raster, shapes);
+    draw_element_shapes(raster, overlay_shapes(scene, map));
 }
 
 namespace {

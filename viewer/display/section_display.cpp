@@ -11,6 +11,10 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/inspection.h"
+#include "viewer/display/layer_legend.h"
+#include "viewer/display/plot_scale.h"
+#include "viewer/display/section_shapes.h"
+#include "viewer/display/vector_plot.h"
 #include "viewer/display/text_draw.h"
 #include "viewer/display/well_log.h"
 
@@ -73,7 +77,7 @@ void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
 }
 
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                int rows, int cols, SectionPaint& painted) {
+                int rows, int cols, SectionPaint* painted = nullptr) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 1.0);
@@ -87,15 +91,19 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
     cairo_stroke(cr);
 
     const AxisInputs axes = section_axis_inputs(scene, plot, display_type, rows, cols);
-    painted.vertical_ticks = vertical_axis_ticks(axes);
-    painted.horizontal_ticks = distance_axis_ticks(axes);
-    for (const AxisTick& tick : painted.vertical_ticks) {
+    const std::vector<AxisTick> vertical = vertical_axis_ticks(axes);
+    const std::vector<AxisTick> horizontal = distance_axis_ticks(axes);
+    if (painted) {
+        painted->vertical_ticks = vertical;
+        painted->horizontal_ticks = horizontal;
+    }
+    for (const AxisTick& tick : vertical) {
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
         hairline(cr, plot.left - 5, tick.pixel, plot.left, tick.pixel);
         set_source_rgb_byte(cr, 30, 30, 30);
         draw_text(cr, tick.text, kDefaultFont, plot.left - 8, tick.pixel - 6, HAlign::right, VAlign::top);
     }
-    for (const AxisTick& tick : painted.horizontal_ticks) {
+    for (const AxisTick& tick : horizontal) {
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
         hairline(cr, tick.pixel, plot.top - 5, tick.pixel, plot.top);
         set_source_rgb_byte(cr, 30, 30, 30);
@@ -109,7 +117,7 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
 }
 
 void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                     float gmin, float gmax, float normaliser) {
+                     float gmin, float gmax, float normaliser, const char* caption = nullptr) {
     const int h = static_cast<int>(plot.height * 0.65);
     if (h < 1) return;
     const int x0 = plot.left + plot.width + 30;
@@ -145,8 +153,8 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
     draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
     draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
-    draw_text(cr, display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude", kTitleFont, x0 + 77, y0 + h / 2,
-              HAlign::centre, VAlign::bottom, 270.0);
+    if (!caption) caption = display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude";
+    draw_text(cr, caption, kTitleFont, x0 + 77, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
@@ -178,83 +186,60 @@ void copy_canvas(cairo_t* cr, RasterCanvas& canvas, const PlotRect& plot) {
     cairo_restore(cr);
 }
 
-void add_element_set(std::vector<ElementShape>& shapes, const SectionScene& scene, const ElementMapping& map,
-                     const std::vector<DemElement>& elements, int alpha, bool all_model_layers) {
-    const ViewState& view = scene.view;
-    for (std::size_t i = 1; i < elements.size(); ++i) {
-        const DemElement& e = elements[i];
-        if (!layer_listed(view.visible_layers, e.layer_id) && !(all_model_layers && e.layer_id >= kRigidBlockLayer))
-            continue;
-        shapes.push_back(element_shape(
-            map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
-    }
-}
-
 RasterView raster_view(const ViewState& view) { return {view.zoom, view.pan_x, view.pan_y}; }
 
-// The seismic raster shared by the seismic and curtain renderers.
-void compute_section_raster(SectionScene& scene, RasterCanvas& canvas, const float* grid,
-                            std::size_t grid_count, int rows, int cols, float gain, int colour_map) {
-    const float normaliser = whole_grid_normaliser(scene, grid, grid_count);
-    compute_seismic_raster(canvas.raster, grid, rows, cols, normaliser, gain, colour_map,
-                           raster_view(scene.view));
+// The seismic layer: the colour raster of the view's style and its traces over it (or on white
+// instead of it), into the screen's raster or as vector content.
+void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
+                        const PlotLayers& layers) {
+    const ViewState& view = scene.view;
+    const float normaliser = whole_grid_normaliser(scene, layers.grid, layers.grid_count);
+    const TraceStyle style = view.trace_style;
+    if (style_draws_raster(style)) {
+        if (raster)
+            compute_seismic_raster(*raster, layers.grid, layers.rows, layers.cols, normaliser, layers.gain,
+                                   layers.colour_map, raster_view(view));
+        else
+            draw_seismic_image(cr, layers.grid, layers.rows, layers.cols, plot, view, normaliser, layers.gain,
+                               layers.colour_map);
+    }
+    if (!style_draws_traces(style)) return;
+    TracePaint paint;
+    paint.style = style;
+    paint.gain = layers.gain;
+    paint.normaliser = normaliser;
+    paint.fill_rgb = lobe_fill_colour(layers.colour_map, view.lobes_in_map_colour);
+    const TraceView traces = section_trace_view(view, layers.rows, layers.cols, plot);
+    if (raster)
+        draw_traces(*raster, layers.grid, traces, paint);
+    else
+        draw_traces(cr, layers.grid, traces, paint);
 }
 
 float exaggeration(const ElementMapping& map) {
     return std::fabs(map.scale_x) <= 1e-6f ? 1.0f : map.scale_y / map.scale_x;
 }
 
-bool renderer_arguments_usable(const float* grid, int rows, int cols, const PlotRect& plot) {
-    return grid && rows >= 1 && cols >= 1 && plot.width >= 1 && plot.height >= 1;
+// Whether a renderer has anything to draw: a plot, a size, and a grid unless the structural
+// display shows the model alone.
+bool plot_layers_usable(const PlotLayers& layers, const ViewState& view, const PlotRect& plot) {
+    if (layers.rows < 1 || layers.cols < 1 || plot.width < 1 || plot.height < 1) return false;
+    if (layers.kind == PlotLayers::Kind::model) return layers.grid || !view.seismic_view_requested;
+    return layers.grid && layers.grid_count > 0;
 }
 
-void render_divided_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map, int percent, bool shutter) {
-    if (!renderer_arguments_usable(grid, rows, cols, plot)) return;
+// The screen's path: the layers into a plot raster with white ground, copied into the window.
+void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, const PlotLayers& layers) {
+    if (!plot_layers_usable(layers, scene.view, plot)) return;
     RasterCanvas canvas;
     if (!open_canvas(canvas, plot)) return;
-    compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
-    const int p = std::clamp(percent, 0, 100);
-    const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
-                                   static_cast<float>(shutter ? plot.height : plot.width));
-    const ElementMapping map = element_mapping(scene, cols, plot);
-    const ViewState& view = scene.view;
-    const int alpha = std::clamp(view.overlay_alpha, 0, 255);
-    std::vector<ElementShape> shapes;
-    auto add_side = [&](const std::vector<DemElement>& elements) {
-        for (std::size_t i = 1; i < elements.size(); ++i) {
-            const DemElement& e = elements[i];
-            const PixelPoint c = element_to_pixel(map, e);
-            const bool model_side = shutter ? c.y > static_cast<float>(q) : c.x <= static_cast<float>(q);
-            if (!model_side) continue;
-            if (!layer_listed(view.visible_layers, e.layer_id) && e.layer_id < kRigidBlockLayer) continue;
-            shapes.push_back(element_shape(
-                map, e, layer_colour(e.layer_id, static_cast<std::uint8_t>(alpha), view.dem_colour_scheme)));
-        }
-    };
-    add_side(scene.model.main);
-    if (scene.model.has_footwall) add_side(scene.model.footwall);
-    draw_element_shapes(canvas.raster, shapes);
-    draw_loupe(canvas.cr, canvas.raster, scene, plot);
-    if (p >= 1 && p <= 99) {
-        cairo_save(canvas.cr);
-        cairo_set_source_rgb(canvas.cr, 1.0, 1.0, 1.0);
-        cairo_set_line_width(canvas.cr, 2.0);
-        if (shutter) {
-            cairo_move_to(canvas.cr, 0, q);
-            cairo_line_to(canvas.cr, plot.width, q);
-        } else {
-            cairo_move_to(canvas.cr, q, 0);
-            cairo_line_to(canvas.cr, q, plot.height);
-        }
-        cairo_stroke(canvas.cr);
-        cairo_restore(canvas.cr);
-    }
-    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::curtain);
-    if (view.display_type == DisplayType::migrated) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
-    draw_inspected_rings(canvas.cr, scene, map);
+    draw_plot_layers(canvas.cr, &canvas.raster, scene, plot, layers);
     copy_canvas(cr, canvas, plot);
+}
+
+DisplayType shown_display_type(const ViewState& view) {
+    const int n = static_cast<int>(view.display_type);
+    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
 }
 
 // The display's grid size: its dimension file, or, for the structural display and while the
@@ -326,38 +311,8 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 }
 
 // The renderer of the display type and the curtain setting.
-void render_section(cairo_t* cr, SectionScene& scene, DisplayType type, const PlotRect& plot, int rows,
-                    int shown_rows, int cols) {
-    const ViewState& view = scene.view;
-    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    const float gain = static_cast<float>(view.gain);
-    const float* grid = type == DisplayType::structural ? nullptr : scene.cache.grid.data();
-    switch (type) {
-    case DisplayType::structural:
-        render_model_section(cr, scene, grid, shown_rows, cols, plot, 0.0f, 0.0f);
-        break;
-    case DisplayType::impedance:
-        render_model_section(cr, scene, grid, shown_rows, cols, plot, scene.cache.stats_min, scene.cache.stats_max);
-        break;
-    case DisplayType::stack:
-        render_seismic_section(cr, scene, grid, count, shown_rows, cols, plot, gain, view.seismic_colour_map);
-        break;
-    case DisplayType::migrated:
-        if (!view.curtain_enabled)
-            render_seismic_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map);
-        else if (view.curtain_vertical)
-            render_shutter_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map,
-                                   view.curtain_pos_v);
-        else
-            render_curtain_section(cr, scene, grid, count, rows, cols, plot, gain, view.seismic_colour_map,
-                                   view.curtain_pos_h);
-        break;
-    }
-}
-
-DisplayType shown_display_type(const ViewState& view) {
-    const int n = static_cast<int>(view.display_type);
-    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
+void render_section(cairo_t* cr, SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
+    render_plot_layers(cr, scene, plot, section_plot_layers(scene.view, section));
 }
 
 // The result file a seismic display cannot draw from: its dimension file when that gives no
@@ -431,23 +386,23 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
     return SectionPaint{};
 }
 
-SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
-    SectionPaint painted;
+bool load_section(SectionScene& scene, LoadedSection& section) {
     const DisplayType type = shown_display_type(scene.view);
     const bool structural = type == DisplayType::structural;
     int rows = 0, cols = 0;
+    section.missing_file.clear();
     if (!section_size(scene, type, rows, cols)) {
-        if (!structural && scene.view.results_valid) painted.missing_file = unusable_result_file(scene, type, 0, 0);
-        return painted;
+        if (!structural && scene.view.results_valid) section.missing_file = unusable_result_file(scene, type, 0, 0);
+        return false;
     }
     if (!structural && scene.view.results_valid) {
         // A missing or short result file is named instead of drawing zeros.
-        painted.missing_file = unusable_result_file(scene, type, rows, cols);
-        if (!painted.missing_file.empty()) return painted;
+        section.missing_file = unusable_result_file(scene, type, rows, cols);
+        if (!section.missing_file.empty()) return false;
     }
     if (!structural && !load_section_grid(scene, type, rows, cols)) {
-        painted.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
-        return painted;
+        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        return false;
     }
 
     const int shown_rows = shown_section_rows(scene, type, rows);
@@ -455,79 +410,197 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
         apply_cached_migration_mask(scene, scene.cache.grid, rows, cols);
     if (!structural) grid_statistics(scene, shown_rows, cols);
 
-    painted.plot = compute_plot_rect(width, height);
+    section.display_type = type;
+    section.rows = rows;
+    section.cols = cols;
+    section.shown_rows = shown_rows;
+    section.count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    section.gmin = structural ? 0.0f : scene.cache.stats_min;
+    section.gmax = structural ? 0.0f : scene.cache.stats_max;
+    section.normaliser = structural ? 1e-5f : scene.cache.stats_normaliser;
+    section.grid = structural ? nullptr : scene.cache.grid.data();
+    return true;
+}
+
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height) {
+    const PlotRect fitted = compute_plot_rect(width, height);
+    // The stack's vertical axis is time: it keeps the fitted scale.
+    if (scene.view.plot_scale_mode != PlotScaleMode::true_scale || section.display_type == DisplayType::stack)
+        return fitted;
+    double width_m = 1.0, height_m = 1.0;
+    section_extent_m(scene, section.cols, width_m, height_m);
+    return plot_scale(fitted, width_m, height_m, PlotScaleMode::true_scale).plot;
+}
+
+bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_width) {
+    x = plot.left + plot.width + 20.0;
+    box_width = width - x - 8.0;
+    return box_width >= 40.0 && plot.height >= 60;
+}
+
+SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
+    SectionPaint painted;
+    LoadedSection section;
+    if (!load_section(scene, section)) {
+        painted.missing_file = section.missing_file;
+        return painted;
+    }
+    const DisplayType type = section.display_type;
+    const bool structural = type == DisplayType::structural;
+
+    painted.plot = section_plot_rect(scene, section, width, height);
     painted.placed = true;
     const PlotRect& plot = painted.plot;
     if (plot.width <= 0 || plot.height <= 0) return painted;
 
-    draw_frame(cr, scene, plot, type, shown_rows, cols, painted);
-    if (!structural)
-        draw_colour_bar(cr, scene, plot, type, scene.cache.stats_min, scene.cache.stats_max,
-                        scene.cache.stats_normaliser);
-    render_section(cr, scene, type, plot, rows, shown_rows, cols);
+    draw_frame(cr, scene, plot, type, section.shown_rows, section.cols, &painted);
+    if (!structural) draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
+    double legend_x = 0.0, legend_width = 0.0;
+    if (structural && !scene.view.seismic_view_requested && layer_legend_box(plot, width, legend_x, legend_width))
+        draw_layer_legend(cr, layer_legend_entries(scene.model, scene.view, true), legend_x, plot.top, legend_width,
+                          plot.height);
+    render_section(cr, scene, section, plot);
     painted.drawn = true;
     return painted;
 }
 
+PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& section) {
+    PlotLayers layers;
+    layers.grid = section.grid;
+    layers.grid_count = section.count;
+    layers.rows = section.shown_rows;
+    layers.cols = section.cols;
+    layers.gain = static_cast<float>(view.gain);
+    layers.colour_map = view.seismic_colour_map;
+    layers.gmin = section.gmin;
+    layers.gmax = section.gmax;
+    const DisplayType type = section.display_type;
+    if (type == DisplayType::structural || type == DisplayType::impedance) {
+        layers.kind = PlotLayers::Kind::model;
+        if (type == DisplayType::structural) layers.gmin = layers.gmax = 0.0f;
+    } else if (type == DisplayType::migrated && view.curtain_enabled) {
+        layers.kind = PlotLayers::Kind::divided;
+        layers.shutter = view.curtain_vertical;
+        layers.percent = view.curtain_vertical ? view.curtain_pos_v : view.curtain_pos_h;
+    } else {
+        layers.kind = PlotLayers::Kind::seismic;
+    }
+    return layers;
+}
+
+void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
+                      const PlotLayers& layers) {
+    const ViewState& view = scene.view;
+    const ElementMapping map = element_mapping(scene, layers.cols, plot);
+    std::vector<ElementShape> shapes;
+    MarkerRenderer markers = MarkerRenderer::model;
+    int divider = -1; // pixel of the curtain or shutter line
+    if (layers.kind == PlotLayers::Kind::model) {
+        if (view.seismic_view_requested) {
+            if (raster) {
+                ImpedanceGeometry geometry;
+                geometry.DX = scene.params.DX;
+                geometry.DZ = scene.params.DZ;
+                geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
+                compute_impedance_raster(*raster, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax,
+                                         geometry, raster_view(view));
+            } else if (layers.grid) {
+                draw_impedance_image(cr, scene, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax, plot);
+            }
+        }
+        shapes = model_display_shapes(scene, map);
+    } else {
+        draw_seismic_layer(cr, raster, scene, plot, layers);
+        if (layers.kind == PlotLayers::Kind::seismic) {
+            markers = MarkerRenderer::seismic;
+            if (view.dem_overlay && view.display_type == DisplayType::migrated) shapes = overlay_shapes(scene, map);
+        } else {
+            markers = MarkerRenderer::curtain;
+            const int p = std::clamp(layers.percent, 0, 100);
+            const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
+                                           static_cast<float>(layers.shutter ? plot.height : plot.width));
+            shapes = divided_model_shapes(scene, map, layers.shutter, q);
+            if (p >= 1 && p <= 99) divider = q;
+        }
+    }
+    if (raster)
+        draw_element_shapes(*raster, shapes);
+    else
+        draw_vector_shapes(cr, shapes, plot);
+    if (raster) draw_loupe(cr, *raster, scene, plot);
+    if (divider >= 0) {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_set_line_width(cr, 2.0);
+        if (layers.shutter) {
+            cairo_move_to(cr, 0, divider);
+            cairo_line_to(cr, plot.width, divider);
+        } else {
+            cairo_move_to(cr, divider, 0);
+            cairo_line_to(cr, divider, plot.height);
+        }
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    draw_trace_markers(cr, scene, plot, layers.cols, markers);
+    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated)
+        draw_exaggeration_label(cr, plot, exaggeration(map));
+    draw_inspected_rings(cr, scene, map);
+}
+
 void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
                           const PlotRect& plot, float gmin, float gmax) {
-    const ViewState& view = scene.view;
-    // The structural display needs no grid, only its size.
-    if (rows < 1 || cols < 1 || plot.width < 1 || plot.height < 1) return;
-    if (!grid && view.seismic_view_requested) return;
-    RasterCanvas canvas;
-    if (!open_canvas(canvas, plot)) return;
-    if (view.seismic_view_requested) {
-        ImpedanceGeometry geometry;
-        geometry.DX = scene.params.DX;
-        geometry.DZ = scene.params.DZ;
-        geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
-        compute_impedance_raster(canvas.raster, grid, rows, cols, gmin, gmax, geometry, raster_view(view));
-    }
-    const ElementMapping map = element_mapping(scene, cols, plot);
-    if (!view.seismic_view_requested || view.dem_overlay) {
-        const int alpha = view.seismic_view_requested ? std::clamp(view.overlay_alpha, 0, 255) : 255;
-        const bool all_model_layers = !view.seismic_view_requested;
-        std::vector<ElementShape> shapes;
-        if (scene.model.has_footwall)
-            add_element_set(shapes, scene, map, scene.model.footwall, alpha, all_model_layers);
-        add_element_set(shapes, scene, map, scene.model.main, alpha, all_model_layers);
-        draw_element_shapes(canvas.raster, shapes);
-    }
-    draw_loupe(canvas.cr, canvas.raster, scene, plot);
-    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::model);
-    draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
-    draw_inspected_rings(canvas.cr, scene, map);
-    copy_canvas(cr, canvas, plot);
+    PlotLayers layers;
+    layers.kind = PlotLayers::Kind::model;
+    layers.grid = grid;
+    if (grid && rows > 0 && cols > 0)
+        layers.grid_count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    layers.rows = rows;
+    layers.cols = cols;
+    layers.gmin = gmin;
+    layers.gmax = gmax;
+    render_plot_layers(cr, scene, plot, layers);
 }
+
+namespace {
+
+PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t grid_count, int rows, int cols,
+                          float gain, int colour_map) {
+    PlotLayers layers;
+    layers.kind = kind;
+    layers.grid = grid;
+    layers.grid_count = grid_count;
+    layers.rows = rows;
+    layers.cols = cols;
+    layers.gain = gain;
+    layers.colour_map = colour_map;
+    return layers;
+}
+
+} // namespace
 
 void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
                             std::size_t grid_count, int rows, int cols, const PlotRect& plot,
                             float gain, int colour_map) {
-    if (!renderer_arguments_usable(grid, rows, cols, plot) || grid_count == 0) return;
-    RasterCanvas canvas;
-    if (!open_canvas(canvas, plot)) return;
-    compute_section_raster(scene, canvas, grid, grid_count, rows, cols, gain, colour_map);
-    const ElementMapping map = element_mapping(scene, cols, plot);
-    const ViewState& view = scene.view;
-    if (view.dem_overlay && view.display_type == DisplayType::migrated) draw_dem_overlay(canvas.raster, scene, map);
-    draw_loupe(canvas.cr, canvas.raster, scene, plot);
-    draw_trace_markers(canvas.cr, scene, plot, cols, MarkerRenderer::seismic);
-    if (view.display_type == DisplayType::migrated) draw_exaggeration_label(canvas.cr, plot, exaggeration(map));
-    draw_inspected_rings(canvas.cr, scene, map);
-    copy_canvas(cr, canvas, plot);
+    render_plot_layers(cr, scene, plot,
+                       seismic_layers(PlotLayers::Kind::seismic, grid, grid_count, rows, cols, gain, colour_map));
 }
 
 void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid,
                             std::size_t grid_count, int rows, int cols, const PlotRect& plot,
                             float gain, int colour_map, int percent) {
-    render_divided_section(cr, scene, grid, grid_count, rows, cols, plot, gain, colour_map, percent, false);
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+    layers.percent = percent;
+    render_plot_layers(cr, scene, plot, layers);
 }
 
 void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid,
                             std::size_t grid_count, int rows, int cols, const PlotRect& plot,
                             float gain, int colour_map, int percent) {
-    render_divided_section(cr, scene, grid, grid_count, rows, cols, plot, gain, colour_map, percent, true);
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+    layers.percent = percent;
+    layers.shutter = true;
+    render_plot_layers(cr, scene, plot, layers);
 }
 
 void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
@@ -540,4 +613,31 @@ void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     draw_text(cr, format_text("VE: %.2fx", static_cast<double>(value)), kDefaultFont, x, y);
     cairo_restore(cr);
+}
+
+void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                        int rows, int cols) {
+    draw_frame(cr, scene, plot, display_type, rows, cols);
+}
+
+void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                             float gmin, float gmax, float amplitude_limit, const char* caption) {
+    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption);
+}
+
+float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
+    if (!section.grid || section.count == 0) return 1e-5f;
+    return whole_grid_normaliser(scene, section.grid, section.count);
+}
+
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
+    TraceView t;
+    t.rows = rows;
+    t.cols = cols;
+    t.width = plot.width;
+    t.height = plot.height;
+    t.zoom = view.zoom;
+    t.pan_x = view.pan_x;
+    t.pan_y = view.pan_y;
+    return t;
 }

@@ -31,7 +31,43 @@ PangoLayout* make_layout(cairo_t* cr, const std::string& text, const FontSpec& f
     return layout;
 }
 
+const cairo_user_data_key_t kTextRecorderKey{};
+
+// Appends the text to the attached list, anchored on its baseline in device space; the current
+// transformation holds the anchor's translation and rotation.
+void record_text(cairo_t* cr, std::vector<RecordedText>& texts, PangoLayout* layout, const std::string& text,
+                 const FontSpec& font, HAlign h, double dy) {
+    RecordedText t;
+    t.text = text;
+    t.family = resolve_family(font.family);
+    t.bold = font.bold;
+    t.align = h;
+    double x = 0.0, y = dy + pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
+    cairo_user_to_device(cr, &x, &y);
+    t.x = x;
+    t.y = y;
+    double ux = 1.0, uy = 0.0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    t.angle_degrees = std::atan2(uy, ux) * 180.0 / M_PI;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double pixels = font.in_pixels ? font.size : font.size * 96.0 / 72.0;
+    t.size = pixels * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+    double r = 0.0, g = 0.0, b = 0.0, a = 1.0;
+    if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS) {
+        t.rgb = (static_cast<std::uint32_t>(std::lround(r * 255.0)) << 16) |
+                (static_cast<std::uint32_t>(std::lround(g * 255.0)) << 8) |
+                static_cast<std::uint32_t>(std::lround(b * 255.0));
+        t.alpha = a;
+    }
+    texts.push_back(std::move(t));
+}
+
 } // namespace
+
+void record_text_on(cairo_t* cr, std::vector<RecordedText>* texts) {
+    cairo_set_user_data(cr, &kTextRecorderKey, texts, nullptr);
+}
 
 void draw_text(cairo_t* cr, const std::string& text, const FontSpec& font, double x, double y,
                HAlign h, VAlign v, double rotation_degrees) {
@@ -49,8 +85,13 @@ void draw_text(cairo_t* cr, const std::string& text, const FontSpec& font, doubl
     else if (v == VAlign::bottom) dy = -ht;
     cairo_translate(cr, x, y);
     if (rotation_degrees != 0.0) cairo_rotate(cr, -rotation_degrees * M_PI / 180.0);
-    cairo_move_to(cr, dx, dy);
-    pango_cairo_show_layout(cr, layout);
+    auto* recorder = static_cast<std::vector<RecordedText>*>(cairo_get_user_data(cr, &kTextRecorderKey));
+    if (recorder) {
+        record_text(cr, *recorder, layout, text, font, h, dy);
+    } else {
+        cairo_move_to(cr, dx, dy);
+        pango_cairo_show_layout(cr, layout);
+    }
     g_object_unref(layout);
     cairo_restore(cr);
 }

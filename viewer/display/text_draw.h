@@ -1,7 +1,9 @@
 // Text on a cairo context through pango: fonts by family name and size, anchored and rotated.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 
@@ -29,3 +31,21 @@ void measure_text(cairo_t* cr, const std::string& text, const FontSpec& font, do
 
 // printf into a std::string (numeric conversions under the C locale the viewer runs in).
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A text that draw_text recorded instead of drawing, in the device space of its context.
+struct RecordedText {
+    std::string text;
+    std::string family;        // the family drawn ("Sans" for the default sans-serif)
+    double x = 0.0;            // anchor on the baseline, device units
+    double y = 0.0;
+    double angle_degrees = 0.0;// direction of the baseline, clockwise from the device x axis
+    double size = 0.0;         // font size, device units
+    bool bold = false;
+    HAlign align = HAlign::left; // which end (or the middle) of the text lies at the anchor
+    std::uint32_t rgb = 0;     // 0x00RRGGBB
+    double alpha = 1.0;
+};
+
+// While a list is attached to cr, draw_text appends its texts there instead of drawing glyphs (a
+// vector figure writes them as text elements). nullptr detaches.
+void record_text_on(cairo_t* cr, std::vector<RecordedText>* texts);

@@ -14,7 +14,10 @@ void AppHost::paint_main(cairo_t* cr, int width, int height) {
     }
 }
 
-void AppHost::command(int id) { handle_command(app_, platform_, id); }
+void AppHost::command(int id) {
+    handle_command(app_, platform_, id);
+    if (settings_ != nullptr) settings_->save_if_changed(app_.view, platform_.window_place());
+}
 
 bool AppHost::request_close() { return ::request_close(app_, platform_); }
 

@@ -3,12 +3,15 @@
 
 #include "viewer/display/well_log.h"
 #include "viewer/platform/gtk_platform.h"
+#include "viewer/platform/settings_file.h"
 #include "viewer/platform/window_host.h"
 #include "viewer/shell/viewer_app.h"
 
 class AppHost final : public WindowHost {
 public:
     AppHost(ViewerApp& app, GtkPlatform& platform) : app_(app), platform_(platform) {}
+    // The store that keeps the view settings; each command that changed one rewrites the file.
+    void remember_settings_in(SettingsStore* store) { settings_ = store; }
 
     void paint_main(cairo_t* cr, int width, int height) override;
     void command(int id) override;
@@ -40,4 +43,5 @@ private:
     GtkPlatform& platform_;
     WellLogGeometry well_log_geometry_; // strip geometry of the well-log window
     std::string published_summary_;      // what the last paint published of itself
+    SettingsStore* settings_ = nullptr;
 };

@@ -110,6 +110,20 @@ gboolean on_main_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void on_main_destroy(GtkWidget*, gpointer data) { platform_of(data)->on_main_destroyed(); }
 
+gboolean on_main_configure(GtkWidget*, GdkEvent*, gpointer data) {
+    platform_of(data)->on_main_configured();
+    return FALSE;
+}
+
+// The rectangle a remembered place takes inside the work area: never larger than the area, and
+// moved back onto it when the screen has changed since.
+GdkRectangle fit_into(const GdkRectangle& area, const WindowPlace& place) {
+    GdkRectangle r{place.x, place.y, std::min(place.width, area.width), std::min(place.height, area.height)};
+    r.x = std::clamp(r.x, area.x, area.x + area.width - r.width);
+    r.y = std::clamp(r.y, area.y, area.y + area.height - r.height);
+    return r;
+}
+
 gboolean on_well_log_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     WindowHost* host = platform_of(data)->host();
     if (host == nullptr) return FALSE;
@@ -228,6 +242,7 @@ void GtkPlatform::create_main_window(WindowHost& host) {
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_main_delete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_main_destroy), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_main_key_press), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_main_configure), this);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window_), column);
@@ -329,22 +344,39 @@ void GtkPlatform::show_main_window_over_work_area() {
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
     if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{};
+    GdkRectangle placed{};
     if (monitor != nullptr) {
-        GdkRectangle area{};
         gdk_monitor_get_workarea(monitor, &area);
         int height = area.height > 1 ? area.height - 1 : area.height;
-        gtk_window_move(GTK_WINDOW(window_), area.x, area.y);
-        gtk_window_resize(GTK_WINDOW(window_), std::max(area.width, 1), std::max(height, 1));
+        placed = {area.x, area.y, std::max(area.width, 1), std::max(height, 1)};
+        if (start_place_.known()) placed = fit_into(area, start_place_);
+        gtk_window_move(GTK_WINDOW(window_), placed.x, placed.y);
+        gtk_window_resize(GTK_WINDOW(window_), placed.width, placed.height);
     }
     gtk_widget_show(window_);
     // The table window is owned by the main window: mapped after it, so that window managers keep
-    // it above its owner; the main window keeps the keyboard.
+    // it above its owner; the main window keeps the keyboard. It goes beside the main window, or,
+    // when the screen has no room beside it, into its bottom right corner, clear of the depth axis.
+    if (layer_window_ != nullptr && monitor != nullptr) layer_window_->place_beside(area, placed);
     if (layer_window_ != nullptr && layer_shown_before_main_) layer_window_->show(true, false);
     layer_shown_before_main_ = false;
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(drawing_area_);
     // Without a window manager presenting the main window raised it over the table window.
     if (layer_window_ != nullptr && layer_window_->visible()) layer_window_->raise();
+}
+
+void GtkPlatform::on_main_configured() {
+    if (window_ == nullptr || !gtk_widget_get_visible(window_)) return;
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    if (gdk_window != nullptr &&
+        (gdk_window_get_state(gdk_window) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0)
+        return;
+    WindowPlace place;
+    gtk_window_get_position(GTK_WINDOW(window_), &place.x, &place.y);
+    gtk_window_get_size(GTK_WINDOW(window_), &place.width, &place.height);
+    if (place.known()) window_place_ = place;
 }
 
 GtkWidget* GtkPlatform::layer_table_widget() const {
@@ -603,17 +635,19 @@ std::optional<std::string> GtkPlatform::save_file_dialog(const std::string& titl
 }
 
 // Opens a document of the working directory with the desktop's program for its type; no shell.
-void GtkPlatform::open_document(const std::string& path) {
+std::string GtkPlatform::open_document(const std::string& path) {
     GFile* file = g_file_new_for_path(path.c_str());
     char* uri = g_file_get_uri(file);
     GError* error = nullptr;
+    std::string reason;
     if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
-        std::fprintf(stderr, "tessikseis: cannot open %s: %s\n", path.c_str(),
-                     error != nullptr ? error->message : "no program for it");
+        reason = error != nullptr ? error->message : "no program for it";
+        std::fprintf(stderr, "tessikseis: cannot open %s: %s\n", path.c_str(), reason.c_str());
         if (error != nullptr) g_error_free(error);
     }
     g_free(uri);
     g_object_unref(file);
+    return reason;
 }
 
 bool GtkPlatform::run_dialog(int dialog_id, DialogLogic& logic) {

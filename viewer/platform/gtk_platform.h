@@ -11,6 +11,7 @@
 #include "viewer/platform/menu_builder.h"
 #include "viewer/platform/window_host.h"
 #include "viewer/core/platform.h"
+#include "viewer/shell/view_settings.h"
 
 class LayerTableWindow;
 
@@ -34,8 +35,13 @@ public:
 
     // Builds the main window (hidden) and the layer table window; the host receives every event.
     void create_main_window(WindowHost& host);
-    // Places the main window over the work area of its monitor and shows it.
+    // Places the main window over the work area of its monitor, or at the place set by
+    // set_start_place when that is known, and shows it; the table window goes beside it.
     void show_main_window_over_work_area();
+    void set_start_place(const WindowPlace& place) { start_place_ = place; }
+    // The main window's latest size and place while it was neither maximised nor full screen.
+    const WindowPlace& window_place() const { return window_place_; }
+    void on_main_configured();
     GtkWidget* main_window() const { return window_; }
     // Keeps text in the main window's X property _TESSIK_PAINT (UTF-8), where test drivers and
     // accessibility tools can read what the last paint drew (axis ticks, messages).
@@ -74,7 +80,9 @@ public:
                                                 const std::string& initial_dir,
                                                 const std::string& proposed_name,
                                                 const std::string& default_ext) override;
-    void open_document(const std::string& path) override;
+    std::string open_document(const std::string& path) override;
+    std::optional<FigureFileChoice> save_figure_dialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                                       const FigureFileChoice& proposed) override; // figure_dialog.cpp
     bool run_dialog(int dialog_id, DialogLogic& logic) override;
 
     // Children.
@@ -142,6 +150,8 @@ private:
     GtkWidget* well_log_area_ = nullptr;
     LayerTableWindow* layer_window_ = nullptr;
     bool layer_shown_before_main_ = false; // the table window waits for the main window to show
+    WindowPlace start_place_;            // remembered from the last session; unknown: the work area
+    WindowPlace window_place_;           // kept up to date by the main window's configure events
     std::map<long, ChildStatus> finished_children_; // reaped children, by pid
     int pump_depth_ = 0;
 };

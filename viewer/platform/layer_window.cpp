@@ -1,6 +1,8 @@
 // The layer property table window on a GtkTreeView with in-place cell editors.
 #include "viewer/platform/layer_window.h"
 
+#include <algorithm>
+
 #include "viewer/platform/gtk_platform.h"
 #include "viewer/shell/commands.h"
 
@@ -28,11 +30,21 @@ gboolean on_editor_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
-// The window has no close button; a close request from outside only hides it.
-gboolean on_window_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
-    gtk_widget_hide(widget);
-    window_of(data)->on_hidden();
+// A close request (the title bar's button, the window's own Close button) only hides the window.
+gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    window_of(data)->close();
     return TRUE;
+}
+
+void on_close_clicked(GtkButton*, gpointer data) { window_of(data)->close(); }
+
+// The width a column needs for its whole header: the title's text and the header button's padding.
+int header_width(GtkWidget* view, const char* title) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(view, title);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width + 28;
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) { window_of(data)->forget_widgets(); }
@@ -49,8 +61,6 @@ LayerTableWindow::LayerTableWindow(GtkPlatform& platform, GtkWindow* owner) : pl
     gtk_window_set_title(GTK_WINDOW(window_), kLayerWindowTitle);
     gtk_window_set_transient_for(GTK_WINDOW(window_), owner);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(window_), TRUE);
-    gtk_window_set_deletable(GTK_WINDOW(window_), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(window_), 400, 300);
     gtk_window_move(GTK_WINDOW(window_), 100, 600);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_window_delete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
@@ -58,6 +68,7 @@ LayerTableWindow::LayerTableWindow(GtkPlatform& platform, GtkWindow* owner) : pl
     store_ = gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
     view_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_));
     gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view_), GTK_TREE_VIEW_GRID_LINES_BOTH);
+    int table_width = 0;
     for (int column = 0; column < 3; ++column) {
         GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
         g_object_set(renderer, "xalign", 0.0, "editable", FALSE, nullptr);
@@ -66,7 +77,9 @@ LayerTableWindow::LayerTableWindow(GtkPlatform& platform, GtkWindow* owner) : pl
         GtkTreeViewColumn* view_column =
             gtk_tree_view_column_new_with_attributes(kColumnTitles[column], renderer, "text", column, nullptr);
         gtk_tree_view_column_set_sizing(view_column, GTK_TREE_VIEW_COLUMN_FIXED);
-        gtk_tree_view_column_set_fixed_width(view_column, kLayerColumnWidth);
+        const int width = std::max(kLayerColumnWidth, header_width(view_, kColumnTitles[column]));
+        gtk_tree_view_column_set_fixed_width(view_column, width);
+        table_width += width;
         gtk_tree_view_column_set_alignment(view_column, 0.0f);
         gtk_tree_view_append_column(GTK_TREE_VIEW(view_), view_column);
         renderers_[column] = renderer;
@@ -74,10 +87,22 @@ LayerTableWindow::LayerTableWindow(GtkPlatform& platform, GtkWindow* owner) : pl
     }
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_view_button), this);
 
+    // The table never scrolls sideways: the window is as wide as its three whole columns.
     GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_container_add(GTK_CONTAINER(scroller), view_);
-    gtk_container_add(GTK_CONTAINER(window_), scroller);
+    GtkWidget* close_button = gtk_button_new_with_mnemonic("_Close");
+    g_signal_connect(close_button, "clicked", G_CALLBACK(on_close_clicked), this);
+    GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+    gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+    gtk_container_set_border_width(GTK_CONTAINER(buttons), 4);
+    gtk_container_add(GTK_CONTAINER(buttons), close_button);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(column), scroller, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), column);
+    gtk_window_set_default_size(GTK_WINDOW(window_), table_width + 24, kLayerWindowHeight);
     reload();
 }
 
@@ -102,6 +127,29 @@ void LayerTableWindow::raise() {
     if (window_ == nullptr) return;
     GdkWindow* gdk_window = gtk_widget_get_window(window_);
     if (gdk_window != nullptr) gdk_window_raise(gdk_window);
+}
+
+void LayerTableWindow::place_beside(const GdkRectangle& area, const GdkRectangle& main) {
+    if (window_ == nullptr) return;
+    int width = 0, height = 0;
+    gtk_window_get_default_size(GTK_WINDOW(window_), &width, &height);
+    int min_width = 0;
+    gtk_widget_get_preferred_width(window_, &min_width, nullptr);
+    width = std::max(width, min_width);
+    const int area_right = area.x + area.width;
+    const int area_bottom = area.y + area.height;
+    int x = main.x + main.width;
+    if (x + width > area_right) x = main.x - width;
+    if (x < area.x) x = std::min(main.x + main.width, area_right) - width;
+    int y = std::min(main.y + main.height, area_bottom) - height;
+    y = std::clamp(y, area.y, std::max(area.y, area_bottom - height));
+    gtk_window_move(GTK_WINDOW(window_), std::max(x, area.x), y);
+}
+
+void LayerTableWindow::close() {
+    if (window_ == nullptr) return;
+    gtk_widget_hide(window_);
+    on_hidden();
 }
 
 void LayerTableWindow::forget_widgets() {

@@ -12,7 +12,8 @@ class GtkPlatform;
 
 inline constexpr const char* kLayerWindowTitle =
     "Seismic Simulation: DEM Layer Properties (Vp & Density)";
-inline constexpr int kLayerColumnWidth = 140; // pixels, each of the three columns
+inline constexpr int kLayerColumnWidth = 140; // pixels, each of the three columns at least
+inline constexpr int kLayerWindowHeight = 300; // pixels, at start
 
 class LayerTableWindow {
 public:
@@ -26,6 +27,10 @@ public:
     bool visible() const;
     void show(bool visible, bool take_focus = true);
     void raise();           // above the main window, without taking the focus
+    // Moves the window beside the main window's rectangle inside the work area: right of it, else
+    // left of it, else into the main window's bottom right corner.
+    void place_beside(const GdkRectangle& work_area, const GdkRectangle& main);
+    void close();           // hidden, as by its close button; the menu item shows it again
     void reload();          // every row from the logic's table
     void forget_widgets();  // the owner was destroyed and took this window with it
 

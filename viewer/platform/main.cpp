@@ -25,13 +25,28 @@ std::string executable_dir() {
     return slash == std::string::npos ? "." : dir.substr(0, slash);
 }
 
+// The box of a second instance, on its own: the running viewer is not touched.
+void tell_second_instance() {
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                            kSecondInstanceText);
+    gtk_window_set_title(GTK_WINDOW(box), kSecondInstanceCaption);
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int lock_fd = -1;
     std::string lock_path = instance_lock_path();
     InstanceLock lock = acquire_instance_lock(lock_path, lock_fd);
-    if (lock == InstanceLock::held_elsewhere) return deny_second_instance();
+    if (lock == InstanceLock::held_elsewhere) {
+        const int code = deny_second_instance();
+        // With a display the user is told why no window opens; without one the log line stays all.
+        if (gtk_init_check(&argc, &argv)) tell_second_instance();
+        return code;
+    }
     if (lock == InstanceLock::unavailable)
         std::fprintf(stderr, "tessikseis: cannot use the lock file %s; running without it\n",
                      lock_path.c_str());
@@ -64,9 +79,17 @@ int main(int argc, char** argv) {
     init_main_window(app, platform);
     platform.reload_layer_table();
     load_startup_model(app, platform);
+    // The view settings of the last session, over the start-up defaults.
+    SettingsStore settings;
+    settings.path = view_settings_path();
+    WindowPlace place;
+    settings.load(app.view, place);
+    platform.set_start_place(place);
+    host.remember_settings_in(&settings);
     platform.show_main_window_over_work_area();
     gtk_main();
 
+    settings.save_if_changed(app.view, platform.window_place());
     shutdown_viewer(app);
     release_instance_lock(lock_fd);
     return 0;

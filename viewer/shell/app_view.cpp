@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exchange/result_files.h"
+#include "viewer/display/figure.h"
 #include "viewer/display/inspection.h"
 #include "viewer/display/section_display.h"
 #include "viewer/display/text_draw.h"
@@ -23,12 +24,15 @@ struct DisplayDialog : DialogLogic {
     DisplayDialog(ViewerApp& a, Platform& p) : app(a), platform(p) {}
 
     DialogFieldValues fill() override { return fill_display_dialog(app.view, &memory); }
-    void apply(const DialogFieldValues& values) override {
+    // A choice left without an answer (or given two) is refused with the group's name.
+    bool refused(const DialogFieldValues& values) {
         const std::string refusal = check_display_dialog(values);
-        if (!refusal.empty()) {
-            platform.message_box(refusal, "Colour Map, SEGY and DEM Overlay Dialog", MessageIcon::warning);
-            return;
-        }
+        if (refusal.empty()) return false;
+        platform.message_box(refusal, display_dialog_layout().title, MessageIcon::warning);
+        return true;
+    }
+    void apply(const DialogFieldValues& values) override {
+        if (refused(values)) return;
         read_display_dialog(values, app.view);
         invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
         refresh_well_log(app, platform);
@@ -36,10 +40,7 @@ struct DisplayDialog : DialogLogic {
         platform.update_window();
     }
     bool ok(const DialogFieldValues& values) override {
-        if (!check_display_dialog(values).empty()) {
-            apply(values); // shows the refusal; the dialog stays open
-            return false;
-        }
+        if (refused(values)) return false;
         apply(values);
         return true;
     }
@@ -242,6 +243,9 @@ void apply_repaint(const ViewerApp& app, Platform& platform, const Repaint& r) {
         platform.invalidate_plot(v.plot_left, v.plot_top, v.plot_width, v.plot_height, r.erase);
     else if (r.area == Repaint::Area::client)
         platform.invalidate(r.erase);
+    else if (r.area == Repaint::Area::rects)
+        for (int i = 0; i < r.rect_count; ++i)
+            platform.invalidate_plot(r.rects[i].left, r.rects[i].top, r.rects[i].width, r.rects[i].height, r.erase);
 }
 
 void on_left_down(ViewerApp& app, Platform& platform, int x, int y, bool shift) {
@@ -310,4 +314,29 @@ void save_display_bitmap(ViewerApp& app, Platform& platform) {
     }
     const std::string error = write_bmp(*path, pixels.data(), width, height, width);
     if (!error.empty()) platform.message_box("The bitmap could not be written: " + error, "Failed", MessageIcon::error);
+}
+
+void save_display_figure(ViewerApp& app, Platform& platform) {
+    FigureFileChoice proposed = app.figure_choice;
+    if (proposed.path.empty()) proposed.path = "figure.png";
+    const std::optional<FigureFileChoice> choice = platform.save_figure_dialog(
+        kSaveFigureTitle,
+        {{"Figures (*.png, *.svg, *.pdf)", "*.png;*.svg;*.pdf"}, {"PNG image (*.png)", "*.png"},
+         {"SVG drawing (*.svg)", "*.svg"}, {"PDF document (*.pdf)", "*.pdf"}},
+        proposed);
+    if (!choice) return;
+    app.figure_choice = *choice;
+    std::string path = choice->path;
+    // A name without any extension becomes a PNG; a wrong extension is refused by the writer.
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".png";
+    FigureSize size;
+    size.width = choice->width;
+    size.height = choice->height;
+    size.millimetres = choice->millimetres;
+    size.resolution = choice->resolution;
+    SectionScene scene = make_scene(app);
+    const std::string error = write_figure(path, size, scene, FigureOptions{});
+    if (!error.empty()) platform.message_box(error, kSaveFigureTitle, MessageIcon::error);
 }

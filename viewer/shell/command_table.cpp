@@ -1,6 +1,7 @@
 // The command table: every command's id, label, accelerator and action, and the handler that looks
 // a command up in it.
 #include <cmath>
+#include <filesystem>
 
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/commands.h"
@@ -54,6 +55,8 @@ void show_technical_details(ViewerApp&, Platform& platform, int) {
 
 void save_bitmap(ViewerApp& app, Platform& platform, int) { save_display_bitmap(app, platform); }
 
+void save_figure(ViewerApp& app, Platform& platform, int) { save_display_figure(app, platform); }
+
 void load_model(ViewerApp& app, Platform& platform, int) { load_user_model(app, platform); }
 
 void choose_example(ViewerApp& app, Platform& platform, int command) {
@@ -102,7 +105,34 @@ void show_requirements(ViewerApp&, Platform& platform, int) {
                          "Simulation Requirements Dialog", MessageIcon::information);
 }
 
-void open_quick_guide(ViewerApp&, Platform& platform, int) { platform.open_document("SeismicProcessing.pdf"); }
+// The guide goes to the desktop's program for PDF documents; when there is none, or the guide is
+// missing, the user is told where the guide lies.
+void open_quick_guide(ViewerApp&, Platform& platform, int) {
+    std::error_code ignored;
+    const std::string where = std::filesystem::absolute(kQuickGuidePath, ignored).string();
+    if (!std::filesystem::is_regular_file(kQuickGuidePath, ignored)) {
+        platform.message_box("The quick guide is missing: " + where + " does not exist.", kQuickGuideCaption,
+                             MessageIcon::warning);
+        return;
+    }
+    const std::string error = platform.open_document(kQuickGuidePath);
+    if (error.empty()) return;
+    platform.message_box("No program for PDF documents could open the quick guide (" + error +
+                             ").\n\nThe guide is at\n" + where,
+                         kQuickGuideCaption, MessageIcon::information);
+}
+
+void show_basic_functionality(ViewerApp&, Platform& platform, int) {
+    platform.message_box(basic_functionality_text(), "Basic Functionality", MessageIcon::information);
+}
+
+// One wheel step about the centre of the plot.
+void zoom_step(ViewerApp& app, Platform& platform, int command) {
+    const ViewState& v = app.view;
+    const Repaint r = zoom_at(app.view, command == cmd::zoom_in, v.plot_left + v.plot_width / 2,
+                              v.plot_top + v.plot_height / 2);
+    if (r.area != Repaint::Area::none) view_changed(platform, true);
+}
 
 // Context menu of the plot.
 
@@ -181,6 +211,7 @@ std::vector<Command> build_command_table() {
     std::vector<Command> t;
     // File and application menus.
     t.push_back(row(cmd::save_bitmap, "Save Display as Bitmap (bmp)", save_bitmap));
+    t.push_back(row(cmd::save_figure, "Save Figure...", save_figure, "Ctrl+S", {"s", true, false, false}));
     t.push_back(row(cmd::exit, "Exit", exit_viewer, "Alt+F4", {"F4", false, false, true}));
     t.push_back(row(cmd::about, "About", show_about, "", {"3", false, false, true}));
     t.push_back(row(cmd::technical_details, "Technical, Geeky, Details", show_technical_details));
@@ -194,13 +225,13 @@ std::vector<Command> build_command_table() {
     for (int id = cmd::display_first; id <= cmd::display_last; ++id)
         t.push_back(row(id, kDisplayNames[id - cmd::display_first], choose_display));
     t.push_back(row(cmd::display_dialog, "Colour Map, Gain, DEM Overlay && Transparency", display_dialog));
-    t.push_back(row(cmd::show_loupe, "Show Loupe", toggle_loupe, "Ctrl+Shift+ L", {"l", true, true, false}));
+    t.push_back(row(cmd::show_loupe, "Show Loupe", toggle_loupe, "Ctrl+Shift+L", {"l", true, true, false}));
     t.push_back(row(cmd::curtain_horizontal, "Horizontal", curtain_horizontal));
     t.push_back(row(cmd::curtain_vertical, "Vertical", curtain_vertical));
     t.push_back(row(cmd::requirements, "Seismic Simulation System Requirements", show_requirements));
     t.push_back(row(cmd::quick_guide, "Seismic Workflow Quick Guide", open_quick_guide));
     // Help menu.
-    t.push_back(row(cmd::basic_functionality, "Basic Functionality", nullptr));
+    t.push_back(row(cmd::basic_functionality, "Basic Functionality", show_basic_functionality));
     // Context menu of the plot.
     for (int id = cmd::colour_map_first; id <= cmd::colour_map_last; ++id)
         t.push_back(row(id, kSeismicMapNames[id - cmd::colour_map_first], choose_colour_map));
@@ -222,9 +253,34 @@ std::vector<Command> build_command_table() {
     t.push_back(row(cmd::quick_bitmap, "Quick Export Bitmap...", save_bitmap));
     // Context menu of the well-log window.
     t.push_back(row(cmd::show_depth_on_trace, "Show Depth on Active Trace", well_log_depth));
+    // Keyboard zoom, in the workflow menu's "Zoom".
+    t.push_back(row(cmd::zoom_in, "Zoom In", zoom_step, "Ctrl++", {"plus", true, false, false}));
+    t.push_back(row(cmd::zoom_out, "Zoom Out", zoom_step, "Ctrl+-", {"minus", true, false, false}));
     // The context menu names the stack display with one blank.
     for (Command& c : t)
         if (c.id == cmd::display_stack) c.context_label = "Zero-Offset Stack Section";
+    // Keys added to rows above: the four displays, the zoom reset and the guide.
+    const struct {
+        int id;
+        const char* text;
+        Accelerator accel;
+    } keys[] = {
+        {cmd::display_structural, "Ctrl+1", {"1", true, false, false}},
+        {cmd::display_impedance, "Ctrl+2", {"2", true, false, false}},
+        {cmd::display_stack, "Ctrl+3", {"3", true, false, false}},
+        {cmd::display_migrated, "Ctrl+4", {"4", true, false, false}},
+        {cmd::reset_zoom, "Ctrl+0", {"0", true, false, false}},
+        {cmd::quick_guide, "F1", {"F1", false, false, false}},
+    };
+    for (Command& c : t)
+        for (const auto& k : keys)
+            if (c.id == k.id) {
+                c.accel_text = k.text;
+                c.accel = k.accel;
+            }
+    // Ctrl+= zooms in as well: the same key as "+" without Shift on most keyboards.
+    for (Command& c : t)
+        if (c.id == cmd::zoom_in) c.alias = {"equal", true, false, false};
     return t;
 }
 
@@ -238,6 +294,20 @@ const std::vector<Command>& command_table() {
 double gain_of_command(int command) { return 1.0 + 0.5 * (command - cmd::gain_first); }
 
 int alpha_of_command(int command) { return kAlphas[command - cmd::alpha_first]; }
+
+std::string basic_functionality_text() {
+    std::string text =
+        "Choose a model from \"Example tessikdesktop models..\" or load your own with \"Load tessikdesktop "
+        "output file(s)\". Set the processing parameters in \"Seismic Processing Parameters\" and the Vp and "
+        "density of each layer in the layer table, then run the pipeline: the depth-migrated section appears "
+        "when it ends.\n\n"
+        "In the plot the wheel zooms about the pointer, Shift with the left button pans, a double click resets "
+        "the zoom and the right button opens the display menu. With the loupe on, Shift with the wheel sizes "
+        "it and Ctrl with the wheel magnifies it. Left and Right step the well-log trace.\n\nKeys:";
+    for (const Command& c : command_table())
+        if (c.accel_text[0] != '\0') text += std::string("\n") + c.accel_text + "\t" + plain_label(c.label);
+    return text;
+}
 
 void handle_command(ViewerApp& app, Platform& platform, int command) {
     const Command* c = find_command(command);

@@ -71,6 +71,7 @@ std::vector<MenuItem> build_main_menu() {
     std::vector<MenuItem> v;
     v.push_back(submenu(bar, file, "&File"));
     v.push_back(command_item(file, cmd::save_bitmap));
+    v.push_back(command_item(file, cmd::save_figure));
     v.push_back(separator(file));
     v.push_back(command_item(file, cmd::exit));
 
@@ -96,6 +97,10 @@ std::vector<MenuItem> build_main_menu() {
     v.push_back(submenu(workflow, curtain, "Enable Structural X-Ray Curtain"));
     v.push_back(check_item(curtain, cmd::curtain_horizontal));
     v.push_back(check_item(curtain, cmd::curtain_vertical));
+    v.push_back(submenu(workflow, zoom, "Zoom"));
+    v.push_back(command_item(zoom, cmd::zoom_in));
+    v.push_back(command_item(zoom, cmd::zoom_out));
+    v.push_back(command_item(zoom, cmd::reset_zoom));
     v.push_back(separator(workflow));
     v.push_back(command_item(workflow, cmd::requirements));
     v.push_back(command_item(workflow, cmd::quick_guide));
@@ -125,8 +130,10 @@ int display_command(DisplayType type) { return cmd::display_first + static_cast<
 const std::vector<AcceleratorBinding>& accelerator_bindings() {
     static const std::vector<AcceleratorBinding> bindings = [] {
         std::vector<AcceleratorBinding> out;
-        for (const Command& c : command_table())
+        for (const Command& c : command_table()) {
             if (!c.accel.key.empty()) out.push_back({c.accel, c.id});
+            if (!c.alias.key.empty()) out.push_back({c.alias, c.id});
+        }
         return out;
     }();
     return bindings;

@@ -17,6 +17,7 @@ inline constexpr int about = 104;
 inline constexpr int exit = 105;
 inline constexpr int technical_details = 32793;
 inline constexpr int save_bitmap = 32831;
+inline constexpr int save_figure = 32832;
 inline constexpr int load_user_model = 32981;
 inline constexpr int example_first = 32973; // 32973..32978, example models 1..6
 inline constexpr int example_last = 32978;
@@ -36,6 +37,8 @@ inline constexpr int curtain_vertical = 32984;
 inline constexpr int requirements = 32964;
 inline constexpr int quick_guide = 32971;
 inline constexpr int basic_functionality = 32986;
+inline constexpr int zoom_in = 32990;         // one wheel step in, about the plot centre
+inline constexpr int zoom_out = 32991;        // one wheel step out, about the plot centre
 
 // Context menu of the plot.
 inline constexpr int colour_map_first = 3500; // 3500..3506
@@ -71,6 +74,7 @@ inline constexpr int examples = -4;        // "Example tessikdesktop models.."
 inline constexpr int display_type = -5;    // "Display Type"
 inline constexpr int curtain = -6;         // "Enable Structural X-Ray Curtain"
 inline constexpr int help = -7;
+inline constexpr int zoom = -8;            // "Zoom" in the workflow menu
 // Context-menu submenus.
 inline constexpr int ctx_root = -100;
 inline constexpr int ctx_display_type = -101;
@@ -123,6 +127,7 @@ struct Command {
     Accelerator accel;               // the key that reaches the command; key "" for none
     CommandAction action = nullptr;  // nullptr: the command does nothing
     const char* context_label = nullptr; // the label in the plot's context menu when it differs
+    Accelerator alias;               // a second key for the same command; key "" for none
 };
 
 // Every command of the menus, the context menus and the accelerators, one row per id.
@@ -139,7 +144,8 @@ int alpha_of_command(int command);
 DisplayType display_of_command(int command);
 int display_command(DisplayType type);
 
-// Keyboard shortcuts that reach a command: Ctrl+R, Ctrl+Shift+L, Alt+F4 and Alt+3.
+// Keyboard shortcuts that reach a command: Ctrl+R, Ctrl+Shift+L, Alt+F4, Alt+3, the zoom keys, the
+// display keys Ctrl+1..Ctrl+4 and F1; a row's alias comes right after its main key.
 struct AcceleratorBinding {
     Accelerator accel;
     int command = 0;

@@ -82,6 +82,18 @@ DialogLayout build_display_layout() {
         {-1, Kind::text, "For DEM overlay and Curtain modes"},
         {-1, Kind::text, "Default SEGY output data format is IEEE Floating Point"},
         {display_field::ibm_format, Kind::check, "Use legacy IBM floating-point format"},
+        {-1, Kind::group, "SEGY Header Layout"},
+        {display_field::segy_layout_ids[0], Kind::radio, "Specified"},
+        {display_field::segy_layout_ids[1], Kind::radio, "Standard (revision 1)"},
+        {-1, Kind::group, "Stack and Depth-Migrated Display Style"},
+        {display_field::trace_style_ids[0], Kind::radio, "Colour density"},
+        {display_field::trace_style_ids[1], Kind::radio, "Wiggle"},
+        {display_field::trace_style_ids[2], Kind::radio, "Variable area"},
+        {display_field::trace_style_ids[3], Kind::radio, "Colour with wiggles"},
+        {display_field::lobes_in_map_colour, Kind::check, "Fill the lobes in the colour map's positive colour (else black)"},
+        {-1, Kind::group, "Plot Scale"},
+        {display_field::plot_scale_ids[0], Kind::radio, "Fitted to the window"},
+        {display_field::plot_scale_ids[1], Kind::radio, "True scale (vertical exaggeration 1)"},
         {kDialogOk, Kind::button, "OK"},
         {kDialogCancel, Kind::button, "Cancel"},
         {display_field::apply, Kind::button, "Apply"},
@@ -178,6 +190,24 @@ std::string parameter_field_refusal(const ParameterField& field, const std::stri
 }
 
 constexpr long kMaxRangeLength = 100000; // a range longer than this is taken for a typing error
+
+// The one radio button of a choice that is on: its index; -1 when none or several are on, -2 when
+// none of the buttons is in values.
+template <std::size_t N>
+int chosen_index(const DialogFieldValues& values, const int (&ids)[N]) {
+    int chosen = -1, present = 0, on = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto it = values.checks.find(ids[i]);
+        if (it == values.checks.end()) continue;
+        ++present;
+        if (it->second) {
+            chosen = static_cast<int>(i);
+            ++on;
+        }
+    }
+    if (present == 0) return -2;
+    return on == 1 ? chosen : -1;
+}
 
 } // namespace
 
@@ -311,6 +341,9 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
         memory->seismic_colour_map = view.seismic_colour_map;
         memory->dem_overlay = view.dem_overlay;
         memory->stack_cutoff_ms = view.stack_cutoff_ms;
+        memory->trace_style = view.trace_style;
+        memory->lobes_in_map_colour = view.lobes_in_map_colour;
+        memory->plot_scale_mode = view.plot_scale_mode;
     }
     DialogFieldValues v;
     v.texts[display_field::gain] = general_text(view.gain);
@@ -318,12 +351,22 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
     for (int i = 0; i < 7; ++i) v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
     v.checks[display_field::dem_overlay] = view.dem_overlay;
     v.checks[display_field::ibm_format] = view.segy_format_code == 1;
+    for (int i = 0; i < 2; ++i)
+        v.checks[display_field::segy_layout_ids[i]] = static_cast<int>(view.segy_layout) == i;
+    for (int i = 0; i < 4; ++i)
+        v.checks[display_field::trace_style_ids[i]] = static_cast<int>(view.trace_style) == i;
+    v.checks[display_field::lobes_in_map_colour] = view.lobes_in_map_colour;
+    for (int i = 0; i < 2; ++i)
+        v.checks[display_field::plot_scale_ids[i]] = static_cast<int>(view.plot_scale_mode) == i;
     v.texts[display_field::layers] = format_layer_list(view.visible_layers);
     v.texts[display_field::alpha] = std::to_string(static_cast<unsigned>(view.overlay_alpha));
     return v;
 }
 
-std::string check_display_dialog(const DialogFieldValues& values) {
+namespace {
+
+// The gain and the stack cutoff: each one number; the gain above 0.
+std::string check_display_numbers(const DialogFieldValues& values) {
     const struct {
         int id;
         const char* label;
@@ -346,6 +389,8 @@ std::string check_display_dialog(const DialogFieldValues& values) {
     return "";
 }
 
+} // namespace
+
 void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
     view.gain = static_cast<double>(static_cast<float>(text_to_double(text_of(values, display_field::gain))));
     view.stack_cutoff_ms =
@@ -362,6 +407,28 @@ void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
         }
     view.dem_overlay = check_of(values, display_field::dem_overlay);
     view.segy_format_code = check_of(values, display_field::ibm_format) ? 1 : 5;
+    const int layout = chosen_index(values, display_field::segy_layout_ids);
+    if (layout >= 0) view.segy_layout = layout == 1 ? SegyLayout::standard : SegyLayout::specified;
+    const int style = chosen_index(values, display_field::trace_style_ids);
+    if (style >= 0) view.trace_style = static_cast<TraceStyle>(style);
+    if (values.checks.count(display_field::lobes_in_map_colour))
+        view.lobes_in_map_colour = check_of(values, display_field::lobes_in_map_colour);
+    const int scale = chosen_index(values, display_field::plot_scale_ids);
+    if (scale >= 0) view.plot_scale_mode = scale == 1 ? PlotScaleMode::true_scale : PlotScaleMode::fitted;
+}
+
+std::string check_display_dialog(const DialogFieldValues& values) {
+    const std::string numbers = check_display_numbers(values);
+    if (!numbers.empty()) return numbers;
+    const struct {
+        int index;
+        const char* name;
+    } choices[] = {{chosen_index(values, display_field::segy_layout_ids), "SEGY Header Layout"},
+                   {chosen_index(values, display_field::trace_style_ids), "Stack and Depth-Migrated Display Style"},
+                   {chosen_index(values, display_field::plot_scale_ids), "Plot Scale"}};
+    for (const auto& c : choices)
+        if (c.index == -1) return std::string("Choose one option of \"") + c.name + "\".";
+    return "";
 }
 
 void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view) {
@@ -369,4 +436,7 @@ void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view) 
     view.seismic_colour_map = memory.seismic_colour_map;
     view.dem_overlay = memory.dem_overlay;
     view.stack_cutoff_ms = memory.stack_cutoff_ms;
+    view.trace_style = memory.trace_style;
+    view.lobes_in_map_colour = memory.lobes_in_map_colour;
+    view.plot_scale_mode = memory.plot_scale_mode;
 }

@@ -46,6 +46,10 @@ inline constexpr int dem_overlay = 1035;   // check box
 inline constexpr int layers = 1016;        // Ctrl+A selects all
 inline constexpr int alpha = 1017;
 inline constexpr int ibm_format = 1036;    // check box
+inline constexpr int segy_layout_ids[2] = {1150, 1151};  // radio buttons: specified, standard (revision 1)
+inline constexpr int trace_style_ids[4] = {1152, 1153, 1154, 1155}; // radio buttons, by TraceStyle value
+inline constexpr int lobes_in_map_colour = 1156;          // check box
+inline constexpr int plot_scale_ids[2] = {1157, 1158};   // radio buttons: fitted, true scale
 inline constexpr int apply = 1144;
 } // namespace display_field
 
@@ -98,11 +102,16 @@ struct DisplayDialogMemory {
     int seismic_colour_map = 5;
     bool dem_overlay = false;
     double stack_cutoff_ms = 2500.0;
+    TraceStyle trace_style = TraceStyle::colour_density;
+    bool lobes_in_map_colour = false;
+    PlotScaleMode plot_scale_mode = PlotScaleMode::fitted;
 };
 
 DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory* memory);
-// Apply and OK first: "" when the gain is a number above 0 and the stack cutoff a number, else the
-// message naming the field (nothing is then applied).
+// "" when the gain is one number above 0, the stack cutoff one number, and every choice of the
+// dialog (SEG-Y layout, display style, plot scale) has one button on, else the message naming the
+// field or the choice. A choice whose buttons are all missing from values keeps its value and is
+// not refused.
 std::string check_display_dialog(const DialogFieldValues& values);
 // Apply and OK: reads every field into view; the caller makes the display cache stale.
 void read_display_dialog(const DialogFieldValues& values, ViewState& view);

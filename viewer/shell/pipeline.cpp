@@ -196,7 +196,9 @@ void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_star
 // The SEG-Y files and the parameter summary of a finished run; failures in one box.
 void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
-    for (const std::string& f : export_segy_results(app.params, app.view.segy_format_code)) failures += f + "\n";
+    for (const std::string& f :
+         export_segy_results(app.params, app.view.segy_format_code, ".", app.view.segy_layout, run_segy_description(app)))
+        failures += f + "\n";
     SummarySettings settings;
     settings.segy_format_code = app.view.segy_format_code;
     settings.high_precision = app.view.high_precision;
@@ -212,6 +214,28 @@ void export_run_results(ViewerApp& app, Platform& platform) {
 
 
 } // namespace
+
+SegyDescription run_segy_description(const ViewerApp& app) {
+    SegyDescription about;
+    if (app.view.user_model_loaded) {
+        about.model = app.user_model_path;
+        // The increment is known when the file keeps the name the simulation gives it.
+        const std::size_t slash = app.user_model_path.find_last_of('/');
+        const std::string name = app.user_model_path.substr(slash == std::string::npos ? 0 : slash + 1);
+        const std::string prefix = "modelresults", suffix = ".txt";
+        if (name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+                about.increment = std::stoi(digits);
+        }
+    } else {
+        const int increment = example_model_entry(app.view.example_model).increment;
+        about.model = example_model_path(increment);
+        about.increment = increment;
+    }
+    return about;
+}
 
 void progress_step(Platform& platform, const std::string& text, int percent) { platform.show_progress(text, percent); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/core/platform.h"
+#include "viewer/export/segy_encoding.h"
 
 struct ViewerApp;
 
@@ -60,6 +61,11 @@ bool may_start_run(const ViewerApp& app);
 
 // Runs the whole workflow on the window thread; returns when it is complete.
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform);
+
+// What the standard SEG-Y layout's textual header says about the run's model: the model file
+// (the user's, or the example's) and its increment when known (the example's, or the number in a
+// user file named "modelresults<increment>.txt").
+SegyDescription run_segy_description(const ViewerApp& app);
 
 // The last non-empty line of a log file ("" when none).
 std::string last_log_line(const std::string& path);

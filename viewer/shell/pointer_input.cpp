@@ -97,18 +97,28 @@ Repaint pointer_move(ViewState& view, InputState& input, int x, int y) {
         last = p;
         return plot_repaint();
     }
-    // Loupe tracking: repaint only once the pointer has left a 50-pixel neighbourhood of the anchor.
-    const long ddx = input.loupe_centre_x - input.loupe_anchor_x;
-    const long ddy = input.loupe_centre_y - input.loupe_anchor_y;
-    const long d2 = ddx * ddx + ddy * ddy;
+    // Loupe tracking: the loupe follows the pointer on every move; only the rectangles it leaves
+    // and enters are repainted, so a paint costs the loupe's area, not the window's.
+    const int old_x = input.loupe_centre_x;
+    const int old_y = input.loupe_centre_y;
     input.loupe_centre_x = x;
     input.loupe_centre_y = y;
-    if (d2 > 2499) {
-        input.loupe_anchor_x = x;
-        input.loupe_anchor_y = y;
-        if (view.loupe_enabled) return client_repaint(false);
-    }
-    return {};
+    input.loupe_anchor_x = x;
+    input.loupe_anchor_y = y;
+    if (!view.loupe_enabled || (old_x == x && old_y == y)) return {};
+    Repaint r;
+    r.area = Repaint::Area::rects;
+    r.rects[0] = loupe_rect(view, old_x, old_y);
+    r.rects[1] = loupe_rect(view, x, y);
+    r.rect_count = 2;
+    return r;
+}
+
+ClientRect loupe_rect(const ViewState& view, int x, int y) {
+    // The outer rim is a 2-pixel pen on a circle one pixel outside the radius; two more pixels
+    // cover antialiasing.
+    const int reach = view.loupe_radius + 4;
+    return {x - reach, y - reach, 2 * reach + 1, 2 * reach + 1};
 }
 
 Repaint pointer_wheel(ViewState& view, int delta, int x, int y, bool ctrl, bool shift) {
@@ -123,6 +133,10 @@ Repaint pointer_wheel(ViewState& view, int delta, int x, int y, bool ctrl, bool 
         }
         return client_repaint(false);
     }
+    return zoom_at(view, up, x, y);
+}
+
+Repaint zoom_at(ViewState& view, bool up, int x, int y) {
     if (!inside_plot(view, x, y)) return {};
     const float z0 = view.zoom;
     view.zoom = std::clamp(up ? z0 * 1.15f : z0 / 1.15f, 0.9f, 15.0f);

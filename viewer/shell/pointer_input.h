@@ -20,10 +20,20 @@ struct InputState {
     int loupe_anchor_y = 0;
 };
 
+// A rectangle of the client area, pixels.
+struct ClientRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // What a handler asks to be repainted.
 struct Repaint {
-    enum class Area { none, plot, client };
+    enum class Area { none, plot, client, rects };
     Area area = Area::none;
+    ClientRect rects[2];         // Area::rects: the loupe where it was and where it is now
+    int rect_count = 0;
     bool erase = false;
     bool focus = false;          // give the main window the keyboard focus
     int capture = 0;             // 1 capture the pointer, -1 release it, 0 leave it
@@ -39,3 +49,7 @@ Repaint pointer_double_click(ViewState& view, int x, int y);
 Repaint pointer_move(ViewState& view, InputState& input, int x, int y);
 // delta: wheel delta (positive away from the user); x, y already in client pixels.
 Repaint pointer_wheel(ViewState& view, int delta, int x, int y, bool ctrl, bool shift);
+// One wheel step of zoom about client (x, y), in or out, whatever the loupe: nothing outside the plot.
+Repaint zoom_at(ViewState& view, bool in, int x, int y);
+// The client rectangle the loupe covers around centre (x, y), its rim included.
+ClientRect loupe_rect(const ViewState& view, int x, int y);

@@ -25,6 +25,12 @@ typedef struct _cairo cairo_t;
 
 inline constexpr const char* kWindowTitleBase = "tessikseis v. 1.4.5";
 inline constexpr const char* kInstanceLogPath = "tessiklog.txt";
+inline constexpr const char* kQuickGuidePath = "SeismicProcessing.pdf";
+inline constexpr const char* kQuickGuideCaption = "Seismic Workflow Quick Guide";
+// The box a second instance shows when it has a display, before it ends.
+inline constexpr const char* kSecondInstanceCaption = "tessikseis";
+inline constexpr const char* kSecondInstanceText =
+    "tessikseis is already running for this user.\n\nSwitch to its window; this second copy ends now.";
 
 struct ViewerApp {
     ViewState view;
@@ -41,6 +47,7 @@ struct ViewerApp {
     std::string program_dir;       // where the viewer's executable lies (stage fallback)
     int context_x = 0;             // client position of the last context-menu request
     int context_y = 0;
+    FigureFileChoice figure_choice; // the last figure saved: the save dialog proposes it again
 
     // Processing run.
     bool running = false;          // a run is under way
@@ -78,6 +85,8 @@ void load_startup_model(ViewerApp& app, Platform& platform);
 
 // Every menu, accelerator and context-menu command: the action of its row in the command table.
 void handle_command(ViewerApp& app, Platform& platform, int command);
+// The text of "Basic Functionality": the workflow, the pointer in the plot and every key.
+std::string basic_functionality_text();
 
 // A context-menu request at client (x, y): the menu to show, or nothing outside the plot.
 std::optional<std::vector<MenuItem>> context_menu_request(ViewerApp& app, int x, int y);
@@ -136,3 +145,7 @@ void shutdown_viewer(ViewerApp& app);
 
 // The snapshot of the client area to a chosen bitmap file.
 void save_display_bitmap(ViewerApp& app, Platform& platform);
+
+inline constexpr const char* kSaveFigureTitle = "Save Figure";
+// The current display as a PNG, SVG or PDF figure of a chosen file and size; a failure is shown.
+void save_display_figure(ViewerApp& app, Platform& platform);

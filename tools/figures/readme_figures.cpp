@@ -1,0 +1,113 @@
+// Writes the README's figures: the structural model and the depth-migrated section of the default
+// example in each trace style, through the viewer's figure writer, from a run of the build's
+// gridding and migration programs in a scratch directory. Usage: readme_figures <output folder>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "exchange/seismic_parameters.h"
+#include "viewer/display/figure.h"
+#include "viewer/display/trace_display.h"
+#include "viewer/import/dem_model.h"
+#include "viewer/import/layer_table.h"
+
+namespace {
+
+constexpr int kDefaultIncrement = 263; // the start-up example
+
+bool run_program(const char* program, const std::string& dir) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        const int log = open("stage.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: readme_figures <output folder>\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    std::string dir = (std::filesystem::temp_directory_path() / "readme_figures_XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        std::fprintf(stderr, "readme_figures: cannot create a scratch directory\n");
+        return 1;
+    }
+    std::filesystem::create_directories(dir + "/seismicprocessing");
+    std::filesystem::create_directories(out);
+
+    DemModel model;
+    const std::string model_path =
+        std::string(FIGURES_EXAMPLES_DIR) + "/modelresults" + std::to_string(kDefaultIncrement) + ".txt";
+    std::string error = load_model_file(model, model_path);
+    SeismicParameters params;
+    const std::string layer_path = dir + "/seismicprocessing/implayers.txt";
+    StructureLimits limits;
+    if (error.empty()) error = write_seismic_parameters(params, dir + "/seismicprocessing/seisparams.txt");
+    if (error.empty()) error = save_layer_table(default_layer_table(), layer_path);
+    if (error.empty())
+        error = export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
+                                     dir + "/seismicprocessing/modeltoseismic.txt",
+                                     dir + "/seismicprocessing/limits.txt");
+    if (error.empty() && !(run_program(FIGURES_RASTERMODEL, dir) && run_program(FIGURES_DEPTHMIG, dir)))
+        error = "rastermodel or depthmig failed, see " + dir + "/stage.log";
+    if (!error.empty()) {
+        std::fprintf(stderr, "readme_figures: %s\n", error.c_str());
+        return 1;
+    }
+
+    const LayerTable layers = default_layer_table();
+    const struct {
+        const char* file;
+        DisplayType display;
+        TraceStyle style;
+    } figures[] = {
+        {"structural-model.png", DisplayType::structural, TraceStyle::colour_density},
+        {"style-colour-density.png", DisplayType::migrated, TraceStyle::colour_density},
+        {"style-wiggle.png", DisplayType::migrated, TraceStyle::wiggle},
+        {"style-variable-area.png", DisplayType::migrated, TraceStyle::variable_area},
+        {"style-colour-wiggle.png", DisplayType::migrated, TraceStyle::colour_wiggle},
+    };
+    int status = 0;
+    for (const auto& f : figures) {
+        ViewState view;
+        view.display_type = f.display;
+        view.seismic_view_requested = is_seismic_display(f.display);
+        view.results_valid = true;
+        view.trace_style = f.style;
+        DisplayCache cache;
+        FileCache files;
+        SectionScene scene{view, model, params, limits, layers, cache, files};
+        scene.work_dir = dir;
+        FigureSize size;
+        size.width = 900;
+        size.height = 420;
+        const std::string path = out + "/" + f.file;
+        const std::string message = write_figure(path, size, scene, FigureOptions{});
+        if (!message.empty()) {
+            std::fprintf(stderr, "readme_figures: %s\n", message.c_str());
+            status = 1;
+        } else {
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return status;
+}
