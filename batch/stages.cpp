@@ -4,7 +4,11 @@
 // no state between calls, so increments run side by side in one process.
 #include "batch/stages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -68,11 +72,16 @@ std::string partial_dir(const std::string& out_dir, int number) {
 
 // The SEG-Y files of the run, in the chosen layout; the standard layout's textual header names the
 // model and its increment.
+// Its notes (skipped exports, failures) go to the stage log.
 std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementInput& input, const std::string& root) {
     SegyDescription about;
     about.model = input.path;
     about.increment = input.number;
-    return export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
+    const SegyExportReport report = export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
+    std::string notes;
+    for (const std::string& note : report.notes) notes += note + "\n";
+    if (!notes.empty()) append_stage_log(s.out_dir, notes);
+    return report.failures;
 }
 
 // Moves the finished working directory into place; with --force an older result goes only after.
@@ -228,6 +237,21 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
     }
     record.times.total_s = seconds_since(start);
     return record;
+}
+
+std::string stage_log_path(const std::string& out_dir) { return out_dir + "/stages.log"; }
+
+void append_stage_log(const std::string& out_dir, const std::string& text) {
+    const int log = open(stage_log_path(out_dir).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) return;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = write(log, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    close(log);
 }
 
 std::vector<std::string> list_files(const std::string& dir) {

@@ -1,10 +1,12 @@
 // "%g" texts, trimming and the flag-word table.
 #include "exchange/text_util.h"
 
-#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
 namespace {
+
+// The white space of the C locale (as is_blank of file_io.h tells it).
+constexpr const char* kCWhiteSpace = " \t\n\r\v\f";
 
 // word equals table_word when ASCII capitals are taken as small letters.
 bool same_word_ignoring_case(const std::string& word, const char* table_word) {
@@ -29,16 +31,14 @@ std::string general_text(double v) {
     return out;
 }
 
-std::string trim_text(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_blank(text[begin])) {
-        ++begin;
+std::string trim_text(const std::string& text) { return trim_text(text, kCWhiteSpace); }
+
+std::string trim_text(const std::string& text, const char* blanks) {
+    const std::size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos) {
+        return std::string();
     }
-    while (end > begin && is_blank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
 FlagWord classify_flag_word(const std::string& word) {

@@ -1,6 +1,7 @@
 // Small text helpers shared by the readers and message writers of every program:
 //   general_text(2.5)                  -> "2.5"  (printf "%g" in the C locale, whatever the locale)
 //   trim_text(" \tDX \r\n")            -> "DX"   (C-locale white space off both ends)
+//   trim_text("\v DX \n", " \t\r\n")   -> "\v DX" (only the characters given)
 //   classify_flag_word("Yes")          -> FlagWord::yes; "off" -> FlagWord::unknown
 // A reader decides itself what an unknown flag word means (rastermodel: set, depthmig: clear).
 #pragma once
@@ -13,6 +14,9 @@ std::string general_text(double v);
 // text without the C-locale white space (blank, tab, line feed, carriage return, vertical tab,
 // form feed) at its start and end.
 std::string trim_text(const std::string& text);
+
+// text without the characters of blanks (a nul-terminated set) at its start and end.
+std::string trim_text(const std::string& text, const char* blanks);
 
 // The words a parameter file may give for a flag, compared without regard to ASCII letter case.
 inline constexpr const char* kFlagWordsSet[] = {"true", "1.00", "1", "t", "yes", "y"};

@@ -50,7 +50,7 @@ RunResult run(const WorkDir& work) {
     std::ostringstream out;
     std::ostringstream err;
     RunResult r;
-    r.code = run_depthmig(work.dir.path.string(), out, err);
+    r.code = run_depthmig(work.dir.path, out, err);
     r.out = out.str();
     r.err = err.str();
     return r;

@@ -32,6 +32,10 @@ TEST(TextUtil, TrimsCLocaleWhiteSpace) {
     for (const auto& c : cases) {
         EXPECT_EQ(trim_text(c.text), c.trimmed) << '"' << c.text << '"';
     }
+    // With a set of its own only those characters go, from both ends, even when nothing is left.
+    EXPECT_EQ(trim_text("\v a b\f \n", " \t\r\n"), "\v a b\f");
+    EXPECT_EQ(trim_text(" \t\r\n", " \t\r\n"), "");
+    EXPECT_EQ(trim_text("xxaxx", "x"), "a");
 }
 
 TEST(TextUtil, ClassifiesFlagWords) {
