@@ -108,6 +108,20 @@ void check(const std::string& error, const std::string& context = "") {
     if (!error.empty()) throw IncrementFailure{context + error};
 }
 
+// A stage program's driver: run_...(root, out, err) returning the program's exit code.
+using StageDriver = int (*)(const std::string& root, std::ostream& out, std::ostream& err);
+
+// Runs a stage in process on the working directory and times it; a non-zero exit code fails the
+// increment with the stage's last message.
+void run_stage(const char* name, StageDriver driver, const std::string& work, double& seconds) {
+    const Clock::time_point start = Clock::now();
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = driver(work, out, err);
+    seconds = seconds_since(start);
+    if (code != 0) throw IncrementFailure{stage_failure(name, code, err.str())};
+}
+
 void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecord& record,
                const std::function<void(const char*)>& stage) {
     auto tell = [&](const char* name) {
@@ -133,18 +147,9 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     record.times.export_s = seconds_since(start);
 
     tell("gridding");
-    start = Clock::now();
-    std::ostringstream grid_out, grid_err;
-    const int grid_code = run_gridding_stage(work, grid_out, grid_err);
-    record.times.gridding_s = seconds_since(start);
-    if (grid_code != 0) throw IncrementFailure{stage_failure("gridding", grid_code, grid_err.str())};
-
+    run_stage("gridding", run_gridding_stage, work, record.times.gridding_s);
     tell("migration");
-    start = Clock::now();
-    std::ostringstream mig_out, mig_err;
-    const int mig_code = run_depthmig(work, mig_out, mig_err);
-    record.times.migration_s = seconds_since(start);
-    if (mig_code != 0) throw IncrementFailure{stage_failure("migration", mig_code, mig_err.str())};
+    run_stage("migration", run_depthmig, work, record.times.migration_s);
 
     tell("output");
     start = Clock::now();

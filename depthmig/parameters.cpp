@@ -15,6 +15,9 @@
 
 namespace {
 
+// The characters trim_blanks takes off: no other white space counts.
+constexpr const char* kParameterBlanks = " \t\r\n";
+
 double take_double(const ParameterMap& map, const char* key, double fallback) {
     const auto it = map.find(key);
     return it == map.end() ? fallback : convert_double(it->second);
@@ -44,7 +47,7 @@ void require_finite(const char* key, double value) {
 
 } // namespace
 
-std::string trim_blanks(const std::string& text) { return trim_text(text, " \t\r\n"); }
+std::string trim_blanks(const std::string& text) { return trim_text(text, kParameterBlanks); }
 
 ParameterMap read_key_values(const std::string& path) {
     ParameterMap map;
@@ -53,16 +56,12 @@ ParameterMap read_key_values(const std::string& path) {
         return map;
     }
     std::string line;
+    std::string key;
+    std::string value;
     while (std::getline(in, line)) {
-        const std::string trimmed = trim_blanks(line);
-        if (trimmed.empty() || trimmed[0] == '#') {
-            continue;
+        if (split_key_value(line, key, value, kParameterBlanks)) {
+            map[key] = value;
         }
-        const std::size_t eq = trimmed.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        map[trim_blanks(trimmed.substr(0, eq))] = trim_blanks(trimmed.substr(eq + 1));
     }
     return map;
 }

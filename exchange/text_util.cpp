@@ -5,9 +5,6 @@
 
 namespace {
 
-// The white space of the C locale (as is_blank of file_io.h tells it).
-constexpr const char* kCWhiteSpace = " \t\n\r\v\f";
-
 // word equals table_word when ASCII capitals are taken as small letters.
 bool same_word_ignoring_case(const std::string& word, const char* table_word) {
     std::size_t i = 0;
@@ -31,14 +28,26 @@ std::string general_text(double v) {
     return out;
 }
 
-std::string trim_text(const std::string& text) { return trim_text(text, kCWhiteSpace); }
-
 std::string trim_text(const std::string& text, const char* blanks) {
     const std::size_t begin = text.find_first_not_of(blanks);
     if (begin == std::string::npos) {
         return std::string();
     }
     return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+bool split_key_value(const std::string& line, std::string& key, std::string& value, const char* blanks) {
+    const std::string text = trim_text(line, blanks);
+    if (text.empty() || text[0] == '#') {
+        return false;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        return false;
+    }
+    key = trim_text(text.substr(0, equals), blanks);
+    value = trim_text(text.substr(equals + 1), blanks);
+    return true;
 }
 
 FlagWord classify_flag_word(const std::string& word) {

@@ -38,6 +38,30 @@ TEST(TextUtil, TrimsCLocaleWhiteSpace) {
     EXPECT_EQ(trim_text("xxaxx", "x"), "a");
 }
 
+TEST(TextUtil, SplitsKeyValueLines) {
+    const struct {
+        const char* line;
+        const char* blanks;
+        bool taken;
+        const char* key;
+        const char* value;
+    } cases[] = {{" DX = 15 m\r", kCWhiteSpace, true, "DX", "15 m"},
+                 {"a=b=c", kCWhiteSpace, true, "a", "b=c"},
+                 {"= 3", kCWhiteSpace, true, "", "3"},
+                 {"\vDX = 2\f", " \t\r\n", true, "\vDX", "2\f"},
+                 {"\v# DX = 2", " \t\r\n", true, "\v# DX", "2"},
+                 {"  # DX = 2", kCWhiteSpace, false, "old", "old"},
+                 {"DX 15", kCWhiteSpace, false, "old", "old"},
+                 {" \t ", kCWhiteSpace, false, "old", "old"}};
+    for (const auto& c : cases) {
+        std::string key = "old";
+        std::string value = "old";
+        EXPECT_EQ(split_key_value(c.line, key, value, c.blanks), c.taken) << '"' << c.line << '"';
+        EXPECT_EQ(key, c.key) << '"' << c.line << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.line << '"';
+    }
+}
+
 TEST(TextUtil, ClassifiesFlagWords) {
     const struct {
         const char* word;
