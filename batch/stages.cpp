@@ -71,8 +71,7 @@ std::string partial_dir(const std::string& out_dir, int number) {
 }
 
 // The SEG-Y files of the run, in the chosen layout; the standard layout's textual header names the
-// model and its increment.
-// Its notes (skipped exports, failures) go to the stage log.
+// model and its increment. The export's notes (skipped exports, failures) go to the stage log.
 std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementInput& input, const std::string& root) {
     SegyDescription about;
     about.model = input.path;
