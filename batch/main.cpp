@@ -12,23 +12,16 @@
 #include "batch/batch_run.h"
 #include "batch/cluster.h"
 #include "batch/options.h"
+#include "batch/stages.h"
 
 namespace {
 
-// The stages write progress and errors to the process's standard streams; those go to
-// OUT/stages.log, and the program's own lines to copies of the original streams.
-bool divert_stage_output(const std::string& out_dir, std::FILE*& out, std::FILE*& err) {
+// Creates OUT/ and OUT/stages.log, where the increments append the stages' own lines.
+bool create_stage_log(const std::string& out_dir) {
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
-    const int log = open((out_dir + "/stages.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int log = open(stage_log_path(out_dir).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log < 0) return false;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    out = fdopen(dup(STDOUT_FILENO), "w");
-    err = fdopen(dup(STDERR_FILENO), "w");
-    if (out == nullptr || err == nullptr) return false;
-    dup2(log, STDOUT_FILENO);
-    dup2(log, STDERR_FILENO);
     close(log);
     return true;
 }
@@ -50,15 +43,13 @@ int run(int argc, char** argv, const Cluster& cluster) {
     case ParsedCommandLine::Action::run:
         break;
     }
-    std::FILE* out = stdout;
-    std::FILE* err = stderr;
-    if (!divert_stage_output(parsed.options.out_dir, out, err)) {
+    if (!create_stage_log(parsed.options.out_dir)) {
         if (lead) std::fprintf(stderr, "tessikbatch: %s/stages.log cannot be opened\n", parsed.options.out_dir.c_str());
         return 1;
     }
-    const int code = run_batch(parsed.options, cluster, out, err);
-    std::fflush(out);
-    std::fflush(err);
+    const int code = run_batch(parsed.options, cluster, stdout, stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
     return code;
 }
 

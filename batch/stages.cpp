@@ -4,7 +4,11 @@
 // no state between calls, so increments run side by side in one process.
 #include "batch/stages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -67,12 +71,16 @@ std::string partial_dir(const std::string& out_dir, int number) {
 }
 
 // The SEG-Y files of the run, in the chosen layout; the standard layout's textual header names the
-// model and its increment.
+// model and its increment. The export's notes (skipped exports, failures) go to the stage log.
 std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementInput& input, const std::string& root) {
     SegyDescription about;
     about.model = input.path;
     about.increment = input.number;
-    return export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
+    const SegyExportReport report = export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
+    std::string notes;
+    for (const std::string& note : report.notes) notes += note + "\n";
+    if (!notes.empty()) append_stage_log(s.out_dir, notes);
+    return report.failures;
 }
 
 // Moves the finished working directory into place; with --force an older result goes only after.
@@ -97,6 +105,20 @@ struct IncrementFailure {
 
 void check(const std::string& error, const std::string& context = "") {
     if (!error.empty()) throw IncrementFailure{context + error};
+}
+
+// A stage program's driver: run_...(root, out, err) returning the program's exit code.
+using StageDriver = int (*)(const std::string& root, std::ostream& out, std::ostream& err);
+
+// Runs a stage in process on the working directory and times it; a non-zero exit code fails the
+// increment with the stage's last message.
+void run_stage(const char* name, StageDriver driver, const std::string& work, double& seconds) {
+    const Clock::time_point start = Clock::now();
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = driver(work, out, err);
+    seconds = seconds_since(start);
+    if (code != 0) throw IncrementFailure{stage_failure(name, code, err.str())};
 }
 
 void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecord& record,
@@ -124,18 +146,9 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     record.times.export_s = seconds_since(start);
 
     tell("gridding");
-    start = Clock::now();
-    std::ostringstream grid_out, grid_err;
-    const int grid_code = run_gridding_stage(work, grid_out, grid_err);
-    record.times.gridding_s = seconds_since(start);
-    if (grid_code != 0) throw IncrementFailure{stage_failure("gridding", grid_code, grid_err.str())};
-
+    run_stage("gridding", run_gridding_stage, work, record.times.gridding_s);
     tell("migration");
-    start = Clock::now();
-    std::ostringstream mig_out, mig_err;
-    const int mig_code = run_depthmig(work, mig_out, mig_err);
-    record.times.migration_s = seconds_since(start);
-    if (mig_code != 0) throw IncrementFailure{stage_failure("migration", mig_code, mig_err.str())};
+    run_stage("migration", run_depthmig, work, record.times.migration_s);
 
     tell("output");
     start = Clock::now();
@@ -228,6 +241,21 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
     }
     record.times.total_s = seconds_since(start);
     return record;
+}
+
+std::string stage_log_path(const std::string& out_dir) { return out_dir + "/stages.log"; }
+
+void append_stage_log(const std::string& out_dir, const std::string& text) {
+    const int log = open(stage_log_path(out_dir).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) return;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = write(log, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    close(log);
 }
 
 std::vector<std::string> list_files(const std::string& dir) {

@@ -62,5 +62,12 @@ IncrementRecord run_increment(const RunSettings& settings, const IncrementInput&
 // The gridding stage on root/seismicprocessing/: the exit code of the gridding program's driver.
 int run_gridding_stage(const std::string& root, std::ostream& out, std::ostream& err);
 
+// "<out_dir>/stages.log": the stages' own lines for the user (the SEG-Y export's notes).
+std::string stage_log_path(const std::string& out_dir);
+
+// Appends text to the stage log in one write, so that the lines of increments running side by side
+// (threads or ranks) do not interleave; a log that cannot be written loses the text.
+void append_stage_log(const std::string& out_dir, const std::string& text);
+
 // The files of a directory tree, relative to it, in name order.
 std::vector<std::string> list_files(const std::string& dir);

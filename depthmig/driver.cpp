@@ -19,20 +19,14 @@
 #include "depthmig/smoothing.h"
 #include "depthmig/text_grid.h"
 #include "exchange/grid_files.h"
-#include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
+#include "exchange/text_util.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string general_text(double v) {
-    std::string out;
-    append_general(out, v);
-    return out;
-}
 
 std::string size_text(const Grid& g) {
     return std::to_string(g.rows) + " x " + std::to_string(g.cols);

@@ -2,7 +2,6 @@
 #include "depthmig/parameters.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -12,17 +11,12 @@
 #include <stdexcept>
 
 #include "exchange/number_text.h"
+#include "exchange/text_util.h"
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string lower_case(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
+// The characters trim_blanks takes off: no other white space counts.
+constexpr const char* kParameterBlanks = " \t\r\n";
 
 double take_double(const ParameterMap& map, const char* key, double fallback) {
     const auto it = map.find(key);
@@ -39,37 +33,21 @@ bool take_flag(const ParameterMap& map, const char* key) {
     return parse_flag(it == map.end() ? std::string("true") : it->second);
 }
 
-std::string number_text(double v) {
-    std::string out;
-    append_general(out, v);
-    return out;
-}
-
 void require_positive(const char* key, double value) {
     if (!(value > 0.0) || !std::isfinite(value)) {
-        throw std::invalid_argument(std::string(key) + " must be a positive number, not " + number_text(value));
+        throw std::invalid_argument(std::string(key) + " must be a positive number, not " + general_text(value));
     }
 }
 
 void require_finite(const char* key, double value) {
     if (!std::isfinite(value)) {
-        throw std::invalid_argument(std::string(key) + " must be a finite number, not " + number_text(value));
+        throw std::invalid_argument(std::string(key) + " must be a finite number, not " + general_text(value));
     }
 }
 
 } // namespace
 
-std::string trim_blanks(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && is_blank(text[first])) {
-        ++first;
-    }
-    while (last > first && is_blank(text[last - 1])) {
-        --last;
-    }
-    return text.substr(first, last - first);
-}
+std::string trim_blanks(const std::string& text) { return trim_text(text, kParameterBlanks); }
 
 ParameterMap read_key_values(const std::string& path) {
     ParameterMap map;
@@ -78,24 +56,18 @@ ParameterMap read_key_values(const std::string& path) {
         return map;
     }
     std::string line;
+    std::string key;
+    std::string value;
     while (std::getline(in, line)) {
-        const std::string trimmed = trim_blanks(line);
-        if (trimmed.empty() || trimmed[0] == '#') {
-            continue;
+        if (split_key_value(line, key, value, kParameterBlanks)) {
+            map[key] = value;
         }
-        const std::size_t eq = trimmed.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        map[trim_blanks(trimmed.substr(0, eq))] = trim_blanks(trimmed.substr(eq + 1));
     }
     return map;
 }
 
-bool parse_flag(const std::string& text) {
-    const std::string v = lower_case(text);
-    return v == "true" || v == "1" || v == "1.00" || v == "t" || v == "yes" || v == "y";
-}
+// A clearing word and an unknown one alike leave the flag clear.
+bool parse_flag(const std::string& text) { return classify_flag_word(text) == FlagWord::yes; }
 
 double convert_double(const std::string& text) {
     ScopedCNumericLocale c_locale;
@@ -156,7 +128,7 @@ void check_migration_parameters(const MigrationParameters& p) {
     // The depth step multiplies the single-precision phases: beyond the float range it is infinite.
     const double largest = std::numeric_limits<float>::max();
     if (!(p.DZ <= largest)) {
-        throw std::invalid_argument("DZ must be at most " + number_text(largest) + " m, not " + number_text(p.DZ));
+        throw std::invalid_argument("DZ must be at most " + general_text(largest) + " m, not " + general_text(p.DZ));
     }
     if (p.pad_x < 0) {
         throw std::invalid_argument("pad_x must not be negative, not " + std::to_string(p.pad_x));
@@ -170,8 +142,8 @@ void check_migration_parameters(const MigrationParameters& p) {
     // single-precision transforms; the ratios matter only when their noise is added.
     const auto require_ratio = [](const char* key, double db) {
         if (db < kLowestNoiseRatioDb) {
-            throw std::invalid_argument(std::string(key) + " must be at least " + number_text(kLowestNoiseRatioDb) +
-                                        " dB, not " + number_text(db));
+            throw std::invalid_argument(std::string(key) + " must be at least " + general_text(kLowestNoiseRatioDb) +
+                                        " dB, not " + general_text(db));
         }
     };
     if (p.add_noise) {

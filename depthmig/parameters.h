@@ -7,8 +7,6 @@
 
 #include "depthmig/grids.h"
 
-inline constexpr const char* kMigrationParametersPath = "./seismicprocessing/seisparams.txt";
-
 // Trimmed key text to trimmed value text, case-sensitive; a later line replaces an earlier one.
 using ParameterMap = std::map<std::string, std::string>;
 

@@ -10,6 +10,7 @@
 #include "depthmig/parameters.h"
 #include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
+#include "exchange/text_util.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ void read_row_numbers(const std::string& line, std::vector<double>& values) {
 
 // Cells a padded text matrix may hold beyond four times its numbers.
 constexpr std::size_t kPaddedCellsAllowance = std::size_t(1) << 20;
-
-std::string general_cells(double cells) {
-    std::string out;
-    append_general(out, cells);
-    return out;
-}
 
 } // namespace
 
@@ -73,8 +68,8 @@ Grid load_text_grid(const std::string& path) {
     if (cells > limit) {
         throw std::length_error(path + " has " + std::to_string(rows.size()) + " rows of " +
                                 std::to_string(rows[0].size()) + " values but holds " + std::to_string(numbers_read) +
-                                " numbers: padding its short rows needs " + general_cells(cells) +
-                                " cells, more than the limit of " + general_cells(limit));
+                                " numbers: padding its short rows needs " + general_text(cells) +
+                                " cells, more than the limit of " + general_text(limit));
     }
     Grid grid(static_cast<uint32_t>(rows.size()), static_cast<uint32_t>(rows[0].size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -24,12 +24,11 @@ long read_float_grid(const std::string& path, std::size_t count, std::vector<flo
 std::string write_grid_dims(const std::string& path, long rows, long cols);
 
 // Writes a row-major grid of doubles as a text matrix ("%.10e%c", "." as decimal point).
-// On failure prints "<path>: <reason>" on stderr and returns that text; else returns "".
+// Returns "" on success, else "<path>: <reason>" (nothing is printed: the caller reports it).
 std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols);
 
-// Writes the dimension file (skipped silently when it cannot be created), then the grid as
-// little-endian floats in one block. A binary file that cannot be created is reported on stderr;
-// the returned text names every file that could not be written ("" on success).
+// Writes the dimension file, then the grid as little-endian floats in one block. Returns "" on
+// success, else one "<path>: <reason>" line per file that could not be written (nothing printed).
 std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
                              const double* grid, long rows, long cols);
 

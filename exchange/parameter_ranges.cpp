@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "exchange/number_text.h"
+#include "exchange/text_util.h"
 
 namespace {
 
@@ -23,25 +24,6 @@ const char* const kVelocityWhy =
 const char* const kDensityWhy =
     "a density must be positive, and at most 1e5 kg/m3 so that impedances stay finite";
 
-std::string general_text(double v) {
-    std::string out;
-    append_general(out, v);
-    return out;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string strip(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_space(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && is_space(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
 
 } // namespace
 
@@ -115,7 +97,7 @@ std::string check_parameter_value(const std::string& where, const std::string& k
 }
 
 std::string check_parameter_text(const std::string& where, const std::string& key, const std::string& text) {
-    const std::string stripped = strip(text);
+    const std::string stripped = trim_text(text);
     const char* end = nullptr;
     const double value = parse_c_double(stripped.c_str(), &end);
     const bool whole_number = !stripped.empty() && end == stripped.c_str() + stripped.size();
@@ -134,13 +116,13 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
     std::string found;
     std::string line;
     while (std::getline(in, line)) {
-        const std::string text = strip(line);
+        const std::string text = trim_text(line);
         const std::size_t equals = text.find('=');
         if (text.empty() || text[0] == '#' || equals == std::string::npos) {
             continue;
         }
-        if (strip(text.substr(0, equals)) == key) {
-            found = strip(text.substr(equals + 1));
+        if (trim_text(text.substr(0, equals)) == key) {
+            found = trim_text(text.substr(equals + 1));
         }
     }
     return found;

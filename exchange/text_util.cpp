@@ -1,7 +1,6 @@
 // "%g" texts, trimming and the flag-word table.
 #include "exchange/text_util.h"
 
-#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
 namespace {
@@ -29,16 +28,26 @@ std::string general_text(double v) {
     return out;
 }
 
-std::string trim_text(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_blank(text[begin])) {
-        ++begin;
+std::string trim_text(const std::string& text, const char* blanks) {
+    const std::size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos) {
+        return std::string();
     }
-    while (end > begin && is_blank(text[end - 1])) {
-        --end;
+    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+bool split_key_value(const std::string& line, std::string& key, std::string& value, const char* blanks) {
+    const std::string text = trim_text(line, blanks);
+    if (text.empty() || text[0] == '#') {
+        return false;
     }
-    return text.substr(begin, end - begin);
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        return false;
+    }
+    key = trim_text(text.substr(0, equals), blanks);
+    value = trim_text(text.substr(equals + 1), blanks);
+    return true;
 }
 
 FlagWord classify_flag_word(const std::string& word) {

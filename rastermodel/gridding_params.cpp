@@ -22,16 +22,11 @@ bool parse_flag_word(const std::string& value) {
 }
 
 void apply_gridding_line(GriddingParams& params, const std::string& line) {
-    const std::string text = trim_text(line);
-    if (text.empty() || text[0] == '#') {
+    std::string key;
+    std::string value;
+    if (!split_key_value(line, key, value)) {
         return;
     }
-    const std::size_t equals = text.find('=');
-    if (equals == std::string::npos) {
-        return;
-    }
-    const std::string key = trim_text(text.substr(0, equals));
-    const std::string value = trim_text(text.substr(equals + 1));
     if (key == "add_noise") {
         params.add_noise = parse_flag_word(value);
         return;

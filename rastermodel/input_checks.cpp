@@ -1,18 +1,8 @@
 // Element values checked against the shared ranges once at entry; output grids checked before writing.
 #include "rastermodel/input_checks.h"
 
-#include "exchange/number_text.h"
+#include "exchange/text_util.h"
 #include "exchange/parameter_ranges.h"
-
-namespace {
-
-std::string general_text(double v) {
-    std::string out;
-    append_general(out, v);
-    return out;
-}
-
-} // namespace
 
 std::string check_element_values(const ElementTable& elements, const std::string& path) {
     const ParameterRange* velocity = find_parameter_range("velocity");

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,23 +76,23 @@ int main() {
     const std::string sequence = TESSIK_SEQUENCE_DIR;
     const int increments = count_increments(sequence);
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    char pattern[] = "/tmp/bench-batch-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made == nullptr || increments == 0) {
-        std::printf("bench_batch: no temporary directory or no sequence in %s\n", sequence.c_str());
+    const TempDir scratch;
+    const std::string& made = scratch.path;
+    if (increments == 0) {
+        std::printf("bench_batch: no sequence in %s\n", sequence.c_str());
         return 0;
     }
-    const std::string out = std::string(made) + "/out";
+    const std::string out = made + "/out";
     auto batch_on = [&](const std::string& input, int jobs, int threads) {
         return timed_run({TESSIKBATCH_EXE, "--force", "--quiet", "--jobs", std::to_string(jobs), "--threads",
                           std::to_string(threads), "--out", out, input},
-                         std::string(made) + "/errors.txt");
+                         made + "/errors.txt");
     };
     auto batch = [&](int jobs, int threads) { return batch_on(sequence, jobs, threads); };
     auto per_minute_of = [](int count, double s) { return s > 0.0 ? count * 60.0 / s : 0.0; };
     auto per_minute = [&](double s) { return per_minute_of(increments, s); };
     const int copies = std::max(1, (4 * cores + increments - 1) / increments);
-    const std::string many = std::string(made) + "/many";
+    const std::string many = made + "/many";
     const int many_count = replicate_sequence(sequence, many, copies);
 
     std::printf("sequence: %d increments of %s, %d cores\n", increments, sequence.c_str(), cores);
@@ -123,11 +125,9 @@ int main() {
     for (const std::string& a : {std::string(TESSIKBATCH_EXE), std::string("--force"), std::string("--quiet"),
                                  std::string("--out"), out, sequence})
         mpi.push_back(a);
-    const double ranks = timed_run(mpi, std::string(made) + "/errors.txt");
+    const double ranks = timed_run(mpi, made + "/errors.txt");
     std::printf("%-28s %8.2f s  %7.1f increments/min  speed-up %.2f\n", "mpirun -n 3 (2 working)", ranks,
                 per_minute(ranks), ranks > 0 ? one / ranks : 0.0);
 #endif
-    std::error_code ec;
-    fs::remove_all(made, ec);
     return 0;
 }

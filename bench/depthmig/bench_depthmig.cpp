@@ -27,16 +27,17 @@
 #include "depthmig/smoothing.h"
 #include "depthmig/text_grid.h"
 #include "depthmig/transforms.h"
+#include "exchange/result_files.h"
 
 #ifdef TESSIK_EXAMPLES_DIR
 #include <filesystem>
 
-#include <stdlib.h>
-
+#include "exchange/element_model.h"
 #include "exchange/seismic_parameters.h"
 #include "rastermodel/gridding_run.h"
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
+#include "tests/support/temp_dir.h"
 #endif
 
 namespace {
@@ -72,31 +73,24 @@ bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) 
     if (!std::filesystem::exists(model_path)) {
         return false;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "bench_depthmig_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return false;
-    }
-    const std::filesystem::path root = pattern;
-    const std::string folder = (root / "seismicprocessing").string() + "/";
-    std::filesystem::create_directory(folder);
+    const TempDir work;
+    const std::string layers = processing_path(work.path, "implayers.txt");
+    std::filesystem::create_directory(processing_path(work.path, ""));
     DemModel model;
     StructureLimits limits;
-    bool ok = write_seismic_parameters(SeismicParameters(), folder + "seisparams.txt").empty() &&
-              save_layer_table(default_layer_table(), folder + "implayers.txt").empty() &&
-              load_model_file(model, model_path).empty() &&
-              export_element_model(model, 264, limits, folder + "implayers.txt", folder + "modeltoseismic.txt",
-                                   folder + "limits.txt")
+    bool ok = write_seismic_parameters(SeismicParameters(), processing_path(work.path, kSeismicParametersName)).empty() &&
+              save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
+              export_element_model(model, 264, limits, layers, processing_path(work.path, kElementModelName),
+                                   processing_path(work.path, kLimitsName))
                   .empty();
     std::fflush(stdout);
-    ok = ok && run_rastermodel(root.string(), std::cout, std::cerr) == 0;
+    ok = ok && run_rastermodel(work.path, std::cout, std::cerr) == 0;
     std::fflush(stdout);
     if (ok) {
-        velocity = load_text_grid(folder + "velocity.txt");
-        impedance = load_text_grid(folder + "impedance.txt");
+        velocity = load_text_grid(text_matrix_path(work.path, TextMatrix::velocity));
+        impedance = load_text_grid(text_matrix_path(work.path, TextMatrix::impedance));
         source = "start-up example model 263 gridded by rastermodel";
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
     return ok && !velocity.empty();
 }
 #endif
@@ -402,8 +396,8 @@ int main(int argc, char** argv) {
     Grid impedance;
     std::string source = "synthetic faulted model";
     if (argc > 1) {
-        velocity = load_text_grid(std::string(argv[1]) + "/seismicprocessing/velocity.txt");
-        impedance = load_text_grid(std::string(argv[1]) + "/seismicprocessing/impedance.txt");
+        velocity = load_text_grid(text_matrix_path(argv[1], TextMatrix::velocity));
+        impedance = load_text_grid(text_matrix_path(argv[1], TextMatrix::impedance));
         source = argv[1];
     }
 #ifdef TESSIK_EXAMPLES_DIR

@@ -25,6 +25,7 @@
 #include "viewer/display/trace_display.h"
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -122,11 +123,8 @@ struct BenchCase {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = (std::filesystem::temp_directory_path() / "bench_paint_XXXXXX").string();
-    if (!mkdtemp(dir.data())) {
-        std::printf("bench_paint: cannot create a scratch directory\n");
-        return 0;
-    }
+    const TempDir scratch;
+    const std::string& dir = scratch.path;
     std::filesystem::create_directories(dir + "/seismicprocessing");
 
     // The model: a file named on the command line, the generated default example, or a
@@ -380,7 +378,5 @@ int main(int argc, char** argv) {
 
     cairo_destroy(cr);
     cairo_surface_destroy(client);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "exchange/element_model.h"
 #include "exchange/seismic_parameters.h"
 #include "rastermodel/gridding_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -38,11 +39,8 @@ std::vector<ElementRecord> layered_model(int count) {
 } // namespace
 
 int main() {
-    std::string dir = (std::filesystem::temp_directory_path() / "bench-rastermodel-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
+    const TempDir scratch;
+    const std::string& dir = scratch.path;
     const std::string folder = dir + "/seismicprocessing/";
     std::filesystem::create_directory(folder);
     const std::vector<ElementRecord> records = layered_model(40000);
@@ -63,6 +61,5 @@ int main() {
         run_rastermodel(dir, std::cout, std::cerr, &times);
         std::fflush(stdout);
     }
-    std::filesystem::remove_all(dir);
     return 0;
 }

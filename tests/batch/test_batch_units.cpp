@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/increments.h"
@@ -9,6 +10,7 @@
 #include "batch/movie.h"
 #include "batch/options.h"
 #include "batch/progress.h"
+#include "batch/stages.h"
 #include "tests/support/file_test_support.h"
 #include "viewer/export/segy_writer.h"
 
@@ -207,6 +209,31 @@ TEST(BatchProgress, LineShowsCountsRunningAndTimeLeft) {
 }
 
 // The movie reads the migrated sections back from the SEG-Y files, in either sample format.
+// The stage log gathers the notes of increments that run side by side, each note whole.
+TEST(BatchStageLog, NotesOfConcurrentIncrementsStayWhole) {
+    TempDir out;
+    append_stage_log(out.path, "first\n");
+    EXPECT_EQ(read_whole_file(stage_log_path(out.path)), "first\n") << "created when missing";
+    const std::string a(5000, 'a');
+    const std::string b(5000, 'b');
+    std::vector<std::thread> writers;
+    for (const std::string* note : {&a, &b})
+        writers.emplace_back([&out, note] {
+            for (int i = 0; i < 20; ++i) append_stage_log(out.path, *note + "\n");
+        });
+    for (std::thread& t : writers) t.join();
+    std::istringstream log(read_whole_file(stage_log_path(out.path)));
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, "first");
+    int lines = 0;
+    while (std::getline(log, line)) {
+        EXPECT_TRUE(line == a || line == b) << "a note cut by another";
+        ++lines;
+    }
+    EXPECT_EQ(lines, 40);
+}
+
 TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {
     TempDir dir;
     const std::vector<float> grid = {1.0f, -118.625f, 0.15625f, 0.0f, -2.5f, 96.0f}; // 3 samples x 2 traces

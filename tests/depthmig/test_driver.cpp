@@ -13,6 +13,7 @@
 #include "depthmig/driver.h"
 #include "depthmig/noise.h"
 #include "test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -25,32 +26,22 @@ const char* const kOutputs[] = {"stack_dim.txt",     "migrated_dim.txt",        
 std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
 
 // A working directory holding the small layered model (12 rows by 24 traces).
-struct WorkDir {
-    TempDir dir;
-    std::string processing;
-    WorkDir() : processing(dir.file("seismicprocessing")) {
-        fs::create_directory(processing);
-        fs::copy_file(data("velocity_small.txt"), processing + "/velocity.txt");
-        fs::copy_file(data("impedance_small.txt"), processing + "/impedance.txt");
+struct WorkDir : ProcessingDir {
+    WorkDir() {
+        fs::copy_file(data("velocity_small.txt"), file("velocity.txt"));
+        fs::copy_file(data("impedance_small.txt"), file("impedance.txt"));
     }
-    std::string file(const std::string& name) const { return processing + "/" + name; }
     void parameters(const std::string& text) const { write_text(file("seisparams.txt"), text); }
     void small_parameters(const std::string& extra = "") const {
         parameters(read_text(data("seisparams_small.txt")) + "\n" + extra);
     }
 };
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 RunResult run(const WorkDir& work) {
     std::ostringstream out;
     std::ostringstream err;
     RunResult r;
-    r.code = run_depthmig(work.dir.path.string(), out, err);
+    r.code = run_depthmig(work.dir.path, out, err);
     r.out = out.str();
     r.err = err.str();
     return r;

@@ -1,4 +1,5 @@
-// Helpers of the migration tests: a temporary directory per test and whole-file reads and writes.
+// Helpers of the migration tests: whole-file reads and writes, grids and their text matrices
+// (the temporary directory of each test is TempDir of tests/support/temp_dir.h).
 #pragma once
 
 #include <cstdio>
@@ -10,22 +11,7 @@
 #include <vector>
 
 #include "depthmig/grids.h"
-
-// A fresh directory under the system's temporary directory, removed with its contents at the end.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "depthmig_test_XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
+#include "tests/support/temp_dir.h"
 
 inline void write_text(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);

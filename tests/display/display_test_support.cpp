@@ -2,24 +2,10 @@
 #include "display_test_support.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-ScratchDir::ScratchDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/display_test_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    path = buffer.data();
-    std::filesystem::create_directories(path + "/seismicprocessing");
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
+ScratchDir::ScratchDir() { std::filesystem::create_directories(path + "/seismicprocessing"); }
 
 void ScratchDir::write_dims(const char* name, int rows, int cols) const {
     std::FILE* f = std::fopen((path + "/seismicprocessing/" + name).c_str(), "w");

@@ -7,13 +7,12 @@
 
 #include <cairo.h>
 
+#include "tests/support/temp_dir.h"
 #include "viewer/display/display_scene.h"
 
 // A fresh directory with seismicprocessing/ inside, removed at the end of the test.
-struct ScratchDir {
+struct ScratchDir : TempDir {
     ScratchDir();
-    ~ScratchDir();
-    std::string path;
     void write_dims(const char* name, int rows, int cols) const;
     void write_grid(const char* name, const std::vector<float>& values) const;
 };

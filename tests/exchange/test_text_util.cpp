@@ -32,6 +32,34 @@ TEST(TextUtil, TrimsCLocaleWhiteSpace) {
     for (const auto& c : cases) {
         EXPECT_EQ(trim_text(c.text), c.trimmed) << '"' << c.text << '"';
     }
+    // With a set of its own only those characters go, from both ends, even when nothing is left.
+    EXPECT_EQ(trim_text("\v a b\f \n", " \t\r\n"), "\v a b\f");
+    EXPECT_EQ(trim_text(" \t\r\n", " \t\r\n"), "");
+    EXPECT_EQ(trim_text("xxaxx", "x"), "a");
+}
+
+TEST(TextUtil, SplitsKeyValueLines) {
+    const struct {
+        const char* line;
+        const char* blanks;
+        bool taken;
+        const char* key;
+        const char* value;
+    } cases[] = {{" DX = 15 m\r", kCWhiteSpace, true, "DX", "15 m"},
+                 {"a=b=c", kCWhiteSpace, true, "a", "b=c"},
+                 {"= 3", kCWhiteSpace, true, "", "3"},
+                 {"\vDX = 2\f", " \t\r\n", true, "\vDX", "2\f"},
+                 {"\v# DX = 2", " \t\r\n", true, "\v# DX", "2"},
+                 {"  # DX = 2", kCWhiteSpace, false, "old", "old"},
+                 {"DX 15", kCWhiteSpace, false, "old", "old"},
+                 {" \t ", kCWhiteSpace, false, "old", "old"}};
+    for (const auto& c : cases) {
+        std::string key = "old";
+        std::string value = "old";
+        EXPECT_EQ(split_key_value(c.line, key, value, c.blanks), c.taken) << '"' << c.line << '"';
+        EXPECT_EQ(key, c.key) << '"' << c.line << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.line << '"';
+    }
 }
 
 TEST(TextUtil, ClassifiesFlagWords) {

@@ -74,7 +74,7 @@ void export_fixture_run(const TempWorkDir& dir, SegyLayout layout, int format) {
     SegyDescription about;
     about.model = "./seismicprocessing/modelresults65.txt";
     about.increment = 65;
-    ASSERT_TRUE(export_segy_results(p, format, dir.path, layout, about).empty());
+    ASSERT_TRUE(export_segy_results(p, format, dir.path, layout, about).failures.empty());
 }
 
 // The 3200 characters the text header of an export was made from.

@@ -164,9 +164,8 @@ TEST(SegyWriter, IntervalOutsideTheSixteenBitFieldIsRefusedInEveryLayout) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(segy_layout_name(layout)) + " " + std::to_string(c.step));
             dir.write("i.segy", "earlier file");
-            testing::internal::CaptureStderr();
-            const std::string error = write_segy("i.segy", grid, 1, 1, c.step, c.domain, {}, {}, 5, layout);
-            const std::string err = testing::internal::GetCapturedStderr();
+            std::string shown;
+            const std::string error = write_segy("i.segy", grid, 1, 1, c.step, c.domain, {}, {}, 5, layout, {}, &shown);
             const std::string b = dir.read("i.segy");
             if (c.field > 0) {
                 ASSERT_EQ(error, "");
@@ -177,7 +176,7 @@ TEST(SegyWriter, IntervalOutsideTheSixteenBitFieldIsRefusedInEveryLayout) {
                 EXPECT_NE(error.find("i.segy: not written: sample interval (bytes 3217-3218 and 117-118): "),
                           std::string::npos) << error;
                 EXPECT_NE(error.find(c.message), std::string::npos) << error;
-                EXPECT_NE(err.find("Error: " + error), std::string::npos) << "the line on standard error";
+                EXPECT_EQ(shown, "Error: " + error) << "the line for standard error";
             }
         }
     }
@@ -206,10 +205,8 @@ TEST(SegyWriter, FieldsTheHeadersCannotHoldAreRefusedByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        testing::internal::CaptureStderr();
         const std::string error = write_segy("f.segy", c.grid, c.samples, c.traces, 15.0f, SegyDomain::depth, c.x,
                                              c.y, 5, c.layout);
-        testing::internal::GetCapturedStderr();
         EXPECT_NE(error.find(c.field), std::string::npos) << error;
         EXPECT_FALSE(std::filesystem::exists(dir.file("f.segy")));
     }
@@ -232,22 +229,24 @@ TEST(SegyWriter, ShortPositionListsFallBackToTheDefaults) {
 TEST(SegyWriter, FullDiskIsReportedNotPassedOff) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::vector<float> grid(64 * 64, 1.0f);
+    std::string shown;
     testing::internal::CaptureStderr();
-    const std::string error = write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string error =
+        write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1, SegyLayout::specified, {}, &shown);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller prints";
     EXPECT_NE(error.find("/dev/full"), std::string::npos);
-    EXPECT_NE(err.find("/dev/full"), std::string::npos) << "the line on standard error too";
+    EXPECT_EQ(shown, "Error: " + error) << "the line for standard error too";
 }
 
 TEST(SegyWriter, UncreatableFileIsReported) {
     TempWorkDir dir;
     std::filesystem::create_directory(dir.file("busy.segy")); // a directory where the file should go
     const float grid[1] = {1.0f};
-    testing::internal::CaptureStderr();
-    const std::string error = write_segy("busy.segy", grid, 1, 1, 15.0f, SegyDomain::depth, {}, {}, 5);
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string shown;
+    const std::string error =
+        write_segy("busy.segy", grid, 1, 1, 15.0f, SegyDomain::depth, {}, {}, 5, SegyLayout::specified, {}, &shown);
     EXPECT_NE(error.find("busy.segy"), std::string::npos);
-    EXPECT_NE(err.find("Error: Could not open file busy.segy for writing."), std::string::npos);
+    EXPECT_EQ(shown, "Error: Could not open file busy.segy for writing.");
 }
 
 namespace {
@@ -274,9 +273,9 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     SeismicParameters p;
     p.DX = 12.5;
     testing::internal::CaptureStderr();
-    const std::vector<std::string> failures = export_segy_results(p, 5, dir.path);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(failures.empty());
+    const SegyExportReport report = export_segy_results(p, 5, dir.path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller prints";
+    EXPECT_TRUE(report.failures.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("Segyoutput"))) << "the output folder is created";
 
     const std::string mig = dir.read("Segyoutput/tessik_migrated.segy");
@@ -287,8 +286,12 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     EXPECT_EQ(be16(stack, 3216), 4000);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_impedance.segy")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_smoothedvel.segy")));
-    EXPECT_NE(err.find("tessik_impedance.segy"), std::string::npos);
-    EXPECT_NE(err.find("tessik_smoothedvel.segy"), std::string::npos);
+    const std::vector<std::string> notes = {
+        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_impedance.segy skipped: grid file " + dir.path +
+            "/seismicprocessing/velocity_crop.bin is missing or shorter than 4 x 3.",
+        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_smoothedvel.segy skipped: grid file " + dir.path +
+            "/seismicprocessing/velocity_smoothed.bin is missing or shorter than 4 x 3."};
+    EXPECT_EQ(report.notes, notes);
 }
 
 TEST(SegyExport, NoDimensionFilesMeansNoSizesCarriedOver) {
@@ -296,9 +299,10 @@ TEST(SegyExport, NoDimensionFilesMeansNoSizesCarriedOver) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 2, 2, 0.0f);
     dir.write("seismicprocessing/stack.bin", std::string(16, '\0')); // a grid without its dimension file
-    testing::internal::CaptureStderr();
-    export_segy_results(SeismicParameters{}, 5, dir.path);
-    testing::internal::GetCapturedStderr();
+    const SegyExportReport report = export_segy_results(SeismicParameters{}, 5, dir.path);
+    ASSERT_EQ(report.notes.size(), 3u) << "stack and the two velocity grids skipped";
+    EXPECT_EQ(report.notes[0], "SEG-Y export of " + dir.path + "/Segyoutput/tessik_stack.segy skipped: dimension file " +
+                                   dir.path + "/seismicprocessing/stack_dim.txt is missing or invalid.");
     EXPECT_TRUE(std::filesystem::exists(dir.file("Segyoutput/tessik_migrated.segy")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_stack.segy")));
 }
@@ -308,20 +312,21 @@ TEST(SegyExport, FileThatCannotBeCreatedIsReturned) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 2, 2, 0.0f);
     std::filesystem::create_directories(dir.file("Segyoutput/tessik_migrated.segy"));
-    testing::internal::CaptureStderr();
-    const std::vector<std::string> failures = export_segy_results(SeismicParameters{}, 5, dir.path);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("tessik_migrated.segy"), std::string::npos);
+    const SegyExportReport report = export_segy_results(SeismicParameters{}, 5, dir.path);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_NE(report.failures[0].find("tessik_migrated.segy"), std::string::npos);
+    ASSERT_FALSE(report.notes.empty());
+    EXPECT_EQ(report.notes[0], "Error: Could not open file " + dir.path + "/Segyoutput/tessik_migrated.segy for writing.");
 }
 
 TEST(SegyExport, DamagedDimensionFileDoesNotAskForAHugeBuffer) {
     TempWorkDir dir;
     dir.write("seismicprocessing/migrated_dim.txt", "2000000000 2000000000\n");
     dir.write("seismicprocessing/migrated_image.bin", std::string(64, '\0'));
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(export_segy_results(SeismicParameters{}, 5, dir.path).empty());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("tessik_migrated.segy skipped"), std::string::npos);
+    const SegyExportReport report = export_segy_results(SeismicParameters{}, 5, dir.path);
+    EXPECT_TRUE(report.failures.empty());
+    ASSERT_FALSE(report.notes.empty());
+    EXPECT_NE(report.notes[0].find("tessik_migrated.segy skipped"), std::string::npos);
 }
 
 TEST(SegyLayoutNames, PrintAndParse) {
@@ -562,20 +567,18 @@ TEST(SegyStandard, FailedWritesAreReportedLikeTheSpecifiedLayout) {
     TempWorkDir dir;
     std::vector<float> grid(64 * 64, 1.0f);
     if (std::filesystem::exists("/dev/full")) {
-        testing::internal::CaptureStderr();
+        std::string shown;
         const std::string error = write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1,
-                                             SegyLayout::standard);
-        const std::string err = testing::internal::GetCapturedStderr();
+                                             SegyLayout::standard, {}, &shown);
         EXPECT_EQ(error, "/dev/full: " + std::string(std::strerror(ENOSPC)));
-        EXPECT_NE(err.find("Error: " + error), std::string::npos);
+        EXPECT_EQ(shown, "Error: " + error);
     }
     std::filesystem::create_directory(dir.file("busy.segy"));
-    testing::internal::CaptureStderr();
-    const std::string error =
-        write_segy("busy.segy", grid.data(), 1, 1, 15.0f, SegyDomain::depth, {}, {}, 5, SegyLayout::standard);
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string shown;
+    const std::string error = write_segy("busy.segy", grid.data(), 1, 1, 15.0f, SegyDomain::depth, {}, {}, 5,
+                                         SegyLayout::standard, {}, &shown);
     EXPECT_NE(error.find("busy.segy"), std::string::npos);
-    EXPECT_NE(err.find("Error: Could not open file busy.segy for writing."), std::string::npos);
+    EXPECT_EQ(shown, "Error: Could not open file busy.segy for writing.");
 }
 
 TEST(SegyExport, StandardLayoutDescribesEachExport) {
@@ -591,7 +594,7 @@ TEST(SegyExport, StandardLayoutDescribesEachExport) {
     about.model = "modelresults263.txt";
     about.increment = 263;
     about.product = "ignored: each export names its own";
-    ASSERT_TRUE(export_segy_results(p, 1, dir.path, SegyLayout::standard, about).empty());
+    ASSERT_TRUE(export_segy_results(p, 1, dir.path, SegyLayout::standard, about).failures.empty());
     const struct {
         const char* file;
         const char* product;

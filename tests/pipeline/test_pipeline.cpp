@@ -16,34 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/file_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string read_file(const fs::path& path) { return read_whole_file(path); }
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+void write_file(const fs::path& path, const std::string& text) { write_text_file(path, text); }
 
 // A private working directory with ./seismicprocessing/ in it, removed at the end.
-struct WorkDir {
-    TempDir dir;
+struct WorkDir : ProcessingDir {
     fs::path root{dir.path};
-    WorkDir() { fs::create_directory(root / "seismicprocessing"); }
-    fs::path file(const std::string& name) const { return root / "seismicprocessing" / name; }
     RunResult run(const char* program) const {
         const std::string command = "cd '" + root.string() + "' && '" + program + "' > stdout.txt 2> stderr.txt";
         const int status = std::system(command.c_str());

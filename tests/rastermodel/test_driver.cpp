@@ -13,17 +13,8 @@ namespace {
 
 const std::string kData = TESSIK_TEST_DATA_DIR;
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 // A working directory with seismicprocessing/ in it, never entered.
-struct WorkDir {
-    TempDir dir;
-    WorkDir() { std::filesystem::create_directory(dir.file("seismicprocessing")); }
-    std::string file(const std::string& name) const { return dir.file("seismicprocessing/" + name); }
+struct WorkDir : ProcessingDir {
     void four_elements() const {
         std::filesystem::copy_file(kData + "/rastermodel/four_elements.txt", file("modeltoseismic.txt"));
         std::filesystem::copy_file(kData + "/rastermodel/four_elements_params.txt", file("seisparams.txt"));

@@ -21,17 +21,8 @@ const char* const kOutputs[] = {"zp_matrixb.txt", "zp_matrix.txt", "impedance.tx
                                 "reflectivity.txt", "reflect.txt", "impedance.bin", "seismic_dim2.txt",
                                 "reflect.bin", "seismic_dim.txt"};
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 // A working directory with ./seismicprocessing/ in it.
-struct WorkDir {
-    TempDir dir;
-    WorkDir() { std::filesystem::create_directory(dir.file("seismicprocessing")); }
-    std::string file(const std::string& name) const { return dir.file("seismicprocessing/" + name); }
+struct WorkDir : ProcessingDir {
     void copy_in(const std::string& fixture, const std::string& name) const {
         std::filesystem::copy_file(kData + "/rastermodel/" + fixture, file(name));
     }

@@ -141,6 +141,13 @@ inline std::vector<std::vector<double>> read_text_matrix(const std::string& path
     return rows;
 }
 
+// What a program or driver run gives: its exit code and what it wrote on its two streams.
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
 // Runs program without arguments in dir, its standard output into dir/out_name and its standard
 // error into dir/err_name (the same name gathers both). Returns the exit code, or -1 when the
 // program could not be started or did not exit normally.

@@ -3,8 +3,8 @@
 //   TempDir dir;                       // not entered: name files with dir.file("a/b.txt")
 //   TempWorkDir work;                  // entered: the current directory until it goes away
 //   dir.write("seismicprocessing/x.txt", "text");   dir.read("seismicprocessing/x.txt");
-// A test that needs a working directory with seismicprocessing/ makes it with
-// std::filesystem::create_directory(dir.file("seismicprocessing")).
+//   ProcessingDir work;                // not entered, with seismicprocessing/ in it:
+//   work.file("stack.bin")             // "<work.dir.path>/seismicprocessing/stack.bin"
 #pragma once
 
 #include <unistd.h>
@@ -65,4 +65,12 @@ struct TempWorkDir {
 // A fresh directory that the test does not enter.
 struct TempDir : TempWorkDir {
     TempDir() : TempWorkDir(false) {}
+};
+
+// A processing program's working directory: a fresh directory, not entered, with seismicprocessing/
+// in it; file(name) names a file of seismicprocessing/.
+struct ProcessingDir {
+    TempDir dir;
+    ProcessingDir() { std::filesystem::create_directory(dir.file("seismicprocessing")); }
+    std::string file(const std::string& name) const { return dir.file("seismicprocessing/" + name); }
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <sys/stat.h>
 
 #include "exchange/atomic_file.h"
@@ -35,9 +36,19 @@ std::string close_output(SegyOutput& out) {
     return commit_atomic_file(out.replacement, out.write_errno);
 }
 
-std::string report(std::string error) {
-    if (!error.empty()) std::fprintf(stderr, "Error: %s\n", error.c_str());
-    return error;
+// A write's failure ("" when none) and the line that tells the user of it.
+struct SegyWritten {
+    std::string error;
+    std::string shown;
+};
+
+SegyWritten report(std::string error) {
+    std::string shown = error.empty() ? std::string() : "Error: " + error;
+    return {std::move(error), std::move(shown)};
+}
+
+SegyWritten not_opened(const std::string& path, std::string error) {
+    return {std::move(error), "Error: Could not open file " + path + " for writing."};
 }
 
 std::string no_trace_buffer(const std::string& path, int samples) {
@@ -45,14 +56,11 @@ std::string no_trace_buffer(const std::string& path, int samples) {
 }
 
 // The specified layout: an ASCII text header, so the file is written through our own stream.
-std::string write_specified(const std::string& path, const SegySection& s) {
+SegyWritten write_specified(const std::string& path, const SegySection& s) {
     SegyOutput out;
     const std::string open_error = open_atomic_file(path, Durability::synced, out.replacement);
     out.file = out.replacement.file;
-    if (!out.file) {
-        std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
-        return open_error;
-    }
+    if (!out.file) return not_opened(path, open_error);
     const std::string text = segy_text_header(s.traces, s.samples, s.domain, s.format_code == 1 ? 1 : 5);
     out.write(text.data(), text.size());
     char binary[SEGY_BINARY_HEADER_SIZE];
@@ -85,21 +93,17 @@ std::string segyio_failure(const std::string& path, int code, int err) {
 // The standard layout, written through segyio (its textual header goes out in EBCDIC).
 // segyio writes through a stream of its own, so it is handed the temporary file by name; the
 // replacement's own stream stays open on the same file for the checked flush, sync and rename.
-std::string write_standard(const std::string& path, const SegySection& s) {
+SegyWritten write_standard(const std::string& path, const SegySection& s) {
     AtomicFile replacement;
     const std::string open_error = open_atomic_file(path, Durability::synced, replacement);
-    if (!replacement.file) {
-        std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
-        return open_error;
-    }
+    if (!replacement.file) return not_opened(path, open_error);
     const std::string written = replacement.temp_path.empty() ? path : replacement.temp_path;
     errno = 0;
     segy_file* fp = segy_open(written.c_str(), "wb");
     if (!fp) {
         const int err = errno != 0 ? errno : EIO;
         abandon_atomic_file(replacement);
-        std::fprintf(stderr, "Error: Could not open file %s for writing.\n", path.c_str());
-        return describe_file_error(path, err);
+        return not_opened(path, describe_file_error(path, err));
     }
     // The first failure stops the writing; the file is closed either way.
     int code = SEGY_OK;
@@ -151,7 +155,7 @@ std::string write_standard(const std::string& path, const SegySection& s) {
 
 std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
                        SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
-                       int format_code, SegyLayout layout, const SegyDescription& about) {
+                       int format_code, SegyLayout layout, const SegyDescription& about, std::string* shown) {
     SegySection s;
     s.grid = grid;
     s.samples = samples;
@@ -164,8 +168,11 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
     s.layout = layout;
     s.about = about;
     const std::string refused = check_segy_section(s);
-    if (!refused.empty()) return report(path + ": not written: " + refused);
-    return layout == SegyLayout::standard ? write_standard(path, s) : write_specified(path, s);
+    SegyWritten written = !refused.empty()                  ? report(path + ": not written: " + refused)
+                          : layout == SegyLayout::standard ? write_standard(path, s)
+                                                           : write_specified(path, s);
+    if (shown != nullptr) *shown = std::move(written.shown);
+    return written.error;
 }
 
 const std::vector<SegyExport>& segy_exports() {
@@ -186,15 +193,14 @@ std::string ensure_segy_output_dir(const std::string& root) {
     return describe_file_error(dir, errno);
 }
 
-std::vector<std::string> export_segy_results(const SeismicParameters& params, int format_code,
-                                             const std::string& root, SegyLayout layout,
-                                             const SegyDescription& about) {
-    std::vector<std::string> failures;
+SegyExportReport export_segy_results(const SeismicParameters& params, int format_code, const std::string& root,
+                                     SegyLayout layout, const SegyDescription& about) {
+    SegyExportReport result;
     const std::string dir_error = ensure_segy_output_dir(root);
     if (!dir_error.empty()) {
-        std::fprintf(stderr, "Error: %s\n", dir_error.c_str());
-        failures.push_back(dir_error);
-        return failures;
+        result.notes.push_back("Error: " + dir_error);
+        result.failures.push_back(dir_error);
+        return result;
     }
     for (const SegyExport& e : segy_exports()) {
         const std::string out = segy_output_path(root, result_grid_files(e.grid).segy_name);
@@ -202,8 +208,8 @@ std::vector<std::string> export_segy_results(const SeismicParameters& params, in
         const std::string grid_path = result_grid_path(root, e.grid);
         GridDims dims;
         if (!read_grid_dims(dims_path, dims) || dims.rows < 1 || dims.cols < 1) {
-            std::fprintf(stderr, "SEG-Y export of %s skipped: dimension file %s is missing or invalid.\n",
-                         out.c_str(), dims_path.c_str());
+            result.notes.push_back("SEG-Y export of " + out + " skipped: dimension file " + dims_path +
+                                   " is missing or invalid.");
             continue;
         }
         const std::size_t count = static_cast<std::size_t>(dims.rows) * static_cast<std::size_t>(dims.cols);
@@ -215,8 +221,9 @@ std::vector<std::string> export_segy_results(const SeismicParameters& params, in
         std::vector<float> values;
         const long got = long_enough ? read_float_grid(grid_path, count, values) : -1;
         if (got < 0 || static_cast<std::size_t>(got) < count) {
-            std::fprintf(stderr, "SEG-Y export of %s skipped: grid file %s is missing or shorter than %d x %d.\n",
-                         out.c_str(), grid_path.c_str(), dims.rows, dims.cols);
+            result.notes.push_back("SEG-Y export of " + out + " skipped: grid file " + grid_path +
+                                   " is missing or shorter than " + std::to_string(dims.rows) + " x " +
+                                   std::to_string(dims.cols) + ".");
             continue;
         }
         std::vector<float> x(static_cast<std::size_t>(dims.cols));
@@ -227,9 +234,13 @@ std::vector<std::string> export_segy_results(const SeismicParameters& params, in
         SegyDescription described = about;
         described.product = e.product;
         described.dx = params.DX;
-        std::string error = write_segy(out, values.data(), dims.rows, dims.cols, step, e.domain, x, y, format_code,
-                                       layout, described);
-        if (!error.empty()) failures.push_back(error);
+        std::string shown;
+        const std::string error = write_segy(out, values.data(), dims.rows, dims.cols, step, e.domain, x, y,
+                                             format_code, layout, described, &shown);
+        if (!error.empty()) {
+            result.failures.push_back(error);
+            result.notes.push_back(shown);
+        }
     }
-    return failures;
+    return result;
 }

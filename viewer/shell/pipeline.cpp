@@ -196,9 +196,10 @@ void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_star
 // The SEG-Y files and the parameter summary of a finished run; failures in one box.
 void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
-    for (const std::string& f :
-         export_segy_results(app.params, app.view.segy_format_code, ".", app.view.segy_layout, run_segy_description(app)))
-        failures += f + "\n";
+    const SegyExportReport segy = export_segy_results(app.params, app.view.segy_format_code, ".", app.view.segy_layout,
+                                                      run_segy_description(app));
+    for (const std::string& note : segy.notes) std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string& f : segy.failures) failures += f + "\n";
     SummarySettings settings;
     settings.segy_format_code = app.view.segy_format_code;
     settings.high_precision = app.view.high_precision;
