@@ -110,14 +110,18 @@ void check(const std::string& error, const std::string& context = "") {
 // A stage program's driver: run_...(root, out, err) returning the program's exit code.
 using StageDriver = int (*)(const std::string& root, std::ostream& out, std::ostream& err);
 
-// Runs a stage in process on the working directory and times it; a non-zero exit code fails the
+// Runs a stage in process on the working directory and times it; its console lines go to the
+// stage log in one block headed by the increment and stage. A non-zero exit code fails the
 // increment with the stage's last message.
-void run_stage(const char* name, StageDriver driver, const std::string& work, double& seconds) {
+void run_stage(const char* name, StageDriver driver, const std::string& work, const RunSettings& s, int number,
+               double& seconds) {
     const Clock::time_point start = Clock::now();
     std::ostringstream out;
     std::ostringstream err;
     const int code = driver(work, out, err);
     seconds = seconds_since(start);
+    append_stage_log(s.out_dir, "== increment " + std::to_string(number) + ", " + name + " (exit code " +
+                                    std::to_string(code) + ")\n" + out.str() + err.str());
     if (code != 0) throw IncrementFailure{stage_failure(name, code, err.str())};
 }
 
@@ -146,9 +150,9 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     record.times.export_s = seconds_since(start);
 
     tell("gridding");
-    run_stage("gridding", run_gridding_stage, work, record.times.gridding_s);
+    run_stage("gridding", run_gridding_stage, work, s, input.number, record.times.gridding_s);
     tell("migration");
-    run_stage("migration", run_depthmig, work, record.times.migration_s);
+    run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
 
     tell("output");
     start = Clock::now();
