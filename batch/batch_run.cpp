@@ -17,6 +17,8 @@
 #include "batch/progress.h"
 #include "batch/stages.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr int kMovieDelayCs = 50; // hundredths of a second per frame
@@ -139,3 +141,5 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
                      static_cast<int>(records.size() - todo.size()), progress.failed, o.out_dir.c_str());
     return ok ? 0 : 1;
 }
+
+} // namespace tessik

@@ -9,7 +9,11 @@
 
 // Cores this process may use: its CPU affinity, shared with the other processes of the run on
 // this machine when they were not bound to cores of their own.
+namespace tessik {
+
 int cores_for_process(const Cluster& cluster);
 
 // Runs everything; returns the exit code (0 all done or skipped, 1 a failure, 2 a refused option).
 int run_batch(const BatchOptions& options, const Cluster& cluster, std::FILE* out, std::FILE* err);
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 #include "batch/increments.h"
 #include "batch/stages.h"
 
+namespace tessik {
+
 struct Cluster {
     int rank = 0;
     int size = 1;
@@ -30,3 +32,5 @@ void serve_increments(int jobs, const std::function<IncrementRecord(int index)>&
 
 // The status of every rank combined: true when all ranks pass true.
 bool all_ranks_agree(bool ok);
+
+} // namespace tessik

@@ -14,6 +14,8 @@
 
 #include "batch/manifest.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr int kTagHello = 1;   // worker -> 0: its job count
@@ -152,3 +154,5 @@ bool all_ranks_agree(bool ok) {
     MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
     return all == 1;
 }
+
+} // namespace tessik

@@ -1,6 +1,8 @@
 // The build without MPI: one process, one rank.
 #include "batch/cluster.h"
 
+namespace tessik {
+
 Cluster start_cluster(int&, char**&) { return Cluster{}; }
 void stop_cluster() {}
 
@@ -12,3 +14,5 @@ std::vector<IncrementRecord> coordinate_increments(const std::vector<int>&,
 void serve_increments(int, const std::function<IncrementRecord(int)>&) {}
 
 bool all_ranks_agree(bool ok) { return ok; }
+
+} // namespace tessik

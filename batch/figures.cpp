@@ -11,6 +11,8 @@
 #include "viewer/display/display_scene.h"
 #include "viewer/display/figure.h"
 
+namespace tessik {
+
 namespace {
 
 struct DisplayFigure {
@@ -56,3 +58,5 @@ std::string write_increment_figures(const FigureScene& scene, const FigureFormat
     }
     return "";
 }
+
+} // namespace tessik

@@ -10,6 +10,8 @@
 #include "viewer/import/layer_table.h"
 
 // What the figures of an increment are drawn from.
+namespace tessik {
+
 struct FigureScene {
     const DemModel& model;
     const SeismicParameters& params;
@@ -23,3 +25,5 @@ inline constexpr int kFigureHeight = 800;
 
 // Writes dir/<display>.<ext> for the four displays in every chosen format ("" or the failure).
 std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats, const std::string& dir);
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 #include <map>
 #include <system_error>
 
+namespace tessik {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,3 +83,5 @@ std::vector<IncrementInput> collect_increments(const std::vector<std::string>& i
 }
 
 std::string increment_dir_name(int number) { return "increment_" + std::to_string(number); }
+
+} // namespace tessik

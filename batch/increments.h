@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tessik {
+
 struct IncrementInput {
     std::string path;   // model results file
     int number = -1;    // increment number from the file name; -1 when the name holds none
@@ -20,3 +22,5 @@ std::vector<IncrementInput> collect_increments(const std::vector<std::string>& i
 
 // "increment_<N>".
 std::string increment_dir_name(int number);
+
+} // namespace tessik

@@ -14,6 +14,8 @@
 #include "batch/options.h"
 #include "batch/stages.h"
 
+using namespace tessik;
+
 namespace {
 
 // Creates OUT/ and OUT/stages.log, where the increments append the stages' own lines.

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+namespace tessik {
+
 namespace {
 
 std::string csv_field(const std::string& text) {
@@ -104,3 +106,5 @@ IncrementRecord decode_record(const std::string& text) {
     if (!f[9].empty()) r.outputs = split(f[9], kItemSep);
     return r;
 }
+
+} // namespace tessik

@@ -8,6 +8,8 @@
 
 // The header line and one line per record, fields quoted where they hold a comma, a quote or a
 // line break; outputs separated by ";".
+namespace tessik {
+
 std::string manifest_text(const std::vector<IncrementRecord>& records);
 
 // Writes OUT/manifest.csv through a temporary file; "" or the failure.
@@ -16,3 +18,5 @@ std::string write_manifest(const std::string& out_dir, const std::vector<Increme
 // A record as one line of text and back, for handing records between processes.
 std::string encode_record(const IncrementRecord& record);
 IncrementRecord decode_record(const std::string& text);
+
+} // namespace tessik

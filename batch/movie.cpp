@@ -22,6 +22,8 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/import/dem_model.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr int kWhite = 0;
@@ -290,3 +292,5 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
     if (ec) return path + ": " + ec.message();
     return "";
 }
+
+} // namespace tessik

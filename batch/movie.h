@@ -7,6 +7,8 @@
 
 #include "exchange/seismic_parameters.h"
 
+namespace tessik {
+
 struct MovieFrameSource {
     int number = 0;              // increment number shown on the frame
     std::string model_path;      // model results file of the increment
@@ -26,3 +28,5 @@ std::string read_segy_section(const std::string& path, SegyTraces& section);
 // Writes the movie through a temporary file; "" or the failure naming the file.
 std::string write_sequence_movie(const std::vector<MovieFrameSource>& frames, const SeismicParameters& params,
                                  int width, int height, int delay_cs, const std::string& path);
+
+} // namespace tessik

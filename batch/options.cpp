@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace tessik {
+
 namespace {
 
 using Setter = std::function<std::string(BatchOptions&, const std::string&)>; // "" or the complaint
@@ -184,3 +186,5 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     if (parsed.options.inputs.empty()) return usage_error("no model results file or directory given");
     return parsed;
 }
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 
 #include "viewer/export/segy_encoding.h"
 
+namespace tessik {
+
 struct FigureFormats {
     bool png = true;
     bool svg = false;
@@ -44,3 +46,5 @@ const char* usage_line();
 
 // The full --help text.
 std::string help_text();
+
+} // namespace tessik

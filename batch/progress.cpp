@@ -1,6 +1,8 @@
 // The progress reporter; every call takes the reporter's lock, so job threads may call it.
 #include "batch/progress.h"
 
+namespace tessik {
+
 namespace {
 
 std::string clock_text(double s) {
@@ -74,3 +76,5 @@ void progress_close(Progress& p) {
         std::fflush(p.out);
     }
 }
+
+} // namespace tessik

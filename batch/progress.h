@@ -10,6 +10,8 @@
 
 #include "batch/stages.h"
 
+namespace tessik {
+
 struct Progress {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
@@ -34,3 +36,5 @@ void progress_close(Progress& p);
 
 // "[done/total] ..., elapsed m:ss, left ~m:ss": the text of the updating line.
 std::string progress_line(const Progress& p, double elapsed_s);
+
+} // namespace tessik

@@ -23,6 +23,8 @@
 #include "viewer/export/segy_writer.h"
 #include "viewer/import/dem_model.h"
 
+namespace tessik {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -271,3 +273,5 @@ std::vector<std::string> list_files(const std::string& dir) {
     std::sort(files.begin(), files.end());
     return files;
 }
+
+} // namespace tessik

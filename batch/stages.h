@@ -13,6 +13,8 @@
 #include "viewer/import/layer_table.h"
 
 // What every increment of a run shares.
+namespace tessik {
+
 struct RunSettings {
     std::string out_dir;
     std::string params_text;       // bytes of seisparams.txt for every increment
@@ -71,3 +73,5 @@ void append_stage_log(const std::string& out_dir, const std::string& text);
 
 // The files of a directory tree, relative to it, in name order.
 std::vector<std::string> list_files(const std::string& dir);
+
+} // namespace tessik

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessik {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -165,3 +167,5 @@ CroppedOutputs crop_outputs(double DZ, const Grid& migrated, const Grid& impedan
     }
     return out;
 }
+
+} // namespace tessik

@@ -8,6 +8,8 @@
 #include "depthmig/grids.h"
 
 // Median of each cell's 3 x 3 neighbourhood inside the grid (the upper middle value for 6 or 4).
+namespace tessik {
+
 Grid median_filter_3x3(const Grid& impedance);
 
 // R[i][j] = (I[i+1][j] - I[i][j]) / (I[i+1][j] + I[i][j] + 1e-10); the last row stays 0.
@@ -35,3 +37,5 @@ struct CroppedOutputs {
 // Rows reaching 3500 m (at least 1, at most the image's rows); impedance and velocity rows that
 // do not exist stay 0.
 CroppedOutputs crop_outputs(double DZ, const Grid& migrated, const Grid& impedance, const Grid& velocity_smoothed);
+
+} // namespace tessik

@@ -24,6 +24,8 @@
 #include "exchange/seismic_parameters.h"
 #include "exchange/text_util.h"
 
+namespace tessik {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -307,3 +309,5 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
     }
     return 1;
 }
+
+} // namespace tessik

@@ -11,6 +11,8 @@
 #include "depthmig/parameters.h"
 
 // Wall time of one stage.
+namespace tessik {
+
 struct StageTime {
     std::string name;
     double seconds = 0.0;
@@ -68,3 +70,5 @@ std::string banner_line();
 // The whole program in the working directory root: returns the exit code (0 or 1). Progress goes
 // to out, errors to err.
 int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err);
+
+} // namespace tessik

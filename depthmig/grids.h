@@ -7,6 +7,8 @@
 #include <vector>
 
 // Row-major grid of doubles; rows run downwards (depth or time), columns across (traces).
+namespace tessik {
+
 struct Grid {
     uint32_t rows = 0;          // depth samples (DZ apart) or time samples (DT apart)
     uint32_t cols = 0;          // traces, DX apart
@@ -53,3 +55,5 @@ struct SpectrumGrid {
     ComplexF* row(std::size_t r) { return values.data() + r * cols; }
     const ComplexF* row(std::size_t r) const { return values.data() + r * cols; }
 };
+
+} // namespace tessik

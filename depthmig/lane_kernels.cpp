@@ -7,6 +7,8 @@
 
 #include "pocketfft_hdronly.h"
 
+namespace tessik {
+
 const LaneKernels& lane_kernels_sse2();
 #ifdef TESSIK_HAVE_AVX2_PATH
 const LaneKernels& lane_kernels_avx2();
@@ -152,3 +154,5 @@ void scatter_group(const float* group, std::size_t lanes, std::size_t first, std
         }
     }
 }
+
+} // namespace tessik

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessik {
+
 enum class LanePath { sse2, avx2, avx512 };
 
 // Exact algorithms for a lateral transform of length n: pocketfft's mixed-radix plan, Bluestein's
@@ -144,3 +146,5 @@ void gather_group(const float* grid, std::size_t cols, std::size_t first, std::s
 // The first count lanes of a group back into rows first .. first + count - 1.
 void scatter_group(const float* group, std::size_t lanes, std::size_t first, std::size_t count, std::size_t cols,
                    float* grid);
+
+} // namespace tessik

@@ -32,6 +32,8 @@
 #error "compile with TESSIK_LANES, TESSIK_LANE_TABLE and TESSIK_LANE_PATH"
 #endif
 
+namespace tessik {
+
 namespace {
 #include "pocketfft_hdronly.h"
 } // namespace
@@ -636,3 +638,5 @@ const LaneKernels& TESSIK_LANE_TABLE() {
                                    shift_upwards};
     return table;
 }
+
+} // namespace tessik

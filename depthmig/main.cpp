@@ -3,4 +3,6 @@
 
 #include "depthmig/driver.h"
 
+using namespace tessik;
+
 int main() { return run_depthmig(".", std::cout, std::cerr); }

@@ -13,6 +13,8 @@
 #include "depthmig/padding.h"
 #include "depthmig/transforms.h"
 
+namespace tessik {
+
 namespace {
 
 // Reference slowness 4 / (vmax + vmin) and local slownesses 2 / v of every padded depth row.
@@ -82,3 +84,5 @@ Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_sm
     crop_pads(stack, traces_t, nt, nx, pad_x);
     return stack;
 }
+
+} // namespace tessik

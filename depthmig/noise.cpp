@@ -10,6 +10,8 @@
 
 #include "depthmig/smoothing.h"
 
+namespace tessik {
+
 namespace {
 
 // 2 ln 2: ln(s) = ln(s') + e * 2 ln 2 when s' = s * 2^(-2e).
@@ -156,3 +158,5 @@ Grid add_ambient_noise(const Grid& stack, double DT, double f0, double noise_db2
     }
     return add_scaled_noise(stack, noise, noise_db2, 1e-20);
 }
+
+} // namespace tessik

@@ -8,6 +8,8 @@
 
 // Standard normal numbers from MT19937 by the polar method, in pairs; the numbers depend only on
 // the seed (53-bit uniforms and the transform are our own code).
+namespace tessik {
+
 struct NormalSource {
     std::mt19937 engine;  // 32-bit Mersenne Twister, single-word seeding
     bool has_spare = false;
@@ -45,3 +47,5 @@ uint64_t raise_nonpositive_velocities(Grid& velocity, double floor);
 
 // Stack plus band-limited noise: smoothed over 0.25 / (f0 DT) samples (at least 1) and sigma_x traces.
 Grid add_ambient_noise(const Grid& stack, double DT, double f0, double noise_db2, double sigma_x, uint32_t seed);
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace tessik {
+
 FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x) {
     const std::size_t nxp = nx + 2 * pad_x;
     // A perturbed velocity beyond the float range is taken as the largest float, not infinity.
@@ -63,3 +65,5 @@ Wavenumbers lateral_wavenumbers(std::size_t nxp, double DX) {
     }
     return k;
 }
+
+} // namespace tessik

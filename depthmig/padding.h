@@ -9,6 +9,8 @@
 // Row z, column j = (float) grid[z][clamp(j - pad_x, 0, nx - 1)] for j < nx + 2 pad_x: the
 // outermost traces repeated into the padding, values beyond the float range limited to the largest
 // float. The grid needs at least nx columns.
+namespace tessik {
+
 FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x);
 
 // Row z, column pad_x + j = (float) grid[z][j] for j < grid.cols; zeros in the padding.
@@ -24,3 +26,5 @@ struct Wavenumbers {
     std::vector<float> kx2; // kx^2
 };
 Wavenumbers lateral_wavenumbers(std::size_t nxp, double DX);
+
+} // namespace tessik

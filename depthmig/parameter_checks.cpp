@@ -7,6 +7,8 @@
 #include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
 
+namespace tessik {
+
 void check_parameter_ranges(const MigrationParameters& p, const ParameterMap& map, const std::string& path) {
     struct Used {
         const char* key;
@@ -34,3 +36,5 @@ void check_parameter_ranges(const MigrationParameters& p, const ParameterMap& ma
         }
     }
 }
+
+} // namespace tessik

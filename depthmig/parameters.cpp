@@ -13,6 +13,8 @@
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
 
+namespace tessik {
+
 namespace {
 
 // The characters trim_blanks takes off: no other white space counts.
@@ -159,3 +161,5 @@ void normalise_migration_parameters(MigrationParameters& p) { p.n_ref = std::max
 WaveGeometry wave_geometry(const MigrationParameters& p) {
     return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))};
 }
+
+} // namespace tessik

@@ -8,6 +8,8 @@
 #include "depthmig/grids.h"
 
 // Trimmed key text to trimmed value text, case-sensitive; a later line replaces an earlier one.
+namespace tessik {
+
 using ParameterMap = std::map<std::string, std::string>;
 
 // The values the migration takes from the parameter file, with its own defaults for absent keys.
@@ -64,3 +66,5 @@ void normalise_migration_parameters(MigrationParameters& params);
 
 // The sampling and padding of the modelling and the migration.
 WaveGeometry wave_geometry(const MigrationParameters& params);
+
+} // namespace tessik

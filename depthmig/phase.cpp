@@ -11,6 +11,8 @@
 #define TESSIK_VECTOR_CLONES
 #endif
 
+namespace tessik {
+
 TESSIK_VECTOR_CLONES
 void unit_phasors(const float* __restrict angle, float* __restrict cosv, float* __restrict sinv, std::size_t n) {
     int out_of_range = 0;
@@ -22,3 +24,5 @@ void unit_phasors(const float* __restrict angle, float* __restrict cosv, float* 
         fix_large_angles(angle, cosv, sinv, n);
     }
 }
+
+} // namespace tessik

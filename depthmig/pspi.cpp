@@ -17,6 +17,8 @@
 #include "depthmig/padding.h"
 #include "depthmig/transforms.h"
 
+namespace tessik {
+
 namespace {
 
 // Per-trace interpolation data of every depth step, computed before the continuation.
@@ -217,3 +219,5 @@ Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& g
     crop_pads(migrated, image, nz, nx, pad);
     return migrated;
 }
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 #include "depthmig/grids.h"
 
 // The sine of 89 degrees as a float (bits 3F7FF605): steeper propagation is removed.
+namespace tessik {
+
 inline constexpr float kMaxPropagationSine = 0.99984771f;
 
 // Lowest reference velocity, m/s: the slownesses are already floored at 1 / 0.001 for half the
@@ -26,3 +28,5 @@ std::size_t migrated_frequency_count(const std::vector<float>& f, double f0);
 // needs at least stack.cols columns; n_ref (at least 1) reference velocities per depth step, the
 // band up to max(f0, 1) * 3.5 Hz.
 Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& geometry, uint32_t n_ref, double f0);
+
+} // namespace tessik

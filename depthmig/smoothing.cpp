@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace tessik {
+
 namespace {
 
 // reflect_index of every index from -L to n - 1 + L, so the loops need no folding.
@@ -94,3 +96,5 @@ Grid smooth_horizontal(const Grid& grid, double sigma) {
     }
     return out;
 }
+
+} // namespace tessik

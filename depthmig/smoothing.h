@@ -7,6 +7,8 @@
 
 // Whole-sample symmetric reflection of index i into 0 .. n - 1 (index -1 reads 1, n reads n - 2),
 // folded as often as needed; 0 when n is 1.
+namespace tessik {
+
 long reflect_index(long i, long n);
 
 // Normalised weights exp(-k^2 / (2 sigma^2)) for k = -L .. L with L = ceil(4 sigma).
@@ -17,3 +19,5 @@ Grid smooth_vertical(const Grid& grid, double sigma);
 
 // Smooths along the rows (sigma in columns); a copy when sigma <= 0 or the grid has no columns.
 Grid smooth_horizontal(const Grid& grid, double sigma);
+
+} // namespace tessik

@@ -12,6 +12,8 @@
 #include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
+namespace tessik {
+
 namespace {
 
 // Appends the numbers at the start of line (white-space separated) to values.
@@ -78,3 +80,5 @@ Grid load_text_grid(const std::string& path) {
     }
     return grid;
 }
+
+} // namespace tessik

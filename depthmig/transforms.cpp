@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessik {
+
 namespace {
 
 using PocketComplex = pocketfft::detail::cmplx<float>;
@@ -117,3 +119,5 @@ void crop_pads(Grid& destination, const FloatGrid& source, std::size_t rows, std
         }
     }
 }
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 
 #include "depthmig/grids.h"
 
+namespace tessik {
+
 using ComplexPlan = pocketfft::detail::pocketfft_c<float>;
 using RealPlan = pocketfft::detail::pocketfft_r<float>;
 
@@ -41,3 +43,5 @@ FloatGrid inverse_time_spectrum(const SpectrumGrid& spectrum, std::size_t nt);
 
 // destination(i, j) = source(i, pad_x + j) for i < rows and j < nx.
 void crop_pads(Grid& destination, const FloatGrid& source, std::size_t rows, std::size_t nx, std::size_t pad_x);
+
+} // namespace tessik

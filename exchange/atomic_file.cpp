@@ -11,6 +11,8 @@
 
 #include "exchange/file_io.h"
 
+namespace tessik {
+
 namespace {
 
 // The folder part of path ("." when it has none) and the name after the last "/".
@@ -177,3 +179,5 @@ std::string replace_file(const std::string& path, const std::string& bytes, Dura
     atomic_write(out, bytes.data(), bytes.size());
     return commit_atomic_file(out);
 }
+
+} // namespace tessik

@@ -5,6 +5,8 @@
 #include <string>
 
 // How far a replacement is made durable before it takes the final name.
+namespace tessik {
+
 enum class Durability {
     renamed, // flushed and closed, then renamed (a run's outputs)
     synced,  // also written to the disk (fsync of the file and its folder), for files a user saves
@@ -41,3 +43,5 @@ void abandon_atomic_file(AtomicFile& out);
 // The whole replacement of path by bytes. Returns "" or "<path>: <reason>".
 std::string replace_file(const std::string& path, const std::string& bytes,
                          Durability durability = Durability::renamed);
+
+} // namespace tessik

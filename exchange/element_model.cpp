@@ -11,6 +11,8 @@
 #include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
 
+namespace tessik {
+
 namespace {
 
 // Room for this many elements before the table first grows.
@@ -221,3 +223,5 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
     table = std::move(loaded);
     return true;
 }
+
+} // namespace tessik

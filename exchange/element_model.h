@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tessik {
+
 inline constexpr const char* kElementModelName = "modeltoseismic.txt"; // in seismicprocessing/
 inline constexpr const char* kLimitsName = "limits.txt";                // in seismicprocessing/
 inline constexpr const char* kElementModelPath = "./seismicprocessing/modeltoseismic.txt";
@@ -73,3 +75,5 @@ std::string limits_text(const StructureLimits& limits);
 // One element line by the reader's rules (white space stripped in place, comments, eight finite
 // numbers, layer not negative); false when the line is skipped. values receives the eight numbers.
 bool parse_element_line(char* line, double values[8]);
+
+} // namespace tessik

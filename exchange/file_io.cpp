@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tessik {
+
 std::string describe_file_error(const std::string& path, int errno_value) {
     return path + ": " + std::strerror(errno_value);
 }
@@ -25,3 +27,5 @@ std::string write_and_close(std::FILE* file, const std::string& path, const char
 std::string write_whole_file(const std::string& path, const std::string& bytes, Durability durability) {
     return replace_file(path, bytes, durability);
 }
+
+} // namespace tessik

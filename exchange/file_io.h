@@ -8,6 +8,8 @@
 #include "exchange/atomic_file.h"
 
 // "<path>: <the system's text for errno_value>".
+namespace tessik {
+
 std::string describe_file_error(const std::string& path, int errno_value);
 
 // Replaces path by bytes through a temporary file (see replace_file); checks every write and the
@@ -29,3 +31,5 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 inline bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+
+} // namespace tessik

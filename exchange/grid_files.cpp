@@ -14,6 +14,8 @@
 #include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
 
+namespace tessik {
+
 static_assert(sizeof(float) == 4, "binary grids hold 32-bit floats");
 
 namespace {
@@ -202,3 +204,5 @@ std::string write_float_grid(const std::string& bin_path, const std::string& dim
     }
     return failures;
 }
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 #include <vector>
 
 // Rows and columns of a dimension file ("<rows> <cols>\n").
+namespace tessik {
+
 struct GridDims {
     int rows = 0;
     int cols = 0;
@@ -41,3 +43,5 @@ std::string text_grid_row(const double* row, long cols);
 // Writes rows x cols values as little-endian single-precision floats in one block, without a
 // dimension file and without printing. Returns "" on success, else "<path>: <reason>".
 std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols);
+
+} // namespace tessik

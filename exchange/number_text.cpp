@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <system_error>
 
+namespace tessik {
+
 namespace {
 
 // Long enough for any fixed-point double with up to 17 decimals.
@@ -70,3 +72,5 @@ double parse_c_double(const char* text, const char** end) {
     }
     return value;
 }
+
+} // namespace tessik

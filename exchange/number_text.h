@@ -7,6 +7,8 @@
 #include <string>
 
 // Appends v as printf("%.<decimals>f") would in the C locale.
+namespace tessik {
+
 void append_fixed(std::string& out, double v, int decimals);
 
 // Appends v as printf("%.<decimals>e") would in the C locale.
@@ -36,3 +38,5 @@ struct ScopedCNumericLocale {
 // strtod in the C locale: the longest numeric prefix of text; *end (when given) points past it,
 // or at text when there is no number (the result is then 0).
 double parse_c_double(const char* text, const char** end = nullptr);
+
+} // namespace tessik

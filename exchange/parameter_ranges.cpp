@@ -9,6 +9,8 @@
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
 
+namespace tessik {
+
 namespace {
 
 // Velocities (m/s) and densities (kg/m3) multiply into impedances; with both at most 1e5 an
@@ -144,3 +146,5 @@ std::string check_finite_grid(const std::string& name, const double* values, std
     }
     return std::string();
 }
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 #include <vector>
 
 // One key's accepted values: a number from lowest to highest, both included.
+namespace tessik {
+
 struct ParameterRange {
     const char* key;    // key of the parameter file ("velocity" and "density": element columns)
     double lowest;      // smallest accepted value
@@ -52,3 +54,5 @@ std::string check_finite_grid(const std::string& name, const double* values, std
 // floats), and the elements of an element model file.
 inline constexpr std::size_t kMaxGridCells = std::size_t(1) << 28;
 inline constexpr std::size_t kMaxElements = std::size_t(1) << 25;
+
+} // namespace tessik

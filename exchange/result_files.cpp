@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace tessik {
+
 namespace {
 
 constexpr std::size_t kResultGridCount = sizeof kResultGrids / sizeof kResultGrids[0];
@@ -85,3 +87,5 @@ const char* text_matrix_name(TextMatrix matrix) {
 std::string text_matrix_path(const std::string& root, TextMatrix matrix) {
     return processing_path(root, text_matrix_name(matrix));
 }
+
+} // namespace tessik

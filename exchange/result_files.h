@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace tessik {
+
 inline constexpr const char* kProcessingFolder = "seismicprocessing"; // every processing file
 inline constexpr const char* kSegyOutputFolder = "Segyoutput";        // SEG-Y files and the summary
 
@@ -107,3 +109,5 @@ const char* text_matrix_name(TextMatrix matrix);
 
 // "<root>/seismicprocessing/<name of matrix>".
 std::string text_matrix_path(const std::string& root, TextMatrix matrix);
+
+} // namespace tessik

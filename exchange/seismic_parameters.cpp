@@ -9,6 +9,8 @@
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
+namespace tessik {
+
 namespace {
 
 void append_real_line(std::string& out, const char* key, double value, int decimals) {
@@ -142,3 +144,5 @@ bool read_seismic_parameters(SeismicParameters& params, const std::string& path)
     std::fclose(file);
     return true;
 }
+
+} // namespace tessik

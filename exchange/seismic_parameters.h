@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessik {
+
 inline constexpr const char* kSeismicParametersName = "seisparams.txt"; // in seismicprocessing/
 inline constexpr const char* kSeismicParametersPath = "./seismicprocessing/seisparams.txt";
 
@@ -43,3 +45,5 @@ std::string seismic_parameters_text(const SeismicParameters& params);
 
 // Applies one line by the viewer's reading rules (comment and blank lines, " %63[^= ] = %lf").
 void apply_seismic_parameter_line(SeismicParameters& params, const char* line);
+
+} // namespace tessik

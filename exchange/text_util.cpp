@@ -3,6 +3,8 @@
 
 #include "exchange/number_text.h"
 
+namespace tessik {
+
 namespace {
 
 // word equals table_word when ASCII capitals are taken as small letters.
@@ -63,3 +65,5 @@ FlagWord classify_flag_word(const std::string& word) {
     }
     return FlagWord::unknown;
 }
+
+} // namespace tessik

@@ -10,6 +10,8 @@
 #include <string>
 
 // v as printf("%g") writes it in the C locale (six significant digits).
+namespace tessik {
+
 std::string general_text(double v);
 
 // The white space of the C locale: blank, tab, line feed, carriage return, vertical tab, form feed.
@@ -33,3 +35,5 @@ enum class FlagWord { yes, no, unknown };
 // yes for a word of kFlagWordsSet, no for one of kFlagWordsClear, else unknown. The whole word
 // must match (no trimming).
 FlagWord classify_flag_word(const std::string& word);
+
+} // namespace tessik

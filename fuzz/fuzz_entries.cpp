@@ -23,6 +23,8 @@
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
 
+using namespace tessik;
+
 namespace {
 
 // The input as a file that lives only in memory, named /proc/self/fd/<n> while it is open.

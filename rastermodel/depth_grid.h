@@ -5,6 +5,8 @@
 #include <vector>
 
 // nz rows by nx columns of doubles, index row * nx + column.
+namespace tessik {
+
 struct DepthGrid {
     std::size_t nz = 0;         // rows
     std::size_t nx = 0;         // columns
@@ -15,3 +17,5 @@ struct DepthGrid {
 inline DepthGrid make_depth_grid(std::size_t nz, std::size_t nx, double fill = 0.0) {
     return DepthGrid{nz, nx, std::vector<double>(nz * nx, fill)};
 }
+
+} // namespace tessik

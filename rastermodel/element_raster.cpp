@@ -11,6 +11,8 @@
 
 #include "exchange/text_util.h"
 
+namespace tessik {
+
 namespace {
 
 // floor(value) clamped to 0 ... n - 1 (n >= 1); a value that is not a number gives 0.
@@ -189,3 +191,5 @@ DepthGrid multiply_grids(const DepthGrid& velocity, const DepthGrid& density) {
     }
     return product;
 }
+
+} // namespace tessik

@@ -10,6 +10,8 @@
 #include "rastermodel/gridding_params.h"
 
 // Extents of the element centres and the largest radius, m (y positive upwards).
+namespace tessik {
+
 struct ModelExtents {
     double xmin = 0.0, xmax = 0.0;
     double ymin = 0.0, ymax = 0.0;
@@ -73,3 +75,5 @@ void fill_cell_values(const RasterSums& sums, const ColumnEnvelopes& envelopes, 
 
 // Cellwise velocity x density.
 DepthGrid multiply_grids(const DepthGrid& velocity, const DepthGrid& density);
+
+} // namespace tessik

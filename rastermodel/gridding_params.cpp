@@ -10,6 +10,8 @@
 #include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
+namespace tessik {
+
 namespace {
 
 // Bytes of the line buffer the parameter file is read through.
@@ -106,3 +108,5 @@ std::string check_gridding_params(const GriddingParams& params, const std::strin
     }
     return std::string();
 }
+
+} // namespace tessik

@@ -4,6 +4,8 @@
 #include <string>
 
 // The keys rastermodel reads from the parameter file, with its own defaults.
+namespace tessik {
+
 struct GriddingParams {
     double DX = 15.0;          // cell width, m
     double DZ = 15.0;          // cell height, m
@@ -38,3 +40,5 @@ bool parse_flag_word(const std::string& value);
 // wavelet_vel) lies in its range of the shared table, else "Error: " and the refusal of the first
 // key that does not, naming path, the key and the text found there.
 std::string check_gridding_params(const GriddingParams& params, const std::string& path = "seisparams.txt");
+
+} // namespace tessik

@@ -19,6 +19,8 @@
 #include "rastermodel/reflectivity.h"
 #include "rastermodel/smoothing.h"
 
+namespace tessik {
+
 namespace {
 
 // Width of the Gaussian that follows the median filter, cells.
@@ -232,3 +234,5 @@ int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& er
         return 1;
     }
 }
+
+} // namespace tessik

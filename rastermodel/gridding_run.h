@@ -5,6 +5,8 @@
 #include <string>
 
 // Seconds spent in each phase of a run.
+namespace tessik {
+
 struct PhaseTimes {
     double loading = 0.0;     // parameter and element files
     double rasterising = 0.0; // geometry, envelopes, rasterisation and cell values
@@ -21,3 +23,5 @@ struct PhaseTimes {
 // when no element could be loaded, a parameter or the grid size is unusable (nothing written then),
 // or an output could not be written. times, when given, receives the seconds of each phase.
 int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr);
+
+} // namespace tessik

@@ -4,6 +4,8 @@
 #include "exchange/text_util.h"
 #include "exchange/parameter_ranges.h"
 
+namespace tessik {
+
 std::string check_element_values(const ElementTable& elements, const std::string& path) {
     const ParameterRange* velocity = find_parameter_range("velocity");
     const ParameterRange* density = find_parameter_range("density");
@@ -33,3 +35,5 @@ std::string check_output_grids(const std::vector<NamedGrid>& grids) {
     }
     return std::string();
 }
+
+} // namespace tessik

@@ -3,6 +3,8 @@
 
 #include "rastermodel/gridding_run.h"
 
+using namespace tessik;
+
 int main() {
     return run_rastermodel(".", std::cout, std::cerr);
 }

@@ -7,6 +7,8 @@
 
 #include <omp.h>
 
+namespace tessik {
+
 namespace {
 
 constexpr double kPiSquared = 9.869604401089358;
@@ -103,3 +105,5 @@ DepthGrid convolve_columns(const DepthGrid& reflectivity, const std::vector<doub
     }
     return out;
 }
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 #include "rastermodel/depth_grid.h"
 
 // Output row r is input row nz - 1 - r.
+namespace tessik {
+
 DepthGrid flip_rows(const DepthGrid& grid);
 
 // R[r][c] = (Z[r+1][c] - Z[r][c]) / (Z[r+1][c] + Z[r][c]) for r < nz - 1; the last row is 0.
@@ -27,3 +29,5 @@ std::vector<double> ricker_wavelet(std::size_t n, double dt, double t0, double f
 // Convolves every column with the wavelet (full linear convolution) and keeps the samples from
 // shift on, so each reflector's response is centred on its own row; samples past the end are 0.
 DepthGrid convolve_columns(const DepthGrid& reflectivity, const std::vector<double>& wavelet, double shift);
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace tessik {
+
 namespace {
 
 // Index i + offset clamped to 0 ... n - 1.
@@ -93,3 +95,5 @@ void gaussian_smooth_clamped(DepthGrid& grid, double sigma) {
         }
     }
 }
+
+} // namespace tessik

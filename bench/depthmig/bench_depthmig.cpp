@@ -40,6 +40,8 @@
 #include "tests/support/temp_dir.h"
 #endif
 
+using namespace tessik;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -27,6 +27,8 @@
 #include "viewer/import/layer_table.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tessik;
+
 namespace {
 
 constexpr int kWidth = 1920;

@@ -12,6 +12,8 @@
 #include "rastermodel/gridding_run.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tessik;
+
 namespace {
 
 // A 10 km by 2.5 km section of 25 flat layers of discs 8 to 25 m in radius, fixed seed.

@@ -14,6 +14,8 @@
 #include "tests/support/file_test_support.h"
 #include "viewer/export/segy_writer.h"
 
+using namespace tessik;
+
 namespace {
 
 ParsedCommandLine parse(std::vector<std::string> args) { return parse_command_line(args); }

@@ -8,6 +8,8 @@
 
 #include "tools/models/sequence_models.h"
 
+using namespace tessik;
+
 namespace {
 
 std::vector<ModelElement> discs_of(const ExampleModel& m) {

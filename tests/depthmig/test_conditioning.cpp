@@ -7,6 +7,8 @@
 #include "depthmig/conditioning.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 // rows x cols grid with value top in rows above boundary and bottom from it on.

@@ -15,6 +15,8 @@
 #include "test_support.h"
 #include "tests/support/file_test_support.h"
 
+using namespace tessik;
+
 namespace fs = std::filesystem;
 
 namespace {

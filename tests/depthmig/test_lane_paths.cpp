@@ -15,6 +15,8 @@
 #include "depthmig/modelling.h"
 #include "depthmig/pspi.h"
 
+using namespace tessik;
+
 namespace {
 
 constexpr LanePath kPaths[] = {LanePath::sse2, LanePath::avx2, LanePath::avx512};

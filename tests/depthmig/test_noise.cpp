@@ -6,6 +6,8 @@
 #include "depthmig/noise.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 // 10 log10 of the mean square of x over the mean square of (y - x).

@@ -6,6 +6,8 @@
 #include "depthmig/parameters.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }

@@ -13,6 +13,8 @@
 #include "depthmig/transforms.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 // Row of the largest absolute value in column c between rows first and last.

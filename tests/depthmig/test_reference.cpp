@@ -19,6 +19,8 @@
 #include "depthmig/transforms.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 using C = std::complex<float>;

@@ -6,6 +6,8 @@
 #include "depthmig/smoothing.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 TEST(DepthmigSmoothing, WholeSampleReflection) {
     const struct {
         long i, n, expected;

@@ -13,6 +13,8 @@
 #include "depthmig/grids.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tessik;
+
 inline void write_text(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;

@@ -4,6 +4,8 @@
 #include "depthmig/text_grid.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 TEST(DepthmigTextGrid, RaggedCommentedMatrix) {
     const Grid g = load_text_grid(std::string(TESSIK_DEPTHMIG_DATA) + "/ragged_matrix.txt");
     // Rows: full; short (padded with zeros); long (cut); stopped at a word; the last line has no

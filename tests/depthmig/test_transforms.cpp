@@ -11,6 +11,8 @@
 #include "depthmig/transforms.h"
 #include "test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 FloatGrid random_section(uint32_t rows, uint32_t cols, unsigned seed) {

@@ -11,6 +11,8 @@
 #include "viewer/display/display_scene.h"
 
 // A fresh directory with seismicprocessing/ inside, removed at the end of the test.
+using namespace tessik;
+
 struct ScratchDir : TempDir {
     ScratchDir();
     void write_dims(const char* name, int rows, int cols) const;

@@ -7,6 +7,8 @@
 
 #include "viewer/display/axis_ticks.h"
 
+using namespace tessik;
+
 namespace {
 
 // A 1000 x 500 plot at (140, 60) over 101 traces 15 m apart starting at x = 8.6 m, a structure

@@ -7,6 +7,8 @@
 #include "display_test_support.h"
 #include "viewer/display/colour_maps.h"
 
+using namespace tessik;
+
 namespace {
 
 struct SeismicCase {

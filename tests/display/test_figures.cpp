@@ -20,6 +20,8 @@
 #include "viewer/display/section_shapes.h"
 #include "viewer/display/text_draw.h"
 
+using namespace tessik;
+
 namespace {
 
 // Runs a command and returns its standard output.

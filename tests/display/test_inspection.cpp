@@ -8,6 +8,8 @@
 #include "display_test_support.h"
 #include "viewer/display/inspection.h"
 
+using namespace tessik;
+
 namespace {
 
 // Plot 100 x 100 at (140, 60) over a 100 m x 100 m extent: one pixel per metre, zoom 1.

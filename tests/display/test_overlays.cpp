@@ -9,6 +9,8 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/section_display.h"
 
+using namespace tessik;
+
 namespace {
 
 // Grid 3 x 3 at 10 m; the centre sample (row 1, trace 1) sits at (10 m, 10 m up) and its test

@@ -13,6 +13,8 @@
 #include "viewer/display/plot_raster.h"
 #include "viewer/display/section_display.h"
 
+using namespace tessik;
+
 namespace {
 
 // A 3 x 3 grid with distinct values in -1..1, shown with the greyscale map at normaliser 1.

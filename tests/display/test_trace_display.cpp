@@ -10,6 +10,8 @@
 #include "viewer/display/plot_raster.h"
 #include "viewer/display/trace_display.h"
 
+using namespace tessik;
+
 namespace {
 
 TraceView view_of(int rows, int cols, int width, int height, float zoom = 1.0f, int pan_x = 0, int pan_y = 0) {

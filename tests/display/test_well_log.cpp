@@ -10,6 +10,8 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/well_log.h"
 
+using namespace tessik;
+
 namespace {
 
 // A 100 m x 100 m model at 10 m cells (10 rows, 10 traces); trace 5 lies at x 50. Along it:

@@ -20,6 +20,8 @@
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
 
+using namespace tessik;
+
 namespace {
 
 struct ExampleCase {

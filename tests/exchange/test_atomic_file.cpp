@@ -19,6 +19,8 @@
 #include "exchange/seismic_parameters.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tessik;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "tests/support/file_test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 const std::string kData = TESSIK_TEST_DATA_DIR;

@@ -12,6 +12,8 @@
 
 #include "tests/support/file_test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 TEST(TextGrid, RowsAreExactText) {

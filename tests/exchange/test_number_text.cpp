@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessik;
+
 namespace {
 
 // Values of every magnitude and sign, rounding ties in decimal and the special values.

@@ -9,6 +9,8 @@
 #include "exchange/parameter_ranges.h"
 #include "exchange/seismic_parameters.h"
 
+using namespace tessik;
+
 TEST(ParameterRanges, DialogTextIsCheckedAgainstTheKeysRange) {
     const struct {
         const char* key;

@@ -6,6 +6,8 @@
 
 #include "exchange/result_files.h"
 
+using namespace tessik;
+
 TEST(ResultFiles, JoinsPathsBelowTheWorkingDirectory) {
     EXPECT_EQ(processing_path(".", "seisparams.txt"), "./seismicprocessing/seisparams.txt");
     EXPECT_EQ(processing_path("/tmp/w", "limits.txt"), "/tmp/w/seismicprocessing/limits.txt");

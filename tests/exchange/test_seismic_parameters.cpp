@@ -8,6 +8,8 @@
 
 #include "tests/support/file_test_support.h"
 
+using namespace tessik;
+
 namespace {
 
 const char* const kDefaultText =

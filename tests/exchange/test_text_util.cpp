@@ -7,6 +7,8 @@
 #include "exchange/text_util.h"
 #include "tests/support/file_test_support.h"
 
+using namespace tessik;
+
 TEST(TextUtil, GeneralTextIsPrintfG) {
     const double cases[] = {0.0, 15.0, 2.5, 0.004, 1e-5, 123456.0, 1234567.0, -3.25, 1.0 / 3.0};
     for (double v : cases) {

@@ -13,6 +13,8 @@
 #include "tests/support/temp_dir.h"
 #include "viewer/export/segy_writer.h"
 
+using namespace tessik;
+
 namespace {
 
 // Runs a command; returns its output (standard error included), ok is set from its exit code.

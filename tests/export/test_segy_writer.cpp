@@ -10,6 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "viewer/export/segy_writer.h"
 
+using namespace tessik;
+
 namespace {
 
 std::uint32_t be32(const std::string& b, std::size_t at) {

@@ -9,6 +9,8 @@
 #include "viewer/export/bmp_writer.h"
 #include "viewer/export/parameter_summary.h"
 
+using namespace tessik;
+
 namespace {
 
 const char* const kExpectedDefaults =

@@ -15,6 +15,8 @@
 #include "exchange/parameter_ranges.h"
 #include "fuzz/fuzz_entries.h"
 
+using namespace tessik;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "viewer/shell/commands.h"
 #include "viewer/core/view_state.h"
 
+using namespace tessik;
+
 namespace {
 
 struct Picks {

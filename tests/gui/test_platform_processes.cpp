@@ -13,6 +13,8 @@
 #include "viewer/platform/child_process.h"
 #include "viewer/platform/single_instance.h"
 
+using namespace tessik;
+
 namespace {
 
 ReapResult wait_for(pid_t pid) {

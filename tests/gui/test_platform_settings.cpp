@@ -10,6 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "viewer/platform/settings_file.h"
 
+using namespace tessik;
+
 TEST(PlatformSettingsFile, LiesInTheUserConfigurationFolderGivenByTheEnvironment) {
     TempWorkDir dir(false);
     ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1), 0);

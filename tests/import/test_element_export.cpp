@@ -11,6 +11,8 @@
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
 
+using namespace tessik;
+
 namespace {
 
 // The run1 fixture: main elements of layers 1, 2, -15, 0, -14, 205 and -3, footwall elements of

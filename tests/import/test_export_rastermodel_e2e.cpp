@@ -13,6 +13,8 @@
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
 
+using namespace tessik;
+
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;

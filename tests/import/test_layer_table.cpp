@@ -7,6 +7,8 @@
 #include "tests/import/import_test_support.h"
 #include "viewer/import/layer_table.h"
 
+using namespace tessik;
+
 namespace {
 
 TEST(DefaultLayerTable, TextIsByteExact) {

@@ -11,6 +11,8 @@
 #include "tests/import/import_test_support.h"
 #include "viewer/import/dem_model.h"
 
+using namespace tessik;
+
 namespace {
 
 // Test names from the fixture file: "count_negative.txt" gives "count_negative".

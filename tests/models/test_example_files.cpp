@@ -15,6 +15,8 @@
 #include "tools/models/disc_packing.h"
 #include "tools/models/example_models.h"
 
+using namespace tessik;
+
 namespace {
 
 std::string read_file(const std::string& path) {

@@ -8,6 +8,8 @@
 #include "tools/models/kinematics.h"
 #include "tools/models/model_random.h"
 
+using namespace tessik;
+
 namespace {
 
 std::vector<Disc> small_packing(std::uint64_t seed) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tessik;
+
 namespace {
 
 TEST(Flip, TopRowFirst) {

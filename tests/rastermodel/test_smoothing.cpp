@@ -9,6 +9,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace tessik;
+
 namespace {
 
 DepthGrid grid_of(std::size_t nz, std::size_t nx, std::vector<double> values) {

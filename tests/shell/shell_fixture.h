@@ -15,6 +15,8 @@
 #include "viewer/shell/viewer_app.h"
 
 // 16 discs across 1500 m in three layers, plus a box wall that is never exported.
+using namespace tessik;
+
 inline std::string small_model_text(double shift = 0.0) {
     std::string s = "17\n";
     for (int i = 0; i < 16; ++i) {

@@ -5,6 +5,8 @@
 #include "viewer/shell/dialogs.h"
 #include "viewer/shell/readouts.h"
 
+using namespace tessik;
+
 TEST_F(ShellTest, WritersAndReadoutsKeepThePointUnderACommaLocale) {
     start();
     CommaLocale comma;

@@ -7,6 +7,8 @@
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/dialogs.h"
 
+using namespace tessik;
+
 TEST(LayerListText, FormatsRunsAscending) {
     const struct {
         std::vector<int> layers;

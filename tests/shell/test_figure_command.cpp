@@ -8,6 +8,8 @@
 #include "shell_fixture.h"
 #include "viewer/shell/dialogs.h"
 
+using namespace tessik;
+
 namespace {
 
 FigureFileChoice choice(const std::string& path, double width, double height, bool mm = false, double dpi = 300.0) {

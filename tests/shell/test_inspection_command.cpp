@@ -8,6 +8,8 @@
 #include "viewer/display/inspection.h"
 #include "viewer/shell/viewer_app.h"
 
+using namespace tessik;
+
 namespace {
 
 // Records message boxes and repaints; everything else does nothing.

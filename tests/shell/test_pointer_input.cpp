@@ -5,6 +5,8 @@
 
 #include "viewer/shell/pointer_input.h"
 
+using namespace tessik;
+
 namespace {
 
 ViewState plot_1000_by_500() {

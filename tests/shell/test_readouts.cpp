@@ -12,6 +12,8 @@
 
 #include <cairo.h>
 
+using namespace tessik;
+
 namespace {
 
 void write_grid(const TempWorkDir& dir, const char* bin, const char* dim, int rows, int cols, double base) {

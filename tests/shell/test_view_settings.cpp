@@ -7,6 +7,8 @@
 #include "tests/support/file_test_support.h"
 #include "viewer/shell/view_settings.h"
 
+using namespace tessik;
+
 namespace {
 
 std::string value_of(const std::vector<SettingText>& texts, const std::string& key) {

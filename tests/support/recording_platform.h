@@ -15,6 +15,8 @@
 
 #include "viewer/core/platform.h"
 
+using namespace tessik;
+
 struct RecordedMessage {
     std::string text;
     std::string caption;

@@ -15,6 +15,8 @@
 #include "viewer/import/dem_model.h"
 #include "viewer/import/layer_table.h"
 
+using namespace tessik;
+
 namespace {
 
 constexpr int kDefaultIncrement = 263; // the start-up example

@@ -7,6 +7,8 @@
 
 #include "tools/models/model_random.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr double kTiny = 1e-9; // m, tolerance of contact tests
@@ -243,3 +245,5 @@ double largest_relative_overlap(const std::vector<Disc>& discs) {
     }
     return worst;
 }
+
+} // namespace tessik

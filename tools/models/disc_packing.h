@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessik {
+
 struct Disc {
     double x = 0.0;      // centre, m
     double y = 0.0;      // centre, m, positive upwards, floor at 0
@@ -25,3 +27,5 @@ std::vector<Disc> pack_discs_under_gravity(const PackingBox& box);
 
 // The largest overlap of two discs, as a fraction of the smaller radius (0 when none touch).
 double largest_relative_overlap(const std::vector<Disc>& discs);
+
+} // namespace tessik

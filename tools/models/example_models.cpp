@@ -11,6 +11,8 @@
 #include "tools/models/kinematics.h"
 #include "tools/models/model_random.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr int kAir = -1000; // classification of a point above the deposited section
@@ -454,3 +456,5 @@ bool write_text_file(const std::string& path, const std::string& text) {
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
 }
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 
 #include "exchange/element_model.h" // the special layer numbers
 
+namespace tessik {
+
 struct ModelElement {
     double x = 0.0;      // centre, m
     double y = 0.0;      // centre, m, positive upwards
@@ -35,3 +37,5 @@ std::string format_model_results(const std::vector<ModelElement>& elements);
 
 // Writes text to path; false when the file cannot be written.
 bool write_text_file(const std::string& path, const std::string& text);
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 
 #include "tools/models/model_random.h"
 
+namespace tessik {
+
 Strata make_strata(double base, double top, int count, unsigned long long seed) {
     ModelRng rng{seed};
     std::vector<double> thick(static_cast<std::size_t>(count));
@@ -124,3 +126,5 @@ void restore_shear_fault(const ShearFault& f, double heave, Point2& p) {
     p.y += shear_fault_height(f, x0) - h;
     p.x = x0;
 }
+
+} // namespace tessik

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tessik {
+
 struct Point2 {
     double x = 0.0; // m
     double y = 0.0; // m, positive upwards
@@ -75,3 +77,5 @@ double shear_fault_height(const ShearFault& fault, double x);
 
 // Moves p back by the horizontal heave of the hanging wall (positive: hanging wall moved to +x).
 void restore_shear_fault(const ShearFault& fault, double heave, Point2& p);
+
+} // namespace tessik

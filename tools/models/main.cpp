@@ -12,6 +12,8 @@
 #include "tools/models/model_pictures.h"
 #include "tools/models/sequence_models.h"
 
+using namespace tessik;
+
 namespace {
 
 constexpr int kPictureWidth = 2400; // pixels across a model picture

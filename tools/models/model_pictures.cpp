@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessik {
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -108,3 +110,5 @@ std::string write_model_png(const ExampleModel& model, int width, const std::str
     if (written != CAIRO_STATUS_SUCCESS) return failure(path, written);
     return std::string();
 }
+
+} // namespace tessik

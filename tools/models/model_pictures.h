@@ -8,6 +8,8 @@
 
 // Pixel size of a model's picture: width as given, height from the discs' extent at that scale;
 // both 0 for a model without elements.
+namespace tessik {
+
 struct PictureSize {
     int width = 0;  // pixels
     int height = 0; // pixels
@@ -19,3 +21,5 @@ PictureSize model_picture_size(const ExampleModel& model, int width);
 // y upwards, and writes the picture to path as PNG. Returns "" on success, else
 // "<path>: <reason>".
 std::string write_model_png(const ExampleModel& model, int width, const std::string& path);
+
+} // namespace tessik

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace tessik {
+
 double hash_unit(double x, double y, std::uint64_t salt) {
     std::uint64_t bx = 0;
     std::uint64_t by = 0;
@@ -51,3 +53,5 @@ static double cos_rad_small(double a) {
 
 double sin_deg(double deg) { return sin_rad_small(deg * (3.14159265358979323846 / 180.0)); }
 double cos_deg(double deg) { return cos_rad_small(deg * (3.14159265358979323846 / 180.0)); }
+
+} // namespace tessik

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tessik {
+
 struct ModelRng {
     std::uint64_t state = 0; // splitmix64 state
 };
@@ -34,3 +36,5 @@ double portable_exp(double x);
 double sin_deg(double deg);
 double cos_deg(double deg);
 inline double tan_deg(double deg) { return sin_deg(deg) / cos_deg(deg); }
+
+} // namespace tessik

@@ -14,6 +14,8 @@
 #include "tools/models/disc_packing.h"
 #include "tools/models/kinematics.h"
 
+namespace tessik {
+
 namespace {
 
 struct SequenceSetup {
@@ -140,3 +142,5 @@ std::string write_sequence_models(SequenceSize size, const std::string& dir) {
     }
     return "";
 }
+
+} // namespace tessik

@@ -8,6 +8,8 @@
 #include "tools/models/example_models.h"
 
 // Size of a sequence: the full example, or a small one that a test runs in seconds.
+namespace tessik {
+
 enum class SequenceSize { full, small };
 
 // Increment numbers of the files of a sequence, in run order (the DEM run writes every tenth).
@@ -18,3 +20,5 @@ std::vector<ExampleModel> build_sequence_models(SequenceSize size);
 
 // Writes dir/modelresults<N>.txt for every increment; "" or the path that could not be written.
 std::string write_sequence_models(SequenceSize size, const std::string& dir);
+
+} // namespace tessik

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessik {
+
 enum class MessageIcon { none, information, warning, error, question };
 
 struct FileFilter {
@@ -125,3 +127,5 @@ struct Platform {
     // The client area drawn off-screen (plot, frame, status bar, loupe) as 0x00RRGGBB rows, top down.
     virtual bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
 };
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 #include "viewer/export/segy_encoding.h"
 
 // The four displays, numbered as in the menus.
+namespace tessik {
+
 enum class DisplayType { structural = 1, impedance = 2, stack = 3, migrated = 4 };
 
 // Seismic displays draw a result grid of the pipeline; the structural one draws the model alone.
@@ -71,3 +73,5 @@ struct ViewState {
     int plot_width = 0;
     int plot_height = 0;
 };
+
+} // namespace tessik

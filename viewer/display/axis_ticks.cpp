@@ -7,6 +7,8 @@
 
 #include "exchange/number_text.h"
 
+namespace tessik {
+
 namespace {
 
 std::string tick_text(const char* format, double value) {
@@ -135,3 +137,5 @@ std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in) {
 std::vector<AxisTick> vertical_axis_ticks(const AxisInputs& in) {
     return in.type == DisplayType::stack ? time_axis_ticks(in) : depth_axis_ticks(in);
 }
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 #include "viewer/core/view_state.h"
 
 // The unit of acoustic impedance in the colour bar and the status-bar readout.
+namespace tessik {
+
 inline constexpr const char* kImpedanceUnit = "kg/(m\u00b2\u00b7s)";
 inline constexpr const char* kImpedanceCaption = "Impedance, kg/(m\u00b2\u00b7s)";
 
@@ -63,3 +65,5 @@ std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in);
 
 // The vertical axis of the display type (time for the stack, else depth).
 std::vector<AxisTick> vertical_axis_ticks(const AxisInputs& in);
+
+} // namespace tessik

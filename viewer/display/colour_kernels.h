@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace tessik {
+
 namespace colour_kernel {
 
 inline std::uint32_t pack(int r, int g, int b) {
@@ -145,3 +147,5 @@ inline std::uint32_t impedance(float u) {
 }
 
 } // namespace colour_kernel
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tessik {
+
 const char* const kSeismicColourMapNames[kSeismicColourMapCount] = {
     "Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale",
     "Viridis",        "Red-White-Black",            "Vik-style"};
@@ -134,3 +136,5 @@ std::uint32_t layer_colour(int layer_id, std::uint8_t alpha, int scheme) {
     }
     return (static_cast<std::uint32_t>(alpha) << 24) | pack_pixel(c.r, c.g, c.b);
 }
+
+} // namespace tessik

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessik {
+
 inline constexpr int kSeismicColourMapCount = 7; // menu order; any other index draws Viridis
 inline constexpr int kDemColourSchemeCount = 7;  // menu order; any other index is scheme 0
 
@@ -26,3 +28,5 @@ std::uint32_t impedance_colour(float u);
 
 // Fill colour of a layer under a layer scheme, as 0xAARRGGBB with the given alpha.
 std::uint32_t layer_colour(int layer_id, std::uint8_t alpha, int scheme);
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 
 #include "exchange/grid_files.h"
 
+namespace tessik {
+
 FileStamp stamp_file(const std::string& path) {
     struct stat info {};
     FileStamp s;
@@ -105,3 +107,5 @@ PixelPoint element_to_pixel(const ElementMapping& map, const DemElement& element
     const float y = static_cast<float>(-element.y);
     return {(x - map.min_x) * map.scale_x + map.pan_x, (map.max_y - y) * map.scale_y + map.pan_y};
 }
+
+} // namespace tessik

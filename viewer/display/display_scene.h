@@ -16,6 +16,8 @@
 #include "viewer/core/view_state.h"
 
 // The identity of a file on disk at the time it was read.
+namespace tessik {
+
 struct FileStamp {
     bool exists = false;
     std::int64_t size = -1;       // bytes
@@ -141,3 +143,5 @@ struct PixelPoint {
 
 // A DemElement (y stored negated) to plot pixels.
 PixelPoint element_to_pixel(const ElementMapping& map, const DemElement& element);
+
+} // namespace tessik

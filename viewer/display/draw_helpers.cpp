@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessik {
+
 void set_source_rgb_byte(cairo_t* cr, int r, int g, int b, int alpha) {
     if (alpha >= 255) cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
     else cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, alpha / 255.0);
@@ -43,3 +45,5 @@ ElementShape element_shape(const ElementMapping& map, const DemElement& element,
 bool layer_listed(const std::vector<int>& layers, int layer) {
     return std::find(layers.begin(), layers.end(), layer) != layers.end();
 }
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 #include "viewer/display/plot_raster.h"
 
 // Source colour from 0x00RRGGBB and an alpha byte, or from a packed 0xAARRGGBB word.
+namespace tessik {
+
 void set_source_rgb_byte(cairo_t* cr, int r, int g, int b, int alpha = 255);
 void set_source_argb(cairo_t* cr, std::uint32_t argb);
 
@@ -20,3 +22,5 @@ ElementShape element_shape(const ElementMapping& map, const DemElement& element,
 
 // Whether layer is one of the listed layers.
 bool layer_listed(const std::vector<int>& layers, int layer);
+
+} // namespace tessik

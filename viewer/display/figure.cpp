@@ -24,6 +24,8 @@
 #include "viewer/display/vector_plot.h"
 #include "viewer/display/well_log.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr double kPixelsPerInch = 96.0;     // figure pixels of a vector file
@@ -302,3 +304,5 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
     if (!error.empty()) std::remove(partial.c_str());
     return error;
 }
+
+} // namespace tessik

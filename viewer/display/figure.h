@@ -9,6 +9,8 @@
 
 #include "viewer/display/display_scene.h"
 
+namespace tessik {
+
 enum class FigureFormat { png, svg, pdf };
 
 // The format a file name asks for by its extension (".png", ".svg", ".pdf", any case).
@@ -58,3 +60,5 @@ bool draw_figure_on(cairo_surface_t* surface, const FigureCanvas& canvas, Sectio
 // write leaves an existing file as it was. Returns an empty string, or the message to show.
 std::string write_figure(const std::string& path, const FigureSize& size, SectionScene& scene,
                          const FigureOptions& options);
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 
 #include "viewer/display/text_draw.h"
 
+namespace tessik {
+
 namespace {
 
 float extent_or_one(double hi, double lo) {
@@ -122,3 +124,5 @@ void draw_inspected_rings(cairo_t* cr, const SectionScene& scene, const ElementM
     cairo_stroke(cr);
     cairo_restore(cr);
 }
+
+} // namespace tessik

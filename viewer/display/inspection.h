@@ -8,6 +8,8 @@
 
 #include "viewer/display/display_scene.h"
 
+namespace tessik {
+
 inline constexpr int kNoElement = -999;
 
 inline constexpr const char* kNoElementText = "No valid DEM element found near this location.";
@@ -41,3 +43,5 @@ ElementInspection inspect_element_at(const SectionScene& scene, int context_x, i
 
 // Yellow and cyan rings around the inspected element (raster context, plot pixels).
 void draw_inspected_rings(cairo_t* raster_cr, const SectionScene& scene, const ElementMapping& map);
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/text_draw.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr double kHeadingHeight = 20.0; // pixels
@@ -112,3 +114,5 @@ void draw_layer_legend(cairo_t* cr, const std::vector<LegendEntry>& entries, dou
     }
     cairo_restore(cr);
 }
+
+} // namespace tessik

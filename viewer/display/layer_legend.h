@@ -10,6 +10,8 @@
 
 #include "viewer/display/display_scene.h"
 
+namespace tessik {
+
 struct LegendEntry {
     int layer = 0;
     std::uint32_t argb = 0;  // layer_colour at full alpha
@@ -43,3 +45,5 @@ LegendLayout layout_layer_legend(const std::vector<LegendEntry>& entries, double
 // Heading, swatches with a thin dark border, and labels right of them.
 void draw_layer_legend(cairo_t* cr, const std::vector<LegendEntry>& entries, double x, double y, double width,
                        double height);
+
+} // namespace tessik

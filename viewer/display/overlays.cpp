@@ -8,6 +8,8 @@
 #include "viewer/display/section_display.h"
 #include "viewer/display/section_shapes.h"
 
+namespace tessik {
+
 void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map) {
     draw_element_shapes(raster, overlay_shapes(scene, map));
 }
@@ -215,3 +217,5 @@ void draw_loupe(cairo_t* cr, PlotRaster& raster, const SectionScene& scene, cons
     cairo_stroke(cr);
     cairo_restore(cr);
 }
+
+} // namespace tessik

@@ -10,6 +10,8 @@
 
 #include "viewer/display/colour_kernels.h"
 
+namespace tessik {
+
 int paint_threads() {
     const int processors = omp_get_num_procs();
     const int limit = std::max(1, std::min(8, processors > 1 ? processors - 1 : 1));
@@ -572,3 +574,5 @@ void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& sh
     }
     cairo_surface_mark_dirty(raster.surface);
 }
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 
 // Threads of the display's parallel loops: the OpenMP count, at most 8 and leaving one processor
 // to the rest of the desktop, so a paint does not wait for a thread that another program holds.
+namespace tessik {
+
 int paint_threads();
 
 // Owns a CAIRO_FORMAT_RGB24 image surface; pixel (x, y) is pixels[y * stride_words + x].
@@ -73,3 +75,5 @@ struct ImpedanceGeometry {
 void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols,
                               float gmin, float gmax, const ImpedanceGeometry& geometry,
                               const RasterView& view);
+
+} // namespace tessik

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessik {
+
 void section_extent_m(const SectionScene& scene, int cols, double& width_m, double& height_m) {
     // Single precision, as the element mapping computes them.
     float w = static_cast<float>(cols) * static_cast<float>(scene.params.DX);
@@ -26,3 +28,5 @@ PlotScale plot_scale(const PlotRect& fitted, double width_m, double height_m, Pl
     out.exaggeration = out.scale_y / out.scale_x;
     return out;
 }
+
+} // namespace tessik

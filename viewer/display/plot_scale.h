@@ -4,6 +4,8 @@
 
 #include "viewer/display/display_scene.h"
 
+namespace tessik {
+
 struct PlotScale {
     PlotRect plot;              // where the section is drawn
     double scale_x = 1.0;       // pixels per metre at zoom 1
@@ -19,3 +21,5 @@ void section_extent_m(const SectionScene& scene, int cols, double& width_m, doub
 // section's proportions inside it, at the same top left, so title, axes and colour bar follow it;
 // its sides are whole pixels, so the exaggeration is 1 to within a pixel of the shorter side.
 PlotScale plot_scale(const PlotRect& fitted, double width_m, double height_m, PlotScaleMode mode);
+
+} // namespace tessik

@@ -18,6 +18,8 @@
 #include "viewer/display/text_draw.h"
 #include "viewer/display/well_log.h"
 
+namespace tessik {
+
 const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model",
                                        "Zero-Offset Stack Section", "Depth-Migrated Section"};
 
@@ -641,3 +643,5 @@ TraceView section_trace_view(const ViewState& view, int rows, int cols, const Pl
     t.pan_y = view.pan_y;
     return t;
 }
+
+} // namespace tessik

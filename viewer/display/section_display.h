@@ -13,6 +13,8 @@
 #include "viewer/display/plot_raster.h"
 #include "viewer/display/trace_display.h"
 
+namespace tessik {
+
 inline constexpr const char* kNotProcessedText =
     "Changes detected in parameters or selected increment: The seismic processing pipeline has not "
     "yet been executed on the selected model geometry";
@@ -157,3 +159,5 @@ void draw_loupe(cairo_t* raster_cr, PlotRaster& raster, const SectionScene& scen
 
 // "VE: %.2fx" in its box near the plot's lower right corner (raster context).
 void draw_exaggeration_label(cairo_t* raster_cr, const PlotRect& plot, float exaggeration);
+
+} // namespace tessik

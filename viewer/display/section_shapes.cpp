@@ -6,6 +6,8 @@
 #include "viewer/display/colour_maps.h"
 #include "viewer/display/draw_helpers.h"
 
+namespace tessik {
+
 namespace {
 
 void add_listed(std::vector<ElementShape>& shapes, const SectionScene& scene, const ElementMapping& map,
@@ -77,3 +79,5 @@ std::vector<ElementShape> section_element_shapes(const SectionScene& scene, cons
     if (display_type == DisplayType::migrated && view.dem_overlay) return overlay_shapes(scene, map);
     return {};
 }
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 
 // Plot pixel of the curtain (across) or shutter (down) divider: its percentage of the plot,
 // clamped to 0..100.
+namespace tessik {
+
 int curtain_divider_px(const ViewState& view, const PlotRect& plot);
 
 // Displays 1 and 2: the footwall then the main elements (every layer from -1 up besides the
@@ -31,3 +33,5 @@ std::vector<ElementShape> divided_model_shapes(const SectionScene& scene, const 
 // model side of the divider; display 3 none.
 std::vector<ElementShape> section_element_shapes(const SectionScene& scene, const ElementMapping& map,
                                                  DisplayType display_type, const PlotRect& plot);
+
+} // namespace tessik

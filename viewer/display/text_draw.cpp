@@ -8,6 +8,8 @@
 
 #include <pango/pangocairo.h>
 
+namespace tessik {
+
 namespace {
 
 // Families the frame asks for that a Linux desktop rarely has fall back to the default sans.
@@ -115,3 +117,5 @@ std::string format_text(const char* format, ...) {
     if (n < 0) return std::string();
     return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1);
 }
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+namespace tessik {
+
 struct FontSpec {
     const char* family = "Sans"; // "Segoe UI" and "Arial" become the default sans-serif family
     double size = 9.0;           // points, or pixels when in_pixels
@@ -49,3 +51,5 @@ struct RecordedText {
 // While a list is attached to cr, draw_text appends its texts there instead of drawing glyphs (a
 // vector figure writes them as text elements). nullptr detaches.
 void record_text_on(cairo_t* cr, std::vector<RecordedText>* texts);
+
+} // namespace tessik

@@ -10,6 +10,8 @@
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/plot_raster.h"
 
+namespace tessik {
+
 const char* const kTraceStyleNames[kTraceStyleCount] = {"Colour density", "Wiggle", "Variable area",
                                                         "Colour with wiggles"};
 
@@ -291,3 +293,5 @@ void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, c
     }
     cairo_surface_mark_dirty(raster.surface);
 }
+
+} // namespace tessik

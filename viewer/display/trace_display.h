@@ -9,6 +9,8 @@
 
 #include "viewer/core/view_state.h"
 
+namespace tessik {
+
 struct PlotRaster;
 
 inline constexpr int kTraceStyleCount = 4;
@@ -77,3 +79,5 @@ void draw_traces(cairo_t* cr, const float* grid, const TraceView& view, const Tr
 // area-coverage weights at the ends. Fills of all traces come before their lines, as in the cairo
 // path.
 void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, const TracePaint& paint);
+
+} // namespace tessik

@@ -10,6 +10,8 @@
 #include "viewer/display/section_display.h"
 #include "viewer/display/trace_display.h"
 
+namespace tessik {
+
 const char* const kShapeMarkerFill = "rgb(0.392157%,0.784314%,1.176471%)"; // as cairo writes the marker
 
 namespace {
@@ -164,3 +166,4 @@ void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, co
     cairo_restore(cr);
 }
 
+} // namespace tessik

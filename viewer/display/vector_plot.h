@@ -12,6 +12,8 @@
 
 // The seismic raster as an image whose sample centres land where the screen raster puts the
 // samples (zoom and pan of view); white outside the grid, as on screen. cr: plot pixels.
+namespace tessik {
+
 void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot,
                         const ViewState& view, float normaliser, float gain, int colour_map);
 
@@ -42,3 +44,5 @@ void record_shapes_on(cairo_t* cr, RecordedShapes* shapes);
 // Elements as filled ellipses with a 1-pixel black outline at the same alpha, as on screen,
 // skipping those wholly outside the plot. cr: plot pixels.
 void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, const PlotRect& plot);
+
+} // namespace tessik

@@ -12,6 +12,8 @@
 #include "viewer/display/draw_helpers.h"
 #include "viewer/display/text_draw.h"
 
+namespace tessik {
+
 namespace {
 
 // Traces longer than this are not sampled (a corrupt dimension file, not a section).
@@ -627,3 +629,5 @@ void draw_trace_markers(cairo_t* cr, const SectionScene& scene, const PlotRect& 
     }
     cairo_restore(cr);
 }
+
+} // namespace tessik

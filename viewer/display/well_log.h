@@ -9,6 +9,8 @@
 
 #include "viewer/display/display_scene.h"
 
+namespace tessik {
+
 inline constexpr int kWellLogPadCode = -10; // padding above or below the model
 inline constexpr int kWellLogGapCode = -2;  // no element near the sample
 
@@ -84,3 +86,5 @@ enum class MarkerRenderer { model, seismic, curtain };
 // columns of the displayed grid.
 void draw_trace_markers(cairo_t* raster_cr, const SectionScene& scene, const PlotRect& plot,
                         int cols, MarkerRenderer renderer);
+
+} // namespace tessik

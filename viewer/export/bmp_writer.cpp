@@ -5,6 +5,8 @@
 
 #include "exchange/file_io.h"
 
+namespace tessik {
+
 namespace {
 
 void put_le16(std::string& s, std::size_t at, unsigned v) {
@@ -60,3 +62,5 @@ std::string write_bmp(const std::string& path, const std::uint32_t* pixels, int 
                                                   std::to_string(height) + " pixels cannot be written as a bitmap";
     return write_whole_file(path, encode_bmp(pixels, width, height, stride_words), Durability::synced);
 }
+
+} // namespace tessik

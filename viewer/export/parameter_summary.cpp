@@ -10,6 +10,8 @@
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
+namespace tessik {
+
 namespace {
 
 const char* const kRuleEq = "========================================================\n";
@@ -99,3 +101,5 @@ std::string write_parameter_summary(const SeismicParameters& params, const Summa
     if (slash != std::string::npos && slash > 0) mkdir(path.substr(0, slash).c_str(), 0777);
     return write_whole_file(path, format_parameter_summary(params, settings, table), Durability::synced);
 }
+
+} // namespace tessik

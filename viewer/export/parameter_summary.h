@@ -6,6 +6,8 @@
 #include "exchange/seismic_parameters.h"
 #include "viewer/import/layer_table.h"
 
+namespace tessik {
+
 inline constexpr const char* kParameterSummaryPath = "./Segyoutput/seismic_parameters_summary.txt";
 
 // The view settings the summary reports.
@@ -24,3 +26,5 @@ std::string format_parameter_summary(const SeismicParameters& params, const Summ
 // Writes it to path, creating the directory ./Segyoutput when it is missing. "" or "<path>: <reason>".
 std::string write_parameter_summary(const SeismicParameters& params, const SummarySettings& settings,
                                     const LayerTable& table, const std::string& path = kParameterSummaryPath);
+
+} // namespace tessik

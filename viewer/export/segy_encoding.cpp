@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tessik {
+
 namespace {
 
 constexpr int kTextHeaderBytes = 3200;
@@ -253,3 +255,5 @@ void encode_segy_samples(const SegySection& s, int i, char* out) {
     }
     segy_from_native(format_of(s), s.samples, out);
 }
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tessik {
+
 enum class SegyDomain { depth, time };
 
 // The two header layouts. specified: the plain layout (ASCII text header, interval, samples and
@@ -70,3 +72,5 @@ void fill_segy_binary_header(const SegySection& section, char* header);
 void fill_segy_trace_header(const SegySection& section, int i, char* header);
 // Trace i's samples in the file's big-endian sample format, 4 bytes each, into out.
 void encode_segy_samples(const SegySection& section, int i, char* out);
+
+} // namespace tessik

@@ -14,6 +14,8 @@
 #include "exchange/file_io.h"
 #include "exchange/grid_files.h"
 
+namespace tessik {
+
 namespace {
 
 // An open output whose first failed write is remembered; later writes are skipped.
@@ -244,3 +246,5 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
     }
     return result;
 }
+
+} // namespace tessik

@@ -16,6 +16,8 @@
 // else "<path>: <reason>". Nothing is printed: shown (when given) receives the line for the user on
 // standard error ("Error: <path>: <reason>", or "Error: Could not open file <path> for writing."
 // when the file cannot be created), "" on success.
+namespace tessik {
+
 std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
                        SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
                        int format_code, SegyLayout layout = SegyLayout::specified,
@@ -46,3 +48,5 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
 
 // Creates root/Segyoutput when missing; "" or the reason.
 std::string ensure_segy_output_dir(const std::string& root = ".");
+
+} // namespace tessik

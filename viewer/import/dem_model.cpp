@@ -14,6 +14,8 @@
 #include "exchange/result_files.h"
 #include "viewer/import/layer_table.h"
 
+namespace tessik {
+
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -291,3 +293,5 @@ std::string export_element_model(const DemModel& model, int increment_label, Str
     limits = found;
     return std::string();
 }
+
+} // namespace tessik

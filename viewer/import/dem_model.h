@@ -7,6 +7,8 @@
 #include "exchange/element_model.h"
 #include "viewer/import/layer_table.h"
 
+namespace tessik {
+
 inline constexpr int kMaxModelElements = 500000;
 
 struct DemElement {
@@ -49,3 +51,5 @@ std::string export_element_model(const DemModel& model, int increment_label, Str
                                  const std::string& layer_path = kLayerTablePath,
                                  const std::string& model_path = kElementModelPath,
                                  const std::string& limits_path = kLimitsPath);
+
+} // namespace tessik

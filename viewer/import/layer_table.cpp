@@ -11,6 +11,8 @@
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
+namespace tessik {
+
 namespace {
 
 const char* skip_blanks(const char* p, const char* end) {
@@ -241,3 +243,5 @@ bool parse_positive_value(const std::string& text, double& value) {
     value = parsed;
     return true;
 }
+
+} // namespace tessik

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tessik {
+
 inline constexpr const char* kLayerTablePath = "./seismicprocessing/implayers.txt";
 inline constexpr int kLayerSlotCount = 200; // slots of the export's view; higher layers take the last
 
@@ -45,3 +47,5 @@ LayerSlots read_layer_slots(const std::string& path = kLayerTablePath);
 // Reads a typed Vp or density: the whole text (blanks around it allowed) must be one finite number
 // above zero. On success stores it in value; otherwise value is left as it was.
 bool parse_positive_value(const std::string& text, double& value);
+
+} // namespace tessik

@@ -1,6 +1,8 @@
 // The window host over the viewer's logic.
 #include "viewer/platform/app_host.h"
 
+namespace tessik {
+
 void AppHost::paint_main(cairo_t* cr, int width, int height) {
     const std::string title_before = window_title(app_);
     paint(app_, cr, width, height);
@@ -19,7 +21,7 @@ void AppHost::command(int id) {
     if (settings_ != nullptr) settings_->save_if_changed(app_.view, platform_.window_place());
 }
 
-bool AppHost::request_close() { return ::request_close(app_, platform_); }
+bool AppHost::request_close() { return tessik::request_close(app_, platform_); }
 
 void AppHost::pointer_down(int x, int y, bool shift) { on_left_down(app_, platform_, x, y, shift); }
 
@@ -45,7 +47,7 @@ std::vector<MenuItem> AppHost::context_menu_at(int x, int y) {
 
 void AppHost::paint_well_log(cairo_t* cr, int width, int height) {
     SectionScene scene = make_scene(app_);
-    ::paint_well_log(cr, width, height, scene, well_log_geometry_);
+    tessik::paint_well_log(cr, width, height, scene, well_log_geometry_);
 }
 
 void AppHost::well_log_resized(int, int height) {
@@ -94,3 +96,5 @@ LayerEditOutcome AppHost::layer_cancel() { return layer_table_cancel(app_); }
 LayerEditOutcome AppHost::layer_tab(const std::string& typed, bool backwards) {
     return layer_table_tab(app_, platform_, typed, backwards);
 }
+
+} // namespace tessik

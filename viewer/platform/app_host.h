@@ -7,6 +7,8 @@
 #include "viewer/platform/window_host.h"
 #include "viewer/shell/viewer_app.h"
 
+namespace tessik {
+
 class AppHost final : public WindowHost {
 public:
     AppHost(ViewerApp& app, GtkPlatform& platform) : app_(app), platform_(platform) {}
@@ -45,3 +47,5 @@ private:
     std::string published_summary_;      // what the last paint published of itself
     SettingsStore* settings_ = nullptr;
 };
+
+} // namespace tessik

@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace tessik {
+
 namespace {
 
 std::string join_path(const std::string& dir, const std::string& path) {
@@ -111,3 +113,5 @@ ReapResult stop_child(pid_t pid, int grace_ms) {
     result.state = ReapState::lost;
     return result;
 }
+
+} // namespace tessik

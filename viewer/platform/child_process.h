@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace tessik {
+
 struct SpawnResult {
     pid_t pid = -1;     // -1 when the program could not be started
     std::string error;  // why not, e.g. "./rastermodel: No such file or directory"
@@ -30,3 +32,5 @@ ReapResult reap_child(pid_t pid);
 // Asks the child to stop (SIGTERM), waits up to grace_ms for it and then kills it (SIGKILL);
 // the child is reaped either way and its result returned.
 ReapResult stop_child(pid_t pid, int grace_ms = 2000);
+
+} // namespace tessik

@@ -5,6 +5,8 @@
 
 #include "viewer/platform/gtk_platform.h"
 
+namespace tessik {
+
 namespace {
 
 // One filter per entry; a pattern may list several globs separated by ';'.
@@ -100,3 +102,5 @@ std::optional<FigureFileChoice> GtkPlatform::save_figure_dialog(const std::strin
     gtk_widget_destroy(dialog);
     return chosen;
 }
+
+} // namespace tessik

@@ -11,6 +11,8 @@
 #include "viewer/platform/layer_window.h"
 #include "viewer/platform/settings_dialog.h"
 
+namespace tessik {
+
 namespace {
 
 // Background of the main window and the fonts of the status bar and the progress text; faces the
@@ -809,3 +811,5 @@ bool GtkPlatform::snapshot_client(std::vector<std::uint32_t>& pixels, int& width
     height = h;
     return true;
 }
+
+} // namespace tessik

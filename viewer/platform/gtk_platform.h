@@ -13,6 +13,8 @@
 #include "viewer/core/platform.h"
 #include "viewer/shell/view_settings.h"
 
+namespace tessik {
+
 class LayerTableWindow;
 
 // Status-bar parts: right edges in client pixels, and the bar's least height.
@@ -155,3 +157,5 @@ private:
     std::map<long, ChildStatus> finished_children_; // reaped children, by pid
     int pump_depth_ = 0;
 };
+
+} // namespace tessik

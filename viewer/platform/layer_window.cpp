@@ -6,6 +6,8 @@
 #include "viewer/platform/gtk_platform.h"
 #include "viewer/shell/commands.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr const char* kColumnTitles[3] = {"Layer (from base)", "Vp (m/s)", "Density (kg/m\xC2\xB3)"};
@@ -73,7 +75,7 @@ LayerTableWindow::LayerTableWindow(GtkPlatform& platform, GtkWindow* owner) : pl
         GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
         g_object_set(renderer, "xalign", 0.0, "editable", FALSE, nullptr);
         g_object_set_data(G_OBJECT(renderer), "tessik-column", GINT_TO_POINTER(column));
-        g_signal_connect(renderer, "editing-started", G_CALLBACK(::on_editing_started), this);
+        g_signal_connect(renderer, "editing-started", G_CALLBACK(tessik::on_editing_started), this);
         GtkTreeViewColumn* view_column =
             gtk_tree_view_column_new_with_attributes(kColumnTitles[column], renderer, "text", column, nullptr);
         gtk_tree_view_column_set_sizing(view_column, GTK_TREE_VIEW_COLUMN_FIXED);
@@ -219,8 +221,8 @@ void LayerTableWindow::on_editing_started(GtkCellEditable* editable, int) {
     editor_ = GTK_WIDGET(g_object_ref(editable));
     gtk_entry_set_text(GTK_ENTRY(editor_), editor_start_text_.c_str());
     gtk_editable_select_region(GTK_EDITABLE(editor_), 0, -1);
-    g_signal_connect(editor_, "key-press-event", G_CALLBACK(::on_editor_key), this);
-    g_signal_connect(editor_, "focus-out-event", G_CALLBACK(::on_editor_focus_out), this);
+    g_signal_connect(editor_, "key-press-event", G_CALLBACK(tessik::on_editor_key), this);
+    g_signal_connect(editor_, "focus-out-event", G_CALLBACK(tessik::on_editor_focus_out), this);
 }
 
 // Takes the editor away without the toolkit storing anything: the cell texts come from the logic.
@@ -269,7 +271,7 @@ bool LayerTableWindow::on_editor_key(GdkEventKey* event) {
         if (outcome.next_row >= 0 && outcome.next_col >= 0) {
             pending_row_ = outcome.next_row;
             pending_column_ = outcome.next_col;
-            g_idle_add(::open_pending_editor, this);
+            g_idle_add(tessik::open_pending_editor, this);
         }
         return true;
     }
@@ -296,3 +298,5 @@ void LayerTableWindow::open_pending_editor() {
     std::optional<std::string> text = host->layer_begin_edit(row, column);
     if (text) start_editor(row, column, *text);
 }
+
+} // namespace tessik

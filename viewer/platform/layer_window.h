@@ -8,6 +8,8 @@
 
 #include "viewer/shell/layer_editor.h"
 
+namespace tessik {
+
 class GtkPlatform;
 
 inline constexpr const char* kLayerWindowTitle =
@@ -59,3 +61,5 @@ private:
     int pending_row_ = -1;           // a Tab move waits for the old editor to go
     int pending_column_ = -1;
 };
+
+} // namespace tessik

@@ -12,6 +12,8 @@
 #include "viewer/platform/single_instance.h"
 #include "viewer/shell/viewer_app.h"
 
+using namespace tessik;
+
 namespace {
 
 // The folder of the running executable: the fallback location of the two stage programs.

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace tessik {
+
 namespace {
 
 struct ActivateTarget {
@@ -107,3 +109,5 @@ void set_menu_item_checked(GtkWidget* item, bool checked) {
     if (item == nullptr || !GTK_IS_CHECK_MENU_ITEM(item)) return;
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), checked ? TRUE : FALSE);
 }
+
+} // namespace tessik

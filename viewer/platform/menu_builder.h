@@ -10,6 +10,8 @@
 #include "viewer/shell/commands.h"
 
 // Widgets of a built menu tree, by command id (items) and by menu id (submenu items).
+namespace tessik {
+
 struct BuiltMenu {
     GtkWidget* shell = nullptr;               // the GtkMenuBar or GtkMenu
     std::map<int, GtkWidget*> items;          // command id -> GtkMenuItem
@@ -26,3 +28,5 @@ BuiltMenu build_menu(GtkWidget* shell, int root, const std::vector<MenuItem>& it
 
 // Sets a check or radio item's mark without reporting it as the user's choice.
 void set_menu_item_checked(GtkWidget* item, bool checked);
+
+} // namespace tessik

@@ -3,6 +3,8 @@
 
 #include <map>
 
+namespace tessik {
+
 namespace {
 
 constexpr int kLabelWidthChars = 58; // long labels wrap at about this many characters
@@ -206,3 +208,5 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
 GtkWindow* running_settings_dialog() {
     return g_open_dialog != nullptr ? GTK_WINDOW(g_open_dialog->window) : nullptr;
 }
+
+} // namespace tessik

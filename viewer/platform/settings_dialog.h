@@ -7,7 +7,11 @@
 #include "viewer/shell/dialogs.h"
 
 // Runs the dialog until OK is accepted or it is cancelled; true when it closed with OK.
+namespace tessik {
+
 bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLogic& logic);
 
 // The settings dialog that runs now (nullptr when none): boxes it causes open over it.
 GtkWindow* running_settings_dialog();
+
+} // namespace tessik

@@ -5,6 +5,8 @@
 
 #include <glib.h>
 
+namespace tessik {
+
 namespace {
 
 bool same_texts(const std::vector<SettingText>& a, const std::vector<SettingText>& b) {
@@ -94,3 +96,5 @@ void SettingsStore::save_if_changed(const ViewState& view, const WindowPlace& wi
     written = texts;
     have_written = true;
 }
+
+} // namespace tessik

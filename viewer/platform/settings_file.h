@@ -8,6 +8,8 @@
 #include "viewer/shell/view_settings.h"
 
 // $XDG_CONFIG_HOME/tessikseis/view.ini (GLib's user configuration directory).
+namespace tessik {
+
 std::string view_settings_path();
 
 // Every key of the file with its value. A missing file gives no keys and no error; a file that is
@@ -30,3 +32,5 @@ struct SettingsStore {
     // Rewrites the file when the settings differ from what it holds; a failure gives one line.
     void save_if_changed(const ViewState& view, const WindowPlace& window);
 };
+
+} // namespace tessik

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessik {
+
 namespace {
 
 bool is_writable_dir(const char* path) {
@@ -43,3 +45,5 @@ void release_instance_lock(int& fd) {
     close(fd);
     fd = -1;
 }
+
+} // namespace tessik

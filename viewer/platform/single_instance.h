@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tessik {
+
 inline constexpr const char* kInstanceLockName = "tessikseisviewMutex";
 
 // The lock file: in $XDG_RUNTIME_DIR when that is a usable directory, else in /tmp with the
@@ -17,3 +19,5 @@ InstanceLock acquire_instance_lock(const std::string& path, int& fd);
 
 // Releases and closes the lock taken by acquire_instance_lock.
 void release_instance_lock(int& fd);
+
+} // namespace tessik

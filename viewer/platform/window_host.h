@@ -12,6 +12,8 @@
 #include "viewer/shell/layer_editor.h"
 
 // Keys the main window passes on; everything else stays with the toolkit.
+namespace tessik {
+
 enum class HostKey { left, right, other };
 
 // One row of the layer property table as shown: "Layer %d", "%.2f", "%.2f".
@@ -53,3 +55,5 @@ struct WindowHost {
     virtual LayerEditOutcome layer_cancel() = 0;                                  // Escape
     virtual LayerEditOutcome layer_tab(const std::string& typed, bool backwards) = 0; // Tab, Shift+Tab
 };
+
+} // namespace tessik

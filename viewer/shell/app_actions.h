@@ -7,6 +7,8 @@
 #include "viewer/shell/viewer_app.h"
 
 // Shared helpers.
+namespace tessik {
+
 void report_error(Platform& platform, const std::string& text, const std::string& caption);
 // Exports the current model; a failure is reported and the previous limits stay.
 void export_current_model(ViewerApp& app, Platform& platform);
@@ -36,3 +38,5 @@ void set_curtain(ViewerApp& app, Platform& platform, bool on, bool vertical);
 void inspect_element(ViewerApp& app, Platform& platform, int context_x, int context_y);
 // The well-log window's "Show Depth on Active Trace".
 void toggle_well_log_depth(ViewerApp& app, Platform& platform);
+
+} // namespace tessik

@@ -3,6 +3,8 @@
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
 
+namespace tessik {
+
 namespace {
 
 // The parameters dialog over the app: OK stores the parameters, makes the results stale and
@@ -172,3 +174,5 @@ LayerEditOutcome layer_table_tab(ViewerApp& app, Platform& platform, const std::
     if (out.acted) after_layer_commit(app, platform, out);
     return out;
 }
+
+} // namespace tessik

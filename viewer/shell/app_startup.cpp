@@ -5,6 +5,8 @@
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/parameter_checks.h"
 
+namespace tessik {
+
 std::string window_title(const ViewState& view) {
     return std::string(kWindowTitleBase) + (view.results_valid ? " \u2014 [Status: Seismic Processed & Ready]"
                                                                : " \u2014 [Status: Model Modified / Processing Required]");
@@ -69,3 +71,5 @@ void shutdown_viewer(ViewerApp& app) {
     app.display = DisplayCache{};
     app.files = FileCache{};
 }
+
+} // namespace tessik

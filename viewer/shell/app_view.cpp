@@ -13,6 +13,8 @@
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
 
+namespace tessik {
+
 namespace {
 
 // The display dialog over the app: Apply and OK apply at once, Cancel restores what opening
@@ -340,3 +342,5 @@ void save_display_figure(ViewerApp& app, Platform& platform) {
     const std::string error = write_figure(path, size, scene, FigureOptions{});
     if (!error.empty()) platform.message_box(error, kSaveFigureTitle, MessageIcon::error);
 }
+
+} // namespace tessik

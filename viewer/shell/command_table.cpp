@@ -6,6 +6,8 @@
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/commands.h"
 
+namespace tessik {
+
 namespace {
 
 constexpr const char* kAboutText =
@@ -313,3 +315,5 @@ void handle_command(ViewerApp& app, Platform& platform, int command) {
     const Command* c = find_command(command);
     if (c && c->action) c->action(app, platform, command); // "Basic Functionality" and unknown ids do nothing
 }
+
+} // namespace tessik

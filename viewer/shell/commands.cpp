@@ -6,6 +6,8 @@
 
 #include "viewer/core/view_state.h"
 
+namespace tessik {
+
 namespace {
 
 const char* label_of(int id) {
@@ -245,3 +247,5 @@ const ExampleModelEntry& example_model_entry(int index) {
     if (index > 6) index = 6;
     return kExamples[index - 1];
 }
+
+} // namespace tessik

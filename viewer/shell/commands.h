@@ -8,6 +8,8 @@
 
 #include "viewer/core/view_state.h"
 
+namespace tessik {
+
 struct ViewerApp;
 struct Platform;
 
@@ -171,3 +173,5 @@ struct ExampleModelEntry {
     int increment;
 };
 const ExampleModelEntry& example_model_entry(int index);
+
+} // namespace tessik

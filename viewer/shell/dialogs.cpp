@@ -12,6 +12,8 @@
 #include "exchange/text_util.h"
 #include "viewer/shell/parameter_checks.h"
 
+namespace tessik {
+
 namespace {
 
 using Kind = DialogControl::Kind;
@@ -440,3 +442,5 @@ void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view) 
     view.lobes_in_map_colour = memory.lobes_in_map_colour;
     view.plot_scale_mode = memory.plot_scale_mode;
 }
+
+} // namespace tessik

@@ -9,6 +9,8 @@
 #include "viewer/core/platform.h"
 #include "viewer/core/view_state.h"
 
+namespace tessik {
+
 inline constexpr int kParametersDialog = 171; // "Seismic Processing Parameters"
 inline constexpr int kDisplayDialog = 172;    // "Colour Map, SEGY and DEM Overlay Dialog"
 inline constexpr int kDialogOk = 1;
@@ -117,3 +119,5 @@ std::string check_display_dialog(const DialogFieldValues& values);
 void read_display_dialog(const DialogFieldValues& values, ViewState& view);
 // Cancel: restores the remembered values.
 void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view);
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 
 #include "exchange/number_text.h"
 
+namespace tessik {
+
 namespace {
 
 bool valid_cell(const LayerTable& table, int row, int col) {
@@ -115,3 +117,5 @@ LayerEditOutcome tab_layer_edit(LayerEditor& editor, LayerTable& table, const st
         next_cell(table, out.row, out.col, backwards, &out.next_row, &out.next_col);
     return out;
 }
+
+} // namespace tessik

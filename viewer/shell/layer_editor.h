@@ -6,6 +6,8 @@
 
 #include "viewer/import/layer_table.h"
 
+namespace tessik {
+
 struct LayerEditor {
     int row = -1;             // row being edited, -1 when none
     int col = -1;             // 1 Vp, 2 density, -1 when none
@@ -45,3 +47,4 @@ LayerEditOutcome cancel_layer_edit(LayerEditor& editor, const LayerTable& table)
 // next row's Vp; backwards density -> Vp -> previous row's density, and the first Vp stays put.
 LayerEditOutcome tab_layer_edit(LayerEditor& editor, LayerTable& table, const std::string& text, bool backwards);
 
+} // namespace tessik

@@ -7,6 +7,8 @@
 #include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
+namespace tessik {
+
 namespace {
 
 // A "key = value" line: false for comments, blank lines and lines without "=".
@@ -42,3 +44,5 @@ std::string check_parameter_file(const std::string& path) {
 std::string parameter_file_text(const std::string& path, const std::string& key) {
     return find_parameter_text(path, key);
 }
+
+} // namespace tessik

@@ -7,6 +7,8 @@
 
 // "" when value is accepted for key (or key has no range), else "<where>: <key> = <text> is
 // refused: <key> must be a number from <lowest> to <highest> <unit> (<why>)".
+namespace tessik {
+
 std::string parameter_value_refusal(const std::string& where, const std::string& key, double value,
                                     const std::string& text);
 
@@ -16,3 +18,5 @@ std::string check_parameter_file(const std::string& path);
 
 // The value text of the last "key = value" line of the file (blanks stripped); "" when none.
 std::string parameter_file_text(const std::string& path, const std::string& key);
+
+} // namespace tessik

@@ -13,6 +13,8 @@
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/viewer_app.h"
 
+namespace tessik {
+
 namespace {
 
 // The stages' logs and scripts lie in the processing folder of the working directory.
@@ -359,3 +361,5 @@ bool request_close(ViewerApp& app, Platform& platform) {
     if (app.current_child.started) platform.terminate_process(app.current_child);
     return false;
 }
+
+} // namespace tessik

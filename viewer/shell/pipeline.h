@@ -8,6 +8,8 @@
 #include "viewer/core/platform.h"
 #include "viewer/export/segy_encoding.h"
 
+namespace tessik {
+
 struct ViewerApp;
 
 // One stage of the run: its argument vector (no shell) and the log of its output streams.
@@ -69,3 +71,5 @@ SegyDescription run_segy_description(const ViewerApp& app);
 
 // The last non-empty line of a log file ("" when none).
 std::string last_log_line(const std::string& path);
+
+} // namespace tessik

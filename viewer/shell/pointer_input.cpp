@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace tessik {
+
 namespace {
 
 Repaint plot_repaint() {
@@ -148,3 +150,5 @@ Repaint zoom_at(ViewState& view, bool up, int x, int y) {
     // The axes outside the plot follow the zoom.
     return client_repaint(false);
 }
+
+} // namespace tessik

@@ -5,6 +5,8 @@
 #include "viewer/core/view_state.h"
 
 // Input state of the main window between pointer events.
+namespace tessik {
+
 struct InputState {
     bool panning = false;          // a Shift-drag is in progress
     int pan_last_x = 0;            // pointer at the last pan step, client pixels
@@ -53,3 +55,5 @@ Repaint pointer_wheel(ViewState& view, int delta, int x, int y, bool ctrl, bool 
 Repaint zoom_at(ViewState& view, bool in, int x, int y);
 // The client rectangle the loupe covers around centre (x, y), its rim included.
 ClientRect loupe_rect(const ViewState& view, int x, int y);
+
+} // namespace tessik

@@ -12,6 +12,8 @@
 #include "viewer/display/axis_ticks.h"
 #include "viewer/display/inspection.h"
 
+namespace tessik {
+
 namespace {
 
 int structure_columns(const StructureLimits& l, const SeismicParameters& p) {
@@ -184,3 +186,5 @@ bool step_well_log_trace(ViewState& view, int trace_count, bool right, bool shif
     view.well_log_trace = std::min(trace_count - 1, view.well_log_trace + step);
     return true;
 }
+
+} // namespace tessik

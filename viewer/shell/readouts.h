@@ -13,6 +13,8 @@
 #include "viewer/core/view_state.h"
 
 // Everything the readouts read besides the files.
+namespace tessik {
+
 struct ReadoutInputs {
     const ViewState& view;
     const SeismicParameters& params;
@@ -40,3 +42,5 @@ int trace_key_count(FileCache& cache, const ViewState& view, const SeismicParame
 
 // Left (right = false) or Right key: steps well_log_trace by 1, or 20 with Shift. True when it moved.
 bool step_well_log_trace(ViewState& view, int trace_count, bool right, bool shift);
+
+} // namespace tessik

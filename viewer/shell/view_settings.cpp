@@ -9,6 +9,8 @@
 
 #include "exchange/number_text.h"
 
+namespace tessik {
+
 namespace {
 
 // The record a field lives in: the view state or the window place.
@@ -186,3 +188,5 @@ std::vector<std::string> settings_from_texts(const std::vector<SettingText>& tex
         }
     return messages;
 }
+
+} // namespace tessik

@@ -11,6 +11,8 @@
 
 // The main window's size and place on the screen, pixels; known once a width and height were read
 // or measured.
+namespace tessik {
+
 struct WindowPlace {
     int x = 0;
     int y = 0;
@@ -47,3 +49,5 @@ std::vector<SettingText> settings_to_texts(const ViewState& view, const WindowPl
 // without a row are skipped without a word (a later version may have written them).
 std::vector<std::string> settings_from_texts(const std::vector<SettingText>& texts, ViewState& view,
                                              WindowPlace& window);
+
+} // namespace tessik

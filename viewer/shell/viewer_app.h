@@ -23,6 +23,8 @@
 
 typedef struct _cairo cairo_t;
 
+namespace tessik {
+
 inline constexpr const char* kWindowTitleBase = "tessikseis v. 1.4.5";
 inline constexpr const char* kInstanceLogPath = "tessiklog.txt";
 inline constexpr const char* kQuickGuidePath = "SeismicProcessing.pdf";
@@ -149,3 +151,5 @@ void save_display_bitmap(ViewerApp& app, Platform& platform);
 inline constexpr const char* kSaveFigureTitle = "Save Figure";
 // The current display as a PNG, SVG or PDF figure of a chosen file and size; a failure is shown.
 void save_display_figure(ViewerApp& app, Platform& platform);
+
+} // namespace tessik
