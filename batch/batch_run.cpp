@@ -24,26 +24,34 @@ namespace {
 constexpr int kMovieDelayCs = 50; // hundredths of a second per frame
 
 // Runs the increments at the given indices in jobs threads.
-void run_side_by_side(const std::vector<int>& indices, int jobs,
-                      const std::function<IncrementRecord(int)>& run, std::vector<IncrementRecord>& records) {
+void run_side_by_side(const std::vector<int>& indices, int jobs, const std::function<IncrementRecord(int)>& run,
+                      std::vector<IncrementRecord>& records) {
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
-        for (std::size_t k = next++; k < indices.size(); k = next++) records[k] = run(indices[k]);
+        for (std::size_t k = next++; k < indices.size(); k = next++) {
+            records[k] = run(indices[k]);
+        }
     };
     const int count = std::max(1, std::min<int>(jobs, static_cast<int>(indices.size())));
     std::vector<std::thread> pool;
-    for (int j = 1; j < count; ++j) pool.emplace_back(worker);
+    for (int j = 1; j < count; ++j) {
+        pool.emplace_back(worker);
+    }
     worker();
-    for (std::thread& t : pool) t.join();
+    for (std::thread& t : pool) {
+        t.join();
+    }
 }
 
 std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vector<IncrementRecord>& records) {
     std::vector<MovieFrameSource> frames;
-    for (const IncrementRecord& r : records)
-        if (r.status == "done" || r.status == "skipped")
-            frames.push_back(MovieFrameSource{r.number, r.input,
-                                              s.out_dir + "/" + increment_dir_name(r.number) +
-                                                  "/Segyoutput/tessik_migrated.segy"});
+    for (const IncrementRecord& r : records) {
+        if (r.status == "done" || r.status == "skipped") {
+            frames.push_back(
+                MovieFrameSource{r.number, r.input,
+                                 s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy"});
+        }
+    }
     return frames;
 }
 
@@ -53,10 +61,14 @@ int cores_for_process(const Cluster& cluster) {
     cpu_set_t set;
     CPU_ZERO(&set);
     int cores = 1;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        cores = CPU_COUNT(&set);
+    }
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     // Processes of one machine that all see every core share them.
-    if (cluster.local_size > 1 && cores >= online) cores /= cluster.local_size;
+    if (cluster.local_size > 1 && cores >= online) {
+        cores /= cluster.local_size;
+    }
     return std::max(1, cores);
 }
 
@@ -65,13 +77,17 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     RunSettings settings;
     const std::string settings_error = load_run_settings(o, settings);
     if (!settings_error.empty()) {
-        if (lead) std::fprintf(err, "tessikbatch: %s\n", settings_error.c_str());
+        if (lead) {
+            std::fprintf(err, "tessikbatch: %s\n", settings_error.c_str());
+        }
         return 1;
     }
     std::error_code ec;
     std::filesystem::create_directories(o.out_dir, ec);
     if (ec) {
-        if (lead) std::fprintf(err, "tessikbatch: %s: cannot be created: %s\n", o.out_dir.c_str(), ec.message().c_str());
+        if (lead) {
+            std::fprintf(err, "tessikbatch: %s: cannot be created: %s\n", o.out_dir.c_str(), ec.message().c_str());
+        }
         return 1;
     }
     const std::vector<IncrementInput> increments = collect_increments(o.inputs);
@@ -88,9 +104,13 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         const IncrementInput& input = increments[static_cast<std::size_t>(index)];
         const bool report_here = cluster.size == 1;
         IncrementRecord r = run_increment(settings, input, [&](const char* stage) {
-            if (report_here) progress_stage(progress, input.number, stage);
+            if (report_here) {
+                progress_stage(progress, input.number, stage);
+            }
         });
-        if (report_here) progress_finished(progress, r);
+        if (report_here) {
+            progress_finished(progress, r);
+        }
         return r;
     };
 
@@ -104,10 +124,11 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     std::vector<int> todo;
     for (std::size_t i = 0; i < increments.size(); ++i) {
         const IncrementInput& in = increments[i];
-        if (in.error.empty() && !o.force && increment_complete(o.out_dir, in.number))
+        if (in.error.empty() && !o.force && increment_complete(o.out_dir, in.number)) {
             records[i] = skipped_record(settings, in);
-        else
+        } else {
             todo.push_back(static_cast<int>(i));
+        }
     }
     progress.total = static_cast<int>(todo.size());
     std::vector<IncrementRecord> ran(todo.size());
@@ -117,28 +138,34 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     } else {
         run_side_by_side(todo, jobs, run_one, ran);
     }
-    for (std::size_t k = 0; k < todo.size(); ++k) records[static_cast<std::size_t>(todo[k])] = ran[k];
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        records[static_cast<std::size_t>(todo[k])] = ran[k];
+    }
     progress_close(progress);
 
     bool ok = true;
-    for (const IncrementRecord& r : records) ok = ok && r.status != "failed";
+    for (const IncrementRecord& r : records) {
+        ok = ok && r.status != "failed";
+    }
     const std::string manifest_error = write_manifest(o.out_dir, records);
     if (!manifest_error.empty()) {
         std::fprintf(err, "tessikbatch: %s\n", manifest_error.c_str());
         ok = false;
     }
     if (!o.movie_path.empty()) {
-        const std::string movie_error = write_sequence_movie(movie_frames(settings, records), settings.params,
-                                                             o.movie_width, o.movie_height, kMovieDelayCs, o.movie_path);
+        const std::string movie_error =
+            write_sequence_movie(movie_frames(settings, records), settings.params, o.movie_width, o.movie_height,
+                                 kMovieDelayCs, o.movie_path);
         if (!movie_error.empty()) {
             std::fprintf(err, "tessikbatch: movie: %s\n", movie_error.c_str());
             ok = false;
         }
     }
-    if (!o.quiet)
+    if (!o.quiet) {
         std::fprintf(out, "%d of %zu increments done, %d skipped, %d failed; manifest %s/manifest.csv\n",
-                     progress.done - progress.failed, records.size(),
-                     static_cast<int>(records.size() - todo.size()), progress.failed, o.out_dir.c_str());
+                     progress.done - progress.failed, records.size(), static_cast<int>(records.size() - todo.size()),
+                     progress.failed, o.out_dir.c_str());
+    }
     return ok ? 0 : 1;
 }
 

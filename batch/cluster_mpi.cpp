@@ -35,8 +35,11 @@ std::string receive_text(int source, int tag, MPI_Status& status) {
 
 // True when a launcher (mpirun, srun) started this process as a rank of a parallel run.
 bool started_by_launcher() {
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_SIZE", "PMI_RANK"})
-        if (std::getenv(name) != nullptr) return true;
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_SIZE", "PMI_RANK"}) {
+        if (std::getenv(name) != nullptr) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -45,9 +48,13 @@ bool started_by_launcher() {
 Cluster start_cluster(int& argc, char**& argv) {
     Cluster c;
     // A process started on its own is a run of one: MPI is not started at all.
-    if (!started_by_launcher()) return c;
+    if (!started_by_launcher()) {
+        return c;
+    }
     int provided = 0;
-    if (MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS) return c;
+    if (MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS) {
+        return c;
+    }
     mpi_started = true;
     MPI_Comm_rank(MPI_COMM_WORLD, &c.rank);
     MPI_Comm_size(MPI_COMM_WORLD, &c.size);
@@ -57,13 +64,17 @@ Cluster start_cluster(int& argc, char**& argv) {
     // Rank 0 only hands out increments: it leaves its cores to the ranks beside it.
     int lead_here = c.rank == 0 ? 1 : 0, lead_local = 0;
     MPI_Allreduce(&lead_here, &lead_local, 1, MPI_INT, MPI_MAX, local);
-    if (c.size > 1 && lead_local && c.local_size > 1) --c.local_size;
+    if (c.size > 1 && lead_local && c.local_size > 1) {
+        --c.local_size;
+    }
     MPI_Comm_free(&local);
     return c;
 }
 
 void stop_cluster() {
-    if (mpi_started) MPI_Finalize();
+    if (mpi_started) {
+        MPI_Finalize();
+    }
     mpi_started = false;
 }
 
@@ -96,7 +107,9 @@ std::vector<IncrementRecord> coordinate_increments(const std::vector<int>& indic
             const std::size_t slot = static_cast<std::size_t>(std::atol(text.substr(0, bar).c_str()));
             if (slot < records.size()) {
                 records[slot] = decode_record(text.substr(bar + 1));
-                if (finished) finished(records[slot]);
+                if (finished) {
+                    finished(records[slot]);
+                }
             }
         }
         int assign[2] = {-1, -1};
@@ -122,7 +135,9 @@ void serve_increments(int jobs, const std::function<IncrementRecord(int)>& run) 
         MPI_Send(text.data(), static_cast<int>(text.size()), MPI_CHAR, 0, kTagRequest, MPI_COMM_WORLD);
         int assign[2] = {-1, -1};
         MPI_Recv(assign, 2, MPI_INT, 0, kTagAssign, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-        if (assign[0] < 0) return false;
+        if (assign[0] < 0) {
+            return false;
+        }
         const int index = assign[0];
         const int position = assign[1];
         threads.emplace_back([&, index, position] {
@@ -134,8 +149,11 @@ void serve_increments(int jobs, const std::function<IncrementRecord(int)>& run) 
         return true;
     };
     int active = 0;
-    for (int j = 0; j < jobs; ++j)
-        if (ask("")) ++active;
+    for (int j = 0; j < jobs; ++j) {
+        if (ask("")) {
+            ++active;
+        }
+    }
     while (active > 0) {
         std::string text;
         {
@@ -144,9 +162,13 @@ void serve_increments(int jobs, const std::function<IncrementRecord(int)>& run) 
             text = std::move(finished.front());
             finished.pop_front();
         }
-        if (!ask(text)) --active;
+        if (!ask(text)) {
+            --active;
+        }
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads) {
+        t.join();
+    }
 }
 
 bool all_ranks_agree(bool ok) {

@@ -44,17 +44,29 @@ std::string write_display(const FigureScene& figure, DisplayType display_type, c
 } // namespace
 
 std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats, const std::string& dir) {
-    if (!formats.png && !formats.svg && !formats.pdf) return "";
+    if (!formats.png && !formats.svg && !formats.pdf) {
+        return "";
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return dir + ": cannot be created: " + ec.message();
+    if (ec) {
+        return dir + ": cannot be created: " + ec.message();
+    }
     for (const DisplayFigure& d : kDisplays) {
         const std::string base = dir + "/" + d.name;
         std::string error;
-        if (formats.png) error = write_display(scene, d.display_type, base + ".png");
-        if (error.empty() && formats.svg) error = write_display(scene, d.display_type, base + ".svg");
-        if (error.empty() && formats.pdf) error = write_display(scene, d.display_type, base + ".pdf");
-        if (!error.empty()) return error;
+        if (formats.png) {
+            error = write_display(scene, d.display_type, base + ".png");
+        }
+        if (error.empty() && formats.svg) {
+            error = write_display(scene, d.display_type, base + ".svg");
+        }
+        if (error.empty() && formats.pdf) {
+            error = write_display(scene, d.display_type, base + ".pdf");
+        }
+        if (!error.empty()) {
+            return error;
+        }
     }
     return "";
 }

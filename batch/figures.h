@@ -17,10 +17,10 @@ struct FigureScene {
     const SeismicParameters& params;
     const StructureLimits& limits;
     const LayerTable& layers;
-    std::string work_dir;   // directory holding the increment's seismicprocessing/
+    std::string work_dir; // directory holding the increment's seismicprocessing/
 };
 
-inline constexpr int kFigureWidth = 1400;  // pixels
+inline constexpr int kFigureWidth = 1400; // pixels
 inline constexpr int kFigureHeight = 800;
 
 // Writes dir/<display>.<ext> for the four displays in every chosen format ("" or the failure).

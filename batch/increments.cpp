@@ -14,17 +14,25 @@ namespace fs = std::filesystem;
 namespace {
 
 int digits_value(const std::string& s, std::size_t begin, std::size_t end) {
-    if (begin >= end || end - begin > 9) return -1;
+    if (begin >= end || end - begin > 9) {
+        return -1;
+    }
     int v = 0;
-    for (std::size_t i = begin; i < end; ++i) v = v * 10 + (s[i] - '0');
+    for (std::size_t i = begin; i < end; ++i) {
+        v = v * 10 + (s[i] - '0');
+    }
     return v;
 }
 
 bool is_model_results_name(const std::string& name) {
     const std::string prefix = "modelresults";
     const std::string suffix = ".txt";
-    if (name.size() <= prefix.size() + suffix.size()) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.size() <= prefix.size() + suffix.size()) {
+        return false;
+    }
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
     return name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -36,13 +44,21 @@ int increment_number(const std::string& path) {
     const std::size_t at = stem.find("modelresults");
     if (at != std::string::npos) {
         std::size_t b = at + 12, e = b;
-        while (e < stem.size() && std::isdigit(static_cast<unsigned char>(stem[e]))) ++e;
-        if (e > b) return digits_value(stem, b, e);
+        while (e < stem.size() && std::isdigit(static_cast<unsigned char>(stem[e]))) {
+            ++e;
+        }
+        if (e > b) {
+            return digits_value(stem, b, e);
+        }
     }
     std::size_t e = stem.size();
-    while (e > 0 && !std::isdigit(static_cast<unsigned char>(stem[e - 1]))) --e;
+    while (e > 0 && !std::isdigit(static_cast<unsigned char>(stem[e - 1]))) {
+        --e;
+    }
     std::size_t b = e;
-    while (b > 0 && std::isdigit(static_cast<unsigned char>(stem[b - 1]))) --b;
+    while (b > 0 && std::isdigit(static_cast<unsigned char>(stem[b - 1]))) {
+        --b;
+    }
     return digits_value(stem, b, e);
 }
 
@@ -54,14 +70,17 @@ std::vector<IncrementInput> collect_increments(const std::vector<std::string>& i
             std::vector<IncrementInput> found;
             for (const fs::directory_entry& entry : fs::directory_iterator(input, ec)) {
                 const std::string name = entry.path().filename().string();
-                if (!is_model_results_name(name) || !entry.is_regular_file(ec)) continue;
+                if (!is_model_results_name(name) || !entry.is_regular_file(ec)) {
+                    continue;
+                }
                 found.push_back(IncrementInput{entry.path().string(), increment_number(name), ""});
             }
             std::sort(found.begin(), found.end(), [](const IncrementInput& a, const IncrementInput& b) {
                 return a.number != b.number ? a.number < b.number : a.path < b.path;
             });
-            if (found.empty())
+            if (found.empty()) {
                 out.push_back(IncrementInput{input, -1, "no modelresults*.txt in this directory"});
+            }
             out.insert(out.end(), found.begin(), found.end());
         } else if (!fs::exists(input, ec)) {
             out.push_back(IncrementInput{input, increment_number(input), "no such file or directory"});
@@ -71,13 +90,17 @@ std::vector<IncrementInput> collect_increments(const std::vector<std::string>& i
     }
     std::map<int, std::string> seen;
     for (IncrementInput& in : out) {
-        if (!in.error.empty()) continue;
+        if (!in.error.empty()) {
+            continue;
+        }
         if (in.number < 0) {
             in.error = "the file name holds no increment number";
             continue;
         }
         const auto [it, fresh] = seen.emplace(in.number, in.path);
-        if (!fresh) in.error = "increment " + std::to_string(in.number) + " is already given by " + it->second;
+        if (!fresh) {
+            in.error = "increment " + std::to_string(in.number) + " is already given by " + it->second;
+        }
     }
     return out;
 }

@@ -7,9 +7,9 @@
 namespace tessik {
 
 struct IncrementInput {
-    std::string path;   // model results file
-    int number = -1;    // increment number from the file name; -1 when the name holds none
-    std::string error;  // why this input cannot be processed ("" when it can)
+    std::string path;  // model results file
+    int number = -1;   // increment number from the file name; -1 when the name holds none
+    std::string error; // why this input cannot be processed ("" when it can)
 };
 
 // The increment number of a model results file name: the digits after "modelresults" (else the

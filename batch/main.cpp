@@ -23,7 +23,9 @@ bool create_stage_log(const std::string& out_dir) {
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
     const int log = open(stage_log_path(out_dir).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (log < 0) return false;
+    if (log < 0) {
+        return false;
+    }
     close(log);
     return true;
 }
@@ -33,20 +35,28 @@ int run(int argc, char** argv, const Cluster& cluster) {
     const ParsedCommandLine parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     switch (parsed.action) {
     case ParsedCommandLine::Action::help:
-        if (lead) std::fputs(help_text().c_str(), stdout);
+        if (lead) {
+            std::fputs(help_text().c_str(), stdout);
+        }
         return 0;
     case ParsedCommandLine::Action::version:
-        if (lead) std::printf("tessikbatch %s\n", TESSIK_VERSION);
+        if (lead) {
+            std::printf("tessikbatch %s\n", TESSIK_VERSION);
+        }
         return 0;
     case ParsedCommandLine::Action::usage_error:
-        if (lead) std::fprintf(stderr, "tessikbatch: %s\n%s\nTry 'tessikbatch --help' for the options.\n",
-                               parsed.error.c_str(), usage_line());
+        if (lead) {
+            std::fprintf(stderr, "tessikbatch: %s\n%s\nTry 'tessikbatch --help' for the options.\n",
+                         parsed.error.c_str(), usage_line());
+        }
         return 2;
     case ParsedCommandLine::Action::run:
         break;
     }
     if (!create_stage_log(parsed.options.out_dir)) {
-        if (lead) std::fprintf(stderr, "tessikbatch: %s/stages.log cannot be opened\n", parsed.options.out_dir.c_str());
+        if (lead) {
+            std::fprintf(stderr, "tessikbatch: %s/stages.log cannot be opened\n", parsed.options.out_dir.c_str());
+        }
         return 1;
     }
     const int code = run_batch(parsed.options, cluster, stdout, stderr);

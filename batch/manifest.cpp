@@ -12,10 +12,14 @@ namespace tessik {
 namespace {
 
 std::string csv_field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"') out += '"';
+        if (c == '"') {
+            out += '"';
+        }
         out += c;
     }
     return out + "\"";
@@ -29,7 +33,9 @@ std::string seconds_text(double s) {
 
 std::string join(const std::vector<std::string>& items, char sep) {
     std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(1, sep) : "") + items[i];
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += (i ? std::string(1, sep) : "") + items[i];
+    }
     return out;
 }
 
@@ -39,7 +45,9 @@ std::vector<std::string> split(const std::string& text, char sep) {
     while (true) {
         const std::size_t at = text.find(sep, start);
         out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
+        if (at == std::string::npos) {
+            return out;
+        }
         start = at + 1;
     }
 }
@@ -53,10 +61,12 @@ std::string manifest_text(const std::vector<IncrementRecord>& records) {
     std::string text = "increment,input,status,message,export_s,gridding_s,migration_s,output_s,total_s,outputs\n";
     for (const IncrementRecord& r : records) {
         const bool timed = r.status != "skipped";
-        text += (r.number >= 0 ? std::to_string(r.number) : std::string()) + "," + csv_field(r.input) + "," +
-                r.status + "," + csv_field(r.message) + ",";
-        for (double s : {r.times.export_s, r.times.gridding_s, r.times.migration_s, r.times.output_s, r.times.total_s})
+        text += (r.number >= 0 ? std::to_string(r.number) : std::string()) + "," + csv_field(r.input) + "," + r.status +
+                "," + csv_field(r.message) + ",";
+        for (double s :
+             {r.times.export_s, r.times.gridding_s, r.times.migration_s, r.times.output_s, r.times.total_s}) {
             text += (timed ? seconds_text(s) : std::string()) + ",";
+        }
         text += csv_field(join(r.outputs, ';')) + "\n";
     }
     return text;
@@ -69,11 +79,15 @@ std::string write_manifest(const std::string& out_dir, const std::vector<Increme
         std::ofstream out(temporary, std::ios::binary);
         out << manifest_text(records);
         out.close();
-        if (!out) return temporary + ": cannot be written";
+        if (!out) {
+            return temporary + ": cannot be written";
+        }
     }
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
-    if (ec) return path + ": " + ec.message();
+    if (ec) {
+        return path + ": " + ec.message();
+    }
     return "";
 }
 
@@ -103,7 +117,9 @@ IncrementRecord decode_record(const std::string& text) {
     r.times.migration_s = std::strtod(f[6].c_str(), nullptr);
     r.times.output_s = std::strtod(f[7].c_str(), nullptr);
     r.times.total_s = std::strtod(f[8].c_str(), nullptr);
-    if (!f[9].empty()) r.outputs = split(f[9], kItemSep);
+    if (!f[9].empty()) {
+        r.outputs = split(f[9], kItemSep);
+    }
     return r;
 }
 

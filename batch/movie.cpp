@@ -29,14 +29,14 @@ namespace {
 constexpr int kWhite = 0;
 constexpr int kBlack = 1;
 constexpr int kGrey = 2;
-constexpr int kFirstLayerColour = 3;   // layers 1..60
+constexpr int kFirstLayerColour = 3; // layers 1..60
 constexpr int kLayerColours = 60;
-constexpr int kBaseColour = 63;        // layers 0 and below (rigid blocks)
-constexpr int kFirstRamp = 64;         // 128 steps of the seismic colour map
+constexpr int kBaseColour = 63; // layers 0 and below (rigid blocks)
+constexpr int kFirstRamp = 64;  // 128 steps of the seismic colour map
 constexpr int kRampSteps = 128;
-constexpr int kSeismicColourMap = 5;   // the viewer's default seismic colour map
-constexpr int kTitleHeight = 30;       // pixels
-constexpr int kMargin = 10;            // pixels
+constexpr int kSeismicColourMap = 5; // the viewer's default seismic colour map
+constexpr int kTitleHeight = 30;     // pixels
+constexpr int kMargin = 10;          // pixels
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -44,7 +44,9 @@ std::uint32_t be32(const unsigned char* p) {
 
 float ibm_to_float(std::uint32_t b) {
     const std::uint32_t m = b & 0xFFFFFFu;
-    if (m == 0) return 0.0f;
+    if (m == 0) {
+        return 0.0f;
+    }
     const int e = int((b >> 24) & 0x7F) - 64;
     const double v = std::ldexp(double(m) / 16777216.0, 4 * e);
     return float((b & 0x80000000u) ? -v : v);
@@ -76,32 +78,36 @@ struct LoadedFrame {
 
 bool drawn_layer(int layer) { return layer != -15 && layer != -14; }
 
-int layer_index(int layer) {
-    return layer >= 1 ? kFirstLayerColour + (layer - 1) % kLayerColours : kBaseColour;
-}
+int layer_index(int layer) { return layer >= 1 ? kFirstLayerColour + (layer - 1) % kLayerColours : kBaseColour; }
 
 void draw_discs(Frame& f, const std::vector<DemElement>& elements, const Box& box, int top, int panel_h) {
     const double sx = (f.width - 2.0 * kMargin) / (box.xmax - box.xmin);
     const double sy = panel_h / (box.ymax - box.ymin);
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const DemElement& e = elements[i];
-        if (!drawn_layer(e.layer_id)) continue;
+        if (!drawn_layer(e.layer_id)) {
+            continue;
+        }
         const double cx = kMargin + (e.x - box.xmin) * sx;
         const double cy = top + (e.y - box.ymin) * sy;
         const double rx = std::max(e.radius * sx, 0.5), ry = std::max(e.radius * sy, 0.5);
         const int x0 = std::max(0, int(std::floor(cx - rx))), x1 = std::min(f.width - 1, int(std::ceil(cx + rx)));
-        const int y0 = std::max(top, int(std::floor(cy - ry))), y1 = std::min(top + panel_h - 1, int(std::ceil(cy + ry)));
+        const int y0 = std::max(top, int(std::floor(cy - ry))),
+                  y1 = std::min(top + panel_h - 1, int(std::ceil(cy + ry)));
         const GifPixelType colour = GifPixelType(layer_index(e.layer_id));
-        for (int y = y0; y <= y1; ++y)
+        for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
-                if (u * u + v * v <= 1.0 || (x == int(cx) && y == int(cy))) f.at(x, y) = colour;
+                if (u * u + v * v <= 1.0 || (x == int(cx) && y == int(cy))) {
+                    f.at(x, y) = colour;
+                }
             }
+        }
     }
 }
 
-void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, double depth_m, float normaliser,
-                  int top, int panel_h) {
+void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, double depth_m, float normaliser, int top,
+                  int panel_h) {
     const SegyTraces& s = lf.section;
     const double sx = (f.width - 2.0 * kMargin) / (box.xmax - box.xmin);
     const double dz = depth_m / panel_h;
@@ -111,7 +117,9 @@ void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, do
             const double xm = box.xmin + (x + 0.5 - kMargin) / sx;
             const long trace = std::lround((xm - lf.section_x0) / dx);
             const long sample = long(z / depth_m * s.samples);
-            if (trace < 0 || trace >= s.traces || sample >= s.samples) continue;
+            if (trace < 0 || trace >= s.traces || sample >= s.samples) {
+                continue;
+            }
             const float v = s.values[std::size_t(sample) * std::size_t(s.traces) + std::size_t(trace)];
             const float a = normalise_amplitude(v, normaliser, 1.0f);
             const int step = std::clamp(int(std::lround((a + 1.0f) * 0.5f * (kRampSteps - 1))), 0, kRampSteps - 1);
@@ -132,29 +140,41 @@ void draw_label(Frame& f, const std::string& text, int x, int y, double size) {
     cairo_surface_flush(mask);
     const unsigned char* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
-    if (data != nullptr)
-        for (int r = 0; r < f.height; ++r)
-            for (int c = 0; c < f.width; ++c)
-                if (data[r * stride + c] >= 128) f.at(c, r) = kBlack;
+    if (data != nullptr) {
+        for (int r = 0; r < f.height; ++r) {
+            for (int c = 0; c < f.width; ++c) {
+                if (data[r * stride + c] >= 128) {
+                    f.at(c, r) = kBlack;
+                }
+            }
+        }
+    }
     cairo_surface_destroy(mask);
 }
 
 ColorMapObject* make_palette() {
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
-    if (map == nullptr) return nullptr;
+    if (map == nullptr) {
+        return nullptr;
+    }
     auto set = [&](int i, std::uint32_t rgb) {
         map->Colors[i].Red = GifByteType((rgb >> 16) & 0xFF);
         map->Colors[i].Green = GifByteType((rgb >> 8) & 0xFF);
         map->Colors[i].Blue = GifByteType(rgb & 0xFF);
     };
-    for (int i = 0; i < 256; ++i) set(i, 0);
+    for (int i = 0; i < 256; ++i) {
+        set(i, 0);
+    }
     set(kWhite, 0xFFFFFF);
     set(kBlack, 0x000000);
     set(kGrey, 0xDCDCDC);
-    for (int k = 0; k < kLayerColours; ++k) set(kFirstLayerColour + k, layer_colour(k + 1, 255, 0) & 0xFFFFFF);
+    for (int k = 0; k < kLayerColours; ++k) {
+        set(kFirstLayerColour + k, layer_colour(k + 1, 255, 0) & 0xFFFFFF);
+    }
     set(kBaseColour, layer_colour(-1, 255, 0) & 0xFFFFFF);
-    for (int k = 0; k < kRampSteps; ++k)
+    for (int k = 0; k < kRampSteps; ++k) {
         set(kFirstRamp + k, seismic_colour(-1.0f + 2.0f * float(k) / float(kRampSteps - 1), kSeismicColourMap));
+    }
     return map;
 }
 
@@ -164,16 +184,21 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
     double depth_m = 0.0;
     float normaliser = 1e-5f;
     for (const LoadedFrame& lf : frames) {
-        for (const std::vector<DemElement>* set : {&lf.model.main, &lf.model.footwall})
+        for (const std::vector<DemElement>* set : {&lf.model.main, &lf.model.footwall}) {
             for (std::size_t i = 1; i < set->size(); ++i) {
                 const DemElement& e = (*set)[i];
-                if (drawn_layer(e.layer_id)) box.add(e.x - e.radius, e.x + e.radius, e.y - e.radius, e.y + e.radius);
+                if (drawn_layer(e.layer_id)) {
+                    box.add(e.x - e.radius, e.x + e.radius, e.y - e.radius, e.y + e.radius);
+                }
             }
+        }
         box.add(lf.section_x0, lf.section_x0 + lf.section.traces * params.DX, box.ymin, box.ymin);
         depth_m = std::max(depth_m, lf.section.samples * params.DZ);
         normaliser = std::max(normaliser, amplitude_normaliser(lf.section.values.data(), lf.section.values.size()));
     }
-    if (!(box.xmax > box.xmin) || !(box.ymax > box.ymin) || !(depth_m > 0.0)) return "the sequence has nothing to draw";
+    if (!(box.xmax > box.xmin) || !(box.ymax > box.ymin) || !(depth_m > 0.0)) {
+        return "the sequence has nothing to draw";
+    }
     const int panel_h = (height - kTitleHeight - 3 * kMargin) / 2;
     for (const LoadedFrame& lf : frames) {
         Frame f;
@@ -183,7 +208,9 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
         const int model_top = kTitleHeight + kMargin;
         const int section_top = model_top + panel_h + kMargin;
         draw_discs(f, lf.model.main, box, model_top, panel_h);
-        if (lf.model.has_footwall) draw_discs(f, lf.model.footwall, box, model_top, panel_h);
+        if (lf.model.has_footwall) {
+            draw_discs(f, lf.model.footwall, box, model_top, panel_h);
+        }
         draw_section(f, lf, box, params.DX, depth_m, normaliser, section_top, panel_h);
         draw_label(f, "Increment " + std::to_string(lf.number), kMargin, 22, 18.0);
         GraphicsControlBlock gcb;
@@ -194,10 +221,14 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
         GifByteType ext[4];
         EGifGCBToExtension(&gcb, ext);
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR ||
-            EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR)
+            EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
             return GifErrorString(gif->Error);
-        for (int y = 0; y < height; ++y)
-            if (EGifPutLine(gif, &f.at(0, y), width) == GIF_ERROR) return GifErrorString(gif->Error);
+        }
+        for (int y = 0; y < height; ++y) {
+            if (EGifPutLine(gif, &f.at(0, y), width) == GIF_ERROR) {
+                return GifErrorString(gif->Error);
+            }
+        }
     }
     return "";
 }
@@ -207,7 +238,9 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
     int error = 0;
     // Opened here rather than by giflib, which would make the file readable by its owner only.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return path + ": " + std::strerror(errno);
+    if (fd < 0) {
+        return path + ": " + std::strerror(errno);
+    }
     GifFileType* gif = EGifOpenFileHandle(fd, &error);
     if (gif == nullptr) {
         close(fd);
@@ -224,13 +257,18 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
         static const GifByteType loop[] = {1, 0, 0};
         if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
             EGifPutExtensionBlock(gif, sizeof app, app) == GIF_ERROR ||
-            EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif) == GIF_ERROR)
+            EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif) == GIF_ERROR) {
             failure = GifErrorString(gif->Error);
-        else
+        } else {
             failure = put_frames(gif, frames, params, width, height, delay_cs);
+        }
     }
-    if (palette) GifFreeMapObject(palette);
-    if (EGifCloseFile(gif, &error) == GIF_ERROR && failure.empty()) failure = GifErrorString(error);
+    if (palette) {
+        GifFreeMapObject(palette);
+    }
+    if (EGifCloseFile(gif, &error) == GIF_ERROR && failure.empty()) {
+        failure = GifErrorString(error);
+    }
     return failure.empty() ? "" : path + ": " + failure;
 }
 
@@ -238,14 +276,19 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
 
 std::string read_segy_section(const std::string& path, SegyTraces& section) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot be opened";
+    if (!in) {
+        return path + ": cannot be opened";
+    }
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 3600) return path + ": shorter than the SEG-Y headers";
+    if (bytes.size() < 3600) {
+        return path + ": shorter than the SEG-Y headers";
+    }
     const int samples = (bytes[3220] << 8) | bytes[3221];
     const int format = (bytes[3224] << 8) | bytes[3225];
     const std::size_t trace_bytes = 240 + 4 * std::size_t(samples);
-    if (samples < 1 || (format != 1 && format != 5) || (bytes.size() - 3600) % trace_bytes != 0)
+    if (samples < 1 || (format != 1 && format != 5) || (bytes.size() - 3600) % trace_bytes != 0) {
         return path + ": not a SEG-Y file of this system";
+    }
     SegyTraces s;
     s.samples = samples;
     s.traces = int((bytes.size() - 3600) / trace_bytes);
@@ -255,8 +298,11 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
         for (int j = 0; j < samples; ++j) {
             const std::uint32_t b = be32(p + 4 * j);
             float v = 0.0f;
-            if (format == 5) std::memcpy(&v, &b, 4);
-            else v = ibm_to_float(b);
+            if (format == 5) {
+                std::memcpy(&v, &b, 4);
+            } else {
+                v = ibm_to_float(b);
+            }
             s.values[std::size_t(j) * std::size_t(s.traces) + std::size_t(t)] = v;
         }
     }
@@ -266,19 +312,28 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
 
 std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, const SeismicParameters& params,
                                  int width, int height, int delay_cs, const std::string& path) {
-    if (sources.empty()) return path + ": no increment to show";
+    if (sources.empty()) {
+        return path + ": no increment to show";
+    }
     std::vector<LoadedFrame> frames(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
         LoadedFrame& lf = frames[i];
         lf.number = sources[i].number;
         const std::string model_error = load_model_file(lf.model, sources[i].model_path);
-        if (!model_error.empty()) return path + ": " + model_error;
+        if (!model_error.empty()) {
+            return path + ": " + model_error;
+        }
         const std::string segy_error = read_segy_section(sources[i].migrated_segy, lf.section);
-        if (!segy_error.empty()) return path + ": " + segy_error;
+        if (!segy_error.empty()) {
+            return path + ": " + segy_error;
+        }
         // The grid's first column lies at the smallest x of the layered elements.
         double x0 = 1e300;
-        for (std::size_t k = 1; k < lf.model.main.size(); ++k)
-            if (lf.model.main[k].layer_id >= 1) x0 = std::min(x0, lf.model.main[k].x);
+        for (std::size_t k = 1; k < lf.model.main.size(); ++k) {
+            if (lf.model.main[k].layer_id >= 1) {
+                x0 = std::min(x0, lf.model.main[k].x);
+            }
+        }
         lf.section_x0 = x0 < 1e300 ? x0 : 0.0;
     }
     const std::string temporary = path + ".partial";
@@ -289,7 +344,9 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
         return failure;
     }
     std::filesystem::rename(temporary, path, ec);
-    if (ec) return path + ": " + ec.message();
+    if (ec) {
+        return path + ": " + ec.message();
+    }
     return "";
 }
 

@@ -10,9 +10,9 @@
 namespace tessik {
 
 struct MovieFrameSource {
-    int number = 0;              // increment number shown on the frame
-    std::string model_path;      // model results file of the increment
-    std::string migrated_segy;   // its tessik_migrated.segy
+    int number = 0;            // increment number shown on the frame
+    std::string model_path;    // model results file of the increment
+    std::string migrated_segy; // its tessik_migrated.segy
 };
 
 // A section read back from a SEG-Y file of our writer: samples rows of traces, row-major.

@@ -12,8 +12,8 @@ namespace {
 using Setter = std::function<std::string(BatchOptions&, const std::string&)>; // "" or the complaint
 
 struct OptionRow {
-    const char* name;    // without the leading "--"
-    const char* value;   // value placeholder for the help text; nullptr for a flag
+    const char* name;  // without the leading "--"
+    const char* value; // value placeholder for the help text; nullptr for a flag
     const char* help;
     Setter set;
 };
@@ -22,9 +22,10 @@ std::string parse_count(const std::string& text, int low, int high, int& out) {
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high)
+    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) {
         return "expects a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" +
                text + "\"";
+    }
     out = static_cast<int>(v);
     return "";
 }
@@ -39,11 +40,18 @@ std::string parse_figures(const std::string& text, FigureFormats& f) {
     while (start <= text.size()) {
         const std::size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item == "png") chosen.png = true;
-        else if (item == "svg") chosen.svg = true;
-        else if (item == "pdf") chosen.pdf = true;
-        else return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
-        if (comma == std::string::npos) break;
+        if (item == "png") {
+            chosen.png = true;
+        } else if (item == "svg") {
+            chosen.svg = true;
+        } else if (item == "pdf") {
+            chosen.pdf = true;
+        } else {
+            return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
         start = comma + 1;
     }
     f = chosen;
@@ -54,8 +62,9 @@ std::string parse_size(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find('x');
     int a = 0, b = 0;
     if (x == std::string::npos || !parse_count(text.substr(0, x), 64, 8192, a).empty() ||
-        !parse_count(text.substr(x + 1), 64, 8192, b).empty())
+        !parse_count(text.substr(x + 1), 64, 8192, b).empty()) {
         return "expects WIDTHxHEIGHT in pixels, each from 64 to 8192, not \"" + text + "\"";
+    }
     w = a;
     h = b;
     return "";
@@ -66,12 +75,20 @@ const std::vector<OptionRow>& option_table() {
         {"help", nullptr, "show this text and exit", nullptr},
         {"version", nullptr, "show the version and exit", nullptr},
         {"params", "FILE", "parameter file (default: the viewer's default parameters)",
-         [](BatchOptions& o, const std::string& v) { o.params_path = v; return std::string(); }},
+         [](BatchOptions& o, const std::string& v) {
+             o.params_path = v;
+             return std::string();
+         }},
         {"layers", "FILE", "layer property table (default: the default layer table)",
-         [](BatchOptions& o, const std::string& v) { o.layers_path = v; return std::string(); }},
+         [](BatchOptions& o, const std::string& v) {
+             o.layers_path = v;
+             return std::string();
+         }},
         {"out", "DIR", "output directory (default: batch-output)",
          [](BatchOptions& o, const std::string& v) {
-             if (v.empty()) return std::string("expects a directory name");
+             if (v.empty()) {
+                 return std::string("expects a directory name");
+             }
              o.out_dir = v;
              return std::string();
          }},
@@ -81,39 +98,59 @@ const std::vector<OptionRow>& option_table() {
          [](BatchOptions& o, const std::string& v) { return parse_count(v, 1, 4096, o.threads); }},
         {"segy-layout", "specified|standard", "SEG-Y header layout (default: specified)",
          [](BatchOptions& o, const std::string& v) {
-             if (!parse_segy_layout(v, o.segy_layout)) return "expects specified or standard, not \"" + v + "\"";
+             if (!parse_segy_layout(v, o.segy_layout)) {
+                 return "expects specified or standard, not \"" + v + "\"";
+             }
              return std::string();
          }},
         {"segy-format", "ieee|ibm", "SEG-Y sample format (default: ieee)",
          [](BatchOptions& o, const std::string& v) {
-             if (v == "ieee") o.segy_format_code = 5;
-             else if (v == "ibm") o.segy_format_code = 1;
-             else return "expects ieee or ibm, not \"" + v + "\"";
+             if (v == "ieee") {
+                 o.segy_format_code = 5;
+             } else if (v == "ibm") {
+                 o.segy_format_code = 1;
+             } else {
+                 return "expects ieee or ibm, not \"" + v + "\"";
+             }
              return std::string();
          }},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
         {"keep-grids", nullptr, "keep every increment's processing grids",
-         [](BatchOptions& o, const std::string&) { o.keep_grids = true; return std::string(); }},
+         [](BatchOptions& o, const std::string&) {
+             o.keep_grids = true;
+             return std::string();
+         }},
         {"movie", "FILE.gif", "write an animated GIF of the sequence",
          [](BatchOptions& o, const std::string& v) {
-             if (v.empty()) return std::string("expects a file name");
+             if (v.empty()) {
+                 return std::string("expects a file name");
+             }
              o.movie_path = v;
              return std::string();
          }},
         {"movie-size", "WIDTHxHEIGHT", "frame size of the movie in pixels (default 960x720)",
          [](BatchOptions& o, const std::string& v) { return parse_size(v, o.movie_width, o.movie_height); }},
         {"force", nullptr, "redo increments that are already complete",
-         [](BatchOptions& o, const std::string&) { o.force = true; return std::string(); }},
+         [](BatchOptions& o, const std::string&) {
+             o.force = true;
+             return std::string();
+         }},
         {"quiet", nullptr, "no progress, only failures",
-         [](BatchOptions& o, const std::string&) { o.quiet = true; return std::string(); }},
+         [](BatchOptions& o, const std::string&) {
+             o.quiet = true;
+             return std::string();
+         }},
     };
     return rows;
 }
 
 const OptionRow* find_option(const std::string& name) {
-    for (const OptionRow& row : option_table())
-        if (name == row.name) return &row;
+    for (const OptionRow& row : option_table()) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
     return nullptr;
 }
 
@@ -136,9 +173,14 @@ std::string help_text() {
                        "Options:\n";
     for (const OptionRow& row : option_table()) {
         std::string left = std::string("  --") + row.name;
-        if (row.value) left += std::string(" ") + row.value;
-        if (left.size() < 34) left.resize(34, ' ');
-        else left += "\n" + std::string(34, ' ');
+        if (row.value) {
+            left += std::string(" ") + row.value;
+        }
+        if (left.size() < 34) {
+            left.resize(34, ' ');
+        } else {
+            left += "\n" + std::string(34, ' ');
+        }
         text += left + row.help + "\n";
     }
     return text;
@@ -150,8 +192,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options_done || arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "-") {
-            if (!options_done && arg.size() > 1 && arg[0] == '-' && arg != "-")
+            if (!options_done && arg.size() > 1 && arg[0] == '-' && arg != "-") {
                 return usage_error("unknown option " + arg);
+            }
             parsed.options.inputs.push_back(arg);
             continue;
         }
@@ -162,7 +205,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         const OptionRow* row = find_option(name);
-        if (row == nullptr) return usage_error("unknown option --" + name);
+        if (row == nullptr) {
+            return usage_error("unknown option --" + name);
+        }
         if (name == "help") {
             parsed.action = ParsedCommandLine::Action::help;
             return parsed;
@@ -173,17 +218,25 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         }
         std::string value;
         if (row->value == nullptr) {
-            if (eq != std::string::npos) return usage_error("option --" + name + " takes no value");
+            if (eq != std::string::npos) {
+                return usage_error("option --" + name + " takes no value");
+            }
         } else if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
         } else {
-            if (i + 1 >= args.size()) return usage_error("option --" + name + " needs a value (" + row->value + ")");
+            if (i + 1 >= args.size()) {
+                return usage_error("option --" + name + " needs a value (" + row->value + ")");
+            }
             value = args[++i];
         }
         const std::string complaint = row->set(parsed.options, value);
-        if (!complaint.empty()) return usage_error("option --" + name + " " + complaint);
+        if (!complaint.empty()) {
+            return usage_error("option --" + name + " " + complaint);
+        }
     }
-    if (parsed.options.inputs.empty()) return usage_error("no model results file or directory given");
+    if (parsed.options.inputs.empty()) {
+        return usage_error("no model results file or directory given");
+    }
     return parsed;
 }
 

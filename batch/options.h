@@ -15,18 +15,18 @@ struct FigureFormats {
 };
 
 struct BatchOptions {
-    std::vector<std::string> inputs;  // model results files and directories, as given
-    std::string params_path;          // "" : the viewer's default parameters
-    std::string layers_path;          // "" : the default layer table
+    std::vector<std::string> inputs; // model results files and directories, as given
+    std::string params_path;         // "" : the viewer's default parameters
+    std::string layers_path;         // "" : the default layer table
     std::string out_dir = "batch-output";
-    int jobs = 0;                     // increments side by side; 0: the cores divided by threads
-    int threads = 1;                  // OpenMP threads of one increment
+    int jobs = 0;    // increments side by side; 0: the cores divided by threads
+    int threads = 1; // OpenMP threads of one increment
     SegyLayout segy_layout = SegyLayout::specified;
-    int segy_format_code = 5;         // 5 IEEE, 1 IBM
+    int segy_format_code = 5; // 5 IEEE, 1 IBM
     FigureFormats figures;
     bool keep_grids = false;
-    std::string movie_path;           // "" : no movie
-    int movie_width = 960;            // pixels
+    std::string movie_path; // "" : no movie
+    int movie_width = 960;  // pixels
     int movie_height = 720;
     bool force = false;
     bool quiet = false;

@@ -8,8 +8,11 @@ namespace {
 std::string clock_text(double s) {
     const long t = static_cast<long>(s + 0.5);
     char buf[32];
-    if (t >= 3600) std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
-    else std::snprintf(buf, sizeof buf, "%ld:%02ld", t / 60, t % 60);
+    if (t >= 3600) {
+        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
+    } else {
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", t / 60, t % 60);
+    }
     return buf;
 }
 
@@ -18,7 +21,9 @@ double elapsed(const Progress& p) {
 }
 
 void redraw(Progress& p) {
-    if (!p.terminal || p.quiet) return;
+    if (!p.terminal || p.quiet) {
+        return;
+    }
     std::fprintf(p.out, "\r\033[K%s", progress_line(p, elapsed(p)).c_str());
     std::fflush(p.out);
 }
@@ -27,7 +32,9 @@ void redraw(Progress& p) {
 
 std::string progress_line(const Progress& p, double elapsed_s) {
     std::string line = "[" + std::to_string(p.done) + "/" + std::to_string(p.total) + "]";
-    if (p.failed > 0) line += " " + std::to_string(p.failed) + " failed";
+    if (p.failed > 0) {
+        line += " " + std::to_string(p.failed) + " failed";
+    }
     if (!p.running.empty()) {
         line += " running";
         int shown = 0;
@@ -40,8 +47,9 @@ std::string progress_line(const Progress& p, double elapsed_s) {
         }
     }
     line += ", elapsed " + clock_text(elapsed_s);
-    if (p.done > 0 && p.done < p.total)
+    if (p.done > 0 && p.done < p.total) {
         line += ", left ~" + clock_text(elapsed_s / p.done * (p.total - p.done));
+    }
     return line;
 }
 
@@ -56,8 +64,12 @@ void progress_finished(Progress& p, const IncrementRecord& r) {
     p.running.erase(r.number);
     ++p.done;
     const bool failed = r.status == "failed";
-    if (failed) ++p.failed;
-    if (p.terminal && !p.quiet) std::fprintf(p.out, "\r\033[K");
+    if (failed) {
+        ++p.failed;
+    }
+    if (p.terminal && !p.quiet) {
+        std::fprintf(p.out, "\r\033[K");
+    }
     if (failed) {
         std::fprintf(p.err, "increment %d (%s): failed: %s\n", r.number, r.input.c_str(), r.message.c_str());
         std::fflush(p.err);

@@ -15,9 +15,9 @@ namespace tessik {
 struct Progress {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
-    bool terminal = false;    // redraw one line instead of writing a line per increment
-    bool quiet = false;       // nothing but failures
-    int total = 0;            // increments to process in this run
+    bool terminal = false; // redraw one line instead of writing a line per increment
+    bool quiet = false;    // nothing but failures
+    int total = 0;         // increments to process in this run
     int done = 0;
     int failed = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();

@@ -31,13 +31,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 bool read_whole_file(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        return false;
+    }
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();
@@ -48,23 +48,31 @@ std::string write_whole_file(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     out.close();
-    if (!out) return path + ": cannot be written";
+    if (!out) {
+        return path + ": cannot be written";
+    }
     return "";
 }
 
 // The last non-empty line of a stage's messages.
 std::string last_line(const std::string& text) {
     std::size_t end = text.find_last_not_of("\r\n");
-    if (end == std::string::npos) return "";
+    if (end == std::string::npos) {
+        return "";
+    }
     const std::size_t begin = text.rfind('\n', end);
-    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                       end - (begin == std::string::npos ? 0 : begin + 1) + 1);
 }
 
 std::string stage_failure(const char* stage, int code, const std::string& err) {
     std::string message = std::string(stage) + " failed with exit code " + std::to_string(code);
     const std::string line = last_line(err);
-    if (!line.empty()) message += ": " + line;
-    else message += " (its messages are in stages.log)";
+    if (!line.empty()) {
+        message += ": " + line;
+    } else {
+        message += " (its messages are in stages.log)";
+    }
     return message;
 }
 
@@ -80,8 +88,12 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     about.increment = input.number;
     const SegyExportReport report = export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
     std::string notes;
-    for (const std::string& note : report.notes) notes += note + "\n";
-    if (!notes.empty()) append_stage_log(s.out_dir, notes);
+    for (const std::string& note : report.notes) {
+        notes += note + "\n";
+    }
+    if (!notes.empty()) {
+        append_stage_log(s.out_dir, notes);
+    }
     return report.failures;
 }
 
@@ -93,10 +105,14 @@ std::string move_into_place(const std::string& work, const std::string& final_di
     fs::remove_all(old_dir, ec);
     if (fs::exists(final_dir, ec)) {
         fs::rename(final_dir, old_dir, ec);
-        if (ec) return final_dir + ": cannot be replaced: " + ec.message();
+        if (ec) {
+            return final_dir + ": cannot be replaced: " + ec.message();
+        }
     }
     fs::rename(work, final_dir, ec);
-    if (ec) return final_dir + ": cannot be created: " + ec.message();
+    if (ec) {
+        return final_dir + ": cannot be created: " + ec.message();
+    }
     fs::remove_all(old_dir, ec);
     return "";
 }
@@ -106,7 +122,9 @@ struct IncrementFailure {
 };
 
 void check(const std::string& error, const std::string& context = "") {
-    if (!error.empty()) throw IncrementFailure{context + error};
+    if (!error.empty()) {
+        throw IncrementFailure{context + error};
+    }
 }
 
 // A stage program's driver: run_...(root, out, err) returning the program's exit code.
@@ -124,21 +142,29 @@ void run_stage(const char* name, StageDriver driver, const std::string& work, co
     seconds = seconds_since(start);
     append_stage_log(s.out_dir, "== increment " + std::to_string(number) + ", " + name + " (exit code " +
                                     std::to_string(code) + ")\n" + out.str() + err.str());
-    if (code != 0) throw IncrementFailure{stage_failure(name, code, err.str())};
+    if (code != 0) {
+        throw IncrementFailure{stage_failure(name, code, err.str())};
+    }
 }
 
 void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecord& record,
                const std::function<void(const char*)>& stage) {
     auto tell = [&](const char* name) {
-        if (stage) stage(name);
+        if (stage) {
+            stage(name);
+        }
     };
     const std::string work = partial_dir(s.out_dir, input.number);
     const std::string processing = work + "/seismicprocessing/";
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(processing, ec);
-    if (!ec) fs::create_directories(work + "/Segyoutput", ec);
-    if (ec) check(work + ": cannot be created: " + ec.message());
+    if (!ec) {
+        fs::create_directories(work + "/Segyoutput", ec);
+    }
+    if (ec) {
+        check(work + ": cannot be created: " + ec.message());
+    }
     check(write_whole_file(processing + "seisparams.txt", s.params_text));
     check(write_whole_file(processing + "implayers.txt", s.layers_text));
 
@@ -159,7 +185,9 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     tell("output");
     start = Clock::now();
     std::string failures;
-    for (const std::string& f : write_segy_files(s, input, work)) failures += (failures.empty() ? "" : "; ") + f;
+    for (const std::string& f : write_segy_files(s, input, work)) {
+        failures += (failures.empty() ? "" : "; ") + f;
+    }
     check(failures);
     SummarySettings summary;
     summary.segy_format_code = s.segy_format_code;
@@ -170,7 +198,9 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     check(write_increment_figures(figure, s.figures, work + "/figures"));
     if (!s.keep_grids) {
         fs::remove_all(processing, ec);
-        if (ec) check(processing + ": cannot be removed: " + ec.message());
+        if (ec) {
+            check(processing + ": cannot be removed: " + ec.message());
+        }
     }
     const std::string final_dir = s.out_dir + "/" + increment_dir_name(input.number);
     check(move_into_place(work, final_dir, s.out_dir, input.number));
@@ -195,16 +225,24 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
         s.params = SeismicParameters{};
         s.params_text = seismic_parameters_text(s.params);
     } else {
-        if (!read_whole_file(o.params_path, s.params_text)) return o.params_path + ": cannot be read";
+        if (!read_whole_file(o.params_path, s.params_text)) {
+            return o.params_path + ": cannot be read";
+        }
         s.params = SeismicParameters{};
-        if (!read_seismic_parameters(s.params, o.params_path)) return o.params_path + ": cannot be read";
+        if (!read_seismic_parameters(s.params, o.params_path)) {
+            return o.params_path + ": cannot be read";
+        }
     }
     if (o.layers_path.empty()) {
         s.layers = default_layer_table();
         s.layers_text = layer_table_text(s.layers);
     } else {
-        if (!read_whole_file(o.layers_path, s.layers_text)) return o.layers_path + ": cannot be read";
-        if (!load_layer_table(s.layers, o.layers_path)) return o.layers_path + ": cannot be read";
+        if (!read_whole_file(o.layers_path, s.layers_text)) {
+            return o.layers_path + ": cannot be read";
+        }
+        if (!load_layer_table(s.layers, o.layers_path)) {
+            return o.layers_path + ": cannot be read";
+        }
     }
     return "";
 }
@@ -231,7 +269,9 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
     record.input = input.path;
     const Clock::time_point start = Clock::now();
     try {
-        if (!input.error.empty()) throw IncrementFailure{input.path + ": " + input.error};
+        if (!input.error.empty()) {
+            throw IncrementFailure{input.path + ": " + input.error};
+        }
         run_parts(s, input, record, stage);
         record.status = "done";
     } catch (const IncrementFailure& f) {
@@ -253,12 +293,18 @@ std::string stage_log_path(const std::string& out_dir) { return out_dir + "/stag
 
 void append_stage_log(const std::string& out_dir, const std::string& text) {
     const int log = open(stage_log_path(out_dir).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (log < 0) return;
+    if (log < 0) {
+        return;
+    }
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t wrote = write(log, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            break;
+        }
         done += static_cast<std::size_t>(wrote);
     }
     close(log);
@@ -268,8 +314,11 @@ std::vector<std::string> list_files(const std::string& dir) {
     std::vector<std::string> files;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dir, ec).generic_string());
+         it.increment(ec)) {
+        if (it->is_regular_file(ec)) {
+            files.push_back(fs::relative(it->path(), dir, ec).generic_string());
+        }
+    }
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -17,10 +17,10 @@ namespace tessik {
 
 struct RunSettings {
     std::string out_dir;
-    std::string params_text;       // bytes of seisparams.txt for every increment
-    SeismicParameters params;      // the same file as the viewer reads it
-    std::string layers_text;       // bytes of implayers.txt
-    LayerTable layers;             // the same file as the viewer reads it
+    std::string params_text;  // bytes of seisparams.txt for every increment
+    SeismicParameters params; // the same file as the viewer reads it
+    std::string layers_text;  // bytes of implayers.txt
+    LayerTable layers;        // the same file as the viewer reads it
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5;
     FigureFormats figures;
@@ -30,7 +30,7 @@ struct RunSettings {
 
 // Seconds spent in each part of an increment.
 struct IncrementTimes {
-    double export_s = 0.0;    // model read and element export
+    double export_s = 0.0; // model read and element export
     double gridding_s = 0.0;
     double migration_s = 0.0; // modelling and migration
     double output_s = 0.0;    // SEG-Y, summary, figures, moving into place
@@ -41,15 +41,14 @@ struct IncrementTimes {
 struct IncrementRecord {
     int number = -1;
     std::string input;
-    std::string status;                // "done", "skipped" or "failed"
-    std::string message;               // why it failed or was skipped; "" when done
+    std::string status;  // "done", "skipped" or "failed"
+    std::string message; // why it failed or was skipped; "" when done
     IncrementTimes times;
-    std::vector<std::string> outputs;  // files below OUT/increment_<N>/, relative, in name order
+    std::vector<std::string> outputs; // files below OUT/increment_<N>/, relative, in name order
 };
 
 // Builds the shared settings from the options; "" or a message naming the file and the reason.
 std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
-
 
 // True when OUT/increment_<N>/ is complete (it only ever appears by renaming a finished one).
 bool increment_complete(const std::string& out_dir, int number);

@@ -29,9 +29,9 @@ void normalise_image(Grid& migrated);
 
 // The outputs cut to 3500 m depth.
 struct CroppedOutputs {
-    uint32_t ncrop = 0;   // depth rows kept
-    Grid impedance;       // ncrop x impedance columns, unfiltered impedance
-    Grid velocity;        // ncrop x min(impedance, velocity columns), smoothed velocity
+    uint32_t ncrop = 0; // depth rows kept
+    Grid impedance;     // ncrop x impedance columns, unfiltered impedance
+    Grid velocity;      // ncrop x min(impedance, velocity columns), smoothed velocity
 };
 
 // Rows reaching 3500 m (at least 1, at most the image's rows); impedance and velocity rows that

@@ -30,9 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string size_text(const Grid& g) {
-    return std::to_string(g.rows) + " x " + std::to_string(g.cols);
-}
+std::string size_text(const Grid& g) { return std::to_string(g.rows) + " x " + std::to_string(g.cols); }
 
 // Finds the first cell that fails the test, row by row.
 template <typename Bad>
@@ -82,22 +80,22 @@ void check_input_grids(const Grid& velocity, const Grid& impedance) {
     // one below the slowness floor of the migration (0.002 m/s) overflows the modelling's phases.
     const double largest = std::numeric_limits<float>::max();
     const double slowest = 0.002;
-    if (find_bad_cell(velocity, [&](double v) { return !(v >= slowest && v <= largest); }, row, col)) {
+    if (find_bad_cell(
+            velocity, [&](double v) { return !(v >= slowest && v <= largest); }, row, col)) {
         const double v = velocity.values[row * velocity.cols + col];
-        throw std::invalid_argument("velocity.txt holds " + general_text(v) + " m/s at row " + std::to_string(row) +
-                                    ", column " + std::to_string(col) +
-                                    " (counted from 0 at the top left); every velocity must be a positive number" +
-                                    (v > 0.0 && std::isfinite(v) ? " from " + general_text(slowest) + " to " +
-                                                                       general_text(largest) + " m/s"
-                                                                 : std::string()));
+        throw std::invalid_argument(
+            "velocity.txt holds " + general_text(v) + " m/s at row " + std::to_string(row) + ", column " +
+            std::to_string(col) + " (counted from 0 at the top left); every velocity must be a positive number" +
+            (v > 0.0 && std::isfinite(v) ? " from " + general_text(slowest) + " to " + general_text(largest) + " m/s"
+                                         : std::string()));
     }
-    if (find_bad_cell(impedance, [&](double v) { return !(std::fabs(v) <= largest); }, row, col)) {
+    if (find_bad_cell(
+            impedance, [&](double v) { return !(std::fabs(v) <= largest); }, row, col)) {
         const double v = impedance.values[row * impedance.cols + col];
-        throw std::invalid_argument("impedance.txt holds " + general_text(v) + " at row " + std::to_string(row) +
-                                    ", column " + std::to_string(col) +
-                                    " (counted from 0 at the top left); every impedance must be a finite number" +
-                                    (std::isfinite(v) ? " of at most " + general_text(largest) + " in magnitude"
-                                                      : std::string()));
+        throw std::invalid_argument(
+            "impedance.txt holds " + general_text(v) + " at row " + std::to_string(row) + ", column " +
+            std::to_string(col) + " (counted from 0 at the top left); every impedance must be a finite number" +
+            (std::isfinite(v) ? " of at most " + general_text(largest) + " in magnitude" : std::string()));
     }
 }
 
@@ -121,8 +119,7 @@ long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx
     return std::max(migration, modelling) + stack_grids;
 }
 
-void check_working_size(const MigrationParameters& p, uint64_t nz, uint64_t nx, int threads,
-                        long double limit_bytes) {
+void check_working_size(const MigrationParameters& p, uint64_t nz, uint64_t nx, int threads, long double limit_bytes) {
     const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
     const long double bytes = working_bytes(p, nz, nx, threads);
     const bool fits_counts = nxp <= (long double)std::numeric_limits<uint32_t>::max();
@@ -186,9 +183,8 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& 
     Grid reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = compute_reflectivity(median_filter_3x3(impedance)); });
     timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
-    timed(times, "modelling", [&] {
-        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt));
-    });
+    timed(times, "modelling",
+          [&] { r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt)); });
     timed(times, "wavelet and edge taper", [&] {
         convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
         edge_taper_traces(r.stack);
@@ -203,9 +199,8 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& 
             r.nonpositive_velocity_cells = raise_nonpositive_velocities(r.velocity_smoothed, r.velocity_floor);
         });
     }
-    timed(times, "migration", [&] {
-        r.migrated = migrate_pspi(r.stack, r.velocity_smoothed, geometry, uint32_t(p.n_ref), p.f0);
-    });
+    timed(times, "migration",
+          [&] { r.migrated = migrate_pspi(r.stack, r.velocity_smoothed, geometry, uint32_t(p.n_ref), p.f0); });
     timed(times, "normalisation", [&] { normalise_image(r.migrated); });
     timed(times, "crops", [&] { r.crops = crop_outputs(p.DZ, r.migrated, impedance, r.velocity_smoothed); });
     return r;
@@ -217,12 +212,13 @@ std::string write_grid_bin(const std::string& path, const Grid& grid) {
 
 std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
     // A grid that is not finite fails the run before any output is replaced.
-    for (const auto& [grid, values] : {std::pair<ResultGrid, const Grid*>{ResultGrid::velocity_crop, &r.crops.impedance},
-                                       {ResultGrid::velocity_smoothed, &r.crops.velocity},
-                                       {ResultGrid::stack, &r.stack},
-                                       {ResultGrid::migrated_image, &r.migrated}}) {
-        const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, values->values.data(),
-                                                         values->rows, values->cols, true);
+    for (const auto& [grid, values] :
+         {std::pair<ResultGrid, const Grid*>{ResultGrid::velocity_crop, &r.crops.impedance},
+          {ResultGrid::velocity_smoothed, &r.crops.velocity},
+          {ResultGrid::stack, &r.stack},
+          {ResultGrid::migrated_image, &r.migrated}}) {
+        const std::string not_finite =
+            check_finite_grid(result_grid_files(grid).binary, values->values.data(), values->rows, values->cols, true);
         if (!not_finite.empty()) {
             return {not_finite};
         }
@@ -299,7 +295,8 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
             return 1;
         }
         const auto stop = Clock::now();
-        const double seconds = double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) * 1e-9;
+        const double seconds =
+            double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) * 1e-9;
         out << "Migration complete in " << general_text(seconds) << " s." << std::endl;
         return 0;
     } catch (const std::bad_alloc&) {

@@ -20,10 +20,10 @@ struct StageTime {
 
 // Everything the stages produce for the output files.
 struct MigrationResults {
-    Grid stack;                           // nt x traces, wavelet, taper and optional noise applied
-    Grid migrated;                        // velocity rows x traces, normalised
-    Grid velocity_smoothed;               // smoothed (and optionally perturbed) migration velocity
-    CroppedOutputs crops;                 // impedance and velocity cut to 3500 m
+    Grid stack;                              // nt x traces, wavelet, taper and optional noise applied
+    Grid migrated;                           // velocity rows x traces, normalised
+    Grid velocity_smoothed;                  // smoothed (and optionally perturbed) migration velocity
+    CroppedOutputs crops;                    // impedance and velocity cut to 3500 m
     uint64_t nonpositive_velocity_cells = 0; // perturbed velocity cells that were not positive
     double velocity_floor = 0.0;             // the velocity they were raised to, m/s
 };
@@ -50,8 +50,8 @@ long double machine_memory_bytes();
 
 // Runs the stages from reflectivity to the crops with checked and normalised parameters; times
 // (when given) gains one entry per stage.
-MigrationResults run_migration_stages(const MigrationParameters& params, const Grid& velocity,
-                                      const Grid& impedance, std::vector<StageTime>* times = nullptr);
+MigrationResults run_migration_stages(const MigrationParameters& params, const Grid& velocity, const Grid& impedance,
+                                      std::vector<StageTime>* times = nullptr);
 
 // Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
 // fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written; a grid

@@ -36,10 +36,10 @@ struct FloatGrid {
 
 // Sampling and padding shared by the modelling and the migration.
 struct WaveGeometry {
-    double DX = 15.0;    // trace spacing, m
-    double DZ = 15.0;    // depth step, m
-    double DT = 0.004;   // time sampling interval, s
-    uint32_t pad_x = 0;  // padding traces on each side
+    double DX = 15.0;   // trace spacing, m
+    double DZ = 15.0;   // depth step, m
+    double DT = 0.004;  // time sampling interval, s
+    uint32_t pad_x = 0; // padding traces on each side
 };
 
 using ComplexF = std::complex<float>; // real part first, two 32-bit floats

@@ -30,16 +30,16 @@ inline constexpr std::size_t kMaxLanes = 16;
 
 // What the modelling's continuation of a group needs at every depth step.
 struct ModellingGroupInputs {
-    std::size_t nxp = 0;            // padded traces
-    std::size_t nz = 0;             // depth rows
-    const float* source = nullptr;  // nz x nxp padded reflectivity
+    std::size_t nxp = 0;             // padded traces
+    std::size_t nz = 0;              // depth rows
+    const float* source = nullptr;   // nz x nxp padded reflectivity
     const float* slowness = nullptr; // nz x nxp, 2 / v
-    const float* s_ref = nullptr;   // nz reference slownesses 4 / (vmax + vmin)
-    const float* kx2 = nullptr;     // nxp squared wavenumbers, (rad/m)^2
-    const float* taper = nullptr;   // pad edge factors
+    const float* s_ref = nullptr;    // nz reference slownesses 4 / (vmax + vmin)
+    const float* kx2 = nullptr;      // nxp squared wavenumbers, (rad/m)^2
+    const float* taper = nullptr;    // pad edge factors
     std::size_t pad = 0;
-    float dz = 0.0f;                // depth step, m
-    const void* plan = nullptr;     // lateral plan of this path
+    float dz = 0.0f;            // depth step, m
+    const void* plan = nullptr; // lateral plan of this path
 };
 
 // What the migration's depth step of a group needs besides the tables of its depth.
@@ -49,14 +49,14 @@ struct PspiGroupInputs {
     const float* kx2 = nullptr;   // their squares
     const float* taper = nullptr; // pad edge factors
     std::size_t pad = 0;
-    float dz = 0.0f;              // depth step, m
-    float sine_limit = 0.0f;      // steepest propagation kept
+    float dz = 0.0f;         // depth step, m
+    float sine_limit = 0.0f; // steepest propagation kept
     const void* plan = nullptr;
 };
 
 // The interpolation tables of one depth.
 struct PspiDepthRow {
-    const float* vref;  // count reference velocities, ascending
+    const float* vref; // count reference velocities, ascending
     std::size_t count;
     const float* s;     // nxp local slownesses of the half velocity
     const float* q;     // nxp reference slownesses used at each trace

@@ -82,12 +82,12 @@ struct Plan {
     std::size_t p = 0;
     std::size_t nc = 0;
     std::unique_ptr<pf::cfftp<float>> conv;
-    pf::arr<uint32_t> in_map;                 // n: element j1 p + j2 of the m x p array
-    pf::arr<uint32_t> out_map;                // n: where element k1 p + k2 goes
-    pf::arr<uint32_t> rader_in;               // p - 1: g^r mod p
-    pf::arr<uint32_t> rader_out;              // p - 1: g^-q mod p
+    pf::arr<uint32_t> in_map;                  // n: element j1 p + j2 of the m x p array
+    pf::arr<uint32_t> out_map;                 // n: where element k1 p + k2 goes
+    pf::arr<uint32_t> rader_in;                // p - 1: g^r mod p
+    pf::arr<uint32_t> rader_out;               // p - 1: g^-q mod p
     std::vector<pf::cmplx<float>> small_tw[2]; // m x m: e^(-+2 pi i j k / m), backward then forward
-    std::vector<pf::cmplx<float>> kernel[2];  // nc: the scaled transform of the chirp, backward then forward
+    std::vector<pf::cmplx<float>> kernel[2];   // nc: the scaled transform of the chirp, backward then forward
 };
 
 // Bluestein's tables exactly as pocketfft builds them.
@@ -506,8 +506,8 @@ void shift_propagating_in(const float* in, float* out, const float* kx, const fl
     apply(in, out, ps.cosv, ps.sinv, ps.keep, n);
 }
 
-void shift_propagating(const float* in, float* out, const float* kx, const float* kx2, const float* k2,
-                       const float* ik, float sine_limit, float dz, float* scratch, std::size_t n) {
+void shift_propagating(const float* in, float* out, const float* kx, const float* kx2, const float* k2, const float* ik,
+                       float sine_limit, float dz, float* scratch, std::size_t n) {
     shift_propagating_in(in, out, kx, kx2, k2, ik, sine_limit, dz, phase_scratch(scratch, n), n);
 }
 

@@ -60,8 +60,9 @@ Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_sm
     const LaneKernels& kernels = active_lane_kernels();
     const std::size_t lanes = kernels.lanes;
     const LateralPlan plan(kernels, nxp, chosen_lateral_algorithm(nxp));
-    const ModellingGroupInputs in{nxp, nz, source.values.data(), slowness.values.data(), s_ref.data(),
-                                  k.kx2.data(), taper.data(), taper.size(), float(geometry.DZ), plan.plan};
+    const ModellingGroupInputs in{
+        nxp,          nz,           source.values.data(), slowness.values.data(), s_ref.data(),
+        k.kx2.data(), taper.data(), taper.size(),         float(geometry.DZ),     plan.plan};
     const std::size_t scratch_floats = 4 * lanes * nxp + plan.work_floats();
     float* spectrum = reinterpret_cast<float*>(P.values.data());
     const long groups = long((nf + lanes - 1) / lanes);

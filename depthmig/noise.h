@@ -11,9 +11,9 @@
 namespace tessik {
 
 struct NormalSource {
-    std::mt19937 engine;  // 32-bit Mersenne Twister, single-word seeding
+    std::mt19937 engine; // 32-bit Mersenne Twister, single-word seeding
     bool has_spare = false;
-    double spare = 0.0;   // second number of the last pair
+    double spare = 0.0; // second number of the last pair
 
     explicit NormalSource(uint32_t seed) : engine(seed) {}
 };

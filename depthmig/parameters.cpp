@@ -158,8 +158,6 @@ void check_migration_parameters(const MigrationParameters& p) {
 
 void normalise_migration_parameters(MigrationParameters& p) { p.n_ref = std::max(p.n_ref, 1); }
 
-WaveGeometry wave_geometry(const MigrationParameters& p) {
-    return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))};
-}
+WaveGeometry wave_geometry(const MigrationParameters& p) { return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))}; }
 
 } // namespace tessik

@@ -25,19 +25,19 @@ namespace {
 struct DepthTables {
     std::size_t nxp = 0;
     std::size_t nref = 0;
-    std::vector<float> vref;      // nz x nref reference velocities, ascending
-    std::vector<uint32_t> count;  // reference velocities used at each depth
-    std::vector<float> s;         // nz x nxp local slowness of the half velocity
-    std::vector<float> q;         // nz x nxp reference slowness used at the trace
-    std::vector<int32_t> idx;     // nz x nxp lower bracketing reference velocity
-    std::vector<float> w0;        // nz x nxp weight of W[idx]
-    std::vector<float> w1;        // nz x nxp weight of W[idx + 1]
+    std::vector<float> vref;     // nz x nref reference velocities, ascending
+    std::vector<uint32_t> count; // reference velocities used at each depth
+    std::vector<float> s;        // nz x nxp local slowness of the half velocity
+    std::vector<float> q;        // nz x nxp reference slowness used at the trace
+    std::vector<int32_t> idx;    // nz x nxp lower bracketing reference velocity
+    std::vector<float> w0;       // nz x nxp weight of W[idx]
+    std::vector<float> w1;       // nz x nxp weight of W[idx + 1]
 };
 
 PspiDepthRow depth_row(const DepthTables& t, std::size_t z) {
     const std::size_t o = z * t.nxp;
-    return {t.vref.data() + z * t.nref, t.count[z], t.s.data() + o, t.q.data() + o,
-            t.idx.data() + o, t.w0.data() + o, t.w1.data() + o};
+    return {t.vref.data() + z * t.nref, t.count[z],      t.s.data() + o, t.q.data() + o,
+            t.idx.data() + o,           t.w0.data() + o, t.w1.data() + o};
 }
 
 float half_velocity_slowness(float v) { return 1.0f / std::max(0.5f * v, 0.001f); }
@@ -173,8 +173,8 @@ Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& g
     const LaneKernels& kernels = active_lane_kernels();
     const std::size_t lanes = kernels.lanes;
     const LateralPlan plan(kernels, nxp, chosen_lateral_algorithm(nxp));
-    const PspiGroupInputs in{nxp, k.kx.data(), k.kx2.data(), taper.data(), pad, float(DZ), kMaxPropagationSine,
-                             plan.plan};
+    const PspiGroupInputs in{nxp, k.kx.data(), k.kx2.data(),        taper.data(),
+                             pad, float(DZ),   kMaxPropagationSine, plan.plan};
     const std::size_t scratch_floats = 4 * lanes * nxp + plan.work_floats();
     const float* spectrum = reinterpret_cast<const float*>(P.values.data());
 #pragma omp parallel

@@ -15,12 +15,12 @@ enum class Durability {
 // A replacement under way: the stream writes the temporary file, the final file is untouched
 // until commit_atomic_file renames the temporary one over it.
 struct AtomicFile {
-    std::FILE* file = nullptr;    // open on temp_path while the replacement is under way
-    std::string final_path;       // the file that is replaced
-    std::string temp_path;        // ".<name>.tmp-XXXXXX" in the same folder; "" when written in place
-    std::string target_path;      // what the rename replaces: final_path, or the file a link names
+    std::FILE* file = nullptr; // open on temp_path while the replacement is under way
+    std::string final_path;    // the file that is replaced
+    std::string temp_path;     // ".<name>.tmp-XXXXXX" in the same folder; "" when written in place
+    std::string target_path;   // what the rename replaces: final_path, or the file a link names
     Durability durability = Durability::renamed;
-    int write_errno = 0;          // first failure of a write through atomic_write (0: none)
+    int write_errno = 0; // first failure of a write through atomic_write (0: none)
 };
 
 // Creates a fresh temporary file beside path (same folder, so the rename stays on one file system)

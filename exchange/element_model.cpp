@@ -162,8 +162,8 @@ bool parse_element_line(char* line, double values[8]) {
     int converted = 0;
     {
         ScopedCNumericLocale c_numeric;
-        converted = std::sscanf(text, "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3],
-                                &v[4], &v[5], &v[6], &v[7]);
+        converted = std::sscanf(text, "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                                &v[6], &v[7]);
     }
     if (converted < 8) {
         return false;
@@ -180,8 +180,7 @@ bool parse_element_line(char* line, double values[8]) {
     return true;
 }
 
-bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error,
-                        std::string* refusal) {
+bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error, std::string* refusal) {
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (open_error != nullptr) {
         open_error->clear();

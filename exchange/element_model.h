@@ -8,7 +8,7 @@
 namespace tessik {
 
 inline constexpr const char* kElementModelName = "modeltoseismic.txt"; // in seismicprocessing/
-inline constexpr const char* kLimitsName = "limits.txt";                // in seismicprocessing/
+inline constexpr const char* kLimitsName = "limits.txt";               // in seismicprocessing/
 inline constexpr const char* kElementModelPath = "./seismicprocessing/modeltoseismic.txt";
 inline constexpr const char* kLimitsPath = "./seismicprocessing/limits.txt";
 
@@ -19,10 +19,10 @@ inline constexpr int kRigidBlockLayer = -1; // a rigid footwall or basement bloc
 
 // One line of modeltoseismic.txt.
 struct ElementRecord {
-    int id = 0;                 // 1-based index in the model it came from (not unique)
-    double x = 0.0;             // centre, m
-    double y = 0.0;             // centre, m, positive upwards
-    double radius = 0.0;        // m
+    int id = 0;          // 1-based index in the model it came from (not unique)
+    double x = 0.0;      // centre, m
+    double y = 0.0;      // centre, m, positive upwards
+    double radius = 0.0; // m
     int layer_id = 0;
     double incr_maxshear = 0.0; // always 0
     double density = 0.0;       // kg/m3
@@ -48,8 +48,7 @@ void apply_limit_margins(StructureLimits& limits);
 // Both files are opened before anything is written, so a file that cannot be created leaves
 // both untouched. Returns "" on success, else "<path>: <reason>".
 std::string write_element_model_files(int increment_label, const std::vector<ElementRecord>& records,
-                                      const StructureLimits& limits,
-                                      const std::string& model_path = kElementModelPath,
+                                      const StructureLimits& limits, const std::string& model_path = kElementModelPath,
                                       const std::string& limits_path = kLimitsPath);
 
 // rastermodel's element table: eight parallel columns in file order.

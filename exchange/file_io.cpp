@@ -10,8 +10,7 @@ std::string describe_file_error(const std::string& path, int errno_value) {
     return path + ": " + std::strerror(errno_value);
 }
 
-std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes,
-                            std::size_t size) {
+std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes, std::size_t size) {
     errno = 0;
     const std::size_t written = size == 0 ? 0 : std::fwrite(bytes, 1, size, file);
     int write_errno = written == size ? 0 : (errno != 0 ? errno : EIO);

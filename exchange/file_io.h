@@ -18,8 +18,7 @@ std::string write_whole_file(const std::string& path, const std::string& bytes,
                              Durability durability = Durability::renamed);
 
 // Writes bytes to an open stream and closes it; returns "" or "<path>: <reason>".
-std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes,
-                            std::size_t size);
+std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes, std::size_t size);
 
 // An open C stream that is closed when the handle goes out of scope (readers that may leave early).
 struct FileCloser {
@@ -28,8 +27,6 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // The white-space characters of the C locale, as scanf and the file readers skip them.
-inline bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 } // namespace tessik

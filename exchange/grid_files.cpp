@@ -104,8 +104,8 @@ long read_float_grid(const std::string& path, std::size_t count, std::vector<flo
     std::fclose(file);
     for (std::size_t i = 0; i < got; ++i) {
         const unsigned char* b = &bytes[i * 4];
-        const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                                   (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+        const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                                   (std::uint32_t(b[3]) << 24);
         std::memcpy(&values[i], &bits, sizeof bits);
     }
     return static_cast<long>(got);
@@ -194,8 +194,8 @@ std::string write_binary_floats(const std::string& path, const double* grid, lon
     return commit_atomic_file(output, write_errno);
 }
 
-std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
-                             const double* grid, long rows, long cols) {
+std::string write_float_grid(const std::string& bin_path, const std::string& dim_path, const double* grid, long rows,
+                             long cols) {
     std::string failures = write_grid_dims(dim_path, rows, cols);
     const std::string bin_failure = write_binary_floats(bin_path, grid, rows, cols);
     if (!bin_failure.empty()) {

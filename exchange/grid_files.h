@@ -31,8 +31,8 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
 
 // Writes the dimension file, then the grid as little-endian floats in one block. Returns "" on
 // success, else one "<path>: <reason>" line per file that could not be written (nothing printed).
-std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
-                             const double* grid, long rows, long cols);
+std::string write_float_grid(const std::string& bin_path, const std::string& dim_path, const double* grid, long rows,
+                             long cols);
 
 // Appends one text matrix row: cols values with "%.10e", blank-separated, ended by a line feed.
 void append_text_grid_row(std::string& out, const double* row, long cols);

@@ -38,9 +38,7 @@ void append_scientific(std::string& out, double v, int decimals) {
     append_to_chars(out, v, std::chars_format::scientific, decimals);
 }
 
-void append_general(std::string& out, double v) {
-    append_to_chars(out, v, std::chars_format::general, 6);
-}
+void append_general(std::string& out, double v) { append_to_chars(out, v, std::chars_format::general, 6); }
 
 float round_to_float(double v) {
     const double largest = static_cast<double>(std::numeric_limits<float>::max());
@@ -49,8 +47,8 @@ float round_to_float(double v) {
     }
     // Halfway between the largest float and the next power of two: from there on, infinity.
     const double halfway = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
-    const float magnitude = std::fabs(v) < halfway ? std::numeric_limits<float>::max()
-                                                   : std::numeric_limits<float>::infinity();
+    const float magnitude =
+        std::fabs(v) < halfway ? std::numeric_limits<float>::max() : std::numeric_limits<float>::infinity();
     return std::signbit(v) ? -magnitude : magnitude;
 }
 

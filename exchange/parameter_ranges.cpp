@@ -23,9 +23,7 @@ constexpr double kHighestDensity = 1.0e5;
 
 const char* const kVelocityWhy =
     "a velocity must be positive, and at most 1e5 m/s so that impedances and slownesses stay finite";
-const char* const kDensityWhy =
-    "a density must be positive, and at most 1e5 kg/m3 so that impedances stay finite";
-
+const char* const kDensityWhy = "a density must be positive, and at most 1e5 kg/m3 so that impedances stay finite";
 
 } // namespace
 
@@ -44,14 +42,10 @@ const std::vector<ParameterRange>& parameter_ranges() {
          "the Ricker wavelet's argument (pi f0 t)^2 and its delay 2 / f0 must stay finite"},
         {"n_ref", 1.0, 1000.0, true, "",
          "each reference velocity costs one more transform per depth step; at least one is needed"},
-        {"pad_x", 0.0, 1.0e5, true, "",
-         "the padded traces are transformed at every depth step and time sample"},
-        {"nt", 1.0, 1.0e6, true, "",
-         "the stack holds nt samples per padded trace"},
-        {"noise_db", -200.0, 1000.0, false, "dB",
-         "below -200 dB the noise overflows the single-precision transforms"},
-        {"noise_db2", -200.0, 1000.0, false, "dB",
-         "below -200 dB the noise overflows the single-precision transforms"},
+        {"pad_x", 0.0, 1.0e5, true, "", "the padded traces are transformed at every depth step and time sample"},
+        {"nt", 1.0, 1.0e6, true, "", "the stack holds nt samples per padded trace"},
+        {"noise_db", -200.0, 1000.0, false, "dB", "below -200 dB the noise overflows the single-precision transforms"},
+        {"noise_db2", -200.0, 1000.0, false, "dB", "below -200 dB the noise overflows the single-precision transforms"},
         {"pad_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
         {"pad_dens", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
         {"bottom_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
@@ -132,14 +126,13 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
 
 std::string check_finite_grid(const std::string& name, const double* values, std::size_t rows, std::size_t cols,
                               bool single_precision) {
-    const double largest = single_precision ? double(std::numeric_limits<float>::max())
-                                            : std::numeric_limits<double>::max();
+    const double largest =
+        single_precision ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
     const std::size_t count = rows * cols;
     for (std::size_t i = 0; i < count; ++i) {
         if (!(std::fabs(values[i]) <= largest)) {
             return name + ": the value " + general_text(values[i]) + " at row " + std::to_string(i / cols) +
-                   ", column " + std::to_string(i % cols) +
-                   " (counted from 0 at the top left) is not finite" +
+                   ", column " + std::to_string(i % cols) + " (counted from 0 at the top left) is not finite" +
                    (std::isfinite(values[i]) ? std::string(" as a single-precision float") : std::string()) +
                    "; the grid is not written";
         }

@@ -10,12 +10,12 @@
 namespace tessik {
 
 struct ParameterRange {
-    const char* key;    // key of the parameter file ("velocity" and "density": element columns)
-    double lowest;      // smallest accepted value
-    double highest;     // largest accepted value
-    bool integer;       // the value is truncated to an integer before it is used
-    const char* unit;   // unit of the bounds, "" for counts
-    const char* why;    // why values outside the range are refused
+    const char* key;  // key of the parameter file ("velocity" and "density": element columns)
+    double lowest;    // smallest accepted value
+    double highest;   // largest accepted value
+    bool integer;     // the value is truncated to an integer before it is used
+    const char* unit; // unit of the bounds, "" for counts
+    const char* why;  // why values outside the range are refused
 };
 
 // Every range, in the order of the parameter file, then wavelet_vel, velocity and density.

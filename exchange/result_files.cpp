@@ -34,17 +34,11 @@ std::string segy_output_path(const std::string& root, const std::string& name) {
     return path;
 }
 
-std::string model_results_name(int increment) {
-    return "modelresults" + std::to_string(increment) + ".txt";
-}
+std::string model_results_name(int increment) { return "modelresults" + std::to_string(increment) + ".txt"; }
 
-std::string footwall_name(int increment) {
-    return "footwall" + std::to_string(increment) + ".txt";
-}
+std::string footwall_name(int increment) { return "footwall" + std::to_string(increment) + ".txt"; }
 
-const ResultGridFiles& result_grid_files(ResultGrid grid) {
-    return kResultGrids[static_cast<std::size_t>(grid)];
-}
+const ResultGridFiles& result_grid_files(ResultGrid grid) { return kResultGrids[static_cast<std::size_t>(grid)]; }
 
 std::string result_grid_path(const std::string& root, ResultGrid grid) {
     const char* name = result_grid_files(grid).binary;

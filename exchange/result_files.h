@@ -63,8 +63,8 @@ struct ResultGridFiles {
 // Every result grid, in the order of the enum.
 inline constexpr ResultGridFiles kResultGrids[] = {
     {ResultGrid::stack, "stack.bin", "stack_dim.txt",
-     "zero-offset stack amplitude (wavelet, edge taper, optional ambient noise), time rows from 0",
-     GridRows::time, "tessik_stack.segy"},
+     "zero-offset stack amplitude (wavelet, edge taper, optional ambient noise), time rows from 0", GridRows::time,
+     "tessik_stack.segy"},
     {ResultGrid::migrated_image, "migrated_image.bin", "migrated_dim.txt",
      "depth-migrated amplitude normalised to a peak of 1, cropped to the displayed depth", GridRows::depth,
      "tessik_migrated.segy"},

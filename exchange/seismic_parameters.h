@@ -11,34 +11,32 @@ inline constexpr const char* kSeismicParametersPath = "./seismicprocessing/seisp
 
 // The 17 keys of the parameter file, in the order they are written, with the viewer's defaults.
 struct SeismicParameters {
-    double DX = 15.0;           // horizontal bin size: cell width and trace spacing, m
-    double DZ = 15.0;           // vertical depth step, m
-    double V = 3.0;             // X correlation length of the velocity error, cells
-    double AP = 1.0;            // Z correlation length of the velocity error, cells
-    double f0 = 25.0;           // dominant frequency of the Ricker wavelet, Hz
-    int32_t n_ref = 5;          // reference velocities of the PSPI migration
-    int32_t pad_x = 150;        // zero traces added left and right
-    int32_t nt = 1000;          // time samples of the stack
-    double noise_db = 6.0;      // SNR of the velocity error, dB
-    double add_noise = 0.0;     // flag: perturb the migration velocity
-    double noise_db2 = 18.0;    // SNR of the ambient noise, dB
-    double add_noise2 = 0.0;    // flag: add ambient noise to the stack
-    double pad_vel = 2200.0;    // overburden padding velocity, m/s
-    double pad_dens = 2000.0;   // overburden padding density, kg/m3
-    double bottom_vel = 2300.0; // basement padding velocity, m/s
-    double bottom_dens = 2300.0;// basement padding density, kg/m3
-    float DT = 0.004f;          // time sampling interval of the stack, s
+    double DX = 15.0;            // horizontal bin size: cell width and trace spacing, m
+    double DZ = 15.0;            // vertical depth step, m
+    double V = 3.0;              // X correlation length of the velocity error, cells
+    double AP = 1.0;             // Z correlation length of the velocity error, cells
+    double f0 = 25.0;            // dominant frequency of the Ricker wavelet, Hz
+    int32_t n_ref = 5;           // reference velocities of the PSPI migration
+    int32_t pad_x = 150;         // zero traces added left and right
+    int32_t nt = 1000;           // time samples of the stack
+    double noise_db = 6.0;       // SNR of the velocity error, dB
+    double add_noise = 0.0;      // flag: perturb the migration velocity
+    double noise_db2 = 18.0;     // SNR of the ambient noise, dB
+    double add_noise2 = 0.0;     // flag: add ambient noise to the stack
+    double pad_vel = 2200.0;     // overburden padding velocity, m/s
+    double pad_dens = 2000.0;    // overburden padding density, kg/m3
+    double bottom_vel = 2300.0;  // basement padding velocity, m/s
+    double bottom_dens = 2300.0; // basement padding density, kg/m3
+    float DT = 0.004f;           // time sampling interval of the stack, s
 };
 
 // Writes the header and the 17 key lines with "." as the decimal point whatever the locale.
 // Returns an empty string on success, else "<path>: <reason>"; nothing is written on failure.
-std::string write_seismic_parameters(const SeismicParameters& params,
-                                     const std::string& path = kSeismicParametersPath);
+std::string write_seismic_parameters(const SeismicParameters& params, const std::string& path = kSeismicParametersPath);
 
 // Applies every recognised line of the file to params; false when the file cannot be opened
 // (params then stays as it was).
-bool read_seismic_parameters(SeismicParameters& params,
-                             const std::string& path = kSeismicParametersPath);
+bool read_seismic_parameters(SeismicParameters& params, const std::string& path = kSeismicParametersPath);
 
 // The exact text that write_seismic_parameters writes.
 std::string seismic_parameters_text(const SeismicParameters& params);

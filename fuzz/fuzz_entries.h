@@ -11,7 +11,7 @@
 using FuzzEntry = int (*)(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
-    const char* name;   // target name: fuzz_<name> is its program, tests/data/fuzz/<name>/ its corpus
+    const char* name; // target name: fuzz_<name> is its program, tests/data/fuzz/<name>/ its corpus
     FuzzEntry entry;
 };
 

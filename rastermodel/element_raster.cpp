@@ -126,8 +126,7 @@ ColumnEnvelopes compute_column_envelopes(const ElementTable& elements, const Gri
 
 RasterSums rasterise_elements(const ElementTable& elements, const GridGeometry& g) {
     const std::size_t cells = g.nz * g.nx;
-    RasterSums sums{std::vector<double>(cells, 0.0), std::vector<double>(cells, 0.0),
-                    std::vector<int32_t>(cells, 0)};
+    RasterSums sums{std::vector<double>(cells, 0.0), std::vector<double>(cells, 0.0), std::vector<int32_t>(cells, 0)};
     for (std::size_t k = 0; k < elements.count; ++k) {
         const double x = elements.x[k];
         const double y = elements.y[k];

@@ -20,24 +20,24 @@ struct ModelExtents {
 
 // The cell grid: row 0 is the lowest row, rows grow upwards until the flip.
 struct GridGeometry {
-    double nx_cells = 1.0;   // columns as computed, before any limit (may be huge or not finite)
-    double nz_cells = 1.0;   // rows as computed, before any limit
-    std::size_t nx = 1;      // columns (valid once the size has been checked)
-    std::size_t nz = 1;      // rows
-    double dx = 15.0, dz = 15.0;   // cell size, m
+    double nx_cells = 1.0;                     // columns as computed, before any limit (may be huge or not finite)
+    double nz_cells = 1.0;                     // rows as computed, before any limit
+    std::size_t nx = 1;                        // columns (valid once the size has been checked)
+    std::size_t nz = 1;                        // rows
+    double dx = 15.0, dz = 15.0;               // cell size, m
     double idx = 1.0 / 15.0, idz = 1.0 / 15.0; // reciprocals used for every division by a cell size
-    double xmin = 0.0;       // x of column 0's left edge (the leftmost element centre), m
-    double ybot = 0.0;       // y of row 0's lower edge, m
-    double ytop = 0.0;       // top of the grid, m
-    std::vector<double> xc;  // cell-centre x per column, m
-    std::vector<double> zc;  // cell-centre y per row, m
+    double xmin = 0.0;                         // x of column 0's left edge (the leftmost element centre), m
+    double ybot = 0.0;                         // y of row 0's lower edge, m
+    double ytop = 0.0;                         // top of the grid, m
+    std::vector<double> xc;                    // cell-centre x per column, m
+    std::vector<double> zc;                    // cell-centre y per row, m
 };
 
 // Running sums of the elements that mark each cell.
 struct RasterSums {
-    std::vector<double> density;   // nz * nx sums, kg/m3
-    std::vector<double> velocity;  // nz * nx sums, m/s
-    std::vector<int32_t> count;    // nz * nx coverage counts
+    std::vector<double> density;  // nz * nx sums, kg/m3
+    std::vector<double> velocity; // nz * nx sums, m/s
+    std::vector<int32_t> count;   // nz * nx coverage counts
 };
 
 // The lowest element bottom and highest element top per column, m.

@@ -19,9 +19,7 @@ constexpr int kLineBufferSize = 512;
 
 } // namespace
 
-bool parse_flag_word(const std::string& value) {
-    return classify_flag_word(value) != FlagWord::no;
-}
+bool parse_flag_word(const std::string& value) { return classify_flag_word(value) != FlagWord::no; }
 
 void apply_gridding_line(GriddingParams& params, const std::string& line) {
     std::string key;

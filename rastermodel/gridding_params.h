@@ -7,16 +7,16 @@
 namespace tessik {
 
 struct GriddingParams {
-    double DX = 15.0;          // cell width, m
-    double DZ = 15.0;          // cell height, m
-    double V = 3000.0;         // read, not used (the viewer stores a correlation length here)
-    double AP = 90.0;          // read, not used
-    double f0 = 20.0;          // peak frequency of the Ricker wavelet, Hz
-    double n_ref = 5.0;        // read, not used
-    double noise_db = 20.0;    // read, not used
-    bool add_noise = true;     // read, not used
-    double pad_vel = 2500.0;   // velocity of empty cells above the base of the model, m/s
-    double pad_dens = 2500.0;  // density of empty cells above the base of the model, kg/m3
+    double DX = 15.0;            // cell width, m
+    double DZ = 15.0;            // cell height, m
+    double V = 3000.0;           // read, not used (the viewer stores a correlation length here)
+    double AP = 90.0;            // read, not used
+    double f0 = 20.0;            // peak frequency of the Ricker wavelet, Hz
+    double n_ref = 5.0;          // read, not used
+    double noise_db = 20.0;      // read, not used
+    bool add_noise = true;       // read, not used
+    double pad_vel = 2500.0;     // velocity of empty cells above the base of the model, m/s
+    double pad_dens = 2500.0;    // density of empty cells above the base of the model, kg/m3
     double bottom_vel = 2500.0;  // velocity of empty cells below the base of the model, m/s
     double bottom_dens = 2500.0; // density of empty cells below the base of the model, kg/m3
     double wavelet_vel = 3000.0; // velocity of the wavelet's two-way time axis, m/s

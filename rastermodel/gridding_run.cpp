@@ -28,9 +28,7 @@ constexpr double kSmoothingSigma = 1.5;
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Every grid that the run writes.
 struct GriddingResults {
@@ -52,8 +50,8 @@ void smooth_grid(DepthGrid& grid, PhaseTimes& times) {
 }
 
 // Builds the grids of a checked geometry; may throw std::bad_alloc.
-GriddingResults build_grids(const ElementTable& elements, const GridGeometry& geometry,
-                            const ModelExtents& extents, const GriddingParams& params, PhaseTimes& times) {
+GriddingResults build_grids(const ElementTable& elements, const GridGeometry& geometry, const ModelExtents& extents,
+                            const GriddingParams& params, PhaseTimes& times) {
     GriddingResults results;
     Clock::time_point start = Clock::now();
     DepthGrid density;
@@ -146,8 +144,8 @@ std::string times_line(const PhaseTimes& t) {
     const struct {
         const char* name;
         double seconds;
-    } phases[] = {{"loading", t.loading},         {"rasterising", t.rasterising}, {"median", t.median},
-                  {"gaussian", t.gaussian},       {"convolution", t.convolution}, {"writing", t.writing}};
+    } phases[] = {{"loading", t.loading},   {"rasterising", t.rasterising}, {"median", t.median},
+                  {"gaussian", t.gaussian}, {"convolution", t.convolution}, {"writing", t.writing}};
     std::string line = "Times (s):";
     for (const auto& phase : phases) {
         line += line.size() > 10 ? ", " : " ";

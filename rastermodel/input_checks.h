@@ -16,9 +16,9 @@ std::string check_element_values(const ElementTable& elements, const std::string
 
 // A grid that is about to be written, with the name of its file.
 struct NamedGrid {
-    std::string name;          // file name, e.g. "velocity.txt"
+    std::string name; // file name, e.g. "velocity.txt"
     const DepthGrid* grid;
-    bool single_precision;     // written as 32-bit floats
+    bool single_precision; // written as 32-bit floats
 };
 
 // "" when every value of every grid is finite (and inside the float range where written as

@@ -5,6 +5,4 @@
 
 using namespace tessik;
 
-int main() {
-    return run_rastermodel(".", std::cout, std::cerr);
-}
+int main() { return run_rastermodel(".", std::cout, std::cerr); }

@@ -15,9 +15,9 @@ DepthGrid compute_reflectivity(const DepthGrid& impedance);
 
 // The time axis of the wavelet: one depth row read as a two-way time sample.
 struct WaveletTiming {
-    double dt = 0.0;     // two-way time across one row, s: 2 DZ / wavelet velocity
-    double t0 = 0.0;     // wavelet delay, s: 2 / f0
-    double shift = 0.0;  // t0 / dt truncated toward zero, samples (kept as a double: it may be huge)
+    double dt = 0.0;    // two-way time across one row, s: 2 DZ / wavelet velocity
+    double t0 = 0.0;    // wavelet delay, s: 2 / f0
+    double shift = 0.0; // t0 / dt truncated toward zero, samples (kept as a double: it may be huge)
 };
 
 WaveletTiming compute_wavelet_timing(double dz, double wavelet_velocity, double f0);

@@ -25,22 +25,34 @@ double timed_run(const std::vector<std::string>& argv, const std::string& err_pa
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(err_path.c_str(), "w", stderr)) ::_exit(126);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(err_path.c_str(), "w", stderr)) {
+            ::_exit(126);
+        }
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
         args.push_back(nullptr);
         ::execv(args[0], args.data());
         ::_exit(127);
     }
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1.0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+        return -1.0;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::ifstream in(err_path);
         std::string line, last;
-        while (std::getline(in, line))
-            if (!line.empty()) last = line;
-        if (WIFSIGNALED(status)) std::printf("  (%s ended by signal %d)\n", argv[0].c_str(), WTERMSIG(status));
-        else std::printf("  (%s exited with %d: %s)\n", argv[0].c_str(), WEXITSTATUS(status), last.c_str());
+        while (std::getline(in, line)) {
+            if (!line.empty()) {
+                last = line;
+            }
+        }
+        if (WIFSIGNALED(status)) {
+            std::printf("  (%s ended by signal %d)\n", argv[0].c_str(), WTERMSIG(status));
+        } else {
+            std::printf("  (%s exited with %d: %s)\n", argv[0].c_str(), WEXITSTATUS(status), last.c_str());
+        }
         return -1.0;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -51,22 +63,28 @@ double timed_run(const std::vector<std::string>& argv, const std::string& err_pa
 int replicate_sequence(const std::string& from, const std::string& to, int copies) {
     fs::create_directories(to);
     int n = 0;
-    for (int c = 0; c < copies; ++c)
+    for (int c = 0; c < copies; ++c) {
         for (const auto& e : fs::directory_iterator(from)) {
             const std::string name = e.path().filename().string();
-            if (name.rfind("modelresults", 0) != 0) continue;
+            if (name.rfind("modelresults", 0) != 0) {
+                continue;
+            }
             const int number = std::atoi(name.c_str() + 12) + 10000 * c;
             fs::copy_file(e.path(), to + "/modelresults" + std::to_string(number) + ".txt",
                           fs::copy_options::overwrite_existing);
             ++n;
         }
+    }
     return n;
 }
 
 int count_increments(const std::string& dir) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("modelresults", 0) == 0) ++n;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("modelresults", 0) == 0) {
+            ++n;
+        }
+    }
     return n;
 }
 
@@ -117,14 +135,17 @@ int main() {
     std::printf("goal 0.8 x %d cores x one job: %.1f increments/min; reached %.0f%% of it\n", cores, goal,
                 goal > 0 ? 100.0 * rate / goal : 0.0);
     const double threaded = batch(1, cores);
-    std::printf("%-28s %8.2f s  %7.1f increments/min\n", (std::string("1 job x ") + std::to_string(cores) + " threads").c_str(),
-                threaded, per_minute(threaded));
+    std::printf("%-28s %8.2f s  %7.1f increments/min\n",
+                (std::string("1 job x ") + std::to_string(cores) + " threads").c_str(), threaded, per_minute(threaded));
 #ifdef MPIRUN_EXE
     std::vector<std::string> mpi = {MPIRUN_EXE, "-n", "3", "--oversubscribe"};
-    if (::geteuid() == 0) mpi.push_back("--allow-run-as-root");
+    if (::geteuid() == 0) {
+        mpi.push_back("--allow-run-as-root");
+    }
     for (const std::string& a : {std::string(TESSIKBATCH_EXE), std::string("--force"), std::string("--quiet"),
-                                 std::string("--out"), out, sequence})
+                                 std::string("--out"), out, sequence}) {
         mpi.push_back(a);
+    }
     const double ranks = timed_run(mpi, made + "/errors.txt");
     std::printf("%-28s %8.2f s  %7.1f increments/min  speed-up %.2f\n", "mpirun -n 3 (2 working)", ranks,
                 per_minute(ranks), ranks > 0 ? one / ranks : 0.0);

@@ -80,11 +80,12 @@ bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) 
     std::filesystem::create_directory(processing_path(work.path, ""));
     DemModel model;
     StructureLimits limits;
-    bool ok = write_seismic_parameters(SeismicParameters(), processing_path(work.path, kSeismicParametersName)).empty() &&
-              save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
-              export_element_model(model, 264, limits, layers, processing_path(work.path, kElementModelName),
-                                   processing_path(work.path, kLimitsName))
-                  .empty();
+    bool ok =
+        write_seismic_parameters(SeismicParameters(), processing_path(work.path, kSeismicParametersName)).empty() &&
+        save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
+        export_element_model(model, 264, limits, layers, processing_path(work.path, kElementModelName),
+                             processing_path(work.path, kLimitsName))
+            .empty();
     std::fflush(stdout);
     ok = ok && run_rastermodel(work.path, std::cout, std::cerr) == 0;
     std::fflush(stdout);
@@ -306,8 +307,7 @@ void print_case(const char* title, const CaseFigures& c, int threads) {
     const LateralAlgorithm rule = lateral_algorithm(s.nxp);
     std::printf("\n%s: %zu depth rows x %zu padded traces, %zu modelled and %zu migrated frequencies, n_ref = %zu\n",
                 title, s.nz, s.nxp, s.nf, s.nfreq, s.nref);
-    std::printf("  plan used: %s (the rule); best measured here: %s\n", algorithm_name(rule),
-                algorithm_name(c.best));
+    std::printf("  plan used: %s (the rule); best measured here: %s\n", algorithm_name(rule), algorithm_name(c.best));
     std::printf("  %-34s %10s %10s %12s %12s\n", "", "1 thread", "all", "ns/cell 1", "ns/cell all");
     const auto row = [&](const char* name, double one, double all, double cells) {
         std::printf("  %-34s %8.3f s %8.3f s %12.2f %12.2f\n", name, one, all, one / cells * 1e9,
@@ -327,9 +327,10 @@ void print_case(const char* title, const CaseFigures& c, int threads) {
     std::printf("  speed-up on %d threads: modelling %.2f, migration %.2f\n", threads,
                 c.one.modelling / c.all.modelling, c.one.migration / c.all.migration);
     if (c.main_one.migration > 0.0) {
-        std::printf("  one thread, pocketfft's own plan choice: widest path %.3f + %.3f s; 4 rows a group (the "
-                    "previous plans) modelling %.3f s, migration %.3f s\n",
-                    c.choice_one.modelling, c.choice_one.migration, c.main_one.modelling, c.main_one.migration);
+        std::printf(
+            "  one thread, pocketfft's own plan choice: widest path %.3f + %.3f s; 4 rows a group (the "
+            "previous plans) modelling %.3f s, migration %.3f s\n",
+            c.choice_one.modelling, c.choice_one.migration, c.main_one.modelling, c.main_one.migration);
         std::printf("  migration on one thread: %.2f x faster than the previous plans (modelling %.2f x)\n",
                     c.main_one.migration / c.one.migration, c.main_one.modelling / c.one.modelling);
     }
@@ -339,8 +340,8 @@ void print_case(const char* title, const CaseFigures& c, int threads) {
 // widest path and on one thread: the measurements behind the length rule.
 void print_algorithm_table() {
     const LaneKernels& k = active_lane_kernels();
-    const std::size_t lengths[] = {256, 278, 446, 600, 674, 806, 900, 945, 960, 973, 1000, 1009, 1013,
-                                   1024, 1039, 1094, 1146, 1201, 1337, 1556, 2003};
+    const std::size_t lengths[] = {256,  278,  446,  600,  674,  806,  900,  945,  960,  973, 1000,
+                                   1009, 1013, 1024, 1039, 1094, 1146, 1201, 1337, 1556, 2003};
     std::printf("\nlateral algorithms, %s path (%zu rows a group), one thread: us per forward + backward pair\n",
                 k.name, k.lanes);
     std::printf("  %6s %12s %12s %20s %22s   %s\n", "length", "mixed radix", "Bluestein", "pocketfft's choice",
@@ -356,14 +357,15 @@ void print_algorithm_table() {
             AlignedFloats work(plan.work_floats());
             std::fill(group.data(), group.data() + 2 * k.lanes * n, 0.5f);
             const int pairs = int(std::max<std::size_t>(20, 400000 / n));
-            us[a] = best_of(3, [&] {
-                        const auto start = Clock::now();
-                        for (int i = 0; i < pairs; ++i) {
-                            k.transform(plan.plan, group.data(), work.data(), true);
-                            k.transform(plan.plan, group.data(), work.data(), false);
-                        }
-                        return seconds_since(start);
-                    }) /
+            us[a] = best_of(3,
+                            [&] {
+                                const auto start = Clock::now();
+                                for (int i = 0; i < pairs; ++i) {
+                                    k.transform(plan.plan, group.data(), work.data(), true);
+                                    k.transform(plan.plan, group.data(), work.data(), false);
+                                }
+                                return seconds_since(start);
+                            }) /
                     pairs * 1e6;
         }
         std::printf("  %6zu %12.2f %12.2f %20.2f %22.2f   %s\n", n, us[0], us[1], us[2], us[3],
@@ -419,10 +421,11 @@ int main(int argc, char** argv) {
     const std::size_t nspec = nt / 2 + 1;
     const std::size_t nfreq = migrated_frequency_count(frequency_axes(nt, p.DT, nspec).f, p.f0);
     const std::size_t nref = std::size_t(p.n_ref);
-    std::printf("depthmig benchmark: %s, %zu depth rows x %zu traces (%zu padded), nt = %zu, %zu of %zu "
-                "frequencies migrated, n_ref = %zu, %d threads, %s path (%zu rows a group)\n",
-                source.c_str(), nz, nx, nxp, nt, nfreq, nspec, nref, threads, active_lane_kernels().name,
-                active_lane_kernels().lanes);
+    std::printf(
+        "depthmig benchmark: %s, %zu depth rows x %zu traces (%zu padded), nt = %zu, %zu of %zu "
+        "frequencies migrated, n_ref = %zu, %d threads, %s path (%zu rows a group)\n",
+        source.c_str(), nz, nx, nxp, nt, nfreq, nspec, nref, threads, active_lane_kernels().name,
+        active_lane_kernels().lanes);
 
     std::vector<StageTime> stages;
     const auto start = Clock::now();
@@ -449,7 +452,6 @@ int main(int argc, char** argv) {
     std::printf("  %-24s %9.3f s (off by default)\n", "ambient noise", ambient);
     std::printf("  %-24s %9.3f s (off by default)\n", "velocity error", velocity_error);
 
-
     print_algorithm_table();
     omp_set_num_threads(threads);
 
@@ -472,10 +474,11 @@ int main(int argc, char** argv) {
     std::printf("  migration per cell at %zu against %zu: %.2f x on one thread, %.2f x on %d (goal 1.3 or less)\n",
                 example.sizes.nxp, smooth.sizes.nxp, per_cell_example / per_cell_smooth,
                 per_cell_example_all / per_cell_smooth_all, threads);
-    std::printf("  modelling + migration against the best FFT floor: %.2f x on one thread, %.2f x on %d "
-                "(goal 1.3 or less)\n",
-                example.one.total() / example.floor_best_one.total(),
-                example.all.total() / example.floor_best_all.total(), threads);
+    std::printf(
+        "  modelling + migration against the best FFT floor: %.2f x on one thread, %.2f x on %d "
+        "(goal 1.3 or less)\n",
+        example.one.total() / example.floor_best_one.total(), example.all.total() / example.floor_best_all.total(),
+        threads);
     std::printf("  lateral transforms per run: %.0f rows of %zu\n",
                 double(nz) * (2.0 * double(nspec) + double(nfreq) * double(1 + nref)), nxp);
 
@@ -484,14 +487,15 @@ int main(int argc, char** argv) {
     // whichever is larger, plus the double grids of the driver.
     const double mb = 1.0 / (1024.0 * 1024.0);
     const double listed_migration = (double(nt) * nxp * 4 + double(nz) * nxp * 4 * 2 + double(nspec) * nxp * 8 +
-                                     double(nref + 1) * nfreq * nxp * 8) * mb;
-    const double listed_modelling =
-        (double(nz) * nxp * 4 * 2 + double(nspec) * nxp * 8 + double(nt) * nxp * 4) * mb;
+                                     double(nref + 1) * nfreq * nxp * 8) *
+                                    mb;
+    const double listed_modelling = (double(nz) * nxp * 4 * 2 + double(nspec) * nxp * 8 + double(nt) * nxp * 4) * mb;
     const double driver_grids = (double(nz) * nx * 8 * 6 + double(nt) * nx * 8 * 2) * mb;
     const double listed = std::max(listed_migration, listed_modelling) + driver_grids;
-    std::printf("\nmemory: peak resident %.1f MB; listed working arrays %.1f MB (migration %.1f, modelling %.1f, "
-                "driver grids %.1f): %.2f x\n",
-                peak_mb, listed, listed_migration, listed_modelling, driver_grids, peak_mb / listed);
+    std::printf(
+        "\nmemory: peak resident %.1f MB; listed working arrays %.1f MB (migration %.1f, modelling %.1f, "
+        "driver grids %.1f): %.2f x\n",
+        peak_mb, listed, listed_migration, listed_modelling, driver_grids, peak_mb / listed);
     std::printf("(checks: %zu noisy samples, %zu perturbed cells)\n", noisy.values.size(), perturbed.values.size());
     return 0;
 }

@@ -71,9 +71,13 @@ DemModel synthesise_model() {
 #if defined(BENCH_RASTERMODEL) && defined(BENCH_DEPTHMIG)
 bool run_program(const char* program, const std::string& dir) {
     const pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        return false;
+    }
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
         const int log = open("bench_stage.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, 1);
@@ -83,7 +87,9 @@ bool run_program(const char* program, const std::string& dir) {
         _exit(127);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
+    if (waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 #endif
@@ -91,8 +97,11 @@ bool run_program(const char* program, const std::string& dir) {
 void write_floats(const std::string& dir, const char* bin, const char* dim, int rows, int cols,
                   const std::function<double(int, int)>& value) {
     std::vector<double> g(static_cast<std::size_t>(rows) * cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) g[static_cast<std::size_t>(r) * cols + c] = value(r, c);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            g[static_cast<std::size_t>(r) * cols + c] = value(r, c);
+        }
+    }
     write_float_grid(dir + "/seismicprocessing/" + bin, dir + "/seismicprocessing/" + dim, g.data(), rows, cols);
 }
 
@@ -104,8 +113,7 @@ void synthesise_grids(const std::string& dir, const SeismicParameters& p, const 
     auto wave = [](double t) { return std::sin(t) * std::exp(-0.02 * std::fabs(std::fmod(t, 40.0))); };
     write_floats(dir, "velocity_crop.bin", "velocity_crop_dim.txt", rows, cols,
                  [&](int r, int c) { return 4.0e6 + 2.0e3 * r + 5.0e5 * std::sin(0.01 * c + 0.2 * r); });
-    write_floats(dir, "stack.bin", "stack_dim.txt", p.nt, cols,
-                 [&](int r, int c) { return wave(0.3 * r + 0.01 * c); });
+    write_floats(dir, "stack.bin", "stack_dim.txt", p.nt, cols, [&](int r, int c) { return wave(0.3 * r + 0.01 * c); });
     write_floats(dir, "migrated_image.bin", "migrated_dim.txt", rows, cols,
                  [&](int r, int c) { return wave(0.9 * r - 0.02 * c); });
 }
@@ -118,7 +126,7 @@ struct BenchCase {
     bool overlay = false;
     bool mask = false;
     bool loupe = false;
-    float zoom = 1.0f;   // about the plot centre
+    float zoom = 1.0f; // about the plot centre
     TraceStyle style = TraceStyle::colour_density;
 };
 
@@ -135,10 +143,15 @@ int main(int argc, char** argv) {
     std::string model_source = "synthesised layered model with a fault";
     std::string model_path = argc > 1 ? argv[1] : "";
 #ifdef BENCH_EXAMPLES_DIR
-    if (model_path.empty()) model_path = std::string(BENCH_EXAMPLES_DIR) + "/modelresults" + std::to_string(kDefaultIncrement) + ".txt";
+    if (model_path.empty()) {
+        model_path = std::string(BENCH_EXAMPLES_DIR) + "/modelresults" + std::to_string(kDefaultIncrement) + ".txt";
+    }
 #endif
-    if (!model_path.empty() && load_model_file(model, model_path).empty()) model_source = model_path;
-    else model = synthesise_model();
+    if (!model_path.empty() && load_model_file(model, model_path).empty()) {
+        model_source = model_path;
+    } else {
+        model = synthesise_model();
+    }
 
     SeismicParameters params;
     write_seismic_parameters(params, dir + "/seismicprocessing/seisparams.txt");
@@ -148,7 +161,9 @@ int main(int argc, char** argv) {
     const std::string export_error =
         export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
                              dir + "/seismicprocessing/modeltoseismic.txt", dir + "/seismicprocessing/limits.txt");
-    if (!export_error.empty()) std::printf("bench_paint: export failed: %s\n", export_error.c_str());
+    if (!export_error.empty()) {
+        std::printf("bench_paint: export failed: %s\n", export_error.c_str());
+    }
 
     std::string grid_source = "synthesised grids of the example's size";
 #if defined(BENCH_RASTERMODEL) && defined(BENCH_DEPTHMIG)
@@ -203,14 +218,17 @@ int main(int argc, char** argv) {
     };
     const int max_threads = omp_get_max_threads();
     std::vector<int> thread_counts{4};
-    if (max_threads != 4) thread_counts.push_back(max_threads);
+    if (max_threads != 4) {
+        thread_counts.push_back(max_threads);
+    }
     const int repeats = 21;
 
     double wiggle_paint_ms = -1.0; // the wiggle display at full HD on 4 threads
     int wiggle_traces = 0, wiggle_drawn = 0;
     for (int threads : thread_counts) {
         omp_set_num_threads(threads);
-        std::printf("\n-- OpenMP %d threads, paint loops on %d (median of %d, ms)\n", threads, paint_threads(), repeats);
+        std::printf("\n-- OpenMP %d threads, paint loops on %d (median of %d, ms)\n", threads, paint_threads(),
+                    repeats);
         std::printf("%-30s %10s %10s %10s\n", "display", "raster", "paint", "fill");
         for (const BenchCase& c : cases) {
             ViewState view;
@@ -249,32 +267,49 @@ int main(int argc, char** argv) {
             double raster_ms = 0.0;
             if (c.display_type == DisplayType::impedance && !cache.grid.empty()) {
                 ImpedanceGeometry geometry{params.DX, params.DZ, limits.max_structure_y - limits.min_structure_y};
-                raster_ms = median_ms([&] {
-                    compute_impedance_raster(raster, cache.grid.data(), rows, cols, cache.stats_min,
-                                             cache.stats_max, geometry, RasterView{view.zoom, view.pan_x, view.pan_y});
-                }, repeats);
-            } else if ((c.display_type == DisplayType::stack || c.display_type == DisplayType::migrated) && !cache.grid.empty()) {
+                raster_ms = median_ms(
+                    [&] {
+                        compute_impedance_raster(raster, cache.grid.data(), rows, cols, cache.stats_min,
+                                                 cache.stats_max, geometry,
+                                                 RasterView{view.zoom, view.pan_x, view.pan_y});
+                    },
+                    repeats);
+            } else if ((c.display_type == DisplayType::stack || c.display_type == DisplayType::migrated) &&
+                       !cache.grid.empty()) {
                 int shown = rows;
-                if (c.display_type == DisplayType::stack) shown = std::min(rows, static_cast<int>(static_cast<float>(view.stack_cutoff_ms) / (params.DT * 1000.0f)));
-                raster_ms = median_ms([&] {
-                    compute_seismic_raster(raster, cache.grid.data(), shown, cols, cache.whole_normaliser, 1.0f,
-                                           view.seismic_colour_map, RasterView{view.zoom, view.pan_x, view.pan_y});
-                }, repeats);
+                if (c.display_type == DisplayType::stack) {
+                    shown = std::min(
+                        rows, static_cast<int>(static_cast<float>(view.stack_cutoff_ms) / (params.DT * 1000.0f)));
+                }
+                raster_ms = median_ms(
+                    [&] {
+                        compute_seismic_raster(raster, cache.grid.data(), shown, cols, cache.whole_normaliser, 1.0f,
+                                               view.seismic_colour_map, RasterView{view.zoom, view.pan_x, view.pan_y});
+                    },
+                    repeats);
             }
             const double fill = median_ms([&] { fill_raster(raster, 0x00FFFFFFu); }, repeats);
             char raster_text[32] = "-";
-            if (raster_ms > 0.0) std::snprintf(raster_text, sizeof raster_text, "%.2f", raster_ms);
+            if (raster_ms > 0.0) {
+                std::snprintf(raster_text, sizeof raster_text, "%.2f", raster_ms);
+            }
             std::printf("%-30s %10s %10.2f %10.2f", c.name, raster_text, paint, fill);
-            if (raster_ms > 0.0) std::printf("   raster/fill %.1fx", raster_ms / fill);
-            if (c.mask) std::printf("   mask builds %d", cache.mask_builds);
+            if (raster_ms > 0.0) {
+                std::printf("   raster/fill %.1fx", raster_ms / fill);
+            }
+            if (c.mask) {
+                std::printf("   mask builds %d", cache.mask_builds);
+            }
             std::printf("\n");
         }
     }
 
-    if (wiggle_paint_ms >= 0.0)
-        std::printf("\nwiggle display of the migrated section at %d x %d, 4 threads: %.2f ms a paint (goal 16 ms); "
-                    "%d traces of the grid, %d drawn at least %.0f pixels apart\n",
-                    kWidth, kHeight, wiggle_paint_ms, wiggle_traces, wiggle_drawn, static_cast<double>(kMinTraceSpacingPx));
+    if (wiggle_paint_ms >= 0.0) {
+        std::printf(
+            "\nwiggle display of the migrated section at %d x %d, 4 threads: %.2f ms a paint (goal 16 ms); "
+            "%d traces of the grid, %d drawn at least %.0f pixels apart\n",
+            kWidth, kHeight, wiggle_paint_ms, wiggle_traces, wiggle_drawn, static_cast<double>(kMinTraceSpacingPx));
+    }
 
     // The mask rule itself, built once per change.
     {
@@ -286,13 +321,15 @@ int main(int argc, char** argv) {
         GridDims dims;
         read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
         std::vector<float> grid;
-        read_float_grid(dir + "/seismicprocessing/migrated_image.bin",
-                        static_cast<std::size_t>(dims.rows) * dims.cols, grid);
+        read_float_grid(dir + "/seismicprocessing/migrated_image.bin", static_cast<std::size_t>(dims.rows) * dims.cols,
+                        grid);
         omp_set_num_threads(4);
-        const double mask = median_ms([&] {
-            std::vector<float> copy = grid;
-            apply_migration_mask(copy, dims.rows, dims.cols, model, limits, params, view.visible_layers);
-        }, 5);
+        const double mask = median_ms(
+            [&] {
+                std::vector<float> copy = grid;
+                apply_migration_mask(copy, dims.rows, dims.cols, model, limits, params, view.visible_layers);
+            },
+            5);
         std::printf("\nmigration mask build (%d x %d, 4 threads): %.1f ms\n", dims.rows, dims.cols, mask);
     }
 
@@ -303,8 +340,8 @@ int main(int argc, char** argv) {
         GridDims dims;
         read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
         std::vector<float> grid;
-        read_float_grid(dir + "/seismicprocessing/migrated_image.bin",
-                        static_cast<std::size_t>(dims.rows) * dims.cols, grid);
+        read_float_grid(dir + "/seismicprocessing/migrated_image.bin", static_cast<std::size_t>(dims.rows) * dims.cols,
+                        grid);
         omp_set_num_threads(4);
         const float normaliser = amplitude_normaliser(grid.data(), grid.size());
         PlotRaster raster;
@@ -312,8 +349,8 @@ int main(int argc, char** argv) {
         cairo_t* rcr = cairo_create(raster.surface);
         std::printf("\ntraces of the migrated section (%d x %d) on the %d x %d plot, 4 threads (median, ms)\n",
                     dims.rows, dims.cols, plot.width, plot.height);
-        std::printf("%-24s %6s %7s %10s %14s %12s\n", "style", "zoom", "traces", "into raster",
-                    "colour+traces", "cairo path");
+        std::printf("%-24s %6s %7s %10s %14s %12s\n", "style", "zoom", "traces", "into raster", "colour+traces",
+                    "cairo path");
         for (float zoom : {1.0f, 2.0f, 8.0f}) {
             TraceView tv;
             tv.rows = dims.rows;
@@ -329,24 +366,31 @@ int main(int argc, char** argv) {
                 tp.style = style;
                 tp.normaliser = normaliser;
                 tp.fill_rgb = lobe_fill_colour(5, false);
-                const double alone = median_ms([&] {
-                    fill_raster(raster, 0x00FFFFFFu);
-                    draw_traces(raster, grid.data(), tv, tp);
-                }, repeats);
-                const double through_cairo = median_ms([&] {
-                    fill_raster(raster, 0x00FFFFFFu);
-                    draw_traces(rcr, grid.data(), tv, tp);
-                    cairo_surface_flush(raster.surface);
-                }, 5);
-                const double both = median_ms([&] {
-                    fill_raster(raster, 0x00FFFFFFu);
-                    if (style_draws_raster(style))
-                        compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f, 5,
-                                               RasterView{zoom, tv.pan_x, tv.pan_y});
-                    draw_traces(raster, grid.data(), tv, tp);
-                }, repeats);
-                std::printf("%-24s %6.1f %7d %10.2f %14.2f %12.2f\n", kTraceStyleNames[static_cast<int>(style)],
-                            zoom, drawn, alone, both, through_cairo);
+                const double alone = median_ms(
+                    [&] {
+                        fill_raster(raster, 0x00FFFFFFu);
+                        draw_traces(raster, grid.data(), tv, tp);
+                    },
+                    repeats);
+                const double through_cairo = median_ms(
+                    [&] {
+                        fill_raster(raster, 0x00FFFFFFu);
+                        draw_traces(rcr, grid.data(), tv, tp);
+                        cairo_surface_flush(raster.surface);
+                    },
+                    5);
+                const double both = median_ms(
+                    [&] {
+                        fill_raster(raster, 0x00FFFFFFu);
+                        if (style_draws_raster(style)) {
+                            compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f, 5,
+                                                   RasterView{zoom, tv.pan_x, tv.pan_y});
+                        }
+                        draw_traces(raster, grid.data(), tv, tp);
+                    },
+                    repeats);
+                std::printf("%-24s %6.1f %7d %10.2f %14.2f %12.2f\n", kTraceStyleNames[static_cast<int>(style)], zoom,
+                            drawn, alone, both, through_cairo);
             }
         }
         cairo_destroy(rcr);

@@ -32,8 +32,8 @@ const Outputs& outputs_of(Program program) {
         {"seismic_dim2.txt", "seismic_dim.txt"}};
     static const Outputs depthmig{{},
                                   {"stack.bin", "migrated_image.bin", "velocity_crop.bin", "velocity_smoothed.bin"},
-                                  {"stack_dim.txt", "migrated_dim.txt", "impedance2_dim.txt",
-                                   "velocity_crop_dim.txt", "velocity_smoothed_dim.txt"}};
+                                  {"stack_dim.txt", "migrated_dim.txt", "impedance2_dim.txt", "velocity_crop_dim.txt",
+                                   "velocity_smoothed_dim.txt"}};
     return program == Program::rastermodel ? rastermodel : depthmig;
 }
 
@@ -64,8 +64,8 @@ struct Work {
                                                                         : "/depthmig/seisparams_small.txt"));
     }
     int run(std::string& err) const {
-        const int code = run_program_in(program == Program::rastermodel ? RASTERMODEL_EXE : DEPTHMIG_EXE,
-                                        dir.path, "stdout.txt", "stderr.txt");
+        const int code = run_program_in(program == Program::rastermodel ? RASTERMODEL_EXE : DEPTHMIG_EXE, dir.path,
+                                        "stdout.txt", "stderr.txt");
         err = read_whole_file(dir.file("stderr.txt"));
         return code;
     }
@@ -81,7 +81,7 @@ struct Work {
 struct ValueCase {
     const char* name;
     Program program;
-    std::string line;   // appended to the usable parameters: "key = text"
+    std::string line; // appended to the usable parameters: "key = text"
     bool refused;
 };
 
@@ -165,7 +165,9 @@ const ValueCase kValueCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadValues, ::testing::ValuesIn(kValueCases),
-                         [](const ::testing::TestParamInfo<ValueCase>& case_info) { return std::string(case_info.param.name); });
+                         [](const ::testing::TestParamInfo<ValueCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
 
 // Element values come from the layer table; rastermodel refuses those it cannot give finite
 // impedances, naming the file and the element.

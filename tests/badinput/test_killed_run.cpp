@@ -19,9 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kOutputs[] = {"stack_dim.txt",         "migrated_dim.txt",      "impedance2_dim.txt",
-                                "velocity_crop_dim.txt", "velocity_smoothed_dim.txt", "velocity_crop.bin",
-                                "velocity_smoothed.bin", "stack.bin",             "migrated_image.bin"};
+const char* const kOutputs[] = {"stack_dim.txt",
+                                "migrated_dim.txt",
+                                "impedance2_dim.txt",
+                                "velocity_crop_dim.txt",
+                                "velocity_smoothed_dim.txt",
+                                "velocity_crop.bin",
+                                "velocity_smoothed.bin",
+                                "stack.bin",
+                                "migrated_image.bin"};
 
 // A layered model of rows x cols cells, large enough that writing the outputs takes a while.
 void write_layered_inputs(const std::string& dir, int rows, int cols) {
@@ -101,8 +107,8 @@ TEST(KilledDepthmig, LeavesEachOutputOldOrNewAndWhole) {
             const std::string now = read_whole_file(dir + "/" + name);
             const bool is_old = now == std::string("old ") + name + "\n";
             const bool is_new = now == fresh[name];
-            EXPECT_TRUE(is_old || is_new) << name << " after a kill at " << fraction << " of the run: "
-                                          << now.size() << " bytes";
+            EXPECT_TRUE(is_old || is_new)
+                << name << " after a kill at " << fraction << " of the run: " << now.size() << " bytes";
             old_seen += is_old;
             new_seen += is_new;
         }

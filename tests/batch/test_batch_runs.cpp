@@ -40,9 +40,13 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& out
     if (pid == 0) {
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+            ::_exit(126);
+        }
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
         args.push_back(nullptr);
         ::execv(args[0], args.data());
         ::_exit(127);
@@ -52,7 +56,9 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& out
 
 int wait_program(pid_t pid) {
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
     return WEXITSTATUS(status);
 }
 
@@ -81,12 +87,16 @@ std::vector<std::vector<std::string>> manifest_rows(const std::string& path) {
         bool quoted = false;
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
-            if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') field += line[++i];
-            else if (c == '"') quoted = !quoted;
-            else if (c == ',' && !quoted) {
+            if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                field += line[++i];
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
                 fields.push_back(field);
                 field.clear();
-            } else field += c;
+            } else {
+                field += c;
+            }
         }
         fields.push_back(field);
         rows.push_back(fields);
@@ -97,8 +107,11 @@ std::vector<std::vector<std::string>> manifest_rows(const std::string& path) {
 // Relative path -> bytes of every file below dir.
 std::map<std::string, std::string> tree_bytes(const std::string& dir) {
     std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files[fs::relative(e.path(), dir).generic_string()] = read_whole_file(e.path().string());
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (e.is_regular_file()) {
+            files[fs::relative(e.path(), dir).generic_string()] = read_whole_file(e.path().string());
+        }
+    }
     return files;
 }
 
@@ -107,17 +120,25 @@ std::map<std::string, std::string> increment_files(const std::string& out) {
     std::map<std::string, std::string> files;
     for (int n : kIncrements) {
         const std::string name = "increment_" + std::to_string(n);
-        if (!fs::exists(out + "/" + name)) continue;
-        for (const auto& [path, bytes] : tree_bytes(out + "/" + name)) files[name + "/" + path] = bytes;
+        if (!fs::exists(out + "/" + name)) {
+            continue;
+        }
+        for (const auto& [path, bytes] : tree_bytes(out + "/" + name)) {
+            files[name + "/" + path] = bytes;
+        }
     }
     return files;
 }
 
 const std::vector<std::string> kIncrementFiles = {
-    "Segyoutput/seismic_parameters_summary.txt", "Segyoutput/tessik_impedance.segy",
-    "Segyoutput/tessik_migrated.segy",           "Segyoutput/tessik_smoothedvel.segy",
-    "Segyoutput/tessik_stack.segy",              "figures/depth_migrated_section.png",
-    "figures/impedance_model.png",               "figures/structural_model.png",
+    "Segyoutput/seismic_parameters_summary.txt",
+    "Segyoutput/tessik_impedance.segy",
+    "Segyoutput/tessik_migrated.segy",
+    "Segyoutput/tessik_smoothedvel.segy",
+    "Segyoutput/tessik_stack.segy",
+    "figures/depth_migrated_section.png",
+    "figures/impedance_model.png",
+    "figures/structural_model.png",
     "figures/zero_offset_stack.png",
 };
 
@@ -135,8 +156,9 @@ TEST(BatchProgram, UsageErrorsExitTwoWithTheUsageLine) {
         all.insert(all.begin(), "--out=" + dir.file("out"));
         const BatchRun r = run_batch(dir, all);
         EXPECT_EQ(r.code, 2) << message;
-        EXPECT_EQ(r.err, message + "usage: tessikbatch [options] MODEL_FILE|DIRECTORY...\n"
-                                   "Try 'tessikbatch --help' for the options.\n");
+        EXPECT_EQ(r.err, message +
+                             "usage: tessikbatch [options] MODEL_FILE|DIRECTORY...\n"
+                             "Try 'tessikbatch --help' for the options.\n");
         EXPECT_FALSE(fs::exists(dir.file("out"))) << message;
     }
     const BatchRun help = run_batch(dir, {"--help"});
@@ -161,7 +183,8 @@ TEST(BatchProgram, SegyLayoutOptionChoosesTheWrittenLayout) {
         const bool standard = std::string(layout) == "standard";
         EXPECT_EQ(static_cast<unsigned char>(bytes[3500]), standard ? 0x01 : 0x00) << layout;
         // The first trace header follows the 3600 header bytes; its samples follow it.
-        const std::size_t samples = (static_cast<unsigned char>(bytes[3220]) << 8) | static_cast<unsigned char>(bytes[3221]);
+        const std::size_t samples =
+            (static_cast<unsigned char>(bytes[3220]) << 8) | static_cast<unsigned char>(bytes[3221]);
         const std::size_t second = 3600 + 240 + samples * 4;
         const int crossline = (static_cast<unsigned char>(bytes[second + 192]) << 24) |
                               (static_cast<unsigned char>(bytes[second + 193]) << 16) |
@@ -183,7 +206,9 @@ TEST(BatchProgram, SequenceManifestAndSkipOnTheNextRun) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0][0], "increment");
     std::string outputs;
-    for (const std::string& f : kIncrementFiles) outputs += (outputs.empty() ? "" : ";") + f;
+    for (const std::string& f : kIncrementFiles) {
+        outputs += (outputs.empty() ? "" : ";") + f;
+    }
     for (std::size_t i = 0; i < kIncrements.size(); ++i) {
         const auto& row = rows[i + 1];
         ASSERT_EQ(row.size(), 10u);
@@ -193,12 +218,15 @@ TEST(BatchProgram, SequenceManifestAndSkipOnTheNextRun) {
         EXPECT_EQ(row[3], "");
         EXPECT_GT(std::stod(row[8]), 0.0);
         EXPECT_EQ(row[9], outputs);
-        for (const std::string& f : kIncrementFiles)
+        for (const std::string& f : kIncrementFiles) {
             EXPECT_TRUE(fs::exists(out + "/increment_" + row[0] + "/" + f)) << f;
+        }
     }
     int finished_lines = 0;
-    for (std::size_t at = r.out.find("] increment "); at != std::string::npos; at = r.out.find("] increment ", at + 1))
+    for (std::size_t at = r.out.find("] increment "); at != std::string::npos;
+         at = r.out.find("] increment ", at + 1)) {
         ++finished_lines;
+    }
     EXPECT_EQ(finished_lines, 4) << r.out;
     EXPECT_EQ(fs::exists(out + "/.increment_10.partial"), false);
 
@@ -249,23 +277,29 @@ TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
     ASSERT_EQ(run_batch(dir, {"--jobs", "4", "--out", clean, kSequence}).code, 0);
 
     const std::string out = dir.file("out");
-    const pid_t pid = start_program({TESSIKBATCH_EXE, "--jobs", "1", "--out", out, kSequence}, dir.file("k.out"),
-                                    dir.file("k.err"));
+    const pid_t pid =
+        start_program({TESSIKBATCH_EXE, "--jobs", "1", "--out", out, kSequence}, dir.file("k.out"), dir.file("k.err"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(out + "/increment_10") && std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(out + "/increment_10") && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     // Kill it while the next increment is being written.
     while (!fs::exists(out + "/.increment_20.partial/seismicprocessing/velocity.txt") &&
-           std::chrono::steady_clock::now() < deadline)
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     ::kill(pid, SIGKILL);
     wait_program(pid);
     ASSERT_TRUE(fs::exists(out + "/increment_10"));
     EXPECT_FALSE(fs::exists(out + "/increment_40"));
     for (int n : kIncrements) {
         const std::string d = out + "/increment_" + std::to_string(n);
-        if (!fs::exists(d)) continue;
-        for (const std::string& f : kIncrementFiles) EXPECT_TRUE(fs::exists(d + "/" + f)) << d << "/" << f;
+        if (!fs::exists(d)) {
+            continue;
+        }
+        for (const std::string& f : kIncrementFiles) {
+            EXPECT_TRUE(fs::exists(d + "/" + f)) << d << "/" << f;
+        }
     }
 
     const BatchRun resumed = run_batch(dir, {"--out", out, kSequence});
@@ -281,7 +315,9 @@ TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
     ASSERT_EQ(forced.code, 0) << forced.err;
     const auto forced_rows = manifest_rows(out + "/manifest.csv");
     ASSERT_EQ(forced_rows.size(), 5u);
-    for (std::size_t i = 1; i < forced_rows.size(); ++i) EXPECT_EQ(forced_rows[i][2], "done");
+    for (std::size_t i = 1; i < forced_rows.size(); ++i) {
+        EXPECT_EQ(forced_rows[i][2], "done");
+    }
     EXPECT_EQ(increment_files(out), increment_files(clean));
     EXPECT_FALSE(fs::exists(out + "/.increment_10.old"));
 }
@@ -301,9 +337,10 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     DemModel dem;
     ASSERT_EQ(load_model_file(dem, model), "");
     StructureLimits limits;
-    ASSERT_EQ(export_element_model(dem, 31, limits, work + "/seismicprocessing/implayers.txt",
-                                   work + "/seismicprocessing/modeltoseismic.txt", work + "/seismicprocessing/limits.txt"),
-              "");
+    ASSERT_EQ(
+        export_element_model(dem, 31, limits, work + "/seismicprocessing/implayers.txt",
+                             work + "/seismicprocessing/modeltoseismic.txt", work + "/seismicprocessing/limits.txt"),
+        "");
     ASSERT_EQ(run_program_in(RASTERMODEL_EXE, work, "r.log", "r.log"), 0);
     ASSERT_EQ(run_program_in(DEPTHMIG_EXE, work, "d.log", "d.log"), 0);
     EXPECT_TRUE(export_segy_results(params, 1, work).failures.empty());
@@ -311,10 +348,12 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     settings.segy_format_code = 1;
     settings.mean_radius = dem.mean_radius;
     settings.element_count = main_count(dem);
-    ASSERT_EQ(write_parameter_summary(params, settings, layers, work + "/Segyoutput/seismic_parameters_summary.txt"), "");
+    ASSERT_EQ(write_parameter_summary(params, settings, layers, work + "/Segyoutput/seismic_parameters_summary.txt"),
+              "");
 
     const std::string out = dir.file("out");
-    const BatchRun r = run_batch(dir, {"--keep-grids", "--segy-format", "ibm", "--figures", "none", "--out", out, model});
+    const BatchRun r =
+        run_batch(dir, {"--keep-grids", "--segy-format", "ibm", "--figures", "none", "--out", out, model});
     ASSERT_EQ(r.code, 0) << r.err;
     auto viewer = tree_bytes(work);
     viewer.erase("r.log");
@@ -347,8 +386,8 @@ TEST(BatchProgram, FiguresInTheAskedFormats) {
 TEST(BatchProgram, MovieHasAFramePerIncrement) {
     TempDir dir;
     const std::string movie = dir.file("seq.gif");
-    const BatchRun r = run_batch(dir, {"--figures=none", "--movie", movie, "--movie-size", "480x360", "--out",
-                                  dir.file("out"), kSequence});
+    const BatchRun r = run_batch(
+        dir, {"--figures=none", "--movie", movie, "--movie-size", "480x360", "--out", dir.file("out"), kSequence});
     ASSERT_EQ(r.code, 0) << r.err;
     int error = 0;
     GifFileType* gif = DGifOpenFileName(movie.c_str(), &error);
@@ -377,8 +416,12 @@ TEST(BatchProgram, ThreeMpiRanksWriteTheSameFilesAsOneProcess) {
     ASSERT_EQ(run_batch(dir, {"--jobs", "3", "--out", single, "--movie", dir.file("single.gif"), kSequence}).code, 0);
     const std::string ranks = dir.file("ranks");
     std::vector<std::string> argv = {MPIRUN_EXE, "-n", "3", "--oversubscribe"};
-    if (::geteuid() == 0) argv.push_back("--allow-run-as-root");
-    for (const char* a : {TESSIKBATCH_EXE, "--jobs", "2", "--out"}) argv.push_back(a);
+    if (::geteuid() == 0) {
+        argv.push_back("--allow-run-as-root");
+    }
+    for (const char* a : {TESSIKBATCH_EXE, "--jobs", "2", "--out"}) {
+        argv.push_back(a);
+    }
     argv.push_back(ranks);
     argv.push_back("--movie");
     argv.push_back(dir.file("ranks.gif"));
@@ -389,13 +432,17 @@ TEST(BatchProgram, ThreeMpiRanksWriteTheSameFilesAsOneProcess) {
     const auto b = increment_files(ranks);
     ASSERT_EQ(a.size(), kIncrements.size() * kIncrementFiles.size());
     ASSERT_EQ(b.size(), a.size());
-    for (const auto& [path, bytes] : a) EXPECT_TRUE(b.count(path) && b.at(path) == bytes) << path;
+    for (const auto& [path, bytes] : a) {
+        EXPECT_TRUE(b.count(path) && b.at(path) == bytes) << path;
+    }
     EXPECT_EQ(read_whole_file(dir.file("single.gif")), read_whole_file(dir.file("ranks.gif")));
     const auto rows_a = manifest_rows(single + "/manifest.csv");
     const auto rows_b = manifest_rows(ranks + "/manifest.csv");
     ASSERT_EQ(rows_a.size(), rows_b.size());
     for (std::size_t i = 0; i < rows_a.size(); ++i) {
-        for (std::size_t f : {0u, 1u, 2u, 3u, 9u}) EXPECT_EQ(rows_a[i][f], rows_b[i][f]) << "row " << i;
+        for (std::size_t f : {0u, 1u, 2u, 3u, 9u}) {
+            EXPECT_EQ(rows_a[i][f], rows_b[i][f]) << "row " << i;
+        }
     }
 }
 #endif

@@ -40,12 +40,14 @@ TEST(BatchOptions, EveryOptionInBothForms) {
         {{"--segy-layout=specified"}, [](const BatchOptions& o) { return o.segy_layout == SegyLayout::specified; }},
         {{"--segy-format", "ibm"}, [](const BatchOptions& o) { return o.segy_format_code == 1; }},
         {{"--segy-format=ieee"}, [](const BatchOptions& o) { return o.segy_format_code == 5; }},
-        {{"--figures", "svg,pdf"}, [](const BatchOptions& o) { return !o.figures.png && o.figures.svg && o.figures.pdf; }},
+        {{"--figures", "svg,pdf"},
+         [](const BatchOptions& o) { return !o.figures.png && o.figures.svg && o.figures.pdf; }},
         {{"--figures=none"}, [](const BatchOptions& o) { return !o.figures.png && !o.figures.svg && !o.figures.pdf; }},
         {{"--keep-grids"}, [](const BatchOptions& o) { return o.keep_grids; }},
         {{"--movie", "m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
         {{"--movie=m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
-        {{"--movie-size", "320x200"}, [](const BatchOptions& o) { return o.movie_width == 320 && o.movie_height == 200; }},
+        {{"--movie-size", "320x200"},
+         [](const BatchOptions& o) { return o.movie_width == 320 && o.movie_height == 200; }},
         {{"--force"}, [](const BatchOptions& o) { return o.force; }},
         {{"--quiet"}, [](const BatchOptions& o) { return o.quiet; }},
     };
@@ -74,8 +76,9 @@ TEST(BatchOptions, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(parse({"--help"}).action, ParsedCommandLine::Action::help);
     EXPECT_EQ(parse({"--jobs", "2", "--help", "--bogus"}).action, ParsedCommandLine::Action::help);
     EXPECT_EQ(parse({"--version"}).action, ParsedCommandLine::Action::version);
-    for (const char* name : {"--params", "--movie", "--segy-format", "--keep-grids", "--force", "--quiet"})
+    for (const char* name : {"--params", "--movie", "--segy-format", "--keep-grids", "--force", "--quiet"}) {
         EXPECT_NE(help_text().find(name), std::string::npos) << name;
+    }
 }
 
 // A usage error names what was wrong.
@@ -127,8 +130,9 @@ TEST(BatchIncrements, NumbersFromFileNames) {
 TEST(BatchIncrements, DirectoryInIncrementOrder) {
     TempDir dir;
     for (const char* name : {"modelresults100.txt", "modelresults20.txt", "modelresults3.txt", "notes.txt",
-                             "footwall20.txt", "modelresults110.txt"})
+                             "footwall20.txt", "modelresults110.txt"}) {
         dir.write(std::string("run/") + name, "0\n");
+    }
     const std::vector<IncrementInput> got = collect_increments({dir.file("run")});
     std::vector<int> numbers;
     for (const IncrementInput& in : got) {
@@ -145,8 +149,8 @@ TEST(BatchIncrements, MissingRepeatedAndUnnumberedInputs) {
     dir.write("modelresults.txt", "0\n");
     dir.write("empty/readme", "");
     const std::vector<IncrementInput> got =
-        collect_increments({dir.file("a/modelresults5.txt"), dir.file("b/modelresults5.txt"), dir.file("gone/modelresults9.txt"),
-                            dir.file("modelresults.txt"), dir.file("empty")});
+        collect_increments({dir.file("a/modelresults5.txt"), dir.file("b/modelresults5.txt"),
+                            dir.file("gone/modelresults9.txt"), dir.file("modelresults.txt"), dir.file("empty")});
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0].error, "");
     EXPECT_EQ(got[1].error, "increment 5 is already given by " + dir.file("a/modelresults5.txt"));
@@ -219,11 +223,16 @@ TEST(BatchStageLog, NotesOfConcurrentIncrementsStayWhole) {
     const std::string a(5000, 'a');
     const std::string b(5000, 'b');
     std::vector<std::thread> writers;
-    for (const std::string* note : {&a, &b})
+    for (const std::string* note : {&a, &b}) {
         writers.emplace_back([&out, note] {
-            for (int i = 0; i < 20; ++i) append_stage_log(out.path, *note + "\n");
+            for (int i = 0; i < 20; ++i) {
+                append_stage_log(out.path, *note + "\n");
+            }
         });
-    for (std::thread& t : writers) t.join();
+    }
+    for (std::thread& t : writers) {
+        t.join();
+    }
     std::istringstream log(read_whole_file(stage_log_path(out.path)));
     std::string line;
     std::getline(log, line);

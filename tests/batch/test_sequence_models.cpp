@@ -14,8 +14,11 @@ namespace {
 
 std::vector<ModelElement> discs_of(const ExampleModel& m) {
     std::vector<ModelElement> out;
-    for (const ModelElement& e : m.main)
-        if (e.layer != kBoxWallLayer) out.push_back(e);
+    for (const ModelElement& e : m.main) {
+        if (e.layer != kBoxWallLayer) {
+            out.push_back(e);
+        }
+    }
     return out;
 }
 
@@ -36,10 +39,14 @@ TEST(SequenceModels, TheSameDiscsMoveFromStepToStep) {
     for (std::size_t k = 0; k < models.size(); ++k) {
         const std::vector<ModelElement> now = discs_of(models[k]);
         int highest = 0;
-        for (const ModelElement& e : now) highest = std::max(highest, e.layer);
+        for (const ModelElement& e : now) {
+            highest = std::max(highest, e.layer);
+        }
         EXPECT_GT(highest, highest_before) << "increment " << models[k].increment;
         highest_before = highest;
-        if (k == 0) continue;
+        if (k == 0) {
+            continue;
+        }
         const std::vector<ModelElement> before = discs_of(models[k - 1]);
         ASSERT_GT(now.size(), before.size());
         int still = 0, moved = 0;
@@ -47,8 +54,11 @@ TEST(SequenceModels, TheSameDiscsMoveFromStepToStep) {
             EXPECT_EQ(now[i].radius, before[i].radius);
             EXPECT_EQ(now[i].layer, before[i].layer);
             EXPECT_GE(now[i].x, before[i].x - 1e-9);
-            if (now[i].x == before[i].x && now[i].y == before[i].y) ++still;
-            else ++moved;
+            if (now[i].x == before[i].x && now[i].y == before[i].y) {
+                ++still;
+            } else {
+                ++moved;
+            }
         }
         EXPECT_GT(still, 100);
         EXPECT_GT(moved, 100);
@@ -59,7 +69,9 @@ TEST(SequenceModels, TheSameBytesEveryTime) {
     const std::vector<ExampleModel> a = build_sequence_models(SequenceSize::small);
     const std::vector<ExampleModel> b = build_sequence_models(SequenceSize::small);
     ASSERT_EQ(a.size(), b.size());
-    for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(format_model_results(a[k].main), format_model_results(b[k].main));
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(format_model_results(a[k].main), format_model_results(b[k].main));
+    }
 }
 
 } // namespace

@@ -21,9 +21,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kOutputs[] = {"stack_dim.txt",     "migrated_dim.txt",          "impedance2_dim.txt",
-                                "velocity_crop_dim.txt", "velocity_smoothed_dim.txt", "velocity_crop.bin",
-                                "velocity_smoothed.bin", "stack.bin",                 "migrated_image.bin"};
+const char* const kOutputs[] = {"stack_dim.txt",
+                                "migrated_dim.txt",
+                                "impedance2_dim.txt",
+                                "velocity_crop_dim.txt",
+                                "velocity_smoothed_dim.txt",
+                                "velocity_crop.bin",
+                                "velocity_smoothed.bin",
+                                "stack.bin",
+                                "migrated_image.bin"};
 
 std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
 
@@ -143,8 +149,7 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
          },
          "Error: velocity.txt is 12 x 24 but impedance.txt is 11 x 24 (rows x columns); both must have the "
          "same size\n"},
-        {"zero velocity", "",
-         [](const WorkDir& w) { write_grid_with_one_cell(w, "velocity.txt", 2000.0, 2, 5, 0.0); },
+        {"zero velocity", "", [](const WorkDir& w) { write_grid_with_one_cell(w, "velocity.txt", 2000.0, 2, 5, 0.0); },
          "Error: velocity.txt holds 0 m/s at row 2, column 5 (counted from 0 at the top left); every velocity "
          "must be a positive number\n"},
         // Single precision: a velocity below the slowness floor overflows the modelling's phases, one
@@ -206,8 +211,8 @@ TEST(DepthmigDriver, UnwritableOutputIsReportedAfterTheOthersAreWritten) {
     fs::create_directory(work.file("migrated_dim.txt"));
     const RunResult r = run(work);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Error: " + work.file("migrated_dim.txt") + ": Is a directory\nError: " +
-                         work.file("stack.bin") + ": Is a directory\n");
+    EXPECT_EQ(r.err, "Error: " + work.file("migrated_dim.txt") + ": Is a directory\nError: " + work.file("stack.bin") +
+                         ": Is a directory\n");
     EXPECT_EQ(r.out.find("Migration complete"), std::string::npos);
     for (const char* name : kOutputs) {
         if (std::strcmp(name, "stack.bin") != 0 && std::strcmp(name, "migrated_dim.txt") != 0) {

@@ -175,9 +175,7 @@ TEST(DepthmigLanePaths, PhaseShiftsFollowTheirFormulasOnEveryPath) {
 TEST(DepthmigLanePaths, SameStackAndImageBytesOnEveryPathAndThreadCount) {
     // 37 frequency rows migrated (three blocks, the last one partly filled) over 139 + 2 x 2 = 143 =
     // 11 x 13 padded traces, and 131 + 2 x 3 = 137 (a prime, Bluestein) for the second case.
-    const struct {
-        std::size_t nx, pad;
-    } cases[] = {{139, 2}, {131, 3}};
+    const struct { std::size_t nx, pad; } cases[] = {{139, 2}, {131, 3}};
     const int threads = omp_get_max_threads();
     for (const auto& c : cases) {
         const std::size_t nz = 30;

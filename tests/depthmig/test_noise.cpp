@@ -46,9 +46,7 @@ TEST(DepthmigNoise, UniformsTakeTwoGeneratorWordsWith53Bits) {
 }
 
 TEST(DepthmigNoise, PolarPairsAgreeAcrossTheTinyRadiusBranch) {
-    const struct {
-        double p, q;
-    } cases[] = {{0.3, -0.4}, {0.005, 0.007}, {-1e-5, 3e-6}, {1e-150, -2e-151}};
+    const struct { double p, q; } cases[] = {{0.3, -0.4}, {0.005, 0.007}, {-1e-5, 3e-6}, {1e-150, -2e-151}};
     for (const auto& c : cases) {
         double first = 0.0;
         double second = 0.0;

@@ -77,8 +77,8 @@ TEST(DepthmigParameters, FlagSpellings) {
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {{"true", true}, {"TRUE", true}, {"1", true},     {"1.00", true}, {"t", true},
-                 {"YES", true},  {"y", true},    {"0.00", false}, {"1.0", false}, {"on", false},
+    } cases[] = {{"true", true}, {"TRUE", true},   {"1", true},     {"1.00", true}, {"t", true},
+                 {"YES", true},  {"y", true},      {"0.00", false}, {"1.0", false}, {"on", false},
                  {"", false},    {"false", false}, {" yes", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(parse_flag(c.text), c.expected) << "'" << c.text << "'";
@@ -95,14 +95,17 @@ TEST(DepthmigParameters, NumberConversions) {
         const char* text;
         bool integer;
         const char* message;
-    } errors[] = {{"abc", false, "invalid stod argument"},       {"", false, "invalid stod argument"},
-                  {"1e999", false, "stod argument out of range"}, {"x1", true, "invalid stoi argument"},
-                  {"", true, "invalid stoi argument"},           {"2147483648", true, "stoi argument out of range"},
+    } errors[] = {{"abc", false, "invalid stod argument"},
+                  {"", false, "invalid stod argument"},
+                  {"1e999", false, "stod argument out of range"},
+                  {"x1", true, "invalid stoi argument"},
+                  {"", true, "invalid stoi argument"},
+                  {"2147483648", true, "stoi argument out of range"},
                   {"-99999999999999999999", true, "stoi argument out of range"}};
     for (const auto& e : errors) {
         const std::string text = e.text;
-        const std::string got = e.integer ? thrown_text([&] { convert_int(text); })
-                                          : thrown_text([&] { convert_double(text); });
+        const std::string got =
+            e.integer ? thrown_text([&] { convert_int(text); }) : thrown_text([&] { convert_double(text); });
         EXPECT_EQ(got, e.message) << "'" << e.text << "'";
     }
 }
@@ -146,9 +149,7 @@ TEST(DepthmigParameters, ChecksNameTheUnusableValue) {
 
 TEST(DepthmigParameters, NormalisingRaisesReferenceCountsBelowOneAndKeepsTheGeometry) {
     // Zero or negative counts mean one reference velocity (the row minimum); others stay.
-    const struct {
-        int32_t given, taken;
-    } cases[] = {{-3, 1}, {0, 1}, {1, 1}, {7, 7}};
+    const struct { int32_t given, taken; } cases[] = {{-3, 1}, {0, 1}, {1, 1}, {7, 7}};
     for (const auto& c : cases) {
         MigrationParameters p = take_migration_parameters(
             ParameterMap{{"n_ref", std::to_string(c.given)}, {"pad_x", "12"}, {"DX", "12.5"}, {"DT", "0.002"}});

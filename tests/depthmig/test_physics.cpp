@@ -74,8 +74,8 @@ TEST(DepthmigPhysics, FlatReflectorArrivalAcrossRowsAndVelocities) {
         for (std::size_t j = 0; j < 16; ++j) {
             reflectivity.values[c.iz * 16 + j] = 0.2;
         }
-        const Grid stack = model_exploding_reflector(reflectivity, Grid(30, 16, c.v),
-            WaveGeometry{12.0, c.dz, 0.002, 0}, 256);
+        const Grid stack =
+            model_exploding_reflector(reflectivity, Grid(30, 16, c.v), WaveGeometry{12.0, c.dz, 0.002, 0}, 256);
         const double expected = double(c.iz + 1) * 2.0 * c.dz / c.v / 0.002;
         for (std::size_t j : {0u, 7u, 15u}) {
             EXPECT_LE(std::fabs(double(peak_row(stack, j)) - expected), 0.5) << c.iz << " trace " << j;
@@ -133,8 +133,8 @@ TEST(DepthmigPhysics, FlatEventImagesAtItsDepthRow) {
     convolve_traces(stack, stack_wavelet(25.0, 0.004));
     for (int32_t pad : {0, 8}) {
         for (int32_t nref : {1, 5}) {
-            const Grid image = migrate_pspi(stack, velocity,
-                WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad)}, uint32_t(nref), 25.0);
+            const Grid image =
+                migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad)}, uint32_t(nref), 25.0);
             ASSERT_EQ(image.cols, 24u);
             EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << nref;
         }

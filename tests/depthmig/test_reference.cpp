@@ -105,7 +105,8 @@ Grid reference_modelling(const Grid& refl, const Grid& vel, double DX, double DZ
             double sum = P[pad + j].real();
             for (std::size_t k = 1; k < nf; ++k) {
                 const std::complex<double> x(P[k * nxp + pad + j]);
-                const double part = (x * std::exp(std::complex<double>(0.0, kTwoPi * double(k * n) / double(nt)))).real();
+                const double part =
+                    (x * std::exp(std::complex<double>(0.0, kTwoPi * double(k * n) / double(nt)))).real();
                 sum += (2 * k == nt) ? part : 2.0 * part;
             }
             stack.values[n * nx + j] = sum / double(nt);
@@ -116,8 +117,8 @@ Grid reference_modelling(const Grid& refl, const Grid& vel, double DX, double DZ
 
 // PSPI migration with one image row per depth: reference velocities, phase shift per reference
 // wavefield, interpolation, residual phase, edge absorption, imaging at zero time.
-Grid reference_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid& vel, int32_t n_ref,
-                    std::size_t pad, double f0) {
+Grid reference_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid& vel, int32_t n_ref, std::size_t pad,
+                    double f0) {
     const std::size_t nt = stack.rows, nx = stack.cols, nz = vel.rows, nxp = nx + 2 * pad, nspec = nt / 2 + 1;
     const float dz = float(DZ);
     // Time spectrum of the padded stack by the direct sum, kernel e^(-i w t).
@@ -179,7 +180,7 @@ Grid reference_pspi(const Grid& stack, double DX, double DT, double DZ, const Gr
                 for (std::size_t j = 0; j < nxp; ++j) {
                     const float kz2 = k2 - kx[j] * kx[j];
                     row[j] = (kz2 > 0.0f && std::fabs(ik * kx[j]) <= 0.99984771f) ? row[j] * unit(std::sqrt(kz2) * dz)
-                                                                                   : C(0.0f);
+                                                                                  : C(0.0f);
                 }
                 lateral_fft(plan, row, false);
             }
@@ -283,7 +284,7 @@ TEST(DepthmigReference, ModellingMatchesTheStepByStepContinuation) {
     } cases[] = {{96, 6, 0.004}, {75, 0, 0.002}};
     for (const auto& c : cases) {
         const Grid fast = model_exploding_reflector(m.reflectivity, m.velocity,
-            WaveGeometry{10.0, 10.0, c.dt, uint32_t(c.pad)}, uint32_t(c.nt));
+                                                    WaveGeometry{10.0, 10.0, c.dt, uint32_t(c.pad)}, uint32_t(c.nt));
         const Grid slow = reference_modelling(m.reflectivity, m.velocity, 10.0, 10.0, c.dt, c.nt, c.pad);
         ASSERT_EQ(fast.rows, slow.rows);
         ASSERT_EQ(fast.cols, slow.cols);
@@ -305,8 +306,8 @@ TEST(DepthmigReference, MigrationMatchesTheStepByStepContinuation) {
     } cases[] = {{4, 6, 20.0, 1}, {4, 6, 20.0, 3}, {1, 0, 12.0, 2}, {3, 9, 0.5, 2}};
     for (const auto& c : cases) {
         omp_set_num_threads(c.threads);
-        const Grid fast = migrate_pspi(stack, m.velocity,
-            WaveGeometry{10.0, 10.0, 0.004, uint32_t(c.pad)}, uint32_t(c.n_ref), c.f0);
+        const Grid fast =
+            migrate_pspi(stack, m.velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(c.pad)}, uint32_t(c.n_ref), c.f0);
         const Grid slow = reference_pspi(stack, 10.0, 0.004, 10.0, m.velocity, c.n_ref, c.pad, c.f0);
         ASSERT_EQ(fast.rows, slow.rows);
         ASSERT_EQ(fast.cols, slow.cols);

@@ -162,4 +162,3 @@ TEST(DepthmigTransforms, PhasorsAreAccurateSinglePrecisionSineAndCosine) {
     EXPECT_TRUE(std::isnan(oc[1]) && std::isnan(os[1]));
     EXPECT_NEAR(oc[2], std::cos(-2.0), 1.2e-7);
 }
-

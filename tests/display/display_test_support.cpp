@@ -9,14 +9,18 @@ ScratchDir::ScratchDir() { std::filesystem::create_directories(path + "/seismicp
 
 void ScratchDir::write_dims(const char* name, int rows, int cols) const {
     std::FILE* f = std::fopen((path + "/seismicprocessing/" + name).c_str(), "w");
-    if (!f) throw std::runtime_error("cannot write dims");
+    if (!f) {
+        throw std::runtime_error("cannot write dims");
+    }
     std::fprintf(f, "%d\n\n%d\n", rows, cols);
     std::fclose(f);
 }
 
 void ScratchDir::write_grid(const char* name, const std::vector<float>& values) const {
     std::FILE* f = std::fopen((path + "/seismicprocessing/" + name).c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write grid");
+    if (!f) {
+        throw std::runtime_error("cannot write grid");
+    }
     std::fwrite(values.data(), sizeof(float), values.size(), f);
     std::fclose(f);
 }

@@ -69,8 +69,8 @@ const ViewCase kViews[] = {
 TEST(AxisTicks, LabelsFollowZoomAndPan) {
     for (const ViewCase& c : kViews) {
         SCOPED_TRACE(c.name);
-        for (DisplayType type : {DisplayType::structural, DisplayType::impedance, DisplayType::stack,
-                                 DisplayType::migrated}) {
+        for (DisplayType type :
+             {DisplayType::structural, DisplayType::impedance, DisplayType::stack, DisplayType::migrated}) {
             SCOPED_TRACE(static_cast<int>(type));
             const AxisInputs in = inputs(type, c.zoom, c.pan_x, c.pan_y);
             const HorizontalMapping map =
@@ -81,7 +81,8 @@ TEST(AxisTicks, LabelsFollowZoomAndPan) {
             for (const AxisTick& t : top) {
                 EXPECT_GE(t.pixel, in.plot_left);
                 EXPECT_LT(t.pixel, in.plot_left + in.plot_width);
-                EXPECT_NEAR(number_in(t.text), model_x_at_pixel(map, t.pixel - in.plot_left), 0.51 * metres_per_pixel + 0.05)
+                EXPECT_NEAR(number_in(t.text), model_x_at_pixel(map, t.pixel - in.plot_left),
+                            0.51 * metres_per_pixel + 0.05)
                     << t.text;
             }
             // Ticks spread over the visible traces: the first within a step of the left edge.
@@ -91,8 +92,8 @@ TEST(AxisTicks, LabelsFollowZoomAndPan) {
 
             const std::vector<AxisTick> side = vertical_axis_ticks(in);
             ASSERT_GE(side.size(), 2u);
-            const double units_per_pixel =
-                (type == DisplayType::stack ? (in.rows - 1) * 4.0 : in.structure_range) / ((in.plot_height - 1) * in.zoom);
+            const double units_per_pixel = (type == DisplayType::stack ? (in.rows - 1) * 4.0 : in.structure_range) /
+                                           ((in.plot_height - 1) * in.zoom);
             for (const AxisTick& t : side) {
                 EXPECT_GE(t.pixel, in.plot_top);
                 EXPECT_LE(t.pixel, in.plot_top + in.plot_height);

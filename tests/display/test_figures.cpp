@@ -28,10 +28,14 @@ namespace {
 std::string command_output(const std::string& command) {
     std::string out;
     std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
+    if (!pipe) {
+        return out;
+    }
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
     pclose(pipe);
     return out;
 }
@@ -60,10 +64,17 @@ struct FigureScene {
         add_element(parts.model.main, 500.0, 50.0, 20.0, 1);
         add_element(parts.model.main, 700.0, 75.0, 20.0, -1);
         std::vector<float> grid(static_cast<std::size_t>(rows) * cols);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) grid[static_cast<std::size_t>(r) * cols + c] = std::sin(0.5f * r - 0.1f * c);
-        for (const char* name : {"migrated", "stack", "velocity_crop"}) dir.write_dims((std::string(name) + "_dim.txt").c_str(), rows, cols);
-        for (const char* name : {"migrated_image.bin", "stack.bin", "velocity_crop.bin"}) dir.write_grid(name, grid);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                grid[static_cast<std::size_t>(r) * cols + c] = std::sin(0.5f * r - 0.1f * c);
+            }
+        }
+        for (const char* name : {"migrated", "stack", "velocity_crop"}) {
+            dir.write_dims((std::string(name) + "_dim.txt").c_str(), rows, cols);
+        }
+        for (const char* name : {"migrated_image.bin", "stack.bin", "velocity_crop.bin"}) {
+            dir.write_grid(name, grid);
+        }
         parts.show_display(display_type);
     }
     std::string path(const char* name) const { return dir.path + "/" + name; }
@@ -75,9 +86,9 @@ TEST(FigureFiles, FormatFollowsTheExtension) {
         bool known;
         FigureFormat format;
     } cases[] = {
-        {"a.png", true, FigureFormat::png},  {"dir/B.PNG", true, FigureFormat::png},
-        {"c.svg", true, FigureFormat::svg},  {"d.Pdf", true, FigureFormat::pdf},
-        {"e.jpg", false, FigureFormat::png}, {"noext", false, FigureFormat::png},
+        {"a.png", true, FigureFormat::png},         {"dir/B.PNG", true, FigureFormat::png},
+        {"c.svg", true, FigureFormat::svg},         {"d.Pdf", true, FigureFormat::pdf},
+        {"e.jpg", false, FigureFormat::png},        {"noext", false, FigureFormat::png},
         {"dir.pdf/name", false, FigureFormat::png},
     };
     for (const Case& c : cases) {
@@ -106,8 +117,8 @@ TEST(FigureFiles, CanvasSizesAndRefusedSizes) {
     ASSERT_EQ(figure_canvas({1000, 700, false, 0}, FigureFormat::svg, c), "");
     EXPECT_DOUBLE_EQ(c.device_width, 750);
 
-    const FigureSize refused[] = {{0, 700, false, 300}, {1000, -1, false, 300}, {NAN, 700, false, 300},
-                                  {160, 100, true, 0}, {160, 100, true, 5000}, {200, 700, false, 300},
+    const FigureSize refused[] = {{0, 700, false, 300},     {1000, -1, false, 300}, {NAN, 700, false, 300},
+                                  {160, 100, true, 0},      {160, 100, true, 5000}, {200, 700, false, 300},
                                   {40000, 700, false, 300}, {40, 30, true, 300}};
     for (const FigureSize& s : refused) {
         FigureCanvas untouched;
@@ -153,14 +164,21 @@ TEST(FigureFiles, PngHasFrameAxesAndColourBarWhereTheyBelong) {
     EXPECT_TRUE(dark(x0, y0 + h / 2)) << "its border";
     // The section: sample (0, 0) = sin(0) = 0 is white at the top left; somewhere the grid is drawn in colour.
     int coloured = 0;
-    for (int y = plot.top + 5; y < plot.top + plot.height - 5; y += 7)
-        for (int x = plot.left + 5; x < plot.left + plot.width - 5; x += 7) coloured += pixel(x, y) != 0xFFFFFFu;
+    for (int y = plot.top + 5; y < plot.top + plot.height - 5; y += 7) {
+        for (int x = plot.left + 5; x < plot.left + plot.width - 5; x += 7) {
+            coloured += pixel(x, y) != 0xFFFFFFu;
+        }
+    }
     EXPECT_GT(coloured, 1000);
     // Title band and captions hold text.
     int title_ink = 0, caption_ink = 0;
     for (int x = plot.left; x < plot.left + plot.width; ++x) {
-        for (int y = 15; y < plot.top - 22; ++y) title_ink += dark(x, y);
-        for (int y = plot.top + plot.height + 8; y < 700; ++y) caption_ink += dark(x, y);
+        for (int y = 15; y < plot.top - 22; ++y) {
+            title_ink += dark(x, y);
+        }
+        for (int y = plot.top + plot.height + 8; y < 700; ++y) {
+            caption_ink += dark(x, y);
+        }
     }
     EXPECT_GT(title_ink, 50);
     EXPECT_GT(caption_ink, 50);
@@ -180,8 +198,9 @@ TEST(FigureFiles, SvgParsesWithTickLabelsAsTextElements) {
     std::ofstream(script_path) << script;
     const std::string out = command_output("/usr/bin/python3 " + script_path + " " + svg + " 2>&1");
     for (const char* label : {"Depth-Migrated Section", "0.0m", "90.0m", "0 m", "Depth (m)", "Distance (m)",
-                              "Amplitude (relative)", "0.00", "VE: "})
+                              "Amplitude (relative)", "0.00", "VE: "}) {
         EXPECT_NE(out.find(label), std::string::npos) << label << " missing from:\n" << out;
+    }
     EXPECT_NE(out.find("images 1"), std::string::npos) << "the section as one embedded image:\n" << out;
 }
 
@@ -194,11 +213,17 @@ TEST(FigureFiles, PdfHasOnePageOfTheAskedSize) {
     std::string line, pages, page_size;
     while (std::getline(lines, line)) {
         const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
+        if (colon == std::string::npos) {
+            continue;
+        }
         const std::string key = line.substr(0, colon);
         const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
-        if (key == "Pages") pages = value;
-        if (key == "Page size") page_size = value;
+        if (key == "Pages") {
+            pages = value;
+        }
+        if (key == "Page size") {
+            page_size = value;
+        }
     }
     EXPECT_EQ(pages, "1") << info;
     EXPECT_EQ(page_size, "453.543 x 283.465 pts") << info; // 160 x 100 mm
@@ -209,7 +234,8 @@ TEST(FigureFiles, PdfHasOnePageOfTheAskedSize) {
 
 TEST(FigureFiles, FailedWriteNamesTheFileAndKeepsTheOldOne) {
     FigureScene fs(DisplayType::migrated);
-    EXPECT_NE(write_figure(fs.path("no/such/dir/f.png"), {1000, 700, false, 300}, fs.parts.scene, {}).find("no/such/dir/f.png"),
+    EXPECT_NE(write_figure(fs.path("no/such/dir/f.png"), {1000, 700, false, 300}, fs.parts.scene, {})
+                  .find("no/such/dir/f.png"),
               std::string::npos);
     EXPECT_NE(write_figure(fs.path("f.jpg"), {1000, 700, false, 300}, fs.parts.scene, {}), "");
     // A display with nothing to draw (stale results, no grid files) leaves an earlier figure as it was.
@@ -235,12 +261,13 @@ TEST(FigureDrawing, WiggleStylesReplaceOrOverlayTheRaster) {
         ASSERT_TRUE(draw_figure(client.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
         const PlotRect plot = compute_plot_rect(1000, 700);
         int grey = 0, coloured = 0;
-        for (int y = plot.top + 2; y < plot.top + plot.height - 2; y += 3)
+        for (int y = plot.top + 2; y < plot.top + plot.height - 2; y += 3) {
             for (int x = plot.left + 2; x < plot.left + plot.width - 100; x += 3) {
                 const std::uint32_t p = client.pixel(x, y);
                 const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
                 (r == g && g == b ? grey : coloured) += 1;
             }
+        }
         SCOPED_TRACE(kTraceStyleNames[static_cast<int>(style)]);
         if (style == TraceStyle::variable_area) {
             EXPECT_EQ(coloured, 0);
@@ -261,8 +288,8 @@ TEST(FigureDrawing, SvgTextRecordsAnchorsAndRotation) {
     record_text_on(client.cr, nullptr);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, "a<b");
-    EXPECT_DOUBLE_EQ(texts[0].x, 20.0);  // the anchor, in device units
-    EXPECT_GT(texts[0].y, 40.0);         // the baseline lies below the top
+    EXPECT_DOUBLE_EQ(texts[0].x, 20.0); // the anchor, in device units
+    EXPECT_GT(texts[0].y, 40.0);        // the baseline lies below the top
     EXPECT_DOUBLE_EQ(texts[0].size, 22.0);
     EXPECT_EQ(texts[0].align, HAlign::right);
     EXPECT_EQ(texts[0].rgb, 0xFF0000u);
@@ -276,9 +303,9 @@ TEST(PlotScaleRect, FittedKeepsTheRectangleTrueScaleShrinksOneSide) {
         double width_m, height_m;
         int width, height; // expected true-scale rectangle
     } cases[] = {
-        {10095.0, 2200.0, 1640, 357},  // a wide section: full width, 1640 * 2200 / 10095 high
-        {1000.0, 2000.0, 490, 980},    // a tall one: full height
-        {1640.0, 980.0, 1640, 980},    // already at scale 1
+        {10095.0, 2200.0, 1640, 357}, // a wide section: full width, 1640 * 2200 / 10095 high
+        {1000.0, 2000.0, 490, 980},   // a tall one: full height
+        {1640.0, 980.0, 1640, 980},   // already at scale 1
     };
     for (const Case& c : cases) {
         const PlotScale f = plot_scale(fitted, c.width_m, c.height_m, PlotScaleMode::fitted);
@@ -304,19 +331,25 @@ TEST(PlotScaleRect, TrueScaleFigureShowsExaggerationOne) {
     fs.parts.view.plot_scale_mode = PlotScaleMode::true_scale;
     ASSERT_TRUE(draw_figure(client.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
     bool found = false;
-    for (const RecordedText& t : texts) found = found || t.text == "VE: 1.00x";
+    for (const RecordedText& t : texts) {
+        found = found || t.text == "VE: 1.00x";
+    }
     EXPECT_TRUE(found);
 }
 
 TEST(LayerLegend, EntriesNamedAndOrderedFromTheTop) {
     DemModel model;
     model.main.resize(1);
-    for (int layer : {1, 24, 12, -1, -15, -14, 24, 0}) add_element(model.main, 0, 0, 10, layer);
+    for (int layer : {1, 24, 12, -1, -15, -14, 24, 0}) {
+        add_element(model.main, 0, 0, 10, layer);
+    }
     ViewState view;
     view.visible_layers = {-15};
     const std::vector<LegendEntry> e = layer_legend_entries(model, view, true);
     std::vector<std::string> labels;
-    for (const LegendEntry& x : e) labels.push_back(x.label);
+    for (const LegendEntry& x : e) {
+        labels.push_back(x.label);
+    }
     // -14 is neither listed nor at least -1, so the structural display does not draw it.
     EXPECT_EQ(labels, (std::vector<std::string>{"24", "12", "1", "0", "-1 rigid block", "-15 box walls"}));
     EXPECT_EQ(e[0].argb, layer_colour(24, 255, 0));
@@ -329,7 +362,9 @@ TEST(LayerLegend, EntriesNamedAndOrderedFromTheTop) {
 TEST(LayerLegend, SwatchesShowTheSchemesColours) {
     DemModel model;
     model.main.resize(1);
-    for (int layer = 1; layer <= 30; ++layer) add_element(model.main, 0, 0, 10, layer);
+    for (int layer = 1; layer <= 30; ++layer) {
+        add_element(model.main, 0, 0, 10, layer);
+    }
     add_element(model.main, 0, 0, 10, -1);
     ViewState view;
     view.dem_colour_scheme = 2;
@@ -360,13 +395,13 @@ TEST(SectionShapes, SameElementsAsTheScreenRenderers) {
         bool overlay, curtain, shutter;
         std::size_t shapes; // expected count
     } cases[] = {
-        {"structural", DisplayType::structural, false, false, false, 4},         // every layer from -1 up
+        {"structural", DisplayType::structural, false, false, false, 4},        // every layer from -1 up
         {"impedance + overlay", DisplayType::impedance, true, false, false, 3}, // the listed layers 24, -1 and 20
         {"impedance", DisplayType::impedance, false, false, false, 0},
         {"migrated + overlay", DisplayType::migrated, true, false, false, 3},
-        {"migrated, curtain", DisplayType::migrated, false, true, false, 2},   // centres left of x 360: 240 and 160 px
-        {"migrated, shutter", DisplayType::migrated, false, true, true, 3},    // centres below y 300: 440, 480, 460 px
-        {"stack + overlay", DisplayType::stack, true, false, false, 0},     // the stack takes no overlay
+        {"migrated, curtain", DisplayType::migrated, false, true, false, 2}, // centres left of x 360: 240 and 160 px
+        {"migrated, shutter", DisplayType::migrated, false, true, true, 3},  // centres below y 300: 440, 480, 460 px
+        {"stack + overlay", DisplayType::stack, true, false, false, 0},      // the stack takes no overlay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,16 +431,21 @@ TEST(SectionShapes, SameElementsAsTheScreenRenderers) {
         const PlotRect plot = compute_plot_rect(1000, 700);
         PlotRaster raster;
         ASSERT_TRUE(create_plot_raster(raster, plot.width, plot.height));
-        for (int y = 0; y < plot.height; ++y)
-            for (int x = 0; x < plot.width; ++x) raster_pixel(raster, x, y) = without.pixel(plot.left + x, plot.top + y);
+        for (int y = 0; y < plot.height; ++y) {
+            for (int x = 0; x < plot.width; ++x) {
+                raster_pixel(raster, x, y) = without.pixel(plot.left + x, plot.top + y);
+            }
+        }
         cairo_surface_mark_dirty(raster.surface);
         const ElementMapping map = element_mapping(fs.parts.scene, fs.cols, plot);
         const std::vector<ElementShape> shapes = section_element_shapes(fs.parts.scene, map, c.display, plot);
         draw_element_shapes(raster, shapes);
         long differing = 0;
-        for (int y = 0; y < plot.height; ++y)
-            for (int x = 0; x < plot.width; ++x)
+        for (int y = 0; y < plot.height; ++y) {
+            for (int x = 0; x < plot.width; ++x) {
                 differing += (raster_pixel(raster, x, y) & 0x00FFFFFFu) != with.pixel(plot.left + x, plot.top + y);
+            }
+        }
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(shapes.size(), c.shapes);
     }
@@ -458,7 +498,9 @@ TEST(FigureDrawing, SamplesLandWhereTheScreenPutsThem) {
         for (int r = 0; r < c.rows; ++r) {
             for (int k = 0; k < c.cols; ++k) {
                 const int x = centre_x(k), y = centre_y(r);
-                if (!inside(x, y)) continue;
+                if (!inside(x, y)) {
+                    continue;
+                }
                 ++compared;
                 const std::uint32_t sample = figure.pixel(plot.left + x, plot.top + y);
                 differing += screen.pixel(plot.left + x, plot.top + y) != sample;
@@ -491,9 +533,10 @@ TEST(FigureFiles, VectorFilesOfTheDefaultExampleStayUnderTwoMegabytes) {
     ASSERT_EQ(load_model_file(parts.model, std::string(TESSIK_EXAMPLES_DIR) + "/modelresults263.txt"), "");
     const std::string layers = dir.path + "/seismicprocessing/implayers.txt";
     ASSERT_TRUE(save_layer_table(default_layer_table(), layers).empty());
-    ASSERT_EQ(export_element_model(parts.model, 264, parts.limits, layers, dir.path + "/seismicprocessing/modeltoseismic.txt",
-                                   dir.path + "/seismicprocessing/limits.txt"),
-              "");
+    ASSERT_EQ(
+        export_element_model(parts.model, 264, parts.limits, layers, dir.path + "/seismicprocessing/modeltoseismic.txt",
+                             dir.path + "/seismicprocessing/limits.txt"),
+        "");
     const int cols = static_cast<int>((parts.limits.max_structure_x - parts.limits.min_structure_x) / 15.0);
     const int rows = 233;
     std::vector<float> grid(static_cast<std::size_t>(rows) * cols);
@@ -565,13 +608,14 @@ TEST(ScreenTraceStyle, StylesDrawOrSkipTheColourRaster) {
         ASSERT_TRUE(painted.drawn);
         const PlotRect& plot = painted.plot;
         int coloured = 0, dark = 0;
-        for (int y = plot.top + 2; y < plot.top + plot.height - 45; y += 2)
+        for (int y = plot.top + 2; y < plot.top + plot.height - 45; y += 2) {
             for (int x = plot.left + 2; x < plot.left + plot.width - 2; x += 2) {
                 const std::uint32_t p = client.pixel(x, y);
                 const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
                 coloured += !(r == g && g == b);
                 dark += p == 0u;
             }
+        }
         EXPECT_EQ(coloured > 0, c.coloured) << coloured;
         EXPECT_EQ(dark > 0, c.dark) << dark;
     }

@@ -35,13 +35,13 @@ TEST(DisplayInspection, TiesKeepTheSmallerIndex) {
 TEST(DisplayInspection, SearchRadiusIsMeasuredInPixels) {
     struct Case {
         float zoom;
-        double offset_m;   // pointer distance from the centre, model metres
+        double offset_m; // pointer distance from the centre, model metres
         int expected;
     };
     // A 0.5 m element is drawn 1 pixel tall at zoom 1: found within 3 pixels (1.5 x the 2-pixel
     // minimum). At zoom 4 the same 4 m offset is 16 pixels, beyond the limit of 1.5 * 2.
-    for (const Case& c : {Case{1.0f, 2.9, 1}, Case{1.0f, 3.1, kNoElement}, Case{4.0f, 0.7, 1},
-                          Case{4.0f, 4.0, kNoElement}}) {
+    for (const Case& c :
+         {Case{1.0f, 2.9, 1}, Case{1.0f, 3.1, kNoElement}, Case{4.0f, 0.7, 1}, Case{4.0f, 4.0, kNoElement}}) {
         SceneParts parts;
         square_view(parts);
         parts.view.zoom = c.zoom;

@@ -198,8 +198,11 @@ TEST(DisplayOverlays, LoupeEnlargesByItsMagnification) {
         ASSERT_TRUE(create_plot_raster(raster, 100, 100));
         fill_raster(raster, 0x00FFFFFFu);
         cairo_surface_flush(raster.surface);
-        for (int y = 48; y < 52; ++y)
-            for (int x = 48; x < 52; ++x) raster_pixel(raster, x, y) = 0;
+        for (int y = 48; y < 52; ++y) {
+            for (int x = 48; x < 52; ++x) {
+                raster_pixel(raster, x, y) = 0;
+            }
+        }
         cairo_surface_mark_dirty(raster.surface);
         cairo_t* cr = cairo_create(raster.surface);
         parts.scene.loupe_x = client_x;

@@ -27,11 +27,11 @@ TEST(DisplayRasters, SeismicGridFillsThePlotAtZoomOne) {
     ASSERT_TRUE(create_plot_raster(raster, 21, 11));
     fill_raster(raster, 0x00FFFFFFu);
     compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, RasterView{});
-    EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));   // first trace, first row
-    EXPECT_EQ(raster_pixel(raster, 20, 0), grey_of(-0.5f));  // last trace at plot_width - 1
-    EXPECT_EQ(raster_pixel(raster, 0, 10), grey_of(0.5f));   // last row at the bottom
+    EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));  // first trace, first row
+    EXPECT_EQ(raster_pixel(raster, 20, 0), grey_of(-0.5f)); // last trace at plot_width - 1
+    EXPECT_EQ(raster_pixel(raster, 0, 10), grey_of(0.5f));  // last row at the bottom
     EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(1.0f));
-    EXPECT_EQ(raster_pixel(raster, 10, 5), grey_of(0.0f));   // the centre sample
+    EXPECT_EQ(raster_pixel(raster, 10, 5), grey_of(0.0f)); // the centre sample
 }
 
 // Zoom and pan cases for the exhaustive probes: an odd zoom, the smallest zoom, a pan that puts
@@ -44,7 +44,9 @@ const RasterView kProbeViews[] = {{1.37f, -3, 2}, {0.9f, 4, -5}, {2.3f, -40, -25
 TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
     const int rows = 7, cols = 9;
     std::vector<float> grid(static_cast<std::size_t>(rows * cols));
-    for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<float>((i * 37) % 23) / 11.0f - 1.0f;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        grid[i] = static_cast<float>((i * 37) % 23) / 11.0f - 1.0f;
+    }
     const int width = 53, height = 31;
     for (const RasterView& view : kProbeViews) {
         for (int map = -1; map <= 7; ++map) {
@@ -54,8 +56,10 @@ TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
             compute_seismic_raster(raster, grid.data(), rows, cols, 0.7f, 1.5f, map, view);
             for (int i = 0; i < height; ++i) {
                 for (int j = 0; j < width; ++j) {
-                    const float rp = static_cast<float>(i - view.pan_y) / (static_cast<float>(height - 1) * view.zoom) * (rows - 1);
-                    const float cp = static_cast<float>(j - view.pan_x) / (static_cast<float>(width - 1) * view.zoom) * (cols - 1);
+                    const float rp =
+                        static_cast<float>(i - view.pan_y) / (static_cast<float>(height - 1) * view.zoom) * (rows - 1);
+                    const float cp =
+                        static_cast<float>(j - view.pan_x) / (static_cast<float>(width - 1) * view.zoom) * (cols - 1);
                     std::uint32_t expected = 0x00FFFFFFu;
                     if (rp > -1.0f && rp < rows && cp > -1.0f && cp < cols) {
                         const int r0 = static_cast<int>(rp), c0 = static_cast<int>(cp);
@@ -80,7 +84,9 @@ TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
 TEST(DisplayRasters, ImpedanceMatchesItsRuleAtEveryPixel) {
     const int rows = 6, cols = 8;
     std::vector<float> grid(static_cast<std::size_t>(rows * cols));
-    for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = 3.0e6f + 1.0e5f * static_cast<float>((i * 29) % 17);
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        grid[i] = 3.0e6f + 1.0e5f * static_cast<float>((i * 29) % 17);
+    }
     const float gmin = 3.1e6f, gmax = 4.4e6f; // a narrower range than the grid's, so u clips
     const ImpedanceGeometry geometry{12.0, 10.0, 64.0};
     const int width = 47, height = 29;
@@ -92,11 +98,15 @@ TEST(DisplayRasters, ImpedanceMatchesItsRuleAtEveryPixel) {
         const float depth_ratio = static_cast<float>(64.0 / ((rows - 1) * 10.0));
         const float width_ratio = static_cast<float>((cols * 12.0) / ((cols - 1) * 12.0));
         for (int i = 0; i < height; ++i) {
-            const float f = static_cast<float>(i - view.pan_y) / std::max(1.0f, static_cast<float>(height - 1) * view.zoom);
-            const float rp = std::clamp(static_cast<float>(rows - 1) * (f * depth_ratio), 0.0f, static_cast<float>(rows - 1));
+            const float f =
+                static_cast<float>(i - view.pan_y) / std::max(1.0f, static_cast<float>(height - 1) * view.zoom);
+            const float rp =
+                std::clamp(static_cast<float>(rows - 1) * (f * depth_ratio), 0.0f, static_cast<float>(rows - 1));
             for (int j = 0; j < width; ++j) {
-                const float g = static_cast<float>(j - view.pan_x) / std::max(1.0f, static_cast<float>(width - 1) * view.zoom);
-                const float cp = std::clamp(g * width_ratio * static_cast<float>(cols - 1), 0.0f, static_cast<float>(cols - 1));
+                const float g =
+                    static_cast<float>(j - view.pan_x) / std::max(1.0f, static_cast<float>(width - 1) * view.zoom);
+                const float cp =
+                    std::clamp(g * width_ratio * static_cast<float>(cols - 1), 0.0f, static_cast<float>(cols - 1));
                 const int r0 = static_cast<int>(rp), c0 = static_cast<int>(cp);
                 const int r1 = r0 + 1 < rows ? r0 + 1 : r0, c1 = c0 + 1 < cols ? c0 + 1 : c0;
                 const float fr = rp - static_cast<float>(r0), fc = cp - static_cast<float>(c0);
@@ -119,7 +129,7 @@ TEST(DisplayRasters, ZoomTwoShowsTheUpperLeftQuarter) {
     view.zoom = 2.0f;
     compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, view);
     EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));
-    EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(0.0f));  // grid centre at the far corner
+    EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(0.0f)); // grid centre at the far corner
 }
 
 TEST(DisplayRasters, PanBeyondTheWidthLeavesWhiteOnSeismicAndEdgesOnImpedance) {
@@ -129,8 +139,11 @@ TEST(DisplayRasters, PanBeyondTheWidthLeavesWhiteOnSeismicAndEdgesOnImpedance) {
     ASSERT_TRUE(create_plot_raster(seismic, 21, 11));
     fill_raster(seismic, 0x00FFFFFFu);
     compute_seismic_raster(seismic, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, view);
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 21; ++x) ASSERT_EQ(raster_pixel(seismic, x, y), 0x00FFFFFFu) << x << "," << y;
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 21; ++x) {
+            ASSERT_EQ(raster_pixel(seismic, x, y), 0x00FFFFFFu) << x << "," << y;
+        }
+    }
 
     PlotRaster impedance;
     ASSERT_TRUE(create_plot_raster(impedance, 21, 11));
@@ -148,8 +161,7 @@ TEST(DisplayRasters, ImpedanceReachesTheLastColumnBeforeTheRightEdge) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 41, 1));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_impedance_raster(raster, grid.data(), 1, 4, 0.0f, 3.0f, ImpedanceGeometry{10.0, 10.0, 10.0},
-                             RasterView{});
+    compute_impedance_raster(raster, grid.data(), 1, 4, 0.0f, 3.0f, ImpedanceGeometry{10.0, 10.0, 10.0}, RasterView{});
     EXPECT_EQ(raster_pixel(raster, 0, 0), impedance_colour(0.0f));
     EXPECT_EQ(raster_pixel(raster, 30, 0), impedance_colour(1.0f)); // 30 / 40 = 3 / 4
     EXPECT_EQ(raster_pixel(raster, 40, 0), impedance_colour(1.0f));
@@ -175,8 +187,11 @@ TEST(DisplayRasters, StackCutoffLimitsTheDisplayedRows) {
     ScratchDir dir;
     const int rows = 1000, cols = 2;
     std::vector<float> stack(static_cast<std::size_t>(rows * cols), 0.0f);
-    for (int r = 600; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) stack[static_cast<std::size_t>(r * cols + c)] = r <= 700 ? 1.0f : -1.0f;
+    for (int r = 600; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            stack[static_cast<std::size_t>(r * cols + c)] = r <= 700 ? 1.0f : -1.0f;
+        }
+    }
     dir.write_dims("stack_dim.txt", rows, cols);
     dir.write_grid("stack.bin", stack);
 
@@ -234,8 +249,12 @@ TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.grid) + (c.short_grid ? " short" : "") + " named " + c.named);
         ScratchDir dir;
-        if (c.write_dims) dir.write_dims(c.dims, 3, 3);
-        if (c.write_grid) dir.write_grid(c.grid, c.short_grid ? std::vector<float>(kGrid.begin(), kGrid.begin() + 5) : kGrid);
+        if (c.write_dims) {
+            dir.write_dims(c.dims, 3, 3);
+        }
+        if (c.write_grid) {
+            dir.write_grid(c.grid, c.short_grid ? std::vector<float>(kGrid.begin(), kGrid.begin() + 5) : kGrid);
+        }
         SceneParts parts;
         parts.scene.work_dir = dir.path;
         parts.show_display(c.type);
@@ -254,8 +273,12 @@ TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
         // The line is drawn across the middle row of the window, nowhere near the top.
         int dark_middle = 0, dark_top = 0;
         for (int x = 0; x < 800; ++x) {
-            for (int y = 195; y <= 205; ++y) dark_middle += client.pixel(x, y) != rgb(255, 255, 255);
-            for (int y = 0; y < 100; ++y) dark_top += client.pixel(x, y) != rgb(255, 255, 255);
+            for (int y = 195; y <= 205; ++y) {
+                dark_middle += client.pixel(x, y) != rgb(255, 255, 255);
+            }
+            for (int y = 0; y < 100; ++y) {
+                dark_top += client.pixel(x, y) != rgb(255, 255, 255);
+            }
         }
         EXPECT_GT(dark_middle, 50);
         EXPECT_EQ(dark_top, 0);
@@ -374,7 +397,9 @@ TEST(DisplayRasters, DepthTicksKeepTheirDistance) {
     paint_main_window(client.cr, 380, 200, parts.scene);
     for (int y = 0; y <= 100; ++y) {
         bool tick = false;
-        for (int d : {0, 30, 60, 90, 110, 140}) tick = tick || y == static_cast<int>(std::lround(d * 99.0 / 150.0));
+        for (int d : {0, 30, 60, 90, 110, 140}) {
+            tick = tick || y == static_cast<int>(std::lround(d * 99.0 / 150.0));
+        }
         EXPECT_EQ(client.pixel(140 - 3, 60 + y) == rgb(0, 0, 0), tick) << "y " << y;
     }
 }

@@ -32,25 +32,25 @@ TEST(TraceThinning, StepKeepsDrawnTracesFourPixelsApartAtEveryZoom) {
         int cols, width;
         float zoom;
         int pan_x;
-        int step;         // expected grid traces per drawn trace
-        int first, last;  // expected first and last drawn traces
+        int step;        // expected grid traces per drawn trace
+        int first, last; // expected first and last drawn traces
     };
     // trace_px = (width - 1) * zoom / (cols - 1): 1639 / 672 = 2.44 needs step 2; zoom 2 gives
     // 4.88 (step 1); 200 pixels give 0.30 (step 14: 13 would be 3.85 pixels).
     const Case cases[] = {
         {673, 1640, 1.0f, 0, 2, 0, 672},
         {673, 1640, 0.9f, 0, 2, 0, 672},
-        {673, 1640, 2.0f, 0, 1, 0, 338},   // right edge 1640 + 2 spacings + 1 px = 1650.8 px = trace 338.4
+        {673, 1640, 2.0f, 0, 1, 0, 338}, // right edge 1640 + 2 spacings + 1 px = 1650.8 px = trace 338.4
         {673, 1640, 2.0f, -1640, 1, 334, 672},
         {673, 200, 1.0f, 0, 14, 0, 672},
-        {673, 1640, 8.0f, -7000, 1, 357, 444},  // 19.51 px per trace: (7000 -+ 40.0) / 19.51
+        {673, 1640, 8.0f, -7000, 1, 357, 444}, // 19.51 px per trace: (7000 -+ 40.0) / 19.51
         {2, 100, 1.0f, 0, 1, 0, 1},
     };
     for (const Case& c : cases) {
         const TraceView v = view_of(100, c.cols, c.width, 500, c.zoom, c.pan_x);
         const TraceSelection sel = select_traces(v);
-        SCOPED_TRACE(testing::Message() << "cols " << c.cols << " width " << c.width << " zoom " << c.zoom
-                                        << " pan " << c.pan_x);
+        SCOPED_TRACE(testing::Message() << "cols " << c.cols << " width " << c.width << " zoom " << c.zoom << " pan "
+                                        << c.pan_x);
         EXPECT_EQ(sel.step, c.step);
         EXPECT_GE(sel.spacing_px, kMinTraceSpacingPx);
         EXPECT_LT(sel.spacing_px - sel.trace_px, kMinTraceSpacingPx); // the smallest step that does it
@@ -88,7 +88,8 @@ struct TracePlot {
     PlotRaster raster;
     bool direct = false;
     TracePlot(int rows, int cols, int width, int height, bool raster_path)
-        : view(view_of(rows, cols, width, height)), grid(static_cast<std::size_t>(rows) * cols, 0.0f),
+        : view(view_of(rows, cols, width, height)),
+          grid(static_cast<std::size_t>(rows) * cols, 0.0f),
           direct(raster_path) {
         create_plot_raster(raster, width, height);
         fill_raster(raster, 0x00FFFFFFu);
@@ -180,7 +181,7 @@ TEST(TraceDrawing, NothingOutsideThePlotAndNothingForColourDensity) {
         SCOPED_TRACE(direct ? "raster path" : "cairo path");
         TracePlot plot(41, 5, 401, 401, direct);
         plot.view.width = 200; // the plot is the left half of the surface
-        plot.at(20, 3) = 2.0f;  // trace 3 at x = 149.75 swings two spacings (99.5 px), past x = 200
+        plot.at(20, 3) = 2.0f; // trace 3 at x = 149.75 swings two spacings (99.5 px), past x = 200
         plot.draw(TraceStyle::variable_area);
         EXPECT_TRUE(plot.dark(190, 200));
         EXPECT_TRUE(plot.white(210, 200)) << "clipped at the plot's edge";

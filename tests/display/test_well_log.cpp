@@ -40,15 +40,17 @@ TEST(DisplayWellLog, SamplingCodesAlongTheTrace) {
     };
     // Row 5 (44.4 m) lies in no element: 14.4 m from layer 4, a gap unless 2 * mean_radius
     // reaches it. Rows above 60 m are above the column, row 9 (0 m) below it.
-    for (const Case& c : {Case{5.0, {-10, -10, -10, -10, 3, -2, 4, 4, 2, -10}},
-                          Case{8.0, {-10, -10, -10, -10, 3, 4, 4, 4, 2, -10}}}) {
+    for (const Case& c :
+         {Case{5.0, {-10, -10, -10, -10, 3, -2, 4, 4, 2, -10}}, Case{8.0, {-10, -10, -10, -10, 3, 4, 4, 4, 2, -10}}}) {
         SceneParts parts;
         column_model(parts);
         parts.model.mean_radius = c.mean_radius;
         const WellLogColumn column = sample_well_log(parts.scene);
         ASSERT_EQ(column.samples.size(), 10u);
         EXPECT_FALSE(column.amplitude_shown);
-        for (std::size_t j = 0; j < 10; ++j) EXPECT_EQ(column.samples[j].code, c.codes[j]) << "row " << j;
+        for (std::size_t j = 0; j < 10; ++j) {
+            EXPECT_EQ(column.samples[j].code, c.codes[j]) << "row " << j;
+        }
     }
 }
 
@@ -56,8 +58,8 @@ TEST(DisplayWellLog, PropertiesComeFromTheTableOrThePadding) {
     SceneParts parts;
     column_model(parts);
     const WellLogColumn column = sample_well_log(parts.scene);
-    EXPECT_EQ(column.samples[0].vp, 2200.0);      // above: overburden padding
-    EXPECT_EQ(column.samples[9].vp, 2300.0);      // below: basement padding
+    EXPECT_EQ(column.samples[0].vp, 2200.0); // above: overburden padding
+    EXPECT_EQ(column.samples[9].vp, 2300.0); // below: basement padding
     EXPECT_EQ(column.samples[9].density, 2350.0);
     EXPECT_EQ(column.samples[4].vp, 3000.0);      // layer 3
     EXPECT_EQ(column.samples[6].density, 2500.0); // layer 4
@@ -108,7 +110,9 @@ int wiggle_extent(double gain) {
     for (int x = centre + 1; x < centre + static_cast<int>(w / 2.0); ++x) {
         const std::uint32_t p = client.pixel(x, y);
         const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF);
-        if (r - g > 60) extent = x - centre;
+        if (r - g > 60) {
+            extent = x - centre;
+        }
     }
     return extent;
 }
@@ -181,7 +185,9 @@ TEST(DisplayWellLog, StripWithoutElementsIsPaddingAndGaps) {
     parts.limits = StructureLimits{50.0, 0.0, 0.0, 100.0};
     const WellLogColumn column = sample_well_log(parts.scene);
     ASSERT_EQ(column.samples.size(), 5u);
-    for (const WellLogSample& s : column.samples) EXPECT_EQ(s.code, kWellLogGapCode);
+    for (const WellLogSample& s : column.samples) {
+        EXPECT_EQ(s.code, kWellLogGapCode);
+    }
     ClientSurface client(400, 300);
     WellLogGeometry geometry;
     paint_well_log(client.cr, 400, 300, parts.scene, geometry);

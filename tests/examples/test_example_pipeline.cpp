@@ -30,8 +30,8 @@ struct ExampleCase {
 };
 
 const ExampleCase kExamples[] = {
-    {65, "ReverseFault"},   {295, "NormalFaulting"},           {263, "SyntheticAntitheticGrowth"},
-    {474, "InvertedFault"}, {317, "CalderaPipe"},              {475, "ThrustWedge"},
+    {65, "ReverseFault"},   {295, "NormalFaulting"}, {263, "SyntheticAntitheticGrowth"},
+    {474, "InvertedFault"}, {317, "CalderaPipe"},    {475, "ThrustWedge"},
 };
 
 // Lowest mean correlation of neighbouring migrated traces over the structure's depth range.
@@ -110,8 +110,7 @@ void expect_finite_text_grid(const std::string& path, int rows, int cols) {
 }
 
 // Reads a binary grid through its dimension file and checks its size and that it is finite.
-std::vector<float> read_finite_binary_grid(const std::string& bin_path, const std::string& dim_path,
-                                           GridDims& dims) {
+std::vector<float> read_finite_binary_grid(const std::string& bin_path, const std::string& dim_path, GridDims& dims) {
     EXPECT_TRUE(read_grid_dims(dim_path, dims)) << dim_path;
     EXPECT_GT(dims.rows, 0) << dim_path;
     EXPECT_GT(dims.cols, 0) << dim_path;
@@ -173,8 +172,8 @@ TEST_P(ExamplePipeline, GivesFiniteGridsAndACoherentImage) {
     const double grid_seconds = seconds_since(start);
     ASSERT_EQ(grid_code, 0) << read_whole_file(dir + "rastermodel.log");
     start = std::chrono::steady_clock::now();
-    const int mig_code = run_program_in(DEPTHMIG_EXE, work.path, "seismicprocessing/depthmig.log",
-                                        "seismicprocessing/depthmig.log");
+    const int mig_code =
+        run_program_in(DEPTHMIG_EXE, work.path, "seismicprocessing/depthmig.log", "seismicprocessing/depthmig.log");
     const double mig_seconds = seconds_since(start);
     ASSERT_EQ(mig_code, 0) << read_whole_file(dir + "depthmig.log");
 
@@ -185,8 +184,8 @@ TEST_P(ExamplePipeline, GivesFiniteGridsAndACoherentImage) {
     read_finite_binary_grid(dir + "reflect.bin", dir + "seismic_dim.txt", convolved_dims);
     EXPECT_EQ(convolved_dims.rows, model_dims.rows);
     EXPECT_EQ(convolved_dims.cols, model_dims.cols);
-    for (const char* name : {"zp_matrixb.txt", "zp_matrix.txt", "impedance.txt", "velocity.txt", "reflectivity.txt",
-                             "reflect.txt"}) {
+    for (const char* name :
+         {"zp_matrixb.txt", "zp_matrix.txt", "impedance.txt", "velocity.txt", "reflectivity.txt", "reflect.txt"}) {
         expect_finite_text_grid(dir + name, model_dims.rows, model_dims.cols);
     }
 
@@ -215,18 +214,19 @@ TEST_P(ExamplePipeline, GivesFiniteGridsAndACoherentImage) {
     const auto [low, high] = std::minmax_element(gridded.y.begin(), gridded.y.end());
     const double grid_top = *high + 0.1 * (*high - *low);
     const int first_row = std::max(0, int(std::ceil((grid_top - figures.structure.ymax) / params.DZ)));
-    const int last_row = std::min(image_dims.rows - 1, int(std::floor((grid_top - figures.structure.ymin) / params.DZ)));
+    const int last_row =
+        std::min(image_dims.rows - 1, int(std::floor((grid_top - figures.structure.ymin) / params.DZ)));
     ASSERT_LT(first_row + 10, last_row);
     const double coherence = mean_neighbour_correlation(image, image_dims.cols, first_row, last_row);
 
-    std::printf("example figures: modelresults%d %s: %d elements, %d layers (%d to %d), structure x %.0f to %.0f m "
-                "(%.2f km wide), y %.0f to %.0f m (%.2f km thick); grid %d x %d; rows %d to %d; rastermodel %.2f s, "
-                "depthmig %.2f s; coherence %.3f\n",
-                example.increment, example.name, figures.elements, figures.layers, figures.lowest_layer,
-                figures.highest_layer, figures.structure.xmin, figures.structure.xmax,
-                (figures.structure.xmax - figures.structure.xmin) / 1000.0, figures.structure.ymin,
-                figures.structure.ymax, (figures.structure.ymax - figures.structure.ymin) / 1000.0, model_dims.rows,
-                model_dims.cols, first_row, last_row, grid_seconds, mig_seconds, coherence);
+    std::printf(
+        "example figures: modelresults%d %s: %d elements, %d layers (%d to %d), structure x %.0f to %.0f m "
+        "(%.2f km wide), y %.0f to %.0f m (%.2f km thick); grid %d x %d; rows %d to %d; rastermodel %.2f s, "
+        "depthmig %.2f s; coherence %.3f\n",
+        example.increment, example.name, figures.elements, figures.layers, figures.lowest_layer, figures.highest_layer,
+        figures.structure.xmin, figures.structure.xmax, (figures.structure.xmax - figures.structure.xmin) / 1000.0,
+        figures.structure.ymin, figures.structure.ymax, (figures.structure.ymax - figures.structure.ymin) / 1000.0,
+        model_dims.rows, model_dims.cols, first_row, last_row, grid_seconds, mig_seconds, coherence);
     std::fflush(stdout);
     EXPECT_GT(coherence, kMinCoherence);
 }

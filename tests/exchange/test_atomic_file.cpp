@@ -144,7 +144,8 @@ TEST(AtomicFile, FolderInThePlaceIsRefusedAndDevicesAreWrittenInPlace) {
         EXPECT_EQ(replace_file("/dev/full", std::string(8192, 'x')), "/dev/full: No space left on device");
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
-    EXPECT_EQ(replace_file(dir.file("missing/out.txt"), "x"), dir.file("missing/out.txt") + ": No such file or directory");
+    EXPECT_EQ(replace_file(dir.file("missing/out.txt"), "x"),
+              dir.file("missing/out.txt") + ": No such file or directory");
 }
 
 TEST(AtomicFile, LinkKeepsPointingAtTheReplacedFile) {

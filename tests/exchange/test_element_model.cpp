@@ -67,8 +67,9 @@ TEST(ElementModelWriter, CommaLocaleStillWritesPoints) {
     TempDir dir;
     const std::vector<ElementRecord> records = {{1, 1.5, -2.5, 3.25, 1, 0.0, 2000.5, 2500.0}};
     ASSERT_EQ(write_element_model_files(2, records, limits_of(records), dir.file("m.txt"), dir.file("l.txt")), "");
-    EXPECT_NE(read_whole_file(dir.file("m.txt")).find("1 1.500000 -2.500000 3.250000 1 0.000000 2000.500000 2500.000000\n"),
-              std::string::npos);
+    EXPECT_NE(
+        read_whole_file(dir.file("m.txt")).find("1 1.500000 -2.500000 3.250000 1 0.000000 2000.500000 2500.000000\n"),
+        std::string::npos);
     EXPECT_EQ(read_whole_file(dir.file("l.txt")),
               "max_structure_y -2.5\nmin_structure_y -2.5\nmin_structure_x 1.5\nmax_structure_x 1.5\n");
     // The reader takes "." as the decimal point under the comma locale too.
@@ -175,8 +176,7 @@ const FailCase kFailCases[] = {
     {"ElementInHeaderLines", "1 2 3 4 5 6 7 8\n1 2 3 4 5 6 7 8\n", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ElementTableReaderFails, ::testing::ValuesIn(kFailCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ElementTableReaderFails, ::testing::ValuesIn(kFailCases), CaseName());
 
 TEST(ElementTableReader, ReadsWhatTheWriterWrites) {
     TempDir dir;

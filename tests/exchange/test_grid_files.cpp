@@ -37,8 +37,16 @@ TEST(TextGrid, OneByOneAndEmpty) {
 
 TEST(TextGrid, MatchesPrintfOverManyValues) {
     // A spread of magnitudes, signs and rounding ties, compared with the C library's "%.10e".
-    std::vector<double> values = {0.0, -0.0, 1.0, 0.5, 9.99999999995, 9.999999999949999, 1e-308,
-                                  5e-324, 1.7976931348623157e308, 123456789012345678.0,
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  0.5,
+                                  9.99999999995,
+                                  9.999999999949999,
+                                  1e-308,
+                                  5e-324,
+                                  1.7976931348623157e308,
+                                  123456789012345678.0,
                                   std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity()};
     std::uint64_t state = 12345;
@@ -162,8 +170,7 @@ const DimsCase kDimsCases[] = {
     {"Text", "rows cols\n", false, 9, 9},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, GridDimsReader, ::testing::ValuesIn(kDimsCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GridDimsReader, ::testing::ValuesIn(kDimsCases), CaseName());
 
 TEST(FloatGridReader, ReadsBackAndZeroFillsAShortFile) {
     TempDir dir;

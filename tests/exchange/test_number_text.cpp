@@ -16,9 +16,27 @@ namespace {
 
 // Values of every magnitude and sign, rounding ties in decimal and the special values.
 std::vector<double> awkward_values() {
-    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.005, 0.015, 0.0625, 12.345, 999999.5,
-                                  1e15, 1e16, 1e21, 1e-5, 1e-4, 123456.5, 1234567.0, 5e-324,
-                                  1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  0.125,
+                                  0.005,
+                                  0.015,
+                                  0.0625,
+                                  12.345,
+                                  999999.5,
+                                  1e15,
+                                  1e16,
+                                  1e21,
+                                  1e-5,
+                                  1e-4,
+                                  123456.5,
+                                  1234567.0,
+                                  5e-324,
+                                  1.7976931348623157e308,
+                                  std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity()};
     std::uint64_t state = 777;
     for (int i = 0; i < 5000; ++i) {

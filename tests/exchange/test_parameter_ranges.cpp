@@ -55,10 +55,21 @@ TEST(ParameterRanges, DefaultsAreAcceptedAndExtremesStayFinite) {
     const struct {
         const char* key;
         double value;
-    } defaults[] = {{"DX", p.DX}, {"DZ", p.DZ}, {"V", p.V}, {"AP", p.AP}, {"f0", p.f0}, {"n_ref", double(p.n_ref)},
-                    {"pad_x", double(p.pad_x)}, {"nt", double(p.nt)}, {"noise_db", p.noise_db},
-                    {"noise_db2", p.noise_db2}, {"pad_vel", p.pad_vel}, {"pad_dens", p.pad_dens},
-                    {"bottom_vel", p.bottom_vel}, {"bottom_dens", p.bottom_dens}, {"DT", double(p.DT)}};
+    } defaults[] = {{"DX", p.DX},
+                    {"DZ", p.DZ},
+                    {"V", p.V},
+                    {"AP", p.AP},
+                    {"f0", p.f0},
+                    {"n_ref", double(p.n_ref)},
+                    {"pad_x", double(p.pad_x)},
+                    {"nt", double(p.nt)},
+                    {"noise_db", p.noise_db},
+                    {"noise_db2", p.noise_db2},
+                    {"pad_vel", p.pad_vel},
+                    {"pad_dens", p.pad_dens},
+                    {"bottom_vel", p.bottom_vel},
+                    {"bottom_dens", p.bottom_dens},
+                    {"DT", double(p.DT)}};
     for (const auto& d : defaults) {
         const ParameterRange* range = find_parameter_range(d.key);
         ASSERT_NE(range, nullptr) << d.key;

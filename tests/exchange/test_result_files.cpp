@@ -72,9 +72,9 @@ TEST(ResultFiles, NamesEveryTextMatrix) {
     const struct {
         TextMatrix matrix;
         const char* name;
-    } cases[] = {{TextMatrix::raw_impedance, "zp_matrixb.txt"},   {TextMatrix::smoothed_impedance, "zp_matrix.txt"},
-                 {TextMatrix::impedance, "impedance.txt"},         {TextMatrix::velocity, "velocity.txt"},
-                 {TextMatrix::reflectivity, "reflectivity.txt"},   {TextMatrix::convolved, "reflect.txt"}};
+    } cases[] = {{TextMatrix::raw_impedance, "zp_matrixb.txt"},  {TextMatrix::smoothed_impedance, "zp_matrix.txt"},
+                 {TextMatrix::impedance, "impedance.txt"},       {TextMatrix::velocity, "velocity.txt"},
+                 {TextMatrix::reflectivity, "reflectivity.txt"}, {TextMatrix::convolved, "reflect.txt"}};
     for (const auto& c : cases) {
         EXPECT_STREQ(text_matrix_name(c.matrix), c.name);
         EXPECT_EQ(text_matrix_path("/w", c.matrix), std::string("/w/seismicprocessing/") + c.name);

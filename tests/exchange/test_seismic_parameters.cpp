@@ -49,11 +49,11 @@ TEST(SeismicParametersWriter, RoundsOnWritingAndTruncatesAnOldFile) {
     const std::string path = dir.file("seisparams.txt");
     write_text_file(path, std::string(5000, 'x'));
     SeismicParameters p;
-    p.DX = 12.345;     // the double lies just above 12.345
+    p.DX = 12.345; // the double lies just above 12.345
     p.add_noise = 0.5;
     p.pad_vel = -1.5;
     p.n_ref = -2;
-    p.DT = 0.00125f;   // the nearest float lies just below 0.00125, so it rounds down
+    p.DT = 0.00125f; // the nearest float lies just below 0.00125, so it rounds down
     EXPECT_EQ(write_seismic_parameters(p, path), "");
     const std::string text = read_whole_file(path);
     EXPECT_NE(text.find("\nDX = 12.35\n"), std::string::npos);
@@ -159,8 +159,7 @@ const ReaderCase kReaderCases[] = {
     {"DTBeyondFloatRangeIsInfinite", "DT = 1e300\n", 15, 15, 0, 5, 1000, std::numeric_limits<float>::infinity()},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeismicParametersReaderTable, ::testing::ValuesIn(kReaderCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SeismicParametersReaderTable, ::testing::ValuesIn(kReaderCases), CaseName());
 
 TEST(SeismicParametersReader, LongLineIsOneLine) {
     TempDir dir;

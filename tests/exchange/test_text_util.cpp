@@ -68,13 +68,12 @@ TEST(TextUtil, ClassifiesFlagWords) {
     const struct {
         const char* word;
         FlagWord kind;
-    } cases[] = {{"true", FlagWord::yes},   {"TRUE", FlagWord::yes},    {"1", FlagWord::yes},
-                 {"1.00", FlagWord::yes},   {"t", FlagWord::yes},       {"Yes", FlagWord::yes},
-                 {"y", FlagWord::yes},      {"false", FlagWord::no},    {"0", FlagWord::no},
-                 {"0.00", FlagWord::no},    {"F", FlagWord::no},        {"No", FlagWord::no},
-                 {"n", FlagWord::no},       {"", FlagWord::unknown},    {"on", FlagWord::unknown},
-                 {"1.0", FlagWord::unknown}, {"yess", FlagWord::unknown}, {" yes", FlagWord::unknown},
-                 {"tr", FlagWord::unknown}};
+    } cases[] = {
+        {"true", FlagWord::yes},     {"TRUE", FlagWord::yes},     {"1", FlagWord::yes},      {"1.00", FlagWord::yes},
+        {"t", FlagWord::yes},        {"Yes", FlagWord::yes},      {"y", FlagWord::yes},      {"false", FlagWord::no},
+        {"0", FlagWord::no},         {"0.00", FlagWord::no},      {"F", FlagWord::no},       {"No", FlagWord::no},
+        {"n", FlagWord::no},         {"", FlagWord::unknown},     {"on", FlagWord::unknown}, {"1.0", FlagWord::unknown},
+        {"yess", FlagWord::unknown}, {" yes", FlagWord::unknown}, {"tr", FlagWord::unknown}};
     for (const auto& c : cases) {
         EXPECT_EQ(classify_flag_word(c.word), c.kind) << '"' << c.word << '"';
     }

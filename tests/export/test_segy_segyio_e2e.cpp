@@ -22,7 +22,9 @@ std::string run(const std::string& command, bool* ok) {
     std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     std::string out;
     char buffer[256];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) {
+        out += buffer;
+    }
     const int status = pipe ? pclose(pipe) : -1;
     *ok = status == 0;
     return out;
@@ -30,9 +32,11 @@ std::string run(const std::string& command, bool* ok) {
 
 void write_grid(const TempWorkDir& dir, const char* bin, const char* dim, int rows, int cols) {
     std::vector<double> g(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
             g[static_cast<std::size_t>(r * cols + c)] = std::sin(0.3 * r + 0.7 * c) * 1000.0 + 0.001 * c;
+        }
+    }
     ASSERT_EQ(write_float_grid(dir.file(bin), dir.file(dim), g.data(), rows, cols), "");
 }
 
@@ -54,8 +58,8 @@ const ExportCase kExports[] = {
      "DEPTH-MIGRATED IMAGE (PSPI)"},
     {"Segyoutput/tessik_stack.segy", "seismicprocessing/stack.bin", 50, 4000, 0.004f, SegyDomain::time,
      "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
-    {"Segyoutput/tessik_impedance.segy", "seismicprocessing/velocity_crop.bin", 37, 10000, 10.0f,
-     SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
+    {"Segyoutput/tessik_impedance.segy", "seismicprocessing/velocity_crop.bin", 37, 10000, 10.0f, SegyDomain::depth,
+     "ACOUSTIC IMPEDANCE MODEL"},
     {"Segyoutput/tessik_smoothedvel.segy", "seismicprocessing/velocity_smoothed.bin", 37, 10000, 10.0f,
      SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
 };
@@ -81,7 +85,9 @@ void export_fixture_run(const TempWorkDir& dir, SegyLayout layout, int format) {
 
 // The 3200 characters the text header of an export was made from.
 std::string expected_text(const ExportCase& e, SegyLayout layout, int format) {
-    if (layout == SegyLayout::specified) return segy_text_header(kTraces, e.rows, e.domain, format);
+    if (layout == SegyLayout::specified) {
+        return segy_text_header(kTraces, e.rows, e.domain, format);
+    }
     SegySection s;
     s.samples = e.rows;
     s.traces = kTraces;
@@ -103,7 +109,9 @@ bool have_python() { return std::filesystem::exists("/usr/bin/python3"); }
 class SegyioReadBack : public testing::TestWithParam<std::tuple<SegyLayout, int>> {};
 
 TEST_P(SegyioReadBack, EveryExportMatchesItsGridAndItsCards) {
-    if (!have_python()) GTEST_SKIP() << "no /usr/bin/python3";
+    if (!have_python()) {
+        GTEST_SKIP() << "no /usr/bin/python3";
+    }
     const SegyLayout layout = std::get<0>(GetParam());
     const int format = std::get<1>(GetParam());
     TempWorkDir dir;
@@ -137,7 +145,9 @@ std::map<std::string, long> fields_of(const std::string& listing) {
     std::istringstream in(listing);
     std::string name;
     long value = 0;
-    while (in >> name >> value) fields[name] = value;
+    while (in >> name >> value) {
+        fields[name] = value;
+    }
     return fields;
 }
 
@@ -152,7 +162,9 @@ class SegyioTools : public testing::TestWithParam<int> {};
 
 // segyio-catb -n lists every non-zero binary header field, so the map must match exactly.
 TEST_P(SegyioTools, StandardFilesShowTheirHeaders) {
-    if (!have_tools()) GTEST_SKIP() << "no segyio-bin tools";
+    if (!have_tools()) {
+        GTEST_SKIP() << "no segyio-bin tools";
+    }
     const int format = GetParam();
     TempWorkDir dir;
     export_fixture_run(dir, SegyLayout::standard, format);
@@ -171,7 +183,9 @@ TEST_P(SegyioTools, StandardFilesShowTheirHeaders) {
         ASSERT_TRUE(ok) << text;
         const std::string cards = expected_text(e, SegyLayout::standard, format);
         std::string lines;
-        for (int k = 0; k < 40; ++k) lines += cards.substr(static_cast<std::size_t>(k) * 80, 80) + "\n";
+        for (int k = 0; k < 40; ++k) {
+            lines += cards.substr(static_cast<std::size_t>(k) * 80, 80) + "\n";
+        }
         EXPECT_EQ(text, lines);
         EXPECT_EQ(text.substr(0, 4), "C01 ");
         EXPECT_EQ(text.substr(39 * 81, 22), "C40 END TEXTUAL HEADER");
@@ -180,11 +194,10 @@ TEST_P(SegyioTools, StandardFilesShowTheirHeaders) {
         const std::string trace = run("/usr/bin/segyio-catr -n -t 3 " + dir.file(e.segy), &ok);
         ASSERT_TRUE(ok) << trace;
         const std::map<std::string, long> expected_trace = {
-            {"tracl", 3},   {"tracr", 3},       {"fldr", 3},   {"tracf", 1},  {"cdp", 3},
-            {"cdpt", 1},    {"trid", 1},        {"nvs", 1},    {"nhs", 1},    {"duse", 1},
-            {"scalel", 1},  {"scalco", -100},   {"sx", 2500},  {"gx", 2500},  {"counit", 1},
-            {"ns", e.rows}, {"dt", e.interval}, {"cdpx", 2500}, {"iline", 1}, {"xline", 3},
-            {"sp", 3},      {"scalsp", 1},
+            {"tracl", 3}, {"tracr", 3}, {"fldr", 3},   {"tracf", 1},   {"cdp", 3},         {"cdpt", 1},
+            {"trid", 1},  {"nvs", 1},   {"nhs", 1},    {"duse", 1},    {"scalel", 1},      {"scalco", -100},
+            {"sx", 2500}, {"gx", 2500}, {"counit", 1}, {"ns", e.rows}, {"dt", e.interval}, {"cdpx", 2500},
+            {"iline", 1}, {"xline", 3}, {"sp", 3},     {"scalsp", 1},
         };
         EXPECT_EQ(fields_of(trace), expected_trace) << trace;
     }

@@ -46,13 +46,18 @@ TEST(SegyIbm, EncodesTheWorkedExamples) {
         float value;
         std::uint32_t ibm;
     } cases[] = {
-        {1.0f, 0x41100000u},      {-118.625f, 0xC276A000u}, {0.15625f, 0x40280000u},
-        {0.0f, 0u},               {-0.0f, 0u},
+        {1.0f, 0x41100000u},
+        {-118.625f, 0xC276A000u},
+        {0.15625f, 0x40280000u},
+        {0.0f, 0u},
+        {-0.0f, 0u},
         // Infinity and NaN pass through the same steps: the implicit bit set, exponent 129.
         {std::numeric_limits<float>::infinity(), 0x61100000u},
         {from_bits(0x7FC00000u), 0x61180000u},
     };
-    for (const auto& c : cases) EXPECT_EQ(ieee_to_ibm(c.value), c.ibm) << c.value;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ieee_to_ibm(c.value), c.ibm) << c.value;
+    }
 }
 
 TEST(SegyIbm, TruncatesWithinOneHexDigitOfPrecision) {
@@ -98,8 +103,12 @@ TEST(SegyWriter, ThreeByTwoDepthGridHasTheExactLayout) {
         EXPECT_EQ(be32(b, h + 20), n);
         EXPECT_EQ(be16(b, h + 70), 1);
         const std::uint32_t X = t == 0 ? 0u : 15u;
-        for (std::size_t at : {72u, 80u, 180u}) EXPECT_EQ(be32(b, h + at), X);
-        for (std::size_t at : {76u, 84u, 184u}) EXPECT_EQ(be32(b, h + at), 0u);
+        for (std::size_t at : {72u, 80u, 180u}) {
+            EXPECT_EQ(be32(b, h + at), X);
+        }
+        for (std::size_t at : {76u, 84u, 184u}) {
+            EXPECT_EQ(be32(b, h + at), 0u);
+        }
         EXPECT_EQ(be16(b, h + 114), 3);
         EXPECT_EQ(be16(b, h + 116), 15000);
         for (int j = 0; j < 3; ++j) {
@@ -143,18 +152,20 @@ TEST(SegyWriter, IntervalOutsideTheSixteenBitFieldIsRefusedInEveryLayout) {
     const struct {
         float step;
         SegyDomain domain;
-        int field;              // the interval written, or -1 when refused
-        const char* message;    // part of the refusal
+        int field;           // the interval written, or -1 when refused
+        const char* message; // part of the refusal
     } cases[] = {
         {15.0f, SegyDomain::depth, 15000, ""},
         {0.004f, SegyDomain::time, 4000, ""},
-        {32.7671f, SegyDomain::depth, 32767, ""},          // the largest depth step
+        {32.7671f, SegyDomain::depth, 32767, ""}, // the largest depth step
         {0.032767f, SegyDomain::time, 32767, ""},
         {0.001f, SegyDomain::depth, 1, ""},
-        {32.768f, SegyDomain::depth, -1, "DZ 32.768 m is 32768 mm, above the 16-bit limit of 32767 mm (DZ at most 32.767 m)"},
+        {32.768f, SegyDomain::depth, -1,
+         "DZ 32.768 m is 32768 mm, above the 16-bit limit of 32767 mm (DZ at most 32.767 m)"},
         {40.0f, SegyDomain::depth, -1, "DZ 40 m is 40000 mm, above the 16-bit limit of 32767 mm"},
         {70.0f, SegyDomain::depth, -1, "DZ 70 m is 70000 mm"},
-        {0.04f, SegyDomain::time, -1, "DT 0.04 s is 40000 us, above the 16-bit limit of 32767 us (DT at most 0.032767 s)"},
+        {0.04f, SegyDomain::time, -1,
+         "DT 0.04 s is 40000 us, above the 16-bit limit of 32767 us (DT at most 0.032767 s)"},
         {1.0e30f, SegyDomain::depth, -1, "above the 16-bit limit"},
         {3.0e38f, SegyDomain::time, -1, "above the 16-bit limit"}, // the product overflows to infinity
         {0.0004f, SegyDomain::depth, -1, "DZ 0.0004 m gives 0 mm; the field holds 1 to 32767 mm"},
@@ -176,7 +187,8 @@ TEST(SegyWriter, IntervalOutsideTheSixteenBitFieldIsRefusedInEveryLayout) {
             } else {
                 EXPECT_EQ(b, "earlier file") << "a refused file leaves the earlier one";
                 EXPECT_NE(error.find("i.segy: not written: sample interval (bytes 3217-3218 and 117-118): "),
-                          std::string::npos) << error;
+                          std::string::npos)
+                    << error;
                 EXPECT_NE(error.find(c.message), std::string::npos) << error;
                 EXPECT_EQ(shown, "Error: " + error) << "the line for standard error";
             }
@@ -197,18 +209,42 @@ TEST(SegyWriter, FieldsTheHeadersCannotHoldAreRefusedByName) {
         std::vector<float> x, y;
         const char* field;
     } cases[] = {
-        {SegyLayout::specified, tall.data(), 32768, 1, {}, {}, "samples per trace (bytes 3221-3222 and 115-116): 32768 is above 32767"},
-        {SegyLayout::standard, tall.data(), 32768, 1, {}, {}, "samples per trace (bytes 3221-3222 and 115-116): 32768 is above 32767"},
+        {SegyLayout::specified,
+         tall.data(),
+         32768,
+         1,
+         {},
+         {},
+         "samples per trace (bytes 3221-3222 and 115-116): 32768 is above 32767"},
+        {SegyLayout::standard,
+         tall.data(),
+         32768,
+         1,
+         {},
+         {},
+         "samples per trace (bytes 3221-3222 and 115-116): 32768 is above 32767"},
         // Whole metres in the specified layout: 3e9 m does not fit; centimetres in the standard one.
         {SegyLayout::specified, one, 1, 2, {0.0f, huge}, {}, "source X (bytes 73-76) of trace 2"},
-        {SegyLayout::specified, one, 1, 2, {}, {std::numeric_limits<float>::quiet_NaN()}, "source Y (bytes 77-80) of trace 1"},
-        {SegyLayout::standard, one, 1, 2, {0.0f, 3.0e7f}, {}, "CDP X (bytes 181-184) of trace 2: x position 3e+07 m does not fit the 32-bit field in cm"},
+        {SegyLayout::specified,
+         one,
+         1,
+         2,
+         {},
+         {std::numeric_limits<float>::quiet_NaN()},
+         "source Y (bytes 77-80) of trace 1"},
+        {SegyLayout::standard,
+         one,
+         1,
+         2,
+         {0.0f, 3.0e7f},
+         {},
+         "CDP X (bytes 181-184) of trace 2: x position 3e+07 m does not fit the 32-bit field in cm"},
         {SegyLayout::standard, one, 1, 2, {}, {0.0f, -2.2e7f}, "CDP Y (bytes 185-188) of trace 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        const std::string error = write_segy("f.segy", c.grid, c.samples, c.traces, 15.0f, SegyDomain::depth, c.x,
-                                             c.y, 5, c.layout);
+        const std::string error =
+            write_segy("f.segy", c.grid, c.samples, c.traces, 15.0f, SegyDomain::depth, c.x, c.y, 5, c.layout);
         EXPECT_NE(error.find(c.field), std::string::npos) << error;
         EXPECT_FALSE(std::filesystem::exists(dir.file("f.segy")));
     }
@@ -229,12 +265,14 @@ TEST(SegyWriter, ShortPositionListsFallBackToTheDefaults) {
 }
 
 TEST(SegyWriter, FullDiskIsReportedNotPassedOff) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
     std::vector<float> grid(64 * 64, 1.0f);
     std::string shown;
     testing::internal::CaptureStderr();
-    const std::string error =
-        write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1, SegyLayout::specified, {}, &shown);
+    const std::string error = write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1,
+                                         SegyLayout::specified, {}, &shown);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller prints";
     EXPECT_NE(error.find("/dev/full"), std::string::npos);
     EXPECT_EQ(shown, "Error: " + error) << "the line for standard error too";
@@ -255,7 +293,9 @@ namespace {
 
 void write_result(const TempWorkDir& dir, const char* bin, const char* dim, int rows, int cols, float base) {
     std::vector<double> g(static_cast<std::size_t>(rows * cols));
-    for (std::size_t k = 0; k < g.size(); ++k) g[k] = base + static_cast<double>(k);
+    for (std::size_t k = 0; k < g.size(); ++k) {
+        g[k] = base + static_cast<double>(k);
+    }
     ASSERT_EQ(write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
                                dir.file(std::string("seismicprocessing/") + dim), g.data(), rows, cols),
               "");
@@ -303,8 +343,9 @@ TEST(SegyExport, NoDimensionFilesMeansNoSizesCarriedOver) {
     dir.write("seismicprocessing/stack.bin", std::string(16, '\0')); // a grid without its dimension file
     const SegyExportReport report = export_segy_results(SeismicParameters{}, 5, dir.path);
     ASSERT_EQ(report.notes.size(), 3u) << "stack and the two velocity grids skipped";
-    EXPECT_EQ(report.notes[0], "SEG-Y export of " + dir.path + "/Segyoutput/tessik_stack.segy skipped: dimension file " +
-                                   dir.path + "/seismicprocessing/stack_dim.txt is missing or invalid.");
+    EXPECT_EQ(report.notes[0], "SEG-Y export of " + dir.path +
+                                   "/Segyoutput/tessik_stack.segy skipped: dimension file " + dir.path +
+                                   "/seismicprocessing/stack_dim.txt is missing or invalid.");
     EXPECT_TRUE(std::filesystem::exists(dir.file("Segyoutput/tessik_migrated.segy")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_stack.segy")));
 }
@@ -318,7 +359,8 @@ TEST(SegyExport, FileThatCannotBeCreatedIsReturned) {
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_NE(report.failures[0].find("tessik_migrated.segy"), std::string::npos);
     ASSERT_FALSE(report.notes.empty());
-    EXPECT_EQ(report.notes[0], "Error: Could not open file " + dir.path + "/Segyoutput/tessik_migrated.segy for writing.");
+    EXPECT_EQ(report.notes[0],
+              "Error: Could not open file " + dir.path + "/Segyoutput/tessik_migrated.segy for writing.");
 }
 
 TEST(SegyExport, DamagedDimensionFileDoesNotAskForAHugeBuffer) {
@@ -350,7 +392,9 @@ namespace {
 
 // The specified layout's IBM steps, written out independently of the library that encodes them.
 std::uint32_t ibm_by_the_steps(std::uint32_t b) {
-    if ((b & 0x7FFFFFFFu) == 0) return 0;
+    if ((b & 0x7FFFFFFFu) == 0) {
+        return 0;
+    }
     std::uint32_t m = (b & 0x7FFFFFu) | 0x800000u;
     int e = static_cast<int>((b >> 23) & 0xFFu) - 126;
     const int r = e % 4;
@@ -371,12 +415,14 @@ std::uint32_t ibm_by_the_steps(std::uint32_t b) {
 TEST(SegyIbm, FollowsTheTruncatingStepsForEveryExponent) {
     const std::uint32_t fractions[] = {0x000000u, 0x000001u, 0x000003u, 0x0F0F0Fu, 0x400000u,
                                        0x555555u, 0x7FFFFEu, 0x7FFFFFu, 0x123457u};
-    for (std::uint32_t sign : {0u, 0x80000000u})
-        for (std::uint32_t exponent = 0; exponent < 256; ++exponent)
+    for (std::uint32_t sign : {0u, 0x80000000u}) {
+        for (std::uint32_t exponent = 0; exponent < 256; ++exponent) {
             for (std::uint32_t fraction : fractions) {
                 const std::uint32_t bits = sign | (exponent << 23) | fraction;
                 ASSERT_EQ(ieee_to_ibm(from_bits(bits)), ibm_by_the_steps(bits)) << std::hex << bits;
             }
+        }
+    }
 }
 
 // IEEE samples are the value's own bits, big-endian: NaN payloads, -0, subnormals and infinities.
@@ -384,12 +430,16 @@ TEST(SegyWriter, IeeeSamplesKeepTheirBitsInBothLayouts) {
     TempWorkDir dir;
     const std::uint32_t bits[] = {0x7FA12345u, 0x80000000u, 0x00000001u, 0xFF800000u, 0x3F800000u};
     float grid[5];
-    for (int j = 0; j < 5; ++j) grid[j] = from_bits(bits[j]);
+    for (int j = 0; j < 5; ++j) {
+        grid[j] = from_bits(bits[j]);
+    }
     for (SegyLayout layout : {SegyLayout::specified, SegyLayout::standard}) {
         ASSERT_EQ(write_segy("e.segy", grid, 5, 1, 15.0f, SegyDomain::depth, {}, {}, 5, layout), "");
         const std::string b = dir.read("e.segy");
         ASSERT_EQ(b.size(), 3600u + 240 + 20);
-        for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(be32(b, 3840 + 4 * j), bits[j]) << j;
+        for (std::size_t j = 0; j < 5; ++j) {
+            EXPECT_EQ(be32(b, 3840 + 4 * j), bits[j]) << j;
+        }
     }
 }
 
@@ -408,35 +458,53 @@ void expect_header(const std::string& b, std::size_t begin, std::size_t length, 
     std::vector<bool> covered(length, false);
     for (const Field& f : fields) {
         const std::size_t at = begin + f.byte - numbering;
-        const std::int32_t got = f.size == 2 ? static_cast<std::int16_t>(be16(b, at))
-                                             : static_cast<std::int32_t>(be32(b, at));
+        const std::int32_t got =
+            f.size == 2 ? static_cast<std::int16_t>(be16(b, at)) : static_cast<std::int32_t>(be32(b, at));
         EXPECT_EQ(got, f.value) << "field at byte " << f.byte;
-        for (int k = 0; k < f.size; ++k) covered[at - begin + static_cast<std::size_t>(k)] = true;
+        for (int k = 0; k < f.size; ++k) {
+            covered[at - begin + static_cast<std::size_t>(k)] = true;
+        }
     }
-    for (std::size_t k = 0; k < length; ++k)
+    for (std::size_t k = 0; k < length; ++k) {
         if (!covered[k]) {
             EXPECT_EQ(b[begin + k], '\0') << "byte " << k + numbering << " should be 0";
         }
+    }
 }
 
 // Code page 037, the EBCDIC of SEG-Y textual headers, for the characters the cards use.
 std::string ebcdic(const std::string& text) {
     const std::string punctuation = " .(+|&!$*);-/,%_>?:#@'=\"";
-    const unsigned char punctuation_codes[] = {0x40, 0x4B, 0x4D, 0x4E, 0x4F, 0x50, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E,
-                                               0x60, 0x61, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x7A, 0x7B, 0x7C, 0x7D,
-                                               0x7E, 0x7F};
+    const unsigned char punctuation_codes[] = {0x40, 0x4B, 0x4D, 0x4E, 0x4F, 0x50, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x60,
+                                               0x61, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F};
     std::string out;
     for (char c : text) {
         unsigned char e = 0x3F; // none of the characters above
         const std::size_t p = punctuation.find(c);
-        if (p != std::string::npos) e = punctuation_codes[p];
-        if (c >= 'A' && c <= 'I') e = static_cast<unsigned char>(0xC1 + (c - 'A'));
-        if (c >= 'J' && c <= 'R') e = static_cast<unsigned char>(0xD1 + (c - 'J'));
-        if (c >= 'S' && c <= 'Z') e = static_cast<unsigned char>(0xE2 + (c - 'S'));
-        if (c >= 'a' && c <= 'i') e = static_cast<unsigned char>(0x81 + (c - 'a'));
-        if (c >= 'j' && c <= 'r') e = static_cast<unsigned char>(0x91 + (c - 'j'));
-        if (c >= 's' && c <= 'z') e = static_cast<unsigned char>(0xA2 + (c - 's'));
-        if (c >= '0' && c <= '9') e = static_cast<unsigned char>(0xF0 + (c - '0'));
+        if (p != std::string::npos) {
+            e = punctuation_codes[p];
+        }
+        if (c >= 'A' && c <= 'I') {
+            e = static_cast<unsigned char>(0xC1 + (c - 'A'));
+        }
+        if (c >= 'J' && c <= 'R') {
+            e = static_cast<unsigned char>(0xD1 + (c - 'J'));
+        }
+        if (c >= 'S' && c <= 'Z') {
+            e = static_cast<unsigned char>(0xE2 + (c - 'S'));
+        }
+        if (c >= 'a' && c <= 'i') {
+            e = static_cast<unsigned char>(0x81 + (c - 'a'));
+        }
+        if (c >= 'j' && c <= 'r') {
+            e = static_cast<unsigned char>(0x91 + (c - 'j'));
+        }
+        if (c >= 's' && c <= 'z') {
+            e = static_cast<unsigned char>(0xA2 + (c - 's'));
+        }
+        if (c >= '0' && c <= '9') {
+            e = static_cast<unsigned char>(0xF0 + (c - '0'));
+        }
         out += static_cast<char>(e);
     }
     return out;
@@ -474,15 +542,16 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
         SCOPED_TRACE(t);
         const std::size_t h = 3600 + static_cast<std::size_t>(t) * 252;
         const std::int32_t n = t + 1;
-        const std::int32_t X = t == 0 ? 0 : 1250;  // centimetres
-        const std::int32_t Y = t == 0 ? 0 : -325;  // -3.254 m rounded to the nearest centimetre
+        const std::int32_t X = t == 0 ? 0 : 1250; // centimetres
+        const std::int32_t Y = t == 0 ? 0 : -325; // -3.254 m rounded to the nearest centimetre
         expect_header(b, h, 240, 1,
-                      {{1, 4, n},    {5, 4, n},     {9, 4, n},    {13, 4, 1},    {21, 4, n},   {25, 4, 1},
-                       {29, 2, 1},   {31, 2, 1},    {33, 2, 1},   {35, 2, 1},    {69, 2, 1},   {71, 2, -100},
-                       {73, 4, X},   {77, 4, Y},    {81, 4, X},   {85, 4, Y},    {89, 2, 1},   {115, 2, 3},
-                       {117, 2, 15000}, {181, 4, X}, {185, 4, Y}, {189, 4, 1},   {193, 4, n},  {197, 4, n},
-                       {201, 2, 1}});
-        for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(from_bits(be32(b, h + 240 + 4 * j)), grid[j * 2 + static_cast<std::size_t>(t)]);
+                      {{1, 4, n},   {5, 4, n},   {9, 4, n},   {13, 4, 1},  {21, 4, n},      {25, 4, 1},  {29, 2, 1},
+                       {31, 2, 1},  {33, 2, 1},  {35, 2, 1},  {69, 2, 1},  {71, 2, -100},   {73, 4, X},  {77, 4, Y},
+                       {81, 4, X},  {85, 4, Y},  {89, 2, 1},  {115, 2, 3}, {117, 2, 15000}, {181, 4, X}, {185, 4, Y},
+                       {189, 4, 1}, {193, 4, n}, {197, 4, n}, {201, 2, 1}});
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(from_bits(be32(b, h + 240 + 4 * j)), grid[j * 2 + static_cast<std::size_t>(t)]);
+        }
     }
 }
 
@@ -529,8 +598,10 @@ TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
         char prefix[8];
         std::snprintf(prefix, sizeof prefix, "C%02d ", n);
         EXPECT_EQ(card(d, n).substr(0, 4), prefix);
-        EXPECT_EQ(card(d, n).find_first_not_of(" .,:;()=/-+0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_"),
-                  std::string::npos) << "card " << n << " holds only characters EBCDIC maps";
+        EXPECT_EQ(
+            card(d, n).find_first_not_of(" .,:;()=/-+0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_"),
+            std::string::npos)
+            << "card " << n << " holds only characters EBCDIC maps";
     }
     EXPECT_EQ(card(d, 2), padded("C02 PRODUCT: ACOUSTIC IMPEDANCE MODEL"));
     EXPECT_EQ(card(d, 3), padded("C03 MODEL: ./seismicprocessing/modelresults65.txt"));
@@ -547,7 +618,9 @@ TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
     EXPECT_EQ(card(d, 20), padded("C20"));
     EXPECT_EQ(card(d, 39), padded("C39 SEG Y REV1"));
     EXPECT_EQ(card(d, 40), padded("C40 END TEXTUAL HEADER"));
-    for (int n = 1; n <= 19; ++n) EXPECT_EQ(card(d, n).back(), ' ') << "card " << n << " is not cut";
+    for (int n = 1; n <= 19; ++n) {
+        EXPECT_EQ(card(d, n).back(), ' ') << "card " << n << " is not cut";
+    }
 
     SegySection time = small_section(SegyDomain::time, 0.004f, 1);
     time.about.model = std::string(100, 'm') + "/modelresults474.txt"; // too long: keeps the end

@@ -87,9 +87,12 @@ TEST(ParameterSummary, TextIsValidUtf8) {
         std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
         ASSERT_NE(n, 0u) << "invalid lead byte at " << i;
         ASSERT_LE(i + n, text.size()) << "truncated sequence at " << i;
-        for (std::size_t k = 1; k < n; ++k)
+        for (std::size_t k = 1; k < n; ++k) {
             ASSERT_EQ(static_cast<unsigned char>(text[i + k]) >> 6, 0x2u) << "invalid continuation at " << i + k;
-        if (n > 1) ++multibyte;
+        }
+        if (n > 1) {
+            ++multibyte;
+        }
         i += n;
     }
     EXPECT_EQ(multibyte, 2u) << "the two superscript threes";
@@ -118,15 +121,17 @@ TEST(ParameterSummary, CorrelationLengthsTruncatedAndSaturated) {
     const struct {
         double length;
         const char* shown;
-    } cases[] = {{3.7, "3"}, {-1.9, "-1"}, {0.99, "0"}, {1e12, "2147483647"}, {-1e12, "-2147483648"},
-                 {std::numeric_limits<double>::quiet_NaN(), "0"}};
+    } cases[] = {{3.7, "3"},           {-1.9, "-1"},           {0.99, "0"},
+                 {1e12, "2147483647"}, {-1e12, "-2147483648"}, {std::numeric_limits<double>::quiet_NaN(), "0"}};
     for (const auto& c : cases) {
         SeismicParameters p;
         p.V = c.length;
         p.AP = c.length;
         const std::string text = format_parameter_summary(p, default_settings(), {});
-        EXPECT_NE(text.find(std::string("Cell correlation length X:   ") + c.shown + "\n"), std::string::npos) << c.length;
-        EXPECT_NE(text.find(std::string("Cell correlation length Z:   ") + c.shown + "\n"), std::string::npos) << c.length;
+        EXPECT_NE(text.find(std::string("Cell correlation length X:   ") + c.shown + "\n"), std::string::npos)
+            << c.length;
+        EXPECT_NE(text.find(std::string("Cell correlation length Z:   ") + c.shown + "\n"), std::string::npos)
+            << c.length;
     }
 }
 
@@ -154,7 +159,9 @@ TEST(ParameterSummary, FailedWriteNamesTheFile) {
 namespace {
 std::uint32_t le32(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    for (int k = 3; k >= 0; --k) {
+        v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    }
     return v;
 }
 } // namespace
@@ -168,8 +175,9 @@ TEST(BmpWriter, HeaderOfA1000By700Client) {
         std::size_t at;
         int bytes;
         std::uint32_t value;
-    } fields[] = {{2, 4, 2800054}, {6, 2, 0}, {8, 2, 0}, {10, 4, 54}, {14, 4, 40}, {18, 4, 1000}, {22, 4, 700},
-                  {26, 2, 1},      {28, 2, 32}, {30, 4, 0}, {34, 4, 0}, {38, 4, 0}, {42, 4, 0}, {46, 4, 0}, {50, 4, 0}};
+    } fields[] = {{2, 4, 2800054}, {6, 2, 0},    {8, 2, 0},  {10, 4, 54}, {14, 4, 40},
+                  {18, 4, 1000},   {22, 4, 700}, {26, 2, 1}, {28, 2, 32}, {30, 4, 0},
+                  {34, 4, 0},      {38, 4, 0},   {42, 4, 0}, {46, 4, 0},  {50, 4, 0}};
     for (const auto& f : fields) {
         const std::uint32_t v = f.bytes == 4 ? le32(b, f.at) : le32(b, f.at) & 0xFFFFu;
         EXPECT_EQ(v, f.value) << "offset " << f.at;

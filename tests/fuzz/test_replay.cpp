@@ -86,7 +86,8 @@ TEST(FuzzFindings, TextMatrixPaddedBeyondTheGridLimitIsRefusedWithTheSizes) {
         load_text_grid(path);
         FAIL() << "not refused";
     } catch (const std::length_error& e) {
-        EXPECT_EQ(std::string(e.what()), path + " has 1100 rows of 1100 values but holds 2199 numbers: padding "
+        EXPECT_EQ(std::string(e.what()), path +
+                                             " has 1100 rows of 1100 values but holds 2199 numbers: padding "
                                              "its short rows needs 1.21e+06 cells, more than the limit of "
                                              "1.05737e+06");
     }

@@ -26,7 +26,9 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
 
     void TearDown() override {
-        if (built.shell != nullptr) gtk_widget_destroy(built.shell);
+        if (built.shell != nullptr) {
+            gtk_widget_destroy(built.shell);
+        }
     }
 
     Picks picks;
@@ -76,11 +78,13 @@ TEST_F(PlatformMenus, ContextMenuCarriesTheViewWithoutChangingIt) {
     built = build_menu(gtk_menu_new(), menu::ctx_root, context_menu_items(view), &picks.activate, &picks.suppress);
     EXPECT_TRUE(picks.commands.empty()) << "opening the menu reported command " << picks.commands.front();
     for (int id : {cmd::display_migrated, cmd::colour_map_first + 5, cmd::dem_scheme_first + 3, cmd::gain_first + 3,
-                   cmd::alpha_first + 1, cmd::dem_overlay, cmd::curtain_off})
+                   cmd::alpha_first + 1, cmd::dem_overlay, cmd::curtain_off}) {
         EXPECT_TRUE(is_active(built.items.at(id))) << id;
+    }
     for (int id : {cmd::display_structural, cmd::colour_map_first, cmd::dem_scheme_first, cmd::gain_first,
-                   cmd::alpha_first, cmd::layer_mask, cmd::curtain_on_horizontal})
+                   cmd::alpha_first, cmd::layer_mask, cmd::curtain_on_horizontal}) {
         EXPECT_FALSE(is_active(built.items.at(id))) << id;
+    }
 
     gtk_menu_item_activate(GTK_MENU_ITEM(built.items.at(cmd::colour_map_first + 2)));
     EXPECT_EQ(picks.commands, std::vector<int>{cmd::colour_map_first + 2});

@@ -20,7 +20,9 @@ namespace {
 ReapResult wait_for(pid_t pid) {
     for (int i = 0; i < 500; ++i) {
         ReapResult result = reap_child(pid);
-        if (result.state != ReapState::running) return result;
+        if (result.state != ReapState::running) {
+            return result;
+        }
         usleep(10000);
     }
     return ReapResult{};
@@ -35,8 +37,7 @@ void write_script(const TempWorkDir& dir, const std::string& name, const std::st
 
 TEST(PlatformChild, OutputAndErrorGoToTheLogAndTheExitCodeComesBack) {
     TempWorkDir dir(false);
-    SpawnResult child = spawn_child({"/bin/sh", "-c", "echo to-out; echo to-err >&2; exit 3"}, dir.path,
-                                    "stage.log");
+    SpawnResult child = spawn_child({"/bin/sh", "-c", "echo to-out; echo to-err >&2; exit 3"}, dir.path, "stage.log");
     ASSERT_GT(child.pid, 0) << child.error;
     ReapResult result = wait_for(child.pid);
     EXPECT_EQ(result.state, ReapState::exited);
@@ -86,7 +87,9 @@ TEST(PlatformChild, StopEndsWithTermAndFallsBackToKill) {
     write_script(dir, "stubborn", "trap '' TERM\necho ready\nwhile :; do sleep 0.05; done\n");
     SpawnResult stubborn = spawn_child({"./stubborn"}, dir.path, "b.log");
     ASSERT_GT(stubborn.pid, 0);
-    for (int i = 0; i < 200 && dir.read("b.log").empty(); ++i) usleep(10000); // trap installed
+    for (int i = 0; i < 200 && dir.read("b.log").empty(); ++i) {
+        usleep(10000); // trap installed
+    }
     auto start = std::chrono::steady_clock::now();
     ended = stop_child(stubborn.pid, 300);
     auto waited = std::chrono::steady_clock::now() - start;
@@ -134,5 +137,7 @@ TEST(PlatformInstanceLock, LockFileLivesInTheRuntimeDirectoryElseInTmpPerUser) {
     EXPECT_EQ(instance_lock_path(), per_user);
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(instance_lock_path(), per_user);
-    if (saved != nullptr) setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    if (saved != nullptr) {
+        setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    }
 }

@@ -5,6 +5,4 @@
 
 #include "tests/support/file_test_support.h"
 
-inline std::string import_fixture(const std::string& name) {
-    return std::string(TESSIK_IMPORT_DATA_DIR) + "/" + name;
-}
+inline std::string import_fixture(const std::string& name) { return std::string(TESSIK_IMPORT_DATA_DIR) + "/" + name; }

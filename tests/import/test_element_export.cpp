@@ -63,8 +63,8 @@ TEST(ElementExport, ModelWithoutCountingElementsGivesWidenedStartValues) {
     model.main.push_back(DemElement{5.0, -7.0, 10.0, 0});
     model.main.push_back(DemElement{6.0, -8.0, 10.0, -15});
     StructureLimits limits;
-    ASSERT_EQ(export_element_model(model, 1, limits, dir.file("no_layers.txt"),
-                                   dir.file("modeltoseismic.txt"), dir.file("limits.txt")),
+    ASSERT_EQ(export_element_model(model, 1, limits, dir.file("no_layers.txt"), dir.file("modeltoseismic.txt"),
+                                   dir.file("limits.txt")),
               "");
     EXPECT_EQ(read_whole_file(dir.file("limits.txt")),
               "max_structure_y -12000\nmin_structure_y 18000\nmin_structure_x 100000\nmax_structure_x -100000\n");
@@ -78,8 +78,8 @@ TEST(ElementExport, ModelWithoutCountingElementsGivesWidenedStartValues) {
 TEST(ElementExport, EmptyModelWritesHeaderOnly) {
     TempDir dir;
     StructureLimits limits;
-    ASSERT_EQ(export_element_model(DemModel{}, 264, limits, dir.file("none.txt"),
-                                   dir.file("modeltoseismic.txt"), dir.file("limits.txt")),
+    ASSERT_EQ(export_element_model(DemModel{}, 264, limits, dir.file("none.txt"), dir.file("modeltoseismic.txt"),
+                                   dir.file("limits.txt")),
               "");
     EXPECT_EQ(read_whole_file(dir.file("modeltoseismic.txt")),
               "model_increment_number_264\nID X(m) Y(m) Radius(m) LayerID Incr-maxshear Density Velocity\n");
@@ -108,8 +108,8 @@ TEST(ElementExport, ModelFileThatCannotBeCreatedWritesNothing) {
     StructureLimits limits;
     limits.max_structure_x = 42.0;
     const std::string model_path = dir.file("missing_dir/modeltoseismic.txt");
-    const std::string error = export_element_model(model, 264, limits, import_fixture("run1/implayers.txt"),
-                                                   model_path, dir.file("limits.txt"));
+    const std::string error = export_element_model(model, 264, limits, import_fixture("run1/implayers.txt"), model_path,
+                                                   dir.file("limits.txt"));
     EXPECT_EQ(error.rfind(model_path + ": ", 0), 0u) << error;
     EXPECT_FALSE(file_exists(dir.file("limits.txt")));
     EXPECT_DOUBLE_EQ(limits.max_structure_x, 42.0); // previous limits stay

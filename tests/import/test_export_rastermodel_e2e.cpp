@@ -43,13 +43,13 @@ TEST(ExportToRastermodel, GridsTheExportedModelWithTheTableValues) {
     const LayerTable table = {{1, 4000.0, 2600.0}, {2, 3000.0, 2400.0}};
     ASSERT_EQ(save_layer_table(table, dir.file("seismicprocessing/implayers.txt")), "");
     StructureLimits limits;
-    ASSERT_EQ(export_element_model(two_layer_model(), 264, limits,
-                                   dir.file("seismicprocessing/implayers.txt"),
+    ASSERT_EQ(export_element_model(two_layer_model(), 264, limits, dir.file("seismicprocessing/implayers.txt"),
                                    dir.file("seismicprocessing/modeltoseismic.txt"),
                                    dir.file("seismicprocessing/limits.txt")),
               "");
 
-    ASSERT_EQ(run_program_in(TESSIK_RASTERMODEL, dir.path, "rastermodel.log", "rastermodel.log"), 0) << read_whole_file(dir.file("rastermodel.log"));
+    ASSERT_EQ(run_program_in(TESSIK_RASTERMODEL, dir.path, "rastermodel.log", "rastermodel.log"), 0)
+        << read_whole_file(dir.file("rastermodel.log"));
 
     // Centres of layers 0 and up span x 0 to 315 and y 0 to 300; with 15 m cells and the grid
     // raised by 0.1 and lowered by 0.4 of the height: nx = 315/15 + 1, nz = 450/15 + 1.

@@ -46,12 +46,12 @@ TEST(LayerTableFile, ReaderSkipsLinesThatAreNotRows) {
                     "7\t3000\t2500 trailing words\n" // kept, the rest of the line ignored
                     "x 1 2\n"                        // no layer number
                     "+-4 1 2\n"                      // two signs
-                    "+6\t100\t200\n"                  // kept: an explicit plus sign
+                    "+6\t100\t200\n"                 // kept: an explicit plus sign
                     "9 100\n"                        // one value only
                     "10.5 1 2\n"                     // layer not a whole number
                     "12 1,5 2\n"                     // decimal comma
                     "  11 1.5e3\t2.0e3\r\n"          // leading blanks and a CRLF line end
-                    " # indented comment\n"         // skipped: no number
+                    " # indented comment\n"          // skipped: no number
                     "2 -5 0\n");                     // kept: the reader does no range check
     LayerTable table;
     ASSERT_TRUE(load_layer_table(table, dir.file("implayers.txt")));
@@ -106,7 +106,7 @@ TEST(LayerSlots, RowsFillSlotsInFileOrderWhateverTheirLayerNumber) {
                     "#3\t1.00\t1.00\n"
                     "\r\n"
                     "\n"
-                    " \n"                       // a blank is no skip mark, but scans nothing either
+                    " \n" // a blank is no skip mark, but scans nothing either
                     "3\t3100.50\t2450.1\r\n"
                     "bad line\n");
     const LayerSlots slots = read_layer_slots(dir.file("implayers.txt"));
@@ -153,11 +153,10 @@ TEST(PositiveValue, AcceptsOnlyWholeFinitePositiveNumbers) {
         double value;
     };
     const Case cases[] = {
-        {"3000", true, 3000.0},   {" 2500.5 ", true, 2500.5}, {"1e3", true, 1000.0},
-        {"0.01", true, 0.01},     {"0", false, 0},            {"-5", false, 0},
-        {"", false, 0},           {"   ", false, 0},          {"abc", false, 0},
-        {"12abc", false, 0},      {"3,5", false, 0},          {"nan", false, 0},
-        {"inf", false, 0},        {"1e999", false, 0},        {"12 13", false, 0},
+        {"3000", true, 3000.0}, {" 2500.5 ", true, 2500.5}, {"1e3", true, 1000.0}, {"0.01", true, 0.01},
+        {"0", false, 0},        {"-5", false, 0},           {"", false, 0},        {"   ", false, 0},
+        {"abc", false, 0},      {"12abc", false, 0},        {"3,5", false, 0},     {"nan", false, 0},
+        {"inf", false, 0},      {"1e999", false, 0},        {"12 13", false, 0},
     };
     for (const Case& c : cases) {
         double value = -1.0;

@@ -51,8 +51,7 @@ TEST_P(GoodModelFile, ReadsCountAndElementsWithYNegated) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GoodModelFile,
                          ::testing::Values(GoodCase{"good.txt"}, GoodCase{"good_crlf.txt"},
-                                           GoodCase{"good_one_stream.txt"},
-                                           GoodCase{"good_trailing_text.txt"}),
+                                           GoodCase{"good_one_stream.txt"}, GoodCase{"good_trailing_text.txt"}),
                          case_name<GoodCase>);
 
 struct BadCase {
@@ -115,8 +114,7 @@ TEST_P(BadModelFile, ExampleFileIsRefusedWithReasonAndModelKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BadModelFile,
-    ::testing::Values(BadCase{"missing.txt", "No such file or directory"},
-                      BadCase{"empty.txt", "no element count"},
+    ::testing::Values(BadCase{"missing.txt", "No such file or directory"}, BadCase{"empty.txt", "no element count"},
                       BadCase{"count_not_number.txt", "count \"three\" is not a whole number"},
                       BadCase{"count_negative.txt", "count -1 is below 0"},
                       BadCase{"count_above_limit.txt", "count 500001 is above 500000"},
@@ -129,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"layer_two_signs.txt", "element 3: the layer \"+-3\" is not a whole number"},
                       BadCase{"layer_not_whole.txt", "element 3: the layer \"2.5\" is not a whole number"},
                       // A long word is quoted by its first 40 characters only.
-                      BadCase{"value_word_too_long.txt",
-                              "element 2: the x \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a finite number"}),
+                      BadCase{
+                          "value_word_too_long.txt",
+                          "element 2: the x \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a finite number"}),
     case_name<BadCase>);
 
 TEST(ModelReader, DirectoryIsRefusedWithTheSystemReason) {
@@ -166,8 +165,7 @@ TEST(ModelReader, MeanRadiusCountsPusherAndFootwallLayersButNotTheFootwallFile) 
 TEST(ModelReader, ExampleLoadLeavesFootwallAlone) {
     TempDir dir;
     ASSERT_EQ(::mkdir(dir.file("seismicprocessing").c_str(), 0755), 0);
-    write_text_file(dir.file("seismicprocessing/modelresults263.txt"),
-                    read_whole_file(import_fixture("good.txt")));
+    write_text_file(dir.file("seismicprocessing/modelresults263.txt"), read_whole_file(import_fixture("good.txt")));
     EXPECT_EQ(example_model_path(263), "./seismicprocessing/modelresults263.txt");
     const ScopedWorkingDirectory cwd(dir.path);
     DemModel model = loaded_run1_model();
@@ -221,17 +219,20 @@ INSTANTIATE_TEST_SUITE_P(
     Names, CompanionPath,
     ::testing::Values(
         CompanionCase{"RunFolder", "run1/modelresults/modelresults263.txt", "run1/footwallposn/footwall263.txt"},
-        CompanionCase{"AbsoluteRunFolder", "/data/run1/modelresults/modelresults263.txt", "/data/run1/footwallposn/footwall263.txt"},
+        CompanionCase{"AbsoluteRunFolder", "/data/run1/modelresults/modelresults263.txt",
+                      "/data/run1/footwallposn/footwall263.txt"},
         // 16 characters: only the marker is replaced.
         CompanionCase{"SixteenCharacters", "run1/modelresults/modelresults.txt", "run1/footwallposn/footwall.txt"},
         // 11 characters or fewer: used unchanged.
         CompanionCase{"ShortNameUnchanged", "run1/modelresults/results.txt", "run1/footwallposn/results.txt"},
         CompanionCase{"ElevenCharactersUnchanged", "run1/modelresults/abcdefghijk", "run1/footwallposn/abcdefghijk"},
         // Only the first occurrence, and only in the file name.
-        CompanionCase{"FirstMarkerInNameOnly", "modelresults/x/modelresults_modelresults1.txt", "modelresults/footwallposn/footwall_modelresults1.txt"},
+        CompanionCase{"FirstMarkerInNameOnly", "modelresults/x/modelresults_modelresults1.txt",
+                      "modelresults/footwallposn/footwall_modelresults1.txt"},
         // A name exactly the marker.
         CompanionCase{"MarkerOnly", "run1/modelresults/modelresults", "run1/footwallposn/footwall"},
-        CompanionCase{"BackslashSeparators", "a\\run1\\modelresults\\modelresults5.txt", "a\\run1/footwallposn/footwall5.txt"},
+        CompanionCase{"BackslashSeparators", "a\\run1\\modelresults\\modelresults5.txt",
+                      "a\\run1/footwallposn/footwall5.txt"},
         CompanionCase{"OneFolderDeep", "modelresults/modelresults5.txt", "footwallposn/footwall5.txt"},
         CompanionCase{"CurrentDirectory", "modelresults5.txt", "../footwallposn/footwall5.txt"},
         CompanionCase{"DotDirectory", "./modelresults5.txt", "../footwallposn/footwall5.txt"},

@@ -30,7 +30,9 @@ std::string read_file(const std::string& path) {
 // on a short file or on values that do not convert.
 bool read_model_results(const std::string& path, std::vector<ModelElement>& out, std::string& trailing) {
     std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
+    if (!f) {
+        return false;
+    }
     int n = -1;
     bool ok = std::fscanf(f, "%d\n", &n) == 1 && n >= 0;
     for (int i = 0; ok && i < n; ++i) {
@@ -39,7 +41,9 @@ bool read_model_results(const std::string& path, std::vector<ModelElement>& out,
         out.push_back(e);
     }
     trailing.clear();
-    for (int c = std::fgetc(f); ok && c != EOF; c = std::fgetc(f)) trailing += static_cast<char>(c);
+    for (int c = std::fgetc(f); ok && c != EOF; c = std::fgetc(f)) {
+        trailing += static_cast<char>(c);
+    }
     std::fclose(f);
     return ok;
 }
@@ -82,19 +86,29 @@ TEST_P(ExampleFile, ParsesWithSizeLayersAndExtentOfADemSection) {
     for (const ModelElement& e : els) {
         ++counts[e.layer];
         ASSERT_TRUE(std::isfinite(e.x) && std::isfinite(e.y));
-        if (e.layer == kBoxWallLayer || e.layer == kPusherLayer) continue;
+        if (e.layer == kBoxWallLayer || e.layer == kPusherLayer) {
+            continue;
+        }
         EXPECT_GE(e.radius, 8.0);
         EXPECT_LE(e.radius, 25.0);
-        if (e.layer < 1) continue;
-        min_x = std::min(min_x, e.x); max_x = std::max(max_x, e.x);
-        min_y = std::min(min_y, e.y); max_y = std::max(max_y, e.y);
+        if (e.layer < 1) {
+            continue;
+        }
+        min_x = std::min(min_x, e.x);
+        max_x = std::max(max_x, e.x);
+        min_y = std::min(min_y, e.y);
+        max_y = std::max(max_y, e.y);
     }
     const int top_layer = counts.rbegin()->first;
     EXPECT_GE(top_layer, 24);
     EXPECT_LE(top_layer, 32);
-    for (int k = 1; k <= top_layer; ++k) EXPECT_GT(counts[k], 50) << "layer " << k;
-    for (const auto& [layer, n] : counts)
-        EXPECT_TRUE(layer >= 1 || layer == kBoxWallLayer || layer == kPusherLayer || layer == kRigidBlockLayer) << layer;
+    for (int k = 1; k <= top_layer; ++k) {
+        EXPECT_GT(counts[k], 50) << "layer " << k;
+    }
+    for (const auto& [layer, n] : counts) {
+        EXPECT_TRUE(layer >= 1 || layer == kBoxWallLayer || layer == kPusherLayer || layer == kRigidBlockLayer)
+            << layer;
+    }
     EXPECT_GT(counts[kBoxWallLayer], 0);
     EXPECT_EQ(counts.count(kPusherLayer) > 0, c.pusher);
     EXPECT_EQ(counts.count(kRigidBlockLayer) > 0, c.rigid_block);
@@ -111,11 +125,12 @@ TEST_P(ExampleFile, LayersAreNumberedUpwardsFromTheBase) {
     std::string trailing;
     ASSERT_TRUE(read_model_results(example_path(GetParam().increment), els, trailing));
     std::map<int, std::pair<double, int>> sums;
-    for (const ModelElement& e : els)
+    for (const ModelElement& e : els) {
         if (e.layer >= 1 && e.x < 600.0) {
             sums[e.layer].first += e.y;
             ++sums[e.layer].second;
         }
+    }
     ASSERT_GE(sums.size(), 20u);
     EXPECT_EQ(sums.begin()->first, 1);
     double below = -1e30;
@@ -134,7 +149,9 @@ TEST_P(ExampleFile, DiscsOverlapByAtMostAFewPerCentOfARadius) {
     std::string trailing;
     ASSERT_TRUE(read_model_results(example_path(GetParam().increment), els, trailing));
     std::vector<Disc> discs;
-    for (const ModelElement& e : els) discs.push_back(Disc{e.x, e.y, e.radius});
+    for (const ModelElement& e : els) {
+        discs.push_back(Disc{e.x, e.y, e.radius});
+    }
     EXPECT_LT(largest_relative_overlap(discs), 0.03);
 }
 
@@ -170,16 +187,23 @@ TEST(UserRun, FootwallCompanionHoldsTheRigidBlockOnly) {
     ASSERT_TRUE(read_model_results(dir + "/footwallposn/footwall120.txt", foot_els, trailing));
     EXPECT_GT(foot_els.size(), 500u);
     std::set<int> foot_layers, main_layers;
-    for (const ModelElement& e : foot_els) foot_layers.insert(e.layer);
-    for (const ModelElement& e : main_els) main_layers.insert(e.layer);
+    for (const ModelElement& e : foot_els) {
+        foot_layers.insert(e.layer);
+    }
+    for (const ModelElement& e : main_els) {
+        main_layers.insert(e.layer);
+    }
     EXPECT_EQ(foot_layers, std::set<int>{kRigidBlockLayer});
     EXPECT_EQ(main_layers.count(kRigidBlockLayer), 0u);
     EXPECT_EQ(main_layers.count(kBoxWallLayer), 1u);
     EXPECT_GT(*main_layers.rbegin(), 10);
     // The block and the sediments share the box without overlapping.
     std::vector<Disc> all;
-    for (const auto* list : {&main_els, &foot_els})
-        for (const ModelElement& e : *list) all.push_back(Disc{e.x, e.y, e.radius});
+    for (const auto* list : {&main_els, &foot_els}) {
+        for (const ModelElement& e : *list) {
+            all.push_back(Disc{e.x, e.y, e.radius});
+        }
+    }
     EXPECT_LT(largest_relative_overlap(all), 0.03);
 }
 

@@ -33,7 +33,9 @@ TEST(Packing, DiscsStayInTheBoxWithoutOverlapAndFillItDensely) {
         EXPECT_LE(d.x, 1200.0 - d.radius + 1e-6);
         EXPECT_GE(d.y, d.radius - 1e-6);
         EXPECT_LE(d.y, 500.0);
-        if (d.y < 450.0 - 25.0) area += 3.14159265358979 * d.radius * d.radius;
+        if (d.y < 450.0 - 25.0) {
+            area += 3.14159265358979 * d.radius * d.radius;
+        }
     }
     EXPECT_LT(largest_relative_overlap(discs), 1e-6);
     // Random deposition of polydisperse discs fills about 0.8 of the plane (a lattice 0.91,
@@ -48,14 +50,22 @@ TEST(Packing, EveryDiscRestsOnTheFloorOrOnDiscsBelowIt) {
     int floating = 0;
     for (std::size_t i = 0; i < discs.size(); ++i) {
         const Disc& a = discs[i];
-        if (a.y - a.radius < 1e-6) continue;
+        if (a.y - a.radius < 1e-6) {
+            continue;
+        }
         bool supported = false;
         for (const Disc& b : discs) {
-            if (b.y >= a.y) continue;
+            if (b.y >= a.y) {
+                continue;
+            }
             const double gap = std::hypot(a.x - b.x, a.y - b.y) - a.radius - b.radius;
-            if (gap < 1e-5) supported = true;
+            if (gap < 1e-5) {
+                supported = true;
+            }
         }
-        if (!supported) ++floating;
+        if (!supported) {
+            ++floating;
+        }
     }
     EXPECT_EQ(floating, 0);
 }
@@ -77,8 +87,9 @@ TEST(Packing, OverlapMeasureSeesAnOverlap) {
 }
 
 TEST(PortableMaths, AgreesWithTheLibraryFunctions) {
-    for (double x : {-30.0, -5.5, -1.0, -1e-3, 0.0, 0.25, 1.0, 3.7, 12.0})
+    for (double x : {-30.0, -5.5, -1.0, -1e-3, 0.0, 0.25, 1.0, 3.7, 12.0}) {
         EXPECT_NEAR(portable_exp(x), std::exp(x), 2e-15 * std::exp(x)) << x;
+    }
     EXPECT_EQ(portable_exp(-800.0), 0.0);
     for (double deg : {0.0, 1.0, 25.0, 30.0, 45.0, 60.0, 89.0, 90.0}) {
         const double rad = deg * 3.14159265358979323846 / 180.0;
@@ -96,7 +107,9 @@ TEST(PortableMaths, RandomUnitsCoverTheIntervalEvenly) {
         ASSERT_LT(u, 1.0);
         ++bins[static_cast<int>(u * 10.0)];
     }
-    for (int b : bins) EXPECT_NEAR(b, 10000, 400); // four standard deviations
+    for (int b : bins) {
+        EXPECT_NEAR(b, 10000, 400); // four standard deviations
+    }
     EXPECT_EQ(hash_unit(1.5, 2.5, 9), hash_unit(1.5, 2.5, 9));
     EXPECT_NE(hash_unit(1.5, 2.5, 9), hash_unit(1.5, 2.5001, 9));
 }

@@ -93,7 +93,8 @@ TEST(GridSize, TooLargeIsRejectedWithItsSize) {
     EXPECT_EQ(message.rfind("Error: the grid of 3e+06 rows x 1e+07 columns is too large", 0), 0u) << message;
     EXPECT_TRUE(g.xc.empty());
 
-    GridGeometry huge = compute_grid_geometry(compute_model_extents(table_of({{-1e308, 0, 1, 1, 1}, {1e308, 0, 1, 1, 1}})), 1, 1);
+    GridGeometry huge =
+        compute_grid_geometry(compute_model_extents(table_of({{-1e308, 0, 1, 1, 1}, {1e308, 0, 1, 1, 1}})), 1, 1);
     EXPECT_NE(check_grid_size(huge, 1e18), "") << "an infinite span is too large";
 }
 
@@ -163,8 +164,8 @@ TEST(Rasterise, BoxesAreClampedAtTheEdges) {
 
 TEST(CellValues, AveragesPaddingBasementAndTheFallback) {
     // The four-element model of the end-to-end fixture (cells of 10 m, grid 5 x 5, zc = -7 ... 33).
-    const ElementTable t = table_of(
-        {{0, 0, 5, 2000, 3000}, {20, 0, 5, 2200, 3200}, {10, 10, 5, 2400, 3400}, {40, 30, 5, 2500, 3500}});
+    const ElementTable t =
+        table_of({{0, 0, 5, 2000, 3000}, {20, 0, 5, 2200, 3200}, {10, 10, 5, 2400, 3400}, {40, 30, 5, 2500, 3500}});
     const GridGeometry g = checked_geometry(t, 10, 10);
     const ModelExtents e = compute_model_extents(t);
     const ColumnEnvelopes env = compute_column_envelopes(t, g, e);

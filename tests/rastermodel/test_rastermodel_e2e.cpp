@@ -17,9 +17,9 @@
 namespace {
 
 const std::string kData = TESSIK_TEST_DATA_DIR;
-const char* const kOutputs[] = {"zp_matrixb.txt", "zp_matrix.txt", "impedance.txt", "velocity.txt",
-                                "reflectivity.txt", "reflect.txt", "impedance.bin", "seismic_dim2.txt",
-                                "reflect.bin", "seismic_dim.txt"};
+const char* const kOutputs[] = {"zp_matrixb.txt",   "zp_matrix.txt",  "impedance.txt", "velocity.txt",
+                                "reflectivity.txt", "reflect.txt",    "impedance.bin", "seismic_dim2.txt",
+                                "reflect.bin",      "seismic_dim.txt"};
 
 // A working directory with ./seismicprocessing/ in it.
 struct WorkDir : ProcessingDir {
@@ -157,8 +157,8 @@ TEST(RastermodelProgram, LongerModelGivesAWaveletCentredOnTheInterface) {
         for (int row = 0; row < 40; ++row) {
             const bool upper = row >= 20;
             char line[160];
-            std::snprintf(line, sizeof line, "%d %d %d 10 %d 0 %d %d\n", id++, col * 15, row * 15,
-                          upper ? 2 : 1, upper ? 2000 : 2600, upper ? 2500 : 4000);
+            std::snprintf(line, sizeof line, "%d %d %d 10 %d 0 %d %d\n", id++, col * 15, row * 15, upper ? 2 : 1,
+                          upper ? 2000 : 2600, upper ? 2500 : 4000);
             model += line;
         }
     }
@@ -282,12 +282,14 @@ const FailureCase kFailureCases[] = {
      "Error: ./seismicprocessing/seisparams.txt: DZ = -15 is refused: DZ must be a number", true},
     {"TextF0", [](const WorkDir& w) { four_elements_with(w, "f0 = high\n"); },
      "Error: ./seismicprocessing/seisparams.txt: f0 = high is refused: f0 must be a number", true},
-    {"GridTooLarge", [](const WorkDir& w) { four_elements_with(w, "DX = 1e-3\nDZ = 1e-3\n"); },
-     "Error: the grid of ", true},
+    {"GridTooLarge", [](const WorkDir& w) { four_elements_with(w, "DX = 1e-3\nDZ = 1e-3\n"); }, "Error: the grid of ",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RastermodelFailures, ::testing::ValuesIn(kFailureCases),
-                         [](const ::testing::TestParamInfo<FailureCase>& case_info) { return std::string(case_info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
 
 TEST(RastermodelProgram, UnwritableOutputsAreReportedAndTheRestWritten) {
     WorkDir work;

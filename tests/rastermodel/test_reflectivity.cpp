@@ -19,10 +19,10 @@ TEST(Reflectivity, CoefficientsAtTheUpperRowOfEachInterface) {
     // Impedance 4e6 over 6e6 over 6e6 over 2e6, two columns.
     const DepthGrid z{4, 2, {4e6, 1, 6e6, 1, 6e6, 3, 2e6, 1}};
     const DepthGrid r = compute_reflectivity(z);
-    EXPECT_DOUBLE_EQ(r.values[0], 0.2);   // (6 - 4) / (6 + 4): increase downwards is positive
+    EXPECT_DOUBLE_EQ(r.values[0], 0.2); // (6 - 4) / (6 + 4): increase downwards is positive
     EXPECT_DOUBLE_EQ(r.values[2], 0.0);
-    EXPECT_DOUBLE_EQ(r.values[4], -0.5);  // (2 - 6) / (2 + 6)
-    EXPECT_DOUBLE_EQ(r.values[6], 0.0);   // the last row stays 0
+    EXPECT_DOUBLE_EQ(r.values[4], -0.5); // (2 - 6) / (2 + 6)
+    EXPECT_DOUBLE_EQ(r.values[6], 0.0);  // the last row stays 0
     EXPECT_DOUBLE_EQ(r.values[1], 0.0);
     EXPECT_DOUBLE_EQ(r.values[3], 0.5);
     EXPECT_DOUBLE_EQ(r.values[5], -0.5);
@@ -44,7 +44,7 @@ TEST(Wavelet, DefaultsOfTheGriddingProgram) {
         EXPECT_NEAR(w[k], (1 - 2 * a) * std::exp(-a), 1e-14);
     }
     EXPECT_NEAR(w[9], w[11], 1e-14); // symmetric about the peak
-    EXPECT_LT(w[12], 0.0); // side lobes
+    EXPECT_LT(w[12], 0.0);           // side lobes
 }
 
 TEST(Wavelet, ShiftIsTruncated) {
@@ -66,7 +66,8 @@ TEST(Convolution, SingleInterfaceGivesTheCentredWavelet) {
         for (std::size_t k = 0; k < nz; ++k) {
             const long m = static_cast<long>(k) - static_cast<long>(r);
             const long wi = m + 10;
-            const double expected = (wi >= 0 && wi < static_cast<long>(nz)) ? 0.25 * w[static_cast<std::size_t>(wi)] : 0.0;
+            const double expected =
+                (wi >= 0 && wi < static_cast<long>(nz)) ? 0.25 * w[static_cast<std::size_t>(wi)] : 0.0;
             EXPECT_DOUBLE_EQ(out.values[k * 2 + 1], expected) << "r " << r << " k " << k;
             EXPECT_EQ(out.values[k * 2], 0.0);
         }

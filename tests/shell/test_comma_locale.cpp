@@ -10,7 +10,9 @@ using namespace tessik;
 TEST_F(ShellTest, WritersAndReadoutsKeepThePointUnderACommaLocale) {
     start();
     CommaLocale comma;
-    if (!comma.active()) GTEST_SKIP() << "no comma locale can be built here";
+    if (!comma.active()) {
+        GTEST_SKIP() << "no comma locale can be built here";
+    }
 
     SummarySettings settings;
     settings.mean_radius = 12.5;

@@ -20,9 +20,13 @@ void expect_calls_in_order(const std::vector<std::string>& recorded, const std::
                            const char* name) {
     std::size_t at = 0;
     for (const std::string& want : expected) {
-        while (at < recorded.size() && recorded[at].compare(0, want.size(), want) != 0) ++at;
+        while (at < recorded.size() && recorded[at].compare(0, want.size(), want) != 0) {
+            ++at;
+        }
         EXPECT_LT(at, recorded.size()) << name << ": missing call \"" << want << "\"";
-        if (at < recorded.size()) ++at;
+        if (at < recorded.size()) {
+            ++at;
+        }
     }
 }
 
@@ -31,7 +35,9 @@ void expect_calls_in_order(const std::vector<std::string>& recorded, const std::
 TEST_F(ShellTest, CommandTable) {
     const auto none = [](ViewerApp&) {};
     const std::vector<CommandCase> cases = {
-        {"display type 3", 32957, none,
+        {"display type 3",
+         32957,
+         none,
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
              EXPECT_EQ(v.display_type, DisplayType::stack);
@@ -39,7 +45,8 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_FALSE(a.display.section_data_valid);
          },
          {"radio 32955-32958 32957", "invalidate 1", "update"}},
-        {"display type 1 clears the seismic request", 32955,
+        {"display type 1 clears the seismic request",
+         32955,
          [](ViewerApp& a) {
              ViewState& v = a.view;
              v.display_type = DisplayType::migrated;
@@ -51,15 +58,41 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_FALSE(v.seismic_view_requested);
          },
          {"radio 32955-32958 32955"}},
-        {"colour map", 3502, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_EQ(v.seismic_colour_map, 2); }, {"invalidate 1"}},
-        {"gain 2.0", 3512, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_DOUBLE_EQ(v.gain, 2.0); }, {"invalidate 1"}},
-        {"gain 3.0", 3514, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_DOUBLE_EQ(v.gain, 3.0); }, {}},
-        {"DEM overlay on", 3515, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_TRUE(v.dem_overlay); }, {"invalidate 1"}},
-        {"layer mask on", 3516, [](ViewerApp& a) {
+        {"colour map",
+         3502,
+         none,
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_EQ(v.seismic_colour_map, 2);
+         },
+         {"invalidate 1"}},
+        {"gain 2.0",
+         3512,
+         none,
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_DOUBLE_EQ(v.gain, 2.0);
+         },
+         {"invalidate 1"}},
+        {"gain 3.0",
+         3514,
+         none,
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_DOUBLE_EQ(v.gain, 3.0);
+         },
+         {}},
+        {"DEM overlay on",
+         3515,
+         none,
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_TRUE(v.dem_overlay);
+         },
+         {"invalidate 1"}},
+        {"layer mask on",
+         3516,
+         [](ViewerApp& a) {
              a.display.mask_dirty = false;
              a.display.section_data_valid = true;
          },
@@ -70,35 +103,57 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_FALSE(a.display.section_data_valid);
          },
          {}},
-        {"DEM scheme", 3526, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_EQ(v.dem_colour_scheme, 6); }, {}},
-        {"curtain off", 3530, [](ViewerApp& a) {
-             ViewState& v = a.view; v.curtain_enabled = true; },
+        {"DEM scheme",
+         3526,
+         none,
          [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0", "check 32984 0"}},
-        {"curtain horizontal", 3531, [](ViewerApp& a) {
-             ViewState& v = a.view; v.curtain_vertical = true; },
+             const ViewState& v = a.view;
+             EXPECT_EQ(v.dem_colour_scheme, 6);
+         },
+         {}},
+        {"curtain off",
+         3530,
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
+             v.curtain_enabled = true;
+         },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_FALSE(v.curtain_enabled);
+         },
+         {"check 32983 0", "check 32984 0"}},
+        {"curtain horizontal",
+         3531,
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
+             v.curtain_vertical = true;
+         },
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_FALSE(v.curtain_vertical);
          },
          {"check 32983 1", "check 32984 0"}},
-        {"shutter", 3532, none,
+        {"shutter",
+         3532,
+         none,
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_TRUE(v.curtain_vertical);
          },
          {"check 32983 0", "check 32984 1"}},
-        {"menu horizontal from off", 32983, none,
+        {"menu horizontal from off",
+         32983,
+         none,
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_FALSE(v.curtain_vertical);
          },
          {"check 32983 1", "check 32984 0", "invalidate 1", "update"}},
-        {"menu horizontal from vertical switches over", 32983,
+        {"menu horizontal from vertical switches over",
+         32983,
          [](ViewerApp& a) {
              ViewState& v = a.view;
              v.curtain_enabled = true;
@@ -110,31 +165,59 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_FALSE(v.curtain_vertical);
          },
          {"check 32983 1", "check 32984 0"}},
-        {"menu horizontal when horizontal turns it off", 32983, [](ViewerApp& a) {
-             ViewState& v = a.view; v.curtain_enabled = true; },
+        {"menu horizontal when horizontal turns it off",
+         32983,
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
+             v.curtain_enabled = true;
+         },
          [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_FALSE(v.curtain_enabled); }, {"check 32983 0"}},
-        {"menu vertical from horizontal in one step", 32984, [](ViewerApp& a) {
-             ViewState& v = a.view; v.curtain_enabled = true; },
+             const ViewState& v = a.view;
+             EXPECT_FALSE(v.curtain_enabled);
+         },
+         {"check 32983 0"}},
+        {"menu vertical from horizontal in one step",
+         32984,
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
+             v.curtain_enabled = true;
+         },
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
              EXPECT_TRUE(v.curtain_enabled);
              EXPECT_TRUE(v.curtain_vertical);
          },
          {"check 32984 1", "check 32983 0"}},
-        {"menu vertical when vertical turns it off", 32984,
+        {"menu vertical when vertical turns it off",
+         32984,
          [](ViewerApp& a) {
              ViewState& v = a.view;
              v.curtain_enabled = true;
              v.curtain_vertical = true;
          },
          [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_FALSE(v.curtain_enabled); }, {"check 32984 0"}},
-        {"alpha 25%", 3540, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_EQ(v.overlay_alpha, 64); }, {}},
-        {"alpha 100%", 3543, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_EQ(v.overlay_alpha, 255); }, {}},
-        {"reset zoom and pan", 3006,
+             const ViewState& v = a.view;
+             EXPECT_FALSE(v.curtain_enabled);
+         },
+         {"check 32984 0"}},
+        {"alpha 25%",
+         3540,
+         none,
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_EQ(v.overlay_alpha, 64);
+         },
+         {}},
+        {"alpha 100%",
+         3543,
+         none,
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_EQ(v.overlay_alpha, 255);
+         },
+         {}},
+        {"reset zoom and pan",
+         3006,
          [](ViewerApp& a) {
              ViewState& v = a.view;
              v.zoom = 3.0f;
@@ -148,18 +231,39 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_EQ(v.pan_y, 0);
          },
          {"invalidate 1"}},
-        {"menu loupe", 32965, none, [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_TRUE(v.loupe_enabled); },
-         {"check 32965 1", "invalidate 1", "update"}},
-        {"context loupe repaints without erasing", 3005, [](ViewerApp& a) {
-             ViewState& v = a.view; v.loupe_enabled = true; },
+        {"menu loupe",
+         32965,
+         none,
          [](const ViewerApp& a) {
-             const ViewState& v = a.view; EXPECT_FALSE(v.loupe_enabled); }, {"check 32965 0", "invalidate 0"}},
-        {"quick guide", 32971, [](ViewerApp&) { std::ofstream("SeismicProcessing.pdf") << "%PDF-1.4\n"; }, nullptr,
+             const ViewState& v = a.view;
+             EXPECT_TRUE(v.loupe_enabled);
+         },
+         {"check 32965 1", "invalidate 1", "update"}},
+        {"context loupe repaints without erasing",
+         3005,
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
+             v.loupe_enabled = true;
+         },
+         [](const ViewerApp& a) {
+             const ViewState& v = a.view;
+             EXPECT_FALSE(v.loupe_enabled);
+         },
+         {"check 32965 0", "invalidate 0"}},
+        {"quick guide",
+         32971,
+         [](ViewerApp&) { std::ofstream("SeismicProcessing.pdf") << "%PDF-1.4\n"; },
+         nullptr,
          {"open_document SeismicProcessing.pdf"}},
         {"about", 104, none, nullptr, {"message About tessikseis: tessikseis, Version 1.4.5"}},
-        {"inspection does nothing on the stack", 3004, [](ViewerApp& a) {
-             ViewState& v = a.view; v.display_type = DisplayType::stack; }, nullptr, {}},
+        {"inspection does nothing on the stack",
+         3004,
+         [](ViewerApp& a) {
+             ViewState& v = a.view;
+             v.display_type = DisplayType::stack;
+         },
+         nullptr,
+         {}},
     };
     for (const CommandCase& c : cases) {
         ViewerApp fresh;
@@ -169,7 +273,9 @@ TEST_F(ShellTest, CommandTable) {
         platform.calls.clear();
         c.before(app);
         handle_command(app, platform, c.command);
-        if (c.after) c.after(app);
+        if (c.after) {
+            c.after(app);
+        }
         expect_calls_in_order(platform.calls, c.calls, c.name);
         if (c.calls.empty() && c.command == 3004) {
             EXPECT_TRUE(platform.calls.empty()) << c.name;
@@ -218,8 +324,11 @@ TEST_F(ShellTest, ExitClosesTheWindowWhenNoRunIsUnderWay) {
 TEST(ContextMenu, GainAndAlphaChecksFollowTheirTolerances) {
     const auto checked = [](const ViewState& v) {
         std::set<int> ids;
-        for (const MenuItem& m : context_menu_items(v))
-            if (m.checked) ids.insert(m.id);
+        for (const MenuItem& m : context_menu_items(v)) {
+            if (m.checked) {
+                ids.insert(m.id);
+            }
+        }
         return ids;
     };
     const struct {
@@ -227,7 +336,7 @@ TEST(ContextMenu, GainAndAlphaChecksFollowTheirTolerances) {
         int alpha;
         std::set<int> expected_in_groups; // checked ids among 3510..3514 and 3540..3543
     } cases[] = {
-        {2.505, 155, {3513}}, {2.52, 155, {}},       {1.0, 64, {3510, 3540}}, {1.5, 69, {3511, 3540}},
+        {2.505, 155, {3513}}, {2.52, 155, {}},          {1.0, 64, {3510, 3540}},    {1.5, 69, {3511, 3540}},
         {2.0, 70, {3512}},    {3.0, 250, {3514, 3543}}, {1.009, 123, {3510, 3541}}, {1.0, 249, {3510}},
     };
     for (const auto& c : cases) {
@@ -235,8 +344,11 @@ TEST(ContextMenu, GainAndAlphaChecksFollowTheirTolerances) {
         v.gain = c.gain;
         v.overlay_alpha = c.alpha;
         std::set<int> in_groups;
-        for (int id : checked(v))
-            if ((id >= 3510 && id <= 3514) || (id >= 3540 && id <= 3543)) in_groups.insert(id);
+        for (int id : checked(v)) {
+            if ((id >= 3510 && id <= 3514) || (id >= 3540 && id <= 3543)) {
+                in_groups.insert(id);
+            }
+        }
         EXPECT_EQ(in_groups, c.expected_in_groups) << "gain " << c.gain << " alpha " << c.alpha;
     }
 }
@@ -254,9 +366,15 @@ TEST(ContextMenu, ChecksAndLabelsFollowTheView) {
     std::string loupe_label;
     int separators = 0;
     for (const MenuItem& m : context_menu_items(v)) {
-        if (m.checked) ids.insert(m.id);
-        if (m.id == 3005) loupe_label = m.label;
-        if (m.kind == MenuItemKind::separator) ++separators;
+        if (m.checked) {
+            ids.insert(m.id);
+        }
+        if (m.id == 3005) {
+            loupe_label = m.label;
+        }
+        if (m.kind == MenuItemKind::separator) {
+            ++separators;
+        }
     }
     EXPECT_EQ(ids, (std::set<int>{32958, 3500, 3523, 3510, 3532, 3516}));
     EXPECT_EQ(loupe_label, "Disable Loupe");
@@ -291,15 +409,22 @@ TEST(MainMenu, EveryItemLiesInAMenuAndAcceleratorsReachTheirCommands) {
     std::set<int> commands;
     for (const MenuItem& m : main_menu_items()) {
         EXPECT_TRUE(menus.count(m.parent)) << m.label << " comes before its menu";
-        if (m.kind == MenuItemKind::submenu) menus.insert(m.id);
-        else if (m.kind != MenuItemKind::separator) commands.insert(m.id);
+        if (m.kind == MenuItemKind::submenu) {
+            menus.insert(m.id);
+        } else if (m.kind != MenuItemKind::separator) {
+            commands.insert(m.id);
+        }
     }
-    for (int id : {104, 105, 32793, 32831, 32981, 32973, 32978, 32950, 32962, 32949, 32955, 32958, 32963, 32965,
-                   32983, 32984, 32964, 32971, 32986})
+    for (int id : {104, 105, 32793, 32831, 32981, 32973, 32978, 32950, 32962, 32949, 32955, 32958, 32963, 32965, 32983,
+                   32984, 32964, 32971, 32986}) {
         EXPECT_TRUE(commands.count(id)) << id;
+    }
     std::set<int> accel;
-    for (const AcceleratorBinding& a : accelerator_bindings()) accel.insert(a.command);
-    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32971, 32832}));
+    for (const AcceleratorBinding& a : accelerator_bindings()) {
+        accel.insert(a.command);
+    }
+    EXPECT_EQ(accel,
+              (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32971, 32832}));
 }
 
 TEST(MainMenu, MnemonicsTranslate) {
@@ -356,19 +481,26 @@ TEST(PaintRule, StructuralAlwaysDrawnSeismicOnlyWhenCurrent) {
 // with an action is reachable from a menu or an accelerator.
 TEST(CommandTableRows, OneRowPerMenuCommand) {
     std::set<int> rows;
-    for (const Command& c : command_table()) EXPECT_TRUE(rows.insert(c.id).second) << "second row for " << c.id;
+    for (const Command& c : command_table()) {
+        EXPECT_TRUE(rows.insert(c.id).second) << "second row for " << c.id;
+    }
     ViewState v;
     std::vector<MenuItem> items = main_menu_items();
-    for (const std::vector<MenuItem>& more : {context_menu_items(v), well_log_context_items(v)})
+    for (const std::vector<MenuItem>& more : {context_menu_items(v), well_log_context_items(v)}) {
         items.insert(items.end(), more.begin(), more.end());
+    }
     std::set<int> reachable;
     for (const MenuItem& m : items) {
-        if (m.kind == MenuItemKind::separator || m.kind == MenuItemKind::submenu) continue;
+        if (m.kind == MenuItemKind::separator || m.kind == MenuItemKind::submenu) {
+            continue;
+        }
         EXPECT_EQ(rows.count(m.id), 1u) << m.label;
         EXPECT_FALSE(m.label.empty()) << m.id;
         reachable.insert(m.id);
     }
-    for (const AcceleratorBinding& a : accelerator_bindings()) reachable.insert(a.command);
+    for (const AcceleratorBinding& a : accelerator_bindings()) {
+        reachable.insert(a.command);
+    }
     for (const Command& c : command_table()) {
         if (c.action) {
             EXPECT_EQ(reachable.count(c.id), 1u) << "no menu item or key reaches " << c.id;

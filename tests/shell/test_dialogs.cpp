@@ -20,7 +20,9 @@ TEST(LayerListText, FormatsRunsAscending) {
         {{4, 4, 5}, "4-5"},
         {{-3, -2, 0}, "-3--2, 0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format_layer_list(c.layers), c.text);
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_layer_list(c.layers), c.text);
+    }
 }
 
 TEST(LayerListText, ParsesPiecesRangesAndSkipsWhatIsNotANumber) {
@@ -37,7 +39,9 @@ TEST(LayerListText, ParsesPiecesRangesAndSkipsWhatIsNotANumber) {
         {" , ,", {}},
         {"1-1000000000", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_layer_list(c.text), c.layers) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_layer_list(c.text), c.layers) << c.text;
+    }
 }
 
 TEST(AlphaText, NotANumberGives155AndRangeIsClamped) {
@@ -45,7 +49,9 @@ TEST(AlphaText, NotANumberGives155AndRangeIsClamped) {
         const char* text;
         int alpha;
     } cases[] = {{"300", 255}, {"-5", 0}, {"abc", 155}, {"", 155}, {" 77xyz", 77}, {"99999999999999999999", 255}};
-    for (const auto& c : cases) EXPECT_EQ(parse_alpha(c.text), c.alpha) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_alpha(c.text), c.alpha) << c.text;
+    }
 }
 
 TEST(ParametersDialog, ShowsGeneralAndIntegerTexts) {
@@ -69,8 +75,14 @@ TEST(ParametersDialog, FlagBoxesCheckedWhenTheTruncatedValueIsNotZero) {
     const struct {
         double flag;
         bool checked;
-    } cases[] = {{0.0, false}, {0.5, false}, {-0.99, false}, {1.0, true}, {-1.0, true}, {2.7, true},
-                 {1e300, true}, {std::numeric_limits<double>::infinity(), true},
+    } cases[] = {{0.0, false},
+                 {0.5, false},
+                 {-0.99, false},
+                 {1.0, true},
+                 {-1.0, true},
+                 {2.7, true},
+                 {1e300, true},
+                 {std::numeric_limits<double>::infinity(), true},
                  {std::numeric_limits<double>::quiet_NaN(), true}};
     for (const auto& c : cases) {
         ParametersDialogState s;
@@ -99,14 +111,19 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
         // Labels shown twice are named with their heading or group.
         {parameters_field::pad_vel, "inf", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\""},
         {parameters_field::bottom_dens, "nan", "\"Density\" under \"Basement Padding Grid Cells\""},
-        {parameters_field::noise_db2, "inf", "\"Target Model SNR (dB)\" under \"Synthetic Forward Modelling Properties\""},
+        {parameters_field::noise_db2, "inf",
+         "\"Target Model SNR (dB)\" under \"Synthetic Forward Modelling Properties\""},
         {parameters_field::noise_db, "-inf", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
         // Texts that are not one number, and values the processing programs refuse.
         {parameters_field::dx, "abc", "\"Horizontal Bin Size dx (m)\": \"abc\" is not a number"},
-        {parameters_field::dx, "12,5", "\"Horizontal Bin Size dx (m)\": \"12,5\" is not a number (write the decimal separator as a point"},
+        {parameters_field::dx, "12,5",
+         "\"Horizontal Bin Size dx (m)\": \"12,5\" is not a number (write the decimal separator as a point"},
         {parameters_field::nt, "1000 samples", "\"Number of time samples (nt)\": \"1000 samples\" is not a number"},
-        {parameters_field::noise_db, "garbage", "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
-        {parameters_field::pad_vel, "0", "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\": pad_vel = 0 is refused: pad_vel must be a number from 0.01 to 100000 m/s"},
+        {parameters_field::noise_db, "garbage",
+         "\"Target Model SNR (dB)\" under \"Perturb the migration velocity model"},
+        {parameters_field::pad_vel, "0",
+         "\"Velocity\" under \"Overburden Padding Grid Cells (water or sediment)\": pad_vel = 0 is refused: pad_vel "
+         "must be a number from 0.01 to 100000 m/s"},
         {parameters_field::bottom_dens, "-2300", "bottom_dens must be a number from"},
         {parameters_field::n_ref, "5000", "n_ref = 5000 is refused: n_ref must be a whole number from 1 to 1000"},
     };
@@ -161,7 +178,9 @@ TEST_F(ShellTest, ParametersDialogRefusalKeepsTheDialogOpenAndTheFileUntouched) 
         DialogFieldValues v = logic.fill();
         v.texts[parameters_field::dz] = "0";
         ++attempts;
-        if (logic.ok(v)) return true; // refused: the dialog stays open and the user cancels
+        if (logic.ok(v)) {
+            return true; // refused: the dialog stays open and the user cancels
+        }
         logic.cancel();
         return false;
     };
@@ -210,7 +229,9 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
         v.texts[display_field::alpha] = "300";
         v.checks[display_field::ibm_format] = true;
         v.checks[display_field::dem_overlay] = true;
-        for (int i = 0; i < 7; ++i) v.checks[display_field::map_ids[i]] = i == 2;
+        for (int i = 0; i < 7; ++i) {
+            v.checks[display_field::map_ids[i]] = i == 2;
+        }
         logic.apply(v);
         logic.cancel();
         return false;
@@ -233,7 +254,9 @@ TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
         DialogFieldValues v = logic.fill();
         v.texts[display_field::gain] = "2.2";
         v.texts[display_field::layers] = "1-3";
-        for (int i = 0; i < 7; ++i) v.checks[display_field::map_ids[i]] = false; // none checked: unchanged
+        for (int i = 0; i < 7; ++i) {
+            v.checks[display_field::map_ids[i]] = false; // none checked: unchanged
+        }
         return logic.ok(v);
     };
     handle_command(app, platform, 32963);
@@ -253,7 +276,8 @@ TEST_F(ShellTest, DisplayDialogRefusesGainAndCutoffThatAreNotNumbers) {
         const char* message;
     } cases[] = {
         {display_field::gain, "abc", "\"Amplitude Gain\": \"abc\" is not a number."},
-        {display_field::gain, "1,5", "\"Amplitude Gain\": \"1,5\" is not a number (write the decimal separator as a point"},
+        {display_field::gain, "1,5",
+         "\"Amplitude Gain\": \"1,5\" is not a number (write the decimal separator as a point"},
         {display_field::gain, "0", "\"Amplitude Gain\": \"0\" is refused: the gain must be a number above 0."},
         {display_field::gain, "1e60", "\"Amplitude Gain\": \"1e60\" is not a finite number."},
         {display_field::stack_cutoff, "", "\"Stack display cutoff (ms)\": \"\" is not a number."},
@@ -285,9 +309,11 @@ TEST_F(ShellTest, DisplayDialogRefusesGainAndCutoffThatAreNotNumbers) {
 // A hand-edited parameter file with a value the programs refuse: the dialog shows the file's text
 // for that field, OK refuses it until it is mended, and a run is not started.
 TEST_F(ShellTest, UnusableFileValueIsShownInTheDialogAndStopsARun) {
-    dir.write("seismicprocessing/seisparams.txt", "# Seismic Parameters Configuration\nDX = 15.00\nDZ = abc\npad_vel = 0\n");
+    dir.write("seismicprocessing/seisparams.txt",
+              "# Seismic Parameters Configuration\nDX = 15.00\nDZ = abc\npad_vel = 0\n");
     start();
-    EXPECT_EQ(app.startup_problem.find("./seismicprocessing/seisparams.txt: DZ = abc is refused: DZ must be a number"), 0u)
+    EXPECT_EQ(app.startup_problem.find("./seismicprocessing/seisparams.txt: DZ = abc is refused: DZ must be a number"),
+              0u)
         << app.startup_problem;
     DialogFieldValues shown;
     platform.dialog_script = [&](int, DialogLogic& logic) {
@@ -309,7 +335,8 @@ TEST_F(ShellTest, UnusableFileValueIsShownInTheDialogAndStopsARun) {
     EXPECT_EQ(shown.texts[parameters_field::pad_vel], "0");
     EXPECT_EQ(shown.texts[parameters_field::dx], "15") << "usable values as the dialog writes them";
     ASSERT_EQ(platform.messages.size(), 2u);
-    EXPECT_NE(platform.messages[1].text.find("\"Vertical Depth Step dz (m)\": \"abc\" is not a number"), std::string::npos);
+    EXPECT_NE(platform.messages[1].text.find("\"Vertical Depth Step dz (m)\": \"abc\" is not a number"),
+              std::string::npos);
     EXPECT_TRUE(app.startup_problem.empty());
     EXPECT_EQ(check_parameter_file(kSeismicParametersPath), "");
 }
@@ -325,24 +352,28 @@ TEST(ParameterFileCheck, NamesTheFileTheKeyAndTheText) {
         {"DX = 12,5\n", "DX = 12,5 is refused: DX must be a number from 0.001 to 100000 m ("},
         {"nt = 0\n", "nt = 0 is refused: nt must be a whole number from 1 to 1e+06 ("},
         {"f0 = inf\n", "f0 = inf is refused: f0 must be a number from 0.01 to 10000 Hz ("},
-        {"DX = 0\nDX = 10\n", ""},      // the last line of a key counts
+        {"DX = 0\nDX = 10\n", ""},         // the last line of a key counts
         {"# DX = 0\nadd_noise = 7\n", ""}, // comments and flags pass
     };
     for (const auto& c : cases) {
         const std::string path = dir.file("seisparams.txt");
         dir.write("seisparams.txt", c.text);
         const std::string problem = check_parameter_file(path);
-        if (*c.problem == '\0')
+        if (*c.problem == '\0') {
             EXPECT_EQ(problem, "") << c.text;
-        else
+        } else {
             EXPECT_EQ(problem.find(path + ": " + c.problem), 0u) << problem;
+        }
     }
 }
 
 TEST(DialogLayouts, ControlIdsAndLabels) {
     int edits = 0;
-    for (const DialogControl& c : parameters_dialog_layout().controls)
-        if (c.kind == DialogControl::Kind::edit) ++edits;
+    for (const DialogControl& c : parameters_dialog_layout().controls) {
+        if (c.kind == DialogControl::Kind::edit) {
+            ++edits;
+        }
+    }
     EXPECT_EQ(edits, 15);
     EXPECT_EQ(display_dialog_layout().title, "Colour Map, SEGY and DEM Overlay Dialog");
     EXPECT_EQ(parameters_dialog_layout().controls.back().label, "Cancel");

@@ -82,8 +82,8 @@ TEST_F(ShellTest, SaveFigureFailuresAreShownAndKeepAnEarlierFile) {
     const struct {
         const char* name;
         FigureFileChoice answer;
-        bool stale_seismic;   // a seismic display whose results are stale
-        const char* message;  // part of the message shown
+        bool stale_seismic;  // a seismic display whose results are stale
+        const char* message; // part of the message shown
     } cases[] = {
         {"folder missing", choice(dir.file("no/such/dir/f.png"), 640, 400), false, "no/such/dir/f.png"},
         {"unknown extension", choice(dir.file("f.jpg"), 640, 400), false, ".png, .svg or .pdf"},
@@ -109,14 +109,18 @@ TEST_F(ShellTest, SaveFigureFailuresAreShownAndKeepAnEarlierFile) {
 
 TEST(SaveFigureCommand, FileMenuItemAndCtrlS) {
     bool in_file_menu = false;
-    for (const MenuItem& m : main_menu_items())
-        if (m.id == cmd::save_figure) in_file_menu = m.parent == menu::file && m.label == "Save Figure..." &&
-                                                    m.accel_text == "Ctrl+S";
+    for (const MenuItem& m : main_menu_items()) {
+        if (m.id == cmd::save_figure) {
+            in_file_menu = m.parent == menu::file && m.label == "Save Figure..." && m.accel_text == "Ctrl+S";
+        }
+    }
     EXPECT_TRUE(in_file_menu);
     bool bound = false;
-    for (const AcceleratorBinding& a : accelerator_bindings())
-        if (a.command == cmd::save_figure)
+    for (const AcceleratorBinding& a : accelerator_bindings()) {
+        if (a.command == cmd::save_figure) {
             bound = a.accel.key == "s" && a.accel.ctrl && !a.accel.shift && !a.accel.alt;
+        }
+    }
     EXPECT_TRUE(bound);
 }
 
@@ -132,7 +136,9 @@ TEST(DisplayDialogChoices, ShownAndReadBack) {
     const TraceStyle styles[] = {TraceStyle::colour_density, TraceStyle::wiggle, TraceStyle::variable_area,
                                  TraceStyle::colour_wiggle};
     for (int i = 0; i < 4; ++i) {
-        for (int k = 0; k < 4; ++k) v.checks[display_field::trace_style_ids[k]] = k == i;
+        for (int k = 0; k < 4; ++k) {
+            v.checks[display_field::trace_style_ids[k]] = k == i;
+        }
         v.checks[display_field::plot_scale_ids[0]] = i % 2 == 0;
         v.checks[display_field::plot_scale_ids[1]] = i % 2 == 1;
         v.checks[display_field::segy_layout_ids[0]] = i < 2;
@@ -162,19 +168,23 @@ TEST(DisplayDialogChoices, NoneOrTwoOfAChoiceAreRefused) {
     for (const auto& g : groups) {
         for (bool two : {false, true}) {
             DialogFieldValues v = fill_display_dialog(ViewState{}, nullptr);
-            for (int k = 0; k < g.count; ++k) v.checks[g.ids[k]] = two && k < 2;
+            for (int k = 0; k < g.count; ++k) {
+                v.checks[g.ids[k]] = two && k < 2;
+            }
             EXPECT_EQ(check_display_dialog(v), std::string("Choose one option of \"") + g.name + "\".");
         }
         // A dialog without the choice's buttons keeps the value.
         DialogFieldValues v = fill_display_dialog(ViewState{}, nullptr);
-        for (int k = 0; k < g.count; ++k) v.checks.erase(g.ids[k]);
+        for (int k = 0; k < g.count; ++k) {
+            v.checks.erase(g.ids[k]);
+        }
         EXPECT_EQ(check_display_dialog(v), "");
         ViewState view;
         view.trace_style = TraceStyle::wiggle;
         view.segy_layout = SegyLayout::standard;
         view.plot_scale_mode = PlotScaleMode::true_scale;
         read_display_dialog(v, view);
-        const bool kept = g.ids == display_field::segy_layout_ids ? view.segy_layout == SegyLayout::standard
+        const bool kept = g.ids == display_field::segy_layout_ids   ? view.segy_layout == SegyLayout::standard
                           : g.ids == display_field::trace_style_ids ? view.trace_style == TraceStyle::wiggle
                                                                     : view.plot_scale_mode == PlotScaleMode::true_scale;
         EXPECT_TRUE(kept) << g.name;
@@ -204,7 +214,9 @@ TEST_F(ShellTest, DisplayDialogRefusalKeepsTheViewAndCancelRestoresTheStyle) {
     platform.messages.clear();
     platform.dialog_script = [](int, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
-        for (int k = 0; k < 4; ++k) v.checks[display_field::trace_style_ids[k]] = k == 1;
+        for (int k = 0; k < 4; ++k) {
+            v.checks[display_field::trace_style_ids[k]] = k == 1;
+        }
         v.checks[display_field::plot_scale_ids[0]] = false;
         v.checks[display_field::plot_scale_ids[1]] = true;
         logic.apply(v);
@@ -244,12 +256,8 @@ TEST_F(ShellTest, SegyDescriptionNamesTheRunsModelAndIncrement) {
         const char* path;
         int increment;
     } user_files[] = {
-        {"/data/run1/modelresults120.txt", 120},
-        {"modelresults7.txt", 7},
-        {"/data/run1/final.txt", -1},
-        {"/data/modelresults12b.txt", -1},
-        {"/data/modelresults.txt", -1},
-        {"/data/modelresults12.txt.bak", -1},
+        {"/data/run1/modelresults120.txt", 120}, {"modelresults7.txt", 7},       {"/data/run1/final.txt", -1},
+        {"/data/modelresults12b.txt", -1},       {"/data/modelresults.txt", -1}, {"/data/modelresults12.txt.bak", -1},
     };
     app.view.user_model_loaded = true;
     for (const auto& u : user_files) {

@@ -46,9 +46,8 @@ struct BoxRecorder : Platform {
     std::optional<std::string> open_file_dialog(const std::string&, const std::vector<FileFilter>&) override {
         return std::nullopt;
     }
-    std::optional<std::string> save_file_dialog(const std::string&, const std::vector<FileFilter>&,
-                                                const std::string&, const std::string&,
-                                                const std::string&) override {
+    std::optional<std::string> save_file_dialog(const std::string&, const std::vector<FileFilter>&, const std::string&,
+                                                const std::string&, const std::string&) override {
         return std::nullopt;
     }
     std::string open_document(const std::string&) override { return ""; }
@@ -116,8 +115,8 @@ TEST(InspectionCommand, PropertiesBoxRingsTheElementWhileOpen) {
               "Vp: 3000.00 m/s\nDensity: 2400.00 kg/m\u00b3");
     EXPECT_EQ(platform.boxes[0].inspected_while_open, 1);
     EXPECT_EQ(app.view.inspected_element, -1);
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"invalidate erase", "update", "box",
-                                                        "invalidate erase", "update"}));
+    EXPECT_EQ(platform.calls,
+              (std::vector<std::string>{"invalidate erase", "update", "box", "invalidate erase", "update"}));
 }
 
 TEST(InspectionCommand, WarningsAndTheStackDisplay) {
@@ -149,4 +148,3 @@ TEST(InspectionCommand, WarningsAndTheStackDisplay) {
     inspect_at(app, platform, 140 + 50, 60 + 50);
     EXPECT_EQ(platform.boxes.size(), 3u);
 }
-

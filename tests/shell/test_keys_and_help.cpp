@@ -9,15 +9,21 @@ namespace {
 
 // The accelerator text of id as the main menu shows it ("" when the item is missing).
 std::string menu_accel_text(int id) {
-    for (const MenuItem& m : main_menu_items())
-        if (m.id == id && m.kind != MenuItemKind::submenu) return m.accel_text;
+    for (const MenuItem& m : main_menu_items()) {
+        if (m.id == id && m.kind != MenuItemKind::submenu) {
+            return m.accel_text;
+        }
+    }
     return "";
 }
 
 std::vector<Accelerator> keys_of(int command) {
     std::vector<Accelerator> keys;
-    for (const AcceleratorBinding& b : accelerator_bindings())
-        if (b.command == command) keys.push_back(b.accel);
+    for (const AcceleratorBinding& b : accelerator_bindings()) {
+        if (b.command == command) {
+            keys.push_back(b.accel);
+        }
+    }
     return keys;
 }
 
@@ -26,8 +32,8 @@ std::vector<Accelerator> keys_of(int command) {
 TEST(Keys, EachShortcutReachesItsCommandAndShowsInItsMenu) {
     const struct {
         int command;
-        const char* text;        // beside the menu item
-        const char* key;         // the key that reaches it
+        const char* text; // beside the menu item
+        const char* key;  // the key that reaches it
         bool ctrl, shift, alt;
     } cases[] = {
         {cmd::run_pipeline, "Ctrl+R", "r", true, false, false},
@@ -44,7 +50,8 @@ TEST(Keys, EachShortcutReachesItsCommandAndShowsInItsMenu) {
     };
     std::map<std::string, int> seen; // every key reaches one command only
     for (const AcceleratorBinding& b : accelerator_bindings()) {
-        const std::string k = b.accel.key + (b.accel.ctrl ? "c" : "") + (b.accel.shift ? "s" : "") + (b.accel.alt ? "a" : "");
+        const std::string k =
+            b.accel.key + (b.accel.ctrl ? "c" : "") + (b.accel.shift ? "s" : "") + (b.accel.alt ? "a" : "");
         EXPECT_EQ(seen.count(k), 0u) << k << " reaches two commands";
         seen[k] = b.command;
     }
@@ -68,8 +75,12 @@ TEST(Keys, ZoomItemsLieInTheWorkflowMenusZoomSubmenu) {
     int zoom_menu_parent = 0;
     std::vector<int> in_zoom;
     for (const MenuItem& m : main_menu_items()) {
-        if (m.kind == MenuItemKind::submenu && m.id == menu::zoom) zoom_menu_parent = m.parent;
-        if (m.parent == menu::zoom) in_zoom.push_back(m.id);
+        if (m.kind == MenuItemKind::submenu && m.id == menu::zoom) {
+            zoom_menu_parent = m.parent;
+        }
+        if (m.parent == menu::zoom) {
+            in_zoom.push_back(m.id);
+        }
     }
     EXPECT_EQ(zoom_menu_parent, menu::workflow);
     EXPECT_EQ(in_zoom, (std::vector<int>{cmd::zoom_in, cmd::zoom_out, cmd::reset_zoom}));
@@ -132,8 +143,9 @@ TEST_F(ShellTest, BasicFunctionalityShowsTheHelpWithEveryKey) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].caption, "Basic Functionality");
     const std::string& text = platform.messages[0].text;
-    for (const char* line : {"Ctrl+R\tRun Seismic Processing Pipeline", "Ctrl+Shift+L\tShow Loupe", "Ctrl++\tZoom In",
-                             "Ctrl+0\tReset Zoom & Pan", "Ctrl+4\tDepth-Migrated Section",
-                             "F1\tSeismic Workflow Quick Guide"})
+    for (const char* line :
+         {"Ctrl+R\tRun Seismic Processing Pipeline", "Ctrl+Shift+L\tShow Loupe", "Ctrl++\tZoom In",
+          "Ctrl+0\tReset Zoom & Pan", "Ctrl+4\tDepth-Migrated Section", "F1\tSeismic Workflow Quick Guide"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
 }

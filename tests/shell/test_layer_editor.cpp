@@ -35,10 +35,9 @@ TEST(LayerEditor, CommitStoresAsTypedAndRefusesWhatIsNotAPositiveNumber) {
         const char* cell;
         double vp;
     } cases[] = {
-        {"3000", true, "3000", 3000.0},    {" 3000.5 ", true, " 3000.5 ", 3000.5},
-        {"abc", false, "2800.00", 2800.0}, {"0", false, "2800.00", 2800.0},
-        {"-5", false, "2800.00", 2800.0},  {"12abc", false, "2800.00", 2800.0},
-        {"", false, "2800.00", 2800.0},    {"nan", false, "2800.00", 2800.0},
+        {"3000", true, "3000", 3000.0},  {" 3000.5 ", true, " 3000.5 ", 3000.5}, {"abc", false, "2800.00", 2800.0},
+        {"0", false, "2800.00", 2800.0}, {"-5", false, "2800.00", 2800.0},       {"12abc", false, "2800.00", 2800.0},
+        {"", false, "2800.00", 2800.0},  {"nan", false, "2800.00", 2800.0},
     };
     for (const auto& c : cases) {
         LayerTable t = three_rows();

@@ -72,8 +72,9 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     EXPECT_FALSE(platform.progress_shown);
     EXPECT_EQ(platform.title, "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processed & Ready]");
     for (const char* f : {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
-                          "tessik_smoothedvel.segy", "seismic_parameters_summary.txt"})
+                          "tessik_smoothedvel.segy", "seismic_parameters_summary.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("Segyoutput/") + f))) << f;
+    }
     EXPECT_EQ(dir.read("Segyoutput/tessik_migrated.segy").size(), 3600u + 4 * (240 + 12));
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt")));
@@ -128,7 +129,9 @@ TEST_F(ShellTest, MissingStageProgramsAreReportedNotPassedOff) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_NE(platform.messages[0].text.find("could not be started"), std::string::npos);
     EXPECT_NE(platform.messages[0].text.find("./rastermodel"), std::string::npos);
-    for (const std::string& t : platform.progress_texts) EXPECT_NE(t, phase::success);
+    for (const std::string& t : platform.progress_texts) {
+        EXPECT_NE(t, phase::success);
+    }
     EXPECT_FALSE(app.view.results_valid);
     EXPECT_TRUE(platform.workflow_enabled);
 }
@@ -150,7 +153,9 @@ TEST_F(ShellTest, LayerEditDuringTheRunKeepsResultsStale) {
     write_stage("depthmig", kWritesResults);
     bool edited = false;
     platform.on_pump = [&] {
-        if (edited || !app.current_child.started) return;
+        if (edited || !app.current_child.started) {
+            return;
+        }
         edited = true;
         layer_table_start_edit(app, 0, 1, nullptr);
         layer_table_commit(app, platform, "2500");
@@ -248,17 +253,20 @@ TEST_F(ShellTest, TitleDuringAndAfterRuns) {
     platform.calls.clear();
     ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
     std::vector<std::string> titles;
-    for (const std::string& c : platform.calls)
-        if (c.rfind("title ", 0) == 0) titles.push_back(c.substr(6));
+    for (const std::string& c : platform.calls) {
+        if (c.rfind("title ", 0) == 0) {
+            titles.push_back(c.substr(6));
+        }
+    }
     ASSERT_GE(titles.size(), 2u);
     EXPECT_EQ(titles.front(), running);
     EXPECT_EQ(titles.back(), ready);
-    const std::size_t first_progress = std::find_if(platform.calls.begin(), platform.calls.end(), [](const std::string& c) {
-                                           return c.rfind("progress ", 0) == 0;
-                                       }) - platform.calls.begin();
-    const std::size_t first_title = std::find_if(platform.calls.begin(), platform.calls.end(), [](const std::string& c) {
-                                        return c.rfind("title ", 0) == 0;
-                                    }) - platform.calls.begin();
+    const std::size_t first_progress = std::find_if(platform.calls.begin(), platform.calls.end(),
+                                                    [](const std::string& c) { return c.rfind("progress ", 0) == 0; }) -
+                                       platform.calls.begin();
+    const std::size_t first_title = std::find_if(platform.calls.begin(), platform.calls.end(),
+                                                 [](const std::string& c) { return c.rfind("title ", 0) == 0; }) -
+                                    platform.calls.begin();
     EXPECT_LT(first_title, first_progress) << "the title changes before the first phase shows";
 
     write_stage("depthmig", "exit 4\n");
@@ -281,7 +289,8 @@ TEST_F(ShellTest, MissingResultFileTakesReadyOutOfTheTitle) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     EXPECT_EQ(app.missing_result, "./seismicprocessing/migrated_image.bin");
-    EXPECT_EQ(window_title(app), "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Result Files Missing / Processing Required]");
+    EXPECT_EQ(window_title(app),
+              "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Result Files Missing / Processing Required]");
 }
 
 // The migration's one warning line about raised velocities (as depthmig writes it) becomes a
@@ -316,7 +325,8 @@ TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareBelowThePlot) {
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", std::string("echo 'Warning: 3.21 % of the perturbed velocity cells were not positive; "
-                                        "raised to 1100.0 m/s'\n") + kWritesResults);
+                                        "raised to 1100.0 m/s'\n") +
+                                kWritesResults);
     ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
     EXPECT_NE(app.run_notice.find("3.21 % of the perturbed migration velocities"), std::string::npos);
     EXPECT_TRUE(platform.messages.empty()) << "no box in the way";
@@ -329,11 +339,12 @@ TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareBelowThePlot) {
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         int dark = 0;
-        for (int y = 570; y < 590; ++y)
+        for (int y = 570; y < 590; ++y) {
             for (int x = 0; x < 1280; ++x) {
                 const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu;
                 dark += p != 0xFFFFFFu && p != 0xDCDCDCu;
             }
+        }
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
         return dark;

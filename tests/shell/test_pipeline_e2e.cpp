@@ -19,8 +19,8 @@ TEST_F(ShellTest, RunWithTheRealProgramsMarksResultsCurrentAndExports) {
     EXPECT_EQ(app.view.display_type, DisplayType::migrated);
     EXPECT_NE(platform.title.find("Seismic Processed & Ready"), std::string::npos);
     EXPECT_TRUE(platform.messages.empty());
-    for (const char* f : {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
-                          "tessik_smoothedvel.segy"}) {
+    for (const char* f :
+         {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy", "tessik_smoothedvel.segy"}) {
         const std::string path = dir.file(std::string("Segyoutput/") + f);
         ASSERT_TRUE(std::filesystem::exists(path)) << f;
         EXPECT_GT(std::filesystem::file_size(path), 3600u + 240u) << f;

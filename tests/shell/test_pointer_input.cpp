@@ -32,7 +32,9 @@ TEST(WheelZoom, StepAboutTheCentreKeepsTheCentreSample) {
 
 TEST(WheelZoom, TwentiethStepReachesTheLimitAndFurtherStepsChangeNothing) {
     ViewState v = plot_1000_by_500();
-    for (int step = 1; step <= 19; ++step) pointer_wheel(v, 120, 640, 310, false, false);
+    for (int step = 1; step <= 19; ++step) {
+        pointer_wheel(v, 120, 640, 310, false, false);
+    }
     EXPECT_LT(v.zoom, 15.0f);
     pointer_wheel(v, 120, 640, 310, false, false);
     EXPECT_FLOAT_EQ(v.zoom, 15.0f);
@@ -56,16 +58,24 @@ TEST(WheelZoom, DownStopsAtTheLowerLimitAndOutsideNothingHappens) {
 TEST(WheelLoupe, RadiusAndMagnificationStepAndClamp) {
     ViewState v = plot_1000_by_500();
     v.loupe_enabled = true;
-    for (int i = 0; i < 12; ++i) pointer_wheel(v, 120, 0, 0, false, true);
+    for (int i = 0; i < 12; ++i) {
+        pointer_wheel(v, 120, 0, 0, false, true);
+    }
     EXPECT_EQ(v.loupe_radius, 200);
-    for (int i = 0; i < 20; ++i) pointer_wheel(v, -120, 0, 0, false, true);
+    for (int i = 0; i < 20; ++i) {
+        pointer_wheel(v, -120, 0, 0, false, true);
+    }
     EXPECT_EQ(v.loupe_radius, 40);
     pointer_wheel(v, 120, 0, 0, true, false);
     EXPECT_FLOAT_EQ(v.loupe_magnification, 3.0f);
-    for (int i = 0; i < 20; ++i) pointer_wheel(v, 120, 0, 0, true, true); // Ctrl wins over Shift
+    for (int i = 0; i < 20; ++i) {
+        pointer_wheel(v, 120, 0, 0, true, true); // Ctrl wins over Shift
+    }
     EXPECT_FLOAT_EQ(v.loupe_magnification, 8.0f);
     EXPECT_EQ(v.loupe_radius, 40);
-    for (int i = 0; i < 20; ++i) pointer_wheel(v, -120, 0, 0, true, false);
+    for (int i = 0; i < 20; ++i) {
+        pointer_wheel(v, -120, 0, 0, true, false);
+    }
     EXPECT_FLOAT_EQ(v.loupe_magnification, 1.0f);
     const Repaint r = pointer_wheel(v, 120, 640, 310, false, false);
     EXPECT_EQ(r.area, Repaint::Area::none) << "no modifier: nothing, not even a zoom";

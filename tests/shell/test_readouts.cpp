@@ -18,7 +18,9 @@ namespace {
 
 void write_grid(const TempWorkDir& dir, const char* bin, const char* dim, int rows, int cols, double base) {
     std::vector<double> g(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    for (std::size_t k = 0; k < g.size(); ++k) g[k] = base + static_cast<double>(k);
+    for (std::size_t k = 0; k < g.size(); ++k) {
+        g[k] = base + static_cast<double>(k);
+    }
     ASSERT_EQ(write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
                                dir.file(std::string("seismicprocessing/") + dim), g.data(), rows, cols),
               "");
@@ -116,7 +118,8 @@ TEST_F(Readouts, ChangedFilesAreReadAgain) {
     app.view.display_type = DisplayType::stack;
     EXPECT_EQ(at(140, 60)[1], "Amplitude: 0.00e+00");
     write_grid(dir, "stack.bin", "stack_dim.txt", 10, 100, 7.0); // same size, new content
-    const auto later = std::filesystem::last_write_time(dir.file("seismicprocessing/stack.bin")) + std::chrono::seconds(2);
+    const auto later =
+        std::filesystem::last_write_time(dir.file("seismicprocessing/stack.bin")) + std::chrono::seconds(2);
     std::filesystem::last_write_time(dir.file("seismicprocessing/stack.bin"), later);
     EXPECT_EQ(at(140, 60)[1], "Amplitude: 7.00e+00");
 }
@@ -157,8 +160,14 @@ TEST(WholeNumbers, TruncateOrRoundSaturatedAndZeroWhenNotFinite) {
         int whole;   // integer part
         int nearest; // halves away from zero
     } cases[] = {
-        {2.5, 2, 3},      {-2.5, -2, -3},       {99.99, 99, 100},  {-0.4, 0, 0},
-        {3e9, INT_MAX, INT_MAX}, {-3e9, INT_MIN, INT_MIN}, {inf, 0, 0}, {-inf, 0, 0},
+        {2.5, 2, 3},
+        {-2.5, -2, -3},
+        {99.99, 99, 100},
+        {-0.4, 0, 0},
+        {3e9, INT_MAX, INT_MAX},
+        {-3e9, INT_MIN, INT_MIN},
+        {inf, 0, 0},
+        {-inf, 0, 0},
         {std::numeric_limits<double>::quiet_NaN(), 0, 0},
     };
     for (const auto& c : cases) {
@@ -231,7 +240,8 @@ TEST_F(Readouts, ReadoutAgreesWithTheAxesAtEveryTick) {
             const int mid_y = app.view.plot_top + app.view.plot_height / 2;
             const int mid_x = app.view.plot_left + app.view.plot_width / 2;
             // Metres (or milliseconds) a pixel spans at this zoom.
-            const double x_pixel = (type == DisplayType::structural ? 120.0 * 15.0 / 1000.0 : 119.0 * 15.0 / 999.0) / v.zoom;
+            const double x_pixel =
+                (type == DisplayType::structural ? 120.0 * 15.0 / 1000.0 : 119.0 * 15.0 / 999.0) / v.zoom;
             const double y_pixel =
                 (type == DisplayType::stack ? 624.0 * 4.0 : 1000.0) / (499.0 * static_cast<double>(v.zoom));
             for (const AxisTick& t : painted.horizontal_ticks) {
@@ -240,7 +250,8 @@ TEST_F(Readouts, ReadoutAgreesWithTheAxesAtEveryTick) {
                 // The well log opened there shows the tick's trace.
                 const ReadoutInputs in{app.view, app.params, app.limits, app.model, dir.path};
                 EXPECT_EQ(std::lround(pointer_trace(app.files, in, t.pixel)),
-                          std::lround((std::stod(t.text) - 8.6) / 15.0)) << t.text;
+                          std::lround((std::stod(t.text) - 8.6) / 15.0))
+                    << t.text;
             }
             for (const AxisTick& t : painted.vertical_ticks) {
                 const std::string s = at(mid_x, std::min(t.pixel, app.view.plot_top + app.view.plot_height - 1))[0];

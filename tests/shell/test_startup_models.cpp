@@ -185,7 +185,7 @@ TEST_F(ShellTest, TraceKeys) {
         bool moved;
     } cases[] = {
         {n - 5, TraceKey::right, true, n - 1, true}, {7, TraceKey::left, true, 0, true},
-        {0, TraceKey::left, false, 0, false},       {n - 1, TraceKey::right, false, n - 1, false},
+        {0, TraceKey::left, false, 0, false},        {n - 1, TraceKey::right, false, n - 1, false},
         {10, TraceKey::right, false, 11, true},      {30, TraceKey::left, true, 10, true},
     };
     for (const auto& c : cases) {
@@ -195,7 +195,8 @@ TEST_F(ShellTest, TraceKeys) {
         EXPECT_EQ(app.view.well_log_trace, c.to) << c.from;
         EXPECT_EQ(platform.called("invalidate 0"), c.moved) << c.from;
         if (c.moved) {
-            EXPECT_TRUE(platform.called("well_log_title Well Log & Amplitude View (Trace " + std::to_string(c.to) + ")"));
+            EXPECT_TRUE(
+                platform.called("well_log_title Well Log & Amplitude View (Trace " + std::to_string(c.to) + ")"));
         }
     }
     // With current results the migrated grid's column count bounds the trace.

@@ -12,8 +12,11 @@ using namespace tessik;
 namespace {
 
 std::string value_of(const std::vector<SettingText>& texts, const std::string& key) {
-    for (const SettingText& t : texts)
-        if (t.key == key) return t.value;
+    for (const SettingText& t : texts) {
+        if (t.key == key) {
+            return t.value;
+        }
+    }
     return "(none)";
 }
 
@@ -40,7 +43,9 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     const std::vector<SettingText> texts = settings_to_texts(v, w);
     EXPECT_EQ(texts.size(), view_setting_rows().size());
     std::set<std::string> keys;
-    for (const SettingText& t : texts) EXPECT_TRUE(keys.insert(t.group + "/" + t.key).second) << t.key;
+    for (const SettingText& t : texts) {
+        EXPECT_TRUE(keys.insert(t.group + "/" + t.key).second) << t.key;
+    }
     EXPECT_EQ(value_of(texts, "segy_sample_format"), "ibm");
     EXPECT_EQ(value_of(texts, "dem_overlay"), "true");
     EXPECT_EQ(value_of(texts, "segy_layout"), "standard");
@@ -66,7 +71,9 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     EXPECT_EQ(place.width, 1024);
     EXPECT_EQ(place.height, 700);
     EXPECT_EQ(settings_to_texts(back, place).size(), texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(settings_to_texts(back, place)[i].value, texts[i].value);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(settings_to_texts(back, place)[i].value, texts[i].value);
+    }
     EXPECT_EQ(value_of(settings_to_texts(ViewState{}, w), "gain"), "1") << "the shortest text that reads back";
 }
 
@@ -76,17 +83,27 @@ TEST(ViewSettings, BadValuesAreRefusedOneByOneAndKeepTheField) {
         const char* key;
         const char* value;
     } bad[] = {
-        {"view", "seismic_colour_map", "7"},  {"view", "seismic_colour_map", "-1"},
-        {"view", "seismic_colour_map", "2x"}, {"view", "seismic_colour_map", ""},
-        {"view", "dem_colour_scheme", "1.5"}, {"view", "gain", "0"},
-        {"view", "gain", "-2"},              {"view", "gain", "abc"},
-        {"view", "gain", "nan"},             {"view", "gain", "inf"},
-        {"view", "gain", "1,5"},             {"view", "dem_overlay", "yes"},
-        {"view", "overlay_alpha", "256"},    {"view", "segy_sample_format", "5"},
+        {"view", "seismic_colour_map", "7"},
+        {"view", "seismic_colour_map", "-1"},
+        {"view", "seismic_colour_map", "2x"},
+        {"view", "seismic_colour_map", ""},
+        {"view", "dem_colour_scheme", "1.5"},
+        {"view", "gain", "0"},
+        {"view", "gain", "-2"},
+        {"view", "gain", "abc"},
+        {"view", "gain", "nan"},
+        {"view", "gain", "inf"},
+        {"view", "gain", "1,5"},
+        {"view", "dem_overlay", "yes"},
+        {"view", "overlay_alpha", "256"},
+        {"view", "segy_sample_format", "5"},
         {"view", "segy_sample_format", "IEEE"},
-        {"view", "segy_layout", "rev1"},     {"view", "trace_style", "wiggles"},
-        {"view", "plot_scale", "1"}, {"window", "width", "99"},
-        {"window", "height", "99999999999999999999"}, {"window", "x", "12 "},
+        {"view", "segy_layout", "rev1"},
+        {"view", "trace_style", "wiggles"},
+        {"view", "plot_scale", "1"},
+        {"window", "width", "99"},
+        {"window", "height", "99999999999999999999"},
+        {"window", "x", "12 "},
     };
     const ViewState defaults;
     for (const auto& b : bad) {
@@ -110,10 +127,12 @@ TEST(ViewSettings, BadValuesAreRefusedOneByOneAndKeepTheField) {
 TEST(ViewSettings, APartialFileKeepsTheGoodKeysAndSkipsUnknownOnes) {
     ViewState v;
     WindowPlace w;
-    const std::vector<std::string> messages = settings_from_texts(
-        {{"view", "gain", "2.5"}, {"view", "overlay_alpha", "many"}, {"view", "wiggle_colour", "blue"},
-         {"other", "gain", "3"}, {"window", "width", "800"}},
-        v, w);
+    const std::vector<std::string> messages = settings_from_texts({{"view", "gain", "2.5"},
+                                                                   {"view", "overlay_alpha", "many"},
+                                                                   {"view", "wiggle_colour", "blue"},
+                                                                   {"other", "gain", "3"},
+                                                                   {"window", "width", "800"}},
+                                                                  v, w);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("overlay_alpha"), std::string::npos);
     EXPECT_DOUBLE_EQ(v.gain, 2.5) << "a key of another group is not this one";
@@ -123,13 +142,16 @@ TEST(ViewSettings, APartialFileKeepsTheGoodKeysAndSkipsUnknownOnes) {
 }
 
 TEST(ViewSettings, AnUnknownWindowPlaceIsNotWritten) {
-    for (const SettingText& t : settings_to_texts(ViewState{}, WindowPlace{}))
+    for (const SettingText& t : settings_to_texts(ViewState{}, WindowPlace{})) {
         EXPECT_NE(t.group, "window") << t.key;
+    }
 }
 
 TEST(ViewSettings, TextsKeepThePointUnderACommaLocale) {
     CommaLocale comma;
-    if (!comma.active()) GTEST_SKIP() << "no comma locale can be built here";
+    if (!comma.active()) {
+        GTEST_SKIP() << "no comma locale can be built here";
+    }
     ViewState v;
     v.gain = 2.5;
     EXPECT_EQ(value_of(settings_to_texts(v, WindowPlace{}), "gain"), "2.5");

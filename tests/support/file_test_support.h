@@ -115,8 +115,8 @@ inline std::vector<float> little_endian_floats(const std::string& bytes) {
     std::vector<float> values(bytes.size() / 4);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 4 * i);
-        const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                                   (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+        const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                                   (std::uint32_t(b[3]) << 24);
         std::memcpy(&values[i], &bits, 4);
     }
     return values;

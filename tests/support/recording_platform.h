@@ -28,7 +28,7 @@ struct RecordingPlatform : Platform {
     std::vector<std::string> calls;
     std::vector<RecordedMessage> messages;
     std::vector<std::string> progress_texts;
-    std::vector<std::vector<std::string>> started;   // argv of every started process
+    std::vector<std::vector<std::string>> started; // argv of every started process
     std::string title;
     std::string status[4];
     int pumps = 0;
@@ -36,14 +36,14 @@ struct RecordingPlatform : Platform {
     bool workflow_enabled = true;
     bool progress_shown = false;
     bool closed = false;
-    int checked_radio[3] = {0, 0, 0};                 // display, example, other groups: last id
+    int checked_radio[3] = {0, 0, 0}; // display, example, other groups: last id
     std::vector<std::pair<int, bool>> checks;
 
     // Scripted answers.
     std::optional<std::string> open_answer;
     std::optional<std::string> save_answer;
-    std::optional<FigureFileChoice> figure_answer;       // the figure save dialog's answer
-    std::vector<FigureFileChoice> figure_proposals;      // what each figure save dialog offered
+    std::optional<FigureFileChoice> figure_answer;  // the figure save dialog's answer
+    std::vector<FigureFileChoice> figure_proposals; // what each figure save dialog offered
     bool yes_no_answer = true;
     std::function<bool(int, DialogLogic&)> dialog_script; // runs a dialog; default: cancel
     std::function<void()> on_pump;                        // called at each pump_events
@@ -73,7 +73,9 @@ struct RecordingPlatform : Platform {
         calls.push_back("title " + t);
     }
     void set_status_text(int part, const std::string& text) override {
-        if (part >= 0 && part < 4) status[part] = text;
+        if (part >= 0 && part < 4) {
+            status[part] = text;
+        }
         calls.push_back("status " + std::to_string(part) + " " + text);
     }
     void set_wait_cursor(bool wait) override { calls.push_back(std::string("wait_cursor ") + (wait ? "1" : "0")); }
@@ -122,7 +124,7 @@ struct RecordingPlatform : Platform {
         calls.push_back("save_dialog " + t + " " + dir + " " + name + " " + ext);
         return save_answer;
     }
-    std::string open_document_error;                      // "" opens, else the reason returned
+    std::string open_document_error; // "" opens, else the reason returned
     std::string open_document(const std::string& path) override {
         calls.push_back("open_document " + path);
         return open_document_error;
@@ -131,13 +133,17 @@ struct RecordingPlatform : Platform {
                                                        const FigureFileChoice& proposed) override {
         figure_proposals.push_back(proposed);
         std::string patterns;
-        for (const FileFilter& f : filters) patterns += " " + f.pattern;
+        for (const FileFilter& f : filters) {
+            patterns += " " + f.pattern;
+        }
         calls.push_back("save_figure_dialog " + t + " " + proposed.path + patterns);
         return figure_answer;
     }
     bool run_dialog(int id, DialogLogic& logic) override {
         calls.push_back("dialog " + std::to_string(id));
-        if (dialog_script) return dialog_script(id, logic);
+        if (dialog_script) {
+            return dialog_script(id, logic);
+        }
         logic.fill();
         logic.cancel();
         return false;
@@ -166,14 +172,20 @@ struct RecordingPlatform : Platform {
         if (pid == 0) {
             close(pipe_fds[0]);
             int err = 0;
-            if (chdir(cwd.c_str()) != 0) err = errno;
+            if (chdir(cwd.c_str()) != 0) {
+                err = errno;
+            }
             const int log = err ? -1 : open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (!err && log < 0) err = errno;
+            if (!err && log < 0) {
+                err = errno;
+            }
             if (!err) {
                 dup2(log, 1);
                 dup2(log, 2);
                 std::vector<char*> args;
-                for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+                for (const std::string& a : argv) {
+                    args.push_back(const_cast<char*>(a.c_str()));
+                }
                 args.push_back(nullptr);
                 execvp(args[0], args.data());
                 err = errno;
@@ -199,7 +211,9 @@ struct RecordingPlatform : Platform {
         ChildStatus s;
         int wstatus = 0;
         const pid_t r = waitpid(static_cast<pid_t>(child.id), &wstatus, WNOHANG);
-        if (r == 0) return s;
+        if (r == 0) {
+            return s;
+        }
         --children_running;
         if (r < 0) {
             s.state = ChildState::failed;
@@ -217,11 +231,15 @@ struct RecordingPlatform : Platform {
     }
     void pump_events() override {
         ++pumps;
-        if (on_pump) on_pump();
+        if (on_pump) {
+            on_pump();
+        }
     }
     void sleep_ms(int ms) override {
         clock_ms += static_cast<std::uint64_t>(ms);
-        if (children_running > 0) usleep(1000);
+        if (children_running > 0) {
+            usleep(1000);
+        }
     }
     std::uint64_t tick_ms() override { return clock_ms; }
 
@@ -251,7 +269,9 @@ struct RecordingPlatform : Platform {
     }
     bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) override {
         calls.push_back("snapshot");
-        if (!snapshot_ok) return false;
+        if (!snapshot_ok) {
+            return false;
+        }
         width = snapshot_width;
         height = snapshot_height;
         pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00112233u);
@@ -260,8 +280,11 @@ struct RecordingPlatform : Platform {
 
     // Did any recorded call start with prefix?
     bool called(const std::string& prefix) const {
-        for (const std::string& c : calls)
-            if (c.compare(0, prefix.size(), prefix) == 0) return true;
+        for (const std::string& c : calls) {
+            if (c.compare(0, prefix.size(), prefix) == 0) {
+                return true;
+            }
+        }
         return false;
     }
 

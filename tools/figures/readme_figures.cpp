@@ -23,9 +23,13 @@ constexpr int kDefaultIncrement = 263; // the start-up example
 
 bool run_program(const char* program, const std::string& dir) {
     const pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        return false;
+    }
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
         const int log = open("stage.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, 1);
@@ -61,14 +65,20 @@ int main(int argc, char** argv) {
     SeismicParameters params;
     const std::string layer_path = dir + "/seismicprocessing/implayers.txt";
     StructureLimits limits;
-    if (error.empty()) error = write_seismic_parameters(params, dir + "/seismicprocessing/seisparams.txt");
-    if (error.empty()) error = save_layer_table(default_layer_table(), layer_path);
-    if (error.empty())
-        error = export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
-                                     dir + "/seismicprocessing/modeltoseismic.txt",
-                                     dir + "/seismicprocessing/limits.txt");
-    if (error.empty() && !(run_program(FIGURES_RASTERMODEL, dir) && run_program(FIGURES_DEPTHMIG, dir)))
+    if (error.empty()) {
+        error = write_seismic_parameters(params, dir + "/seismicprocessing/seisparams.txt");
+    }
+    if (error.empty()) {
+        error = save_layer_table(default_layer_table(), layer_path);
+    }
+    if (error.empty()) {
+        error =
+            export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
+                                 dir + "/seismicprocessing/modeltoseismic.txt", dir + "/seismicprocessing/limits.txt");
+    }
+    if (error.empty() && !(run_program(FIGURES_RASTERMODEL, dir) && run_program(FIGURES_DEPTHMIG, dir))) {
         error = "rastermodel or depthmig failed, see " + dir + "/stage.log";
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "readme_figures: %s\n", error.c_str());
         return 1;

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr double kPageWidth = 595.0;  // A4, points
+constexpr double kPageWidth = 595.0; // A4, points
 constexpr double kPageHeight = 842.0;
-constexpr double kMargin = 56.0;      // points
+constexpr double kMargin = 56.0; // points
 constexpr double kTextWidth = kPageWidth - 2 * kMargin;
 
 enum class BlockKind { title, heading, paragraph, item };
@@ -29,7 +29,9 @@ std::vector<Block> parse_guide(std::istream& in) {
     std::string line;
     bool open = false; // the last block may take continuation lines
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         if (line.empty()) {
             open = false;
             continue;
@@ -46,8 +48,7 @@ std::vector<Block> parse_guide(std::istream& in) {
             block.kind = BlockKind::item;
             block.marker = "\xE2\x80\xA2";
             block.text = line.substr(2);
-        } else if (dot != std::string::npos && dot > 0 && dot < 3 &&
-                   line.find_first_not_of("0123456789") == dot) {
+        } else if (dot != std::string::npos && dot > 0 && dot < 3 && line.find_first_not_of("0123456789") == dot) {
             block.kind = BlockKind::item;
             block.marker = line.substr(0, dot + 1);
             block.text = line.substr(dot + 2);
@@ -72,8 +73,11 @@ struct Typesetter {
     PangoLayout* layout_for(const Block& block, double width) {
         PangoLayout* layout = pango_cairo_create_layout(cr);
         const char* font = "DejaVu Sans 10";
-        if (block.kind == BlockKind::title) font = "DejaVu Sans Bold 18";
-        else if (block.kind == BlockKind::heading) font = "DejaVu Sans Bold 13";
+        if (block.kind == BlockKind::title) {
+            font = "DejaVu Sans Bold 18";
+        } else if (block.kind == BlockKind::heading) {
+            font = "DejaVu Sans Bold 13";
+        }
         PangoFontDescription* description = pango_font_description_from_string(font);
         pango_layout_set_font_description(layout, description);
         pango_font_description_free(description);
@@ -113,12 +117,16 @@ struct Typesetter {
         double block_height = static_cast<double>(height) / PANGO_SCALE;
         // A heading keeps at least a few lines of its section with it.
         double keep = block.kind == BlockKind::heading ? block_height + 60.0 : block_height;
-        if (y > kMargin && y + before + keep > kPageHeight - kMargin) new_page();
-        else if (y > kMargin) y += before;
-        if (block.kind == BlockKind::title || block.kind == BlockKind::heading)
+        if (y > kMargin && y + before + keep > kPageHeight - kMargin) {
+            new_page();
+        } else if (y > kMargin) {
+            y += before;
+        }
+        if (block.kind == BlockKind::title || block.kind == BlockKind::heading) {
             cairo_set_source_rgb(cr, 0.05, 0.20, 0.40);
-        else
+        } else {
             cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        }
         if (block.kind == BlockKind::item) {
             Block marker{BlockKind::paragraph, "", block.marker};
             PangoLayout* marker_layout = layout_for(marker, indent);
@@ -164,7 +172,9 @@ int main(int argc, char** argv) {
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "tessikseis Seismic Workflow Quick Guide");
     Typesetter typesetter;
     typesetter.cr = cairo_create(surface);
-    for (const Block& block : blocks) typesetter.place(block);
+    for (const Block& block : blocks) {
+        typesetter.place(block);
+    }
     typesetter.footer();
     cairo_show_page(typesetter.cr);
     cairo_destroy(typesetter.cr);

@@ -15,9 +15,9 @@ struct Disc {
 };
 
 struct PackingBox {
-    double width = 0.0;      // inner width, walls at x = 0 and x = width, m
-    double height = 0.0;     // discs are deposited until their centres would lie above this, m
-    double min_radius = 8.0; // m
+    double width = 0.0;       // inner width, walls at x = 0 and x = width, m
+    double height = 0.0;      // discs are deposited until their centres would lie above this, m
+    double min_radius = 8.0;  // m
     double max_radius = 25.0; // m
     std::uint64_t seed = 1;
 };

@@ -21,9 +21,9 @@ constexpr int kAir = -1000; // classification of a point above the deposited sec
 struct StructureSetup {
     int increment = 0;
     std::string name;
-    double width = 10000.0;        // final inner width of the box, m
-    double floor_y = 0.0;          // box floor, m
-    bool pusher = false;           // the right wall is a pusher
+    double width = 10000.0;          // final inner width of the box, m
+    double floor_y = 0.0;            // box floor, m
+    bool pusher = false;             // the right wall is a pusher
     bool footwall_companion = false; // rigid-block elements go to the footwall companion
     unsigned long long seed = 1;
     std::function<int(double, double)> classify; // layer at a point of the final section, or kAir
@@ -32,8 +32,8 @@ struct StructureSetup {
 // Growth history: a sequence of slip steps, each optionally followed by deposition up to a flat
 // datum. A point's layer is the step in which it was deposited, or its place in the older strata.
 struct GrowthHistory {
-    std::vector<double> datum;   // flat surface after step i (index 0: before step 1), m
-    std::vector<bool> deposits;  // step i lays down layer first_growth_layer + i - 1 (index 0 unused)
+    std::vector<double> datum;     // flat surface after step i (index 0: before step 1), m
+    std::vector<bool> deposits;    // step i lays down layer first_growth_layer + i - 1 (index 0 unused)
     std::vector<int> growth_layer; // layer deposited in step i (index 0 unused)
 };
 
@@ -42,21 +42,31 @@ int classify_growth(const GrowthHistory& g, const std::function<void(Point2&, in
     const int steps = static_cast<int>(g.datum.size()) - 1;
     for (int i = steps; i >= 1; --i) {
         const bool dep = g.deposits[static_cast<std::size_t>(i)];
-        if (dep && p.y > g.datum[static_cast<std::size_t>(i)]) return kAir;
+        if (dep && p.y > g.datum[static_cast<std::size_t>(i)]) {
+            return kAir;
+        }
         Point2 q = p;
         undo_step(q, i);
-        if (dep && q.y > g.datum[static_cast<std::size_t>(i - 1)]) return g.growth_layer[static_cast<std::size_t>(i)];
+        if (dep && q.y > g.datum[static_cast<std::size_t>(i - 1)]) {
+            return g.growth_layer[static_cast<std::size_t>(i)];
+        }
         p = q;
     }
-    if (p.y > g.datum[0]) return kAir;
+    if (p.y > g.datum[0]) {
+        return kAir;
+    }
     const int k = layer_in_strata(pre, p.y);
     return std::max(1, std::min(k, static_cast<int>(pre.tops.size())));
 }
 
 // Layer of a restored point in a column above a rigid basement, or kAir above the top.
 int layer_over_basement(const Strata& s, const Point2& p0) {
-    if (p0.y < s.base) return kRigidBlockLayer;
-    if (p0.y >= s.tops.back()) return kAir;
+    if (p0.y < s.base) {
+        return kRigidBlockLayer;
+    }
+    if (p0.y >= s.tops.back()) {
+        return kAir;
+    }
     return layer_in_strata(s, p0.y);
 }
 
@@ -166,8 +176,12 @@ StructureSetup growth_fault_setup() {
             // blocks outside move only by drag.
             const bool left_of_antithetic = planar_fault_side(a, p) >= 0.0;
             const bool right_of_synthetic = planar_fault_side(b, p) >= 0.0;
-            if (right_of_synthetic) restore_planar_fault(a, crestal_slip, p);
-            if (left_of_antithetic) restore_planar_fault(b, crestal_slip, p);
+            if (right_of_synthetic) {
+                restore_planar_fault(a, crestal_slip, p);
+            }
+            if (left_of_antithetic) {
+                restore_planar_fault(b, crestal_slip, p);
+            }
         }
         restore_shear_fault(master, heave, p);
     };
@@ -195,7 +209,9 @@ StructureSetup inversion_setup() {
     int layer = 14;
     for (int i = 1; i <= rift_steps + post_steps + inversion_steps; ++i) {
         const bool dep = i <= rift_steps + post_steps;
-        if (dep) top += i <= rift_steps ? 60.0 : 85.0;
+        if (dep) {
+            top += i <= rift_steps ? 60.0 : 85.0;
+        }
         g.datum.push_back(top);
         g.deposits.push_back(dep);
         g.growth_layer.push_back(dep ? ++layer : 0);
@@ -213,8 +229,11 @@ StructureSetup inversion_setup() {
     reactivated.drag = 0.85;
     reactivated.drag_width = 600.0;
     auto undo = [=](Point2& p, int i) {
-        if (i <= rift_steps) restore_shear_fault(master, rift_heave, p);
-        else if (i > rift_steps + post_steps) restore_shear_fault(reactivated, inversion_heave, p);
+        if (i <= rift_steps) {
+            restore_shear_fault(master, rift_heave, p);
+        } else if (i > rift_steps + post_steps) {
+            restore_shear_fault(reactivated, inversion_heave, p);
+        }
     };
     s.classify = [g, undo, pre](double x, double y) { return classify_growth(g, undo, pre, Point2{x, y}); };
     return s;
@@ -235,16 +254,23 @@ double pipe_half_width(double y) { return y < 900.0 ? 230.0 : 230.0 + (y - 900.0
 // Subsidence by the ring faults: the inner ones run from the pipe top to the surface, the outer
 // ones cut the upper section; beds next to each fault are dragged down with the falling block.
 double ring_fault_subsidence(const CalderaShape& c, double dx, double y) {
-    const double inner = 330.0 + (y - 600.0) * 0.62;  // half width of the central block
+    const double inner = 330.0 + (y - 600.0) * 0.62;   // half width of the central block
     const double outer = 1250.0 + (y - 1250.0) * 0.72; // half width of the ring block
     const double w = c.drag_width;
-    if (y > 600.0 && dx < inner) return c.inner_depth * (1.0 - 0.15 * portable_exp(-(inner - dx) / w));
-    if (y > 1250.0 && dx < outer)
+    if (y > 600.0 && dx < inner) {
+        return c.inner_depth * (1.0 - 0.15 * portable_exp(-(inner - dx) / w));
+    }
+    if (y > 1250.0 && dx < outer) {
         return c.ring_depth * (1.0 - 0.15 * portable_exp(-(outer - dx) / w)) +
                0.1 * c.inner_depth * portable_exp(-(dx - inner) / w);
+    }
     double sub = 0.0;
-    if (y > 1250.0) sub = 0.15 * c.ring_depth * portable_exp(-(dx - outer) / w);
-    if (y > 600.0) sub = std::max(sub, 0.1 * c.inner_depth * portable_exp(-(dx - inner) / w));
+    if (y > 1250.0) {
+        sub = 0.15 * c.ring_depth * portable_exp(-(dx - outer) / w);
+    }
+    if (y > 600.0) {
+        sub = std::max(sub, 0.1 * c.inner_depth * portable_exp(-(dx - inner) / w));
+    }
     return sub;
 }
 
@@ -252,11 +278,15 @@ double ring_fault_subsidence(const CalderaShape& c, double dx, double y) {
 // caldera floor; blended with the ring-fault subsidence.
 double pipe_subsidence(const CalderaShape& c, double x, double dx, double y, double ring) {
     const double fade = y < 700.0 ? 1.0 : (y > 1500.0 ? 0.0 : (1500.0 - y) / 800.0);
-    if (fade <= 0.0) return ring;
+    if (fade <= 0.0) {
+        return ring;
+    }
     const double half = pipe_half_width(y);
     double pipe = dx < half ? c.pipe_depth * (1.0 - 0.45 * portable_exp(-(half - dx) / 70.0))
                             : 0.35 * c.pipe_depth * portable_exp(-(dx - half) / 90.0);
-    if (dx < 0.75 * half) pipe += (hash_unit(x, y, 317) - 0.5) * 360.0; // breccia
+    if (dx < 0.75 * half) {
+        pipe += (hash_unit(x, y, 317) - 0.5) * 360.0; // breccia
+    }
     return std::max(ring, fade * pipe + (1.0 - fade) * ring);
 }
 
@@ -273,13 +303,21 @@ StructureSetup caldera_setup() {
     const double xc = 5000.0;
     s.classify = [=](double x, double y) {
         const double dx = std::fabs(x - xc);
-        if (y < c.basement_top && dx >= pipe_half_width(y)) return kRigidBlockLayer;
+        if (y < c.basement_top && dx >= pipe_half_width(y)) {
+            return kRigidBlockLayer;
+        }
         const double y0 = y + pipe_subsidence(c, x, dx, y, ring_fault_subsidence(c, dx, y));
-        if (y0 < c.basement_top) return 1;
-        if (y0 < c.section_top) return layer_in_strata(strata, y0);
+        if (y0 < c.basement_top) {
+            return 1;
+        }
+        if (y0 < c.section_top) {
+            return layer_in_strata(strata, y0);
+        }
         // Caldera fill: four flat layers onlapping the collapse.
         const double fill_base = c.section_top - c.inner_depth * 0.92, fill_thick = 75.0;
-        if (y >= fill_base + 4.0 * fill_thick) return kAir;
+        if (y >= fill_base + 4.0 * fill_thick) {
+            return kAir;
+        }
         const int k = static_cast<int>(std::floor((y - fill_base) / fill_thick));
         return 25 + std::max(0, std::min(3, k));
     };
@@ -295,7 +333,9 @@ StructureSetup thrust_wedge_setup() {
     const double slips[5] = {500.0, 460.0, 430.0, 400.0, 380.0};
     const double fronts[5] = {8400.0, 6900.0, 5500.0, 4200.0, 3000.0}; // emergence of each ramp
     double total = 0.0;
-    for (double v : slips) total += v;
+    for (double v : slips) {
+        total += v;
+    }
     s.width = 12600.0 - total;
     s.pusher = true;
     s.seed = 47501;
@@ -313,8 +353,12 @@ StructureSetup thrust_wedge_setup() {
     }
     s.classify = [=](double x, double y) {
         Point2 p{x, y};
-        for (int k = 4; k >= 0; --k) restore_shear_fault(thrusts[static_cast<std::size_t>(k)], -slips[k], p);
-        if (p.y >= strata.tops.back()) return kAir;
+        for (int k = 4; k >= 0; --k) {
+            restore_shear_fault(thrusts[static_cast<std::size_t>(k)], -slips[k], p);
+        }
+        if (p.y >= strata.tops.back()) {
+            return kAir;
+        }
         return std::max(1, layer_in_strata(strata, p.y));
     };
     return s;
@@ -343,10 +387,14 @@ StructureSetup user_run_setup() {
     const double slope = tan_deg(60.0);
     s.classify = [=](double x, double y) {
         const double face_x = 1700.0 + (1400.0 - y) / slope;
-        if (y < block_top && x < face_x) return kRigidBlockLayer;
+        if (y < block_top && x < face_x) {
+            return kRigidBlockLayer;
+        }
         Point2 p{x, y};
         restore_shear_fault(f, heave, p);
-        if (p.y >= strata.tops.back()) return kAir;
+        if (p.y >= strata.tops.back()) {
+            return kAir;
+        }
         return std::max(1, layer_in_strata(strata, p.y));
     };
     return s;
@@ -354,26 +402,36 @@ StructureSetup user_run_setup() {
 
 StructureSetup setup_for(int increment) {
     switch (increment) {
-    case 65: return reverse_fault_setup();
-    case 295: return normal_faulting_setup();
-    case 263: return growth_fault_setup();
-    case 474: return inversion_setup();
-    case 317: return caldera_setup();
-    case 475: return thrust_wedge_setup();
-    case kUserRunIncrement: return user_run_setup();
-    default: return StructureSetup{};
+    case 65:
+        return reverse_fault_setup();
+    case 295:
+        return normal_faulting_setup();
+    case 263:
+        return growth_fault_setup();
+    case 474:
+        return inversion_setup();
+    case 317:
+        return caldera_setup();
+    case 475:
+        return thrust_wedge_setup();
+    case kUserRunIncrement:
+        return user_run_setup();
+    default:
+        return StructureSetup{};
     }
 }
 
 // Highest point of the section that is not air, scanned on a coarse grid.
 double section_top(const StructureSetup& s, double guess) {
     double top = s.floor_y;
-    for (double x = 5.0; x < s.width; x += 25.0)
-        for (double y = guess; y > top; y -= 10.0)
+    for (double x = 5.0; x < s.width; x += 25.0) {
+        for (double y = guess; y > top; y -= 10.0) {
             if (s.classify(x, y) != kAir) {
                 top = std::max(top, y);
                 break;
             }
+        }
+    }
     return top;
 }
 
@@ -398,7 +456,9 @@ const std::vector<int>& example_increments() {
 ExampleModel build_example_model(int increment) {
     ExampleModel model;
     const StructureSetup s = setup_for(increment);
-    if (!s.classify) return model;
+    if (!s.classify) {
+        return model;
+    }
     model.increment = s.increment;
     model.name = s.name;
     const double top = section_top(s, s.floor_y + 3200.0);
@@ -418,10 +478,15 @@ ExampleModel build_example_model(int increment) {
     for (const Disc& d : discs) {
         const double y = d.y + s.floor_y;
         const int layer = s.classify(d.x, y);
-        if (layer == kAir) continue;
+        if (layer == kAir) {
+            continue;
+        }
         const ModelElement e{d.x, y, d.radius, layer};
-        if (layer == kRigidBlockLayer && s.footwall_companion) model.footwall.push_back(e);
-        else model.main.push_back(e);
+        if (layer == kRigidBlockLayer && s.footwall_companion) {
+            model.footwall.push_back(e);
+        } else {
+            model.main.push_back(e);
+        }
     }
     return model;
 }
@@ -434,7 +499,8 @@ std::string format_model_results(const std::vector<ModelElement>& elements) {
     text += line;
     for (const ModelElement& e : elements) {
         // Fixed-point integers keep the text free of any locale's decimal separator.
-        const long long x = std::llround(e.x * 1000.0), y = std::llround(e.y * 1000.0), r = std::llround(e.radius * 1000.0);
+        const long long x = std::llround(e.x * 1000.0), y = std::llround(e.y * 1000.0),
+                        r = std::llround(e.radius * 1000.0);
         auto part = [](long long v, char* buf, std::size_t n) {
             const char* sign = v < 0 ? "-" : "";
             const long long a = v < 0 ? -v : v;
@@ -452,7 +518,9 @@ std::string format_model_results(const std::vector<ModelElement>& elements) {
 
 bool write_text_file(const std::string& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        return false;
+    }
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
 }

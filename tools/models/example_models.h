@@ -17,9 +17,9 @@ struct ModelElement {
 };
 
 struct ExampleModel {
-    int increment = 0;                 // increment number in the file name
-    std::string name;                  // structure shown in the viewer's menu
-    std::vector<ModelElement> main;    // the model results file
+    int increment = 0;                  // increment number in the file name
+    std::string name;                   // structure shown in the viewer's menu
+    std::vector<ModelElement> main;     // the model results file
     std::vector<ModelElement> footwall; // the footwall companion (user-style run only)
 };
 

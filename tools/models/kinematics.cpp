@@ -28,7 +28,9 @@ Strata make_strata(double base, double top, int count, unsigned long long seed) 
 }
 
 int layer_in_strata(const Strata& strata, double y0) {
-    if (y0 < strata.base) return 0;
+    if (y0 < strata.base) {
+        return 0;
+    }
     const auto it = std::upper_bound(strata.tops.begin(), strata.tops.end(), y0);
     return static_cast<int>(it - strata.tops.begin()) + 1;
 }
@@ -42,7 +44,9 @@ struct FaultAxes {
 
 FaultAxes fault_axes(double dip_deg, int dips_to) {
     const double c = cos_deg(dip_deg), s = sin_deg(dip_deg);
-    if (dips_to > 0) return FaultAxes{{-c, s}, {s, c}};
+    if (dips_to > 0) {
+        return FaultAxes{{-c, s}, {s, c}};
+    }
     return FaultAxes{{c, s}, {-s, c}};
 }
 
@@ -51,9 +55,15 @@ Point2 trishear_velocity(const FaultAxes& ax, double m, const Point2& tip, const
     const double dx = p.x - tip.x, dy = p.y - tip.y;
     const double xp = dx * ax.up.x + dy * ax.up.y;
     const double yp = dx * ax.side.x + dy * ax.side.y;
-    if (xp <= 0.0) return yp > 0.0 ? ax.up : Point2{0.0, 0.0};
-    if (yp >= xp * m) return ax.up;
-    if (yp <= -xp * m) return Point2{0.0, 0.0};
+    if (xp <= 0.0) {
+        return yp > 0.0 ? ax.up : Point2{0.0, 0.0};
+    }
+    if (yp >= xp * m) {
+        return ax.up;
+    }
+    if (yp <= -xp * m) {
+        return Point2{0.0, 0.0};
+    }
     const double q = yp / (xp * m);
     const double vx = 0.5 * (q + 1.0), vy = 0.5 * m * (q * q - 1.0);
     return Point2{vx * ax.up.x + vy * ax.side.x, vx * ax.up.y + vy * ax.side.y};
@@ -105,7 +115,9 @@ void restore_planar_fault(const PlanarFault& f, double slip, Point2& p) {
 double shear_fault_height(const ShearFault& f, double x) {
     if (f.shape == 0) {
         const double span = f.y_top - f.y_flat;
-        if (x <= f.x_top) return f.y_top + (f.x_top - x) * span / f.length;
+        if (x <= f.x_top) {
+            return f.y_top + (f.x_top - x) * span / f.length;
+        }
         return f.y_flat + span * portable_exp(-(x - f.x_top) / f.length);
     }
     const double slope = tan_deg(f.dip_deg);
@@ -119,7 +131,9 @@ double shear_fault_height(const ShearFault& f, double x) {
 
 void restore_shear_fault(const ShearFault& f, double heave, Point2& p) {
     const double h = shear_fault_height(f, p.x);
-    if (p.y <= h) return;
+    if (p.y <= h) {
+        return;
+    }
     const double above = p.y - h;
     const double eff = heave * (1.0 - f.drag * portable_exp(-above / f.drag_width));
     const double x0 = p.x - eff;

@@ -32,16 +32,22 @@ int usage() {
 bool write_or_report(const std::string& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (write_text_file(path, text)) return true;
+    if (write_text_file(path, text)) {
+        return true;
+    }
     std::fprintf(stderr, "make_example_models: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
 }
 
 // The deformation sequence, full size or (with --small) the reduced one of the tests.
 int write_sequence(const std::string& dir, const char* flag) {
-    if (flag != nullptr && std::strcmp(flag, "--small") != 0) return usage();
+    if (flag != nullptr && std::strcmp(flag, "--small") != 0) {
+        return usage();
+    }
     const std::string failed = write_sequence_models(flag ? SequenceSize::small : SequenceSize::full, dir);
-    if (failed.empty()) return 0;
+    if (failed.empty()) {
+        return 0;
+    }
     std::fprintf(stderr, "make_example_models: cannot write %s: %s\n", failed.c_str(), std::strerror(errno));
     return 1;
 }
@@ -54,11 +60,14 @@ int main(int argc, char** argv) {
         const std::vector<int>& list = example_increments();
         std::vector<std::string> texts(list.size());
 #pragma omp parallel for schedule(dynamic)
-        for (int i = 0; i < static_cast<int>(list.size()); ++i)
-            texts[static_cast<std::size_t>(i)] = format_model_results(build_example_model(list[static_cast<std::size_t>(i)]).main);
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            texts[static_cast<std::size_t>(i)] =
+                format_model_results(build_example_model(list[static_cast<std::size_t>(i)]).main);
+        }
         bool ok = true;
-        for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t i = 0; i < list.size(); ++i) {
             ok = write_or_report(dir + "/" + model_results_name(list[i]), texts[i]) && ok;
+        }
         return ok ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "--user-run") == 0) {
@@ -85,13 +94,16 @@ int main(int argc, char** argv) {
                 write_model_png(m, kPictureWidth, dir + "/model" + std::to_string(m.increment) + ".png");
 #pragma omp critical
             {
-                if (!error.empty()) std::fprintf(stderr, "make_example_models: cannot write %s\n", error.c_str());
+                if (!error.empty()) {
+                    std::fprintf(stderr, "make_example_models: cannot write %s\n", error.c_str());
+                }
                 ok = ok && error.empty();
             }
         }
         return ok ? 0 : 1;
     }
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--sequence") == 0)
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--sequence") == 0) {
         return write_sequence(argv[2], argc == 4 ? argv[3] : nullptr);
+    }
     return usage();
 }

@@ -43,8 +43,12 @@ struct Rgb {
 // The viewer's stratigraphic palette for layers of 1 or more; grey for walls and layer 0, near
 // black for the rigid block.
 Rgb layer_rgb(int layer) {
-    if (layer == kRigidBlockLayer) return {32 / 255.0, 35 / 255.0, 40 / 255.0};
-    if (layer <= 0) return {150 / 255.0, 150 / 255.0, 160 / 255.0};
+    if (layer == kRigidBlockLayer) {
+        return {32 / 255.0, 35 / 255.0, 40 / 255.0};
+    }
+    if (layer <= 0) {
+        return {150 / 255.0, 150 / 255.0, 160 / 255.0};
+    }
     static const int table[10][3] = {{186, 78, 64},  {58, 122, 184}, {68, 148, 92},  {206, 148, 44}, {126, 86, 168},
                                      {46, 146, 142}, {198, 102, 58}, {74, 108, 168}, {142, 152, 58}, {176, 74, 122}};
     const int f = layer - 1;
@@ -52,7 +56,9 @@ Rgb layer_rgb(int layer) {
     const double shade[4] = {1.0, 0.84, 1.12, 0.92};
     const double factor = (layer % 2 == 1 ? 1.05 : 0.95) * shade[(f / 10) % 4];
     double c[3];
-    for (int k = 0; k < 3; ++k) c[k] = std::clamp(std::round(base[k] * factor), 20.0, 238.0) / 255.0;
+    for (int k = 0; k < 3; ++k) {
+        c[k] = std::clamp(std::round(base[k] * factor), 20.0, 238.0) / 255.0;
+    }
     return {c[0], c[1], c[2]};
 }
 
@@ -71,21 +77,26 @@ std::string failure(const std::string& path, cairo_status_t status) {
 
 PictureSize model_picture_size(const ExampleModel& model, int width) {
     const DiscExtent e = disc_extent(model);
-    if (e.empty() || width <= 0) return PictureSize{};
+    if (e.empty() || width <= 0) {
+        return PictureSize{};
+    }
     const double scale = width / (e.max_x - e.min_x);
     return PictureSize{width, static_cast<int>((e.max_y - e.min_y) * scale) + 1};
 }
 
 std::string write_model_png(const ExampleModel& model, int width, const std::string& path) {
     const PictureSize size = model_picture_size(model, width);
-    if (size.width == 0) return path + ": the model has no elements";
+    if (size.width == 0) {
+        return path + ": the model has no elements";
+    }
     const DiscExtent e = disc_extent(model);
     const double scale = width / (e.max_x - e.min_x);
 
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return failure(path, cairo_surface_status(surface.get()));
+    }
     std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
     cairo_set_source_rgb(cr.get(), 1.0, 1.0, 1.0);
     cairo_paint(cr.get());
@@ -102,12 +113,18 @@ std::string write_model_png(const ExampleModel& model, int width, const std::str
             cairo_fill(cr.get());
         }
     }
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return failure(path, cairo_status(cr.get()));
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+        return failure(path, cairo_status(cr.get()));
+    }
     cairo_surface_flush(surface.get());
     errno = 0;
     const cairo_status_t written = cairo_surface_write_to_png(surface.get(), path.c_str());
-    if (written == CAIRO_STATUS_WRITE_ERROR && errno != 0) return path + ": " + std::strerror(errno);
-    if (written != CAIRO_STATUS_SUCCESS) return failure(path, written);
+    if (written == CAIRO_STATUS_WRITE_ERROR && errno != 0) {
+        return path + ": " + std::strerror(errno);
+    }
+    if (written != CAIRO_STATUS_SUCCESS) {
+        return failure(path, written);
+    }
     return std::string();
 }
 

@@ -17,8 +17,12 @@ double hash_unit(double x, double y, std::uint64_t salt) {
 }
 
 double portable_exp(double x) {
-    if (x < -700.0) return 0.0;
-    if (x > 700.0) x = 700.0;
+    if (x < -700.0) {
+        return 0.0;
+    }
+    if (x > 700.0) {
+        x = 700.0;
+    }
     const double ln2 = 0.6931471805599453094;
     const double k = std::floor(x / ln2 + 0.5);
     const double r = x - k * ln2; // |r| <= ln2 / 2

@@ -19,13 +19,13 @@ namespace tessik {
 namespace {
 
 struct SequenceSetup {
-    int increments = 12;        // files written, one per slip step
-    int increment_step = 10;    // the DEM run writes every this many increments
-    double width = 5000.0;      // starting inner width of the box, m
-    double height = 1200.0;     // top of the pre-kinematic strata above the floor, m
-    int layers = 14;            // pre-kinematic layers
-    double heave = 60.0;        // horizontal slip of each step, m
-    double rise = 35.0;         // datum rise of each step, m
+    int increments = 12;     // files written, one per slip step
+    int increment_step = 10; // the DEM run writes every this many increments
+    double width = 5000.0;   // starting inner width of the box, m
+    double height = 1200.0;  // top of the pre-kinematic strata above the floor, m
+    int layers = 14;         // pre-kinematic layers
+    double heave = 60.0;     // horizontal slip of each step, m
+    double rise = 35.0;      // datum rise of each step, m
     ShearFault fault;
     std::uint64_t seed = 9001;
 };
@@ -66,10 +66,14 @@ std::vector<ModelElement> growth_discs(const SequenceSetup& s, int step) {
     std::vector<ModelElement> out;
     for (const Disc& d : pack_discs_under_gravity(box)) {
         Point2 p{d.x, d.y + floor_y};
-        if (p.y >= datum_after(s, step)) continue;
+        if (p.y >= datum_after(s, step)) {
+            continue;
+        }
         Point2 before = p;
         restore_shear_fault(s.fault, s.heave, before);
-        if (before.y <= datum_after(s, step - 1)) continue; // space the older layers still fill
+        if (before.y <= datum_after(s, step - 1)) {
+            continue; // space the older layers still fill
+        }
         out.push_back(ModelElement{p.x, p.y, d.radius, s.layers + step});
     }
     return out;
@@ -97,7 +101,9 @@ void add_box_walls(const SequenceSetup& s, int step, std::vector<ModelElement>& 
 std::vector<int> sequence_increments(SequenceSize size) {
     const SequenceSetup s = setup_for(size);
     std::vector<int> list;
-    for (int k = 1; k <= s.increments; ++k) list.push_back(k * s.increment_step);
+    for (int k = 1; k <= s.increments; ++k) {
+        list.push_back(k * s.increment_step);
+    }
     return list;
 }
 
@@ -110,7 +116,9 @@ std::vector<ExampleModel> build_sequence_models(SequenceSize size) {
     const Strata strata = make_strata(0.0, s.height, s.layers, s.seed + 1);
     std::vector<ModelElement> discs; // every deposited disc at the current step
     for (const Disc& d : pack_discs_under_gravity(box)) {
-        if (d.y >= s.height) continue;
+        if (d.y >= s.height) {
+            continue;
+        }
         discs.push_back(ModelElement{d.x, d.y, d.radius, std::max(1, layer_in_strata(strata, d.y))});
     }
     std::vector<ExampleModel> models;
@@ -138,7 +146,9 @@ std::string write_sequence_models(SequenceSize size, const std::string& dir) {
     std::filesystem::create_directories(dir, ec);
     for (const ExampleModel& m : build_sequence_models(size)) {
         const std::string path = dir + "/modelresults" + std::to_string(m.increment) + ".txt";
-        if (!write_text_file(path, format_model_results(m.main))) return path;
+        if (!write_text_file(path, format_model_results(m.main))) {
+            return path;
+        }
     }
     return "";
 }

@@ -40,8 +40,8 @@ struct DialogFieldValues {
 // The logic behind a modal dialog; the window layer only copies widget contents in and out.
 struct DialogLogic {
     virtual ~DialogLogic() = default;
-    virtual DialogFieldValues fill() = 0;                      // contents shown on opening
-    virtual bool ok(const DialogFieldValues& values) = 0;       // false: refused, the dialog stays open
+    virtual DialogFieldValues fill() = 0;                 // contents shown on opening
+    virtual bool ok(const DialogFieldValues& values) = 0; // false: refused, the dialog stays open
     virtual void apply(const DialogFieldValues& values) { (void)values; }
     virtual void cancel() = 0;
 };
@@ -49,7 +49,7 @@ struct DialogLogic {
 // A figure file as the save dialog chose it: its path and size.
 struct FigureFileChoice {
     std::string path;
-    double width = 1600.0;     // pixels, or millimetres when millimetres is set
+    double width = 1600.0; // pixels, or millimetres when millimetres is set
     double height = 1000.0;
     bool millimetres = false;
     double resolution = 300.0; // pixels per inch of a PNG sized in millimetres
@@ -59,12 +59,12 @@ struct Platform {
     virtual ~Platform() = default;
 
     // Main window.
-    virtual void invalidate(bool erase) = 0;                                       // whole client area
+    virtual void invalidate(bool erase) = 0; // whole client area
     virtual void invalidate_plot(int left, int top, int width, int height, bool erase) = 0;
-    virtual void update_window() = 0;                                              // paint pending now
+    virtual void update_window() = 0; // paint pending now
     virtual void bring_to_front() = 0;
     virtual void set_title(const std::string& utf8_title) = 0;
-    virtual void set_status_text(int part, const std::string& text) = 0;           // parts 0..3
+    virtual void set_status_text(int part, const std::string& text) = 0; // parts 0..3
     virtual void set_wait_cursor(bool wait) = 0;
     virtual void set_focus() = 0;
     virtual void capture_pointer(bool capture) = 0;
@@ -73,7 +73,7 @@ struct Platform {
     // Menus: command ids of the command table.
     virtual void check_menu_item(int command, bool checked) = 0;
     virtual void radio_check_menu_item(int first, int last, int checked) = 0;
-    virtual void enable_workflow_menu(bool enabled) = 0;                            // "  Seismic Simulation Workflow"
+    virtual void enable_workflow_menu(bool enabled) = 0; // "  Seismic Simulation Workflow"
 
     // Progress controls over the client area during a run.
     virtual void show_progress(const std::string& text, int percent) = 0;
@@ -95,22 +95,28 @@ struct Platform {
     virtual std::optional<FigureFileChoice> save_figure_dialog(const std::string& title,
                                                                const std::vector<FileFilter>& filters,
                                                                const FigureFileChoice& proposed) {
-        (void)title; (void)filters; (void)proposed;
+        (void)title;
+        (void)filters;
+        (void)proposed;
         return std::nullopt;
     }
     // Runs dialog 171 or 172 modally over logic; true when it was closed with OK.
-    virtual bool run_dialog(int dialog_id, DialogLogic& logic) { (void)dialog_id; (void)logic; return false; }
+    virtual bool run_dialog(int dialog_id, DialogLogic& logic) {
+        (void)dialog_id;
+        (void)logic;
+        return false;
+    }
 
     // Child processes: argv without a shell, cwd as working directory, stdout and stderr to log_path.
     virtual ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
                                        const std::string& log_path) = 0;
-    virtual ChildStatus poll_process(const ChildProcess& child) = 0;                 // non-blocking
+    virtual ChildStatus poll_process(const ChildProcess& child) = 0; // non-blocking
     // "" when path is a program we may start, else the system's reason ("Permission denied").
     virtual std::string check_executable(const std::string& path) = 0;
-    virtual void terminate_process(const ChildProcess& child) = 0;                   // TERM, KILL after 2 s
-    virtual void pump_events() = 0;                                                  // dispatch pending events
+    virtual void terminate_process(const ChildProcess& child) = 0; // TERM, KILL after 2 s
+    virtual void pump_events() = 0;                                // dispatch pending events
     virtual void sleep_ms(int ms) = 0;
-    virtual std::uint64_t tick_ms() = 0;                                             // monotonic milliseconds
+    virtual std::uint64_t tick_ms() = 0; // monotonic milliseconds
 
     // Well-log window.
     virtual bool well_log_exists() = 0;

@@ -20,16 +20,20 @@ std::string tick_text(const char* format, double value) {
 
 // Step of about span / count whole units, at least 1.
 long whole_step(double span, int count) {
-    if (!(span > 0.0) || !std::isfinite(span)) return 1;
+    if (!(span > 0.0) || !std::isfinite(span)) {
+        return 1;
+    }
     const double n = std::trunc(span);
-    if (n < count + 1) return 1;
+    if (n < count + 1) {
+        return 1;
+    }
     return std::max(1L, static_cast<long>(std::min(n / count, 1e9)));
 }
 
 } // namespace
 
-HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, double min_x, int plot_width,
-                                     float zoom, int pan_x) {
+HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, double min_x, int plot_width, float zoom,
+                                     int pan_x) {
     HorizontalMapping map;
     map.min_x = min_x;
     map.pan_x = pan_x;
@@ -39,31 +43,43 @@ HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, doub
         map.pixels_per_metre = (plot_width - 1) * z / ((cols - 1) * DX);
     } else {
         double width = cols * DX;
-        if (!(width >= 0.001)) width = 1.0;
+        if (!(width >= 0.001)) {
+            width = 1.0;
+        }
         map.pixels_per_metre = plot_width / width * z;
     }
-    if (!std::isfinite(map.pixels_per_metre)) map.pixels_per_metre = 0.0;
+    if (!std::isfinite(map.pixels_per_metre)) {
+        map.pixels_per_metre = 0.0;
+    }
     return map;
 }
 
 double model_x_at_pixel(const HorizontalMapping& map, double pixel) {
-    if (std::fabs(map.pixels_per_metre) <= 1e-6) return map.min_x;
+    if (std::fabs(map.pixels_per_metre) <= 1e-6) {
+        return map.min_x;
+    }
     return (pixel - map.pan_x) / map.pixels_per_metre + map.min_x;
 }
 
 std::vector<AxisTick> depth_axis_ticks(const AxisInputs& in) {
     std::vector<AxisTick> ticks;
     double range = in.structure_range;
-    if (!(range >= 0.001)) range = 1.0;
+    if (!(range >= 0.001)) {
+        range = 1.0;
+    }
     const double zoom = in.zoom;
     const double raw = range / (zoom * 15.0);
     double step = 50.0;
     if (raw > 0.0) {
         step = std::pow(10.0, std::floor(std::log10(raw)));
         if (raw / step > 1.0) {
-            if (raw / step <= 2.0) step *= 2.0;
-            else if (raw / step <= 5.0) step *= 5.0;
-            else step *= 10.0;
+            if (raw / step <= 2.0) {
+                step *= 2.0;
+            } else if (raw / step <= 5.0) {
+                step *= 5.0;
+            } else {
+                step *= 10.0;
+            }
         }
     }
     // The raster and the readout map the structure onto plot_height - 1 pixels.
@@ -72,7 +88,9 @@ std::vector<AxisTick> depth_axis_ticks(const AxisInputs& in) {
     if (std::fabs(p) > 1e-6) {
         first = (0.0 - in.pan_y) / p;
         last = (in.plot_height - in.pan_y) / p;
-        if (first > last) std::swap(first, last);
+        if (first > last) {
+            std::swap(first, last);
+        }
     }
     const double s = std::max(1.0, step);
     const bool whole = s >= 10.0;
@@ -81,8 +99,12 @@ std::vector<AxisTick> depth_axis_ticks(const AxisInputs& in) {
     int guard = 0;
     for (double d = std::max(0.0, std::floor(first / s) * s); d <= last + s && guard < 100000; d += s, ++guard) {
         const int y = in.plot_top + static_cast<int>(std::lround(d * p + in.pan_y));
-        if (y < in.plot_top || y > in.plot_top + in.plot_height) continue;
-        if (labelled && y - previous <= 13) continue;
+        if (y < in.plot_top || y > in.plot_top + in.plot_height) {
+            continue;
+        }
+        if (labelled && y - previous <= 13) {
+            continue;
+        }
         ticks.push_back({y, tick_text(whole ? "%.0f m" : "%.1f m", d)});
         previous = y;
         labelled = true;
@@ -92,7 +114,9 @@ std::vector<AxisTick> depth_axis_ticks(const AxisInputs& in) {
 
 std::vector<AxisTick> time_axis_ticks(const AxisInputs& in) {
     std::vector<AxisTick> ticks;
-    if (in.rows < 1 || in.plot_height < 1) return ticks;
+    if (in.rows < 1 || in.plot_height < 1) {
+        return ticks;
+    }
     const double zoom = in.zoom > 0.0f ? static_cast<double>(in.zoom) : 1.0;
     // Sample k lies at k * (plot_height - 1) / (rows - 1) pixels below the top at zoom 1, where
     // the raster draws it.
@@ -106,16 +130,20 @@ std::vector<AxisTick> time_axis_ticks(const AxisInputs& in) {
     }
     for (long k = (first + step - 1) / step * step; k <= last; k += step) {
         const double offset = std::round(static_cast<double>(k) * span * zoom / std::max(1, in.rows - 1) + in.pan_y);
-        if (offset < 0.0 || offset > in.plot_height) continue;
-        ticks.push_back({in.plot_top + static_cast<int>(offset),
-                         tick_text("%.1f ms", k * static_cast<double>(in.DT) * 1000.0)});
+        if (offset < 0.0 || offset > in.plot_height) {
+            continue;
+        }
+        ticks.push_back(
+            {in.plot_top + static_cast<int>(offset), tick_text("%.1f ms", k * static_cast<double>(in.DT) * 1000.0)});
     }
     return ticks;
 }
 
 std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in) {
     std::vector<AxisTick> ticks;
-    if (in.cols < 1 || in.plot_width < 1 || !(in.DX > 0.0)) return ticks;
+    if (in.cols < 1 || in.plot_width < 1 || !(in.DX > 0.0)) {
+        return ticks;
+    }
     const HorizontalMapping map =
         horizontal_mapping(in.type, in.cols, in.DX, in.min_x, in.plot_width, in.zoom, in.pan_x);
     const double per_trace = map.pixels_per_metre * in.DX;
@@ -128,7 +156,9 @@ std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in) {
     }
     for (long k = (first + step - 1) / step * step; k <= last; k += step) {
         const long offset = std::lround(k * per_trace + in.pan_x);
-        if (offset < 0 || offset > in.plot_width - 1) continue;
+        if (offset < 0 || offset > in.plot_width - 1) {
+            continue;
+        }
         ticks.push_back({in.plot_left + static_cast<int>(offset), tick_text("%.1fm", in.min_x + k * in.DX)});
     }
     return ticks;

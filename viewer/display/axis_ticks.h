@@ -19,13 +19,13 @@ inline constexpr const char* kImpedanceCaption = "Impedance, kg/(m\u00b2\u00b7s)
 // plus the pan); on the structural and impedance displays the grid spans cols * DX across the
 // plot width, as the elements do.
 struct HorizontalMapping {
-    double min_x = 0.0;           // model x of trace 0 (min_structure_x), m
-    double pixels_per_metre = 0.0;// zoom included
-    int pan_x = 0;                // pixels
+    double min_x = 0.0;            // model x of trace 0 (min_structure_x), m
+    double pixels_per_metre = 0.0; // zoom included
+    int pan_x = 0;                 // pixels
 };
 
-HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, double min_x, int plot_width,
-                                     float zoom, int pan_x);
+HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, double min_x, int plot_width, float zoom,
+                                     int pan_x);
 
 // Model x at a pixel column relative to the plot's left edge (min_x when the scale is degenerate).
 double model_x_at_pixel(const HorizontalMapping& map, double pixel);
@@ -42,13 +42,13 @@ struct AxisInputs {
     DisplayType type = DisplayType::structural;
     int plot_left = 0, plot_top = 0, plot_width = 0, plot_height = 0; // client pixels
     float zoom = 1.0f;
-    int pan_x = 0, pan_y = 0;      // pixels
-    int rows = 0;                  // displayed rows (after the stack cutoff)
-    int cols = 0;                  // traces
-    double DX = 0.0;               // m
-    float DT = 0.0f;               // s
-    double min_x = 0.0;            // min_structure_x, m
-    double structure_range = 0.0;  // max_structure_y - min_structure_y, m
+    int pan_x = 0, pan_y = 0;     // pixels
+    int rows = 0;                 // displayed rows (after the stack cutoff)
+    int cols = 0;                 // traces
+    double DX = 0.0;              // m
+    float DT = 0.0f;              // s
+    double min_x = 0.0;           // min_structure_x, m
+    double structure_range = 0.0; // max_structure_y - min_structure_y, m
 };
 
 // Depth axis (displays 1, 2, 4): "%.0f m" or "%.1f m" at round steps, no two labels closer than

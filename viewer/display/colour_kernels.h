@@ -11,8 +11,7 @@ namespace tessik {
 namespace colour_kernel {
 
 inline std::uint32_t pack(int r, int g, int b) {
-    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
-           static_cast<std::uint32_t>(b);
+    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
 }
 
 // Channel values are never negative where they are used, so the conversion truncates like floor.
@@ -72,7 +71,9 @@ inline std::uint32_t blue_cyan_white_orange_red_of_clipped(float s) {
     const int g_neg = low ? 255 : g_neg_high;
     return pack(neg ? low_fall : 255, neg ? g_neg : g_pos, neg ? 255 : low_fall);
 }
-inline std::uint32_t blue_cyan_white_orange_red(float s) { return blue_cyan_white_orange_red_of_clipped(clip_amplitude(s)); }
+inline std::uint32_t blue_cyan_white_orange_red(float s) {
+    return blue_cyan_white_orange_red_of_clipped(clip_amplitude(s));
+}
 
 inline std::uint32_t turbo_of_clipped(float s) {
     const float u = clip01((s + 1.0f) / 2.0f);

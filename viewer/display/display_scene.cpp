@@ -11,7 +11,9 @@ namespace tessik {
 FileStamp stamp_file(const std::string& path) {
     struct stat info {};
     FileStamp s;
-    if (stat(path.c_str(), &info) != 0) return s;
+    if (stat(path.c_str(), &info) != 0) {
+        return s;
+    }
     s.exists = true;
     s.size = static_cast<std::int64_t>(info.st_size);
     s.mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
@@ -29,9 +31,10 @@ long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std:
     }
     const long long size = stamp.size;
     const long long mtime = stamp.mtime_ns;
-    if (cache.path == path && cache.file_size == size && cache.mtime_ns == mtime &&
-        cache.requested == count && cache.floats_read >= 0)
+    if (cache.path == path && cache.file_size == size && cache.mtime_ns == mtime && cache.requested == count &&
+        cache.floats_read >= 0) {
         return cache.floats_read;
+    }
     cache.path = path;
     cache.file_size = size;
     cache.mtime_ns = mtime;
@@ -51,7 +54,9 @@ GridDims cached_dims(FileCache& cache, const std::string& path) {
         entry.stamp = now;
         entry.dims = GridDims{};
         entry.ok = now.exists && read_grid_dims(path, entry.dims);
-        if (!entry.ok) entry.dims = GridDims{};
+        if (!entry.ok) {
+            entry.dims = GridDims{};
+        }
     }
     return entry.dims;
 }
@@ -72,8 +77,12 @@ bool cached_grid(FileCache& cache, const std::string& path, std::size_t count, c
 }
 
 void invalidate_display_cache(DisplayCache& cache, DisplayChange change) {
-    if (change != DisplayChange::mask) cache.section_data_valid = false;
-    if (change != DisplayChange::grid) cache.mask_dirty = true;
+    if (change != DisplayChange::mask) {
+        cache.section_data_valid = false;
+    }
+    if (change != DisplayChange::grid) {
+        cache.mask_dirty = true;
+    }
 }
 
 PlotRect compute_plot_rect(int client_width, int client_height) {
@@ -88,10 +97,14 @@ PlotRect compute_plot_rect(int client_width, int client_height) {
 ElementMapping element_mapping(const SectionScene& scene, int cols, const PlotRect& plot) {
     ElementMapping map;
     float width_m = static_cast<float>(cols) * static_cast<float>(scene.params.DX);
-    if (width_m < 0.001f) width_m = 1.0f;
-    float height_m = static_cast<float>(scene.limits.max_structure_y) -
-                     static_cast<float>(scene.limits.min_structure_y);
-    if (height_m < 0.001f) height_m = 1.0f;
+    if (width_m < 0.001f) {
+        width_m = 1.0f;
+    }
+    float height_m =
+        static_cast<float>(scene.limits.max_structure_y) - static_cast<float>(scene.limits.min_structure_y);
+    if (height_m < 0.001f) {
+        height_m = 1.0f;
+    }
     map.scale_x = static_cast<float>(plot.width) / width_m * scene.view.zoom;
     map.scale_y = static_cast<float>(plot.height) / height_m * scene.view.zoom;
     map.min_x = static_cast<float>(scene.limits.min_structure_x);

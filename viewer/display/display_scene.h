@@ -20,11 +20,9 @@ namespace tessik {
 
 struct FileStamp {
     bool exists = false;
-    std::int64_t size = -1;       // bytes
-    std::int64_t mtime_ns = -1;   // modification time, nanoseconds since the epoch
-    bool operator==(const FileStamp& o) const {
-        return exists == o.exists && size == o.size && mtime_ns == o.mtime_ns;
-    }
+    std::int64_t size = -1;     // bytes
+    std::int64_t mtime_ns = -1; // modification time, nanoseconds since the epoch
+    bool operator==(const FileStamp& o) const { return exists == o.exists && size == o.size && mtime_ns == o.mtime_ns; }
 };
 
 FileStamp stamp_file(const std::string& path);
@@ -32,12 +30,12 @@ FileStamp stamp_file(const std::string& path);
 // A binary float grid file cached by its size and modification time: re-read only when the file
 // changes, so the values shown always equal the file's.
 struct CachedGridFile {
-    std::string path;           // file the values came from
-    long long file_size = -1;   // bytes, -1 when never read
-    long long mtime_ns = 0;     // modification time, ns since the epoch
-    std::size_t requested = 0;  // floats asked for at the last read
-    long floats_read = -1;      // floats the last read delivered (-1: the file could not be opened)
-    std::vector<float> values;  // requested floats, zero past floats_read
+    std::string path;          // file the values came from
+    long long file_size = -1;  // bytes, -1 when never read
+    long long mtime_ns = 0;    // modification time, ns since the epoch
+    std::size_t requested = 0; // floats asked for at the last read
+    long floats_read = -1;     // floats the last read delivered (-1: the file could not be opened)
+    std::vector<float> values; // requested floats, zero past floats_read
 };
 
 // Reads up to count floats of path into cache unless the cached copy is still that of the file.
@@ -68,25 +66,25 @@ bool cached_grid(FileCache& cache, const std::string& path, std::size_t count, c
 // The display grid kept between paints, with what it is valid for.
 struct DisplayCache {
     bool section_data_valid = false; // grid may be reused for the current display
-    bool mask_dirty = true;         // the masked migration image must be rebuilt
-    int mask_built_for = -1;        // layer_mask (1 on) the mask cache was built for
-    std::vector<float> grid;        // display grid, rows x cols row-major as last loaded
-    int grid_rows = 0;              // rows of the loaded grid (before the stack cutoff)
+    bool mask_dirty = true;          // the masked migration image must be rebuilt
+    int mask_built_for = -1;         // layer_mask (1 on) the mask cache was built for
+    std::vector<float> grid;         // display grid, rows x cols row-major as last loaded
+    int grid_rows = 0;               // rows of the loaded grid (before the stack cutoff)
     int grid_cols = 0;
     DisplayType grid_display_type = DisplayType::structural; // display the grid was loaded for
-    std::vector<float> masked;      // migrated image after the layer mask, same layout
+    std::vector<float> masked;                               // migrated image after the layer mask, same layout
     int masked_rows = 0;
     int masked_cols = 0;
-    int mask_builds = 0;            // times the mask rule ran (a cache that works keeps this low)
+    int mask_builds = 0;              // times the mask rule ran (a cache that works keeps this low)
     unsigned masked_generation = ~0u; // grid_generation at which grid last received the mask
-    unsigned grid_generation = 0;   // changes whenever the values of grid change
-    unsigned stats_generation = ~0u;// grid_generation the statistics below belong to
-    int stats_rows = -1;            // displayed rows the statistics were taken over
-    float stats_min = 0.0f;         // minimum of the displayed samples
-    float stats_max = 0.0f;         // maximum of the displayed samples
-    float stats_normaliser = 1e-5f; // 98th-percentile |amplitude| of the displayed samples
-    unsigned whole_generation = ~0u;// grid_generation whole_normaliser belongs to
-    float whole_normaliser = 1e-5f; // 98th-percentile |amplitude| of the whole grid
+    unsigned grid_generation = 0;     // changes whenever the values of grid change
+    unsigned stats_generation = ~0u;  // grid_generation the statistics below belong to
+    int stats_rows = -1;              // displayed rows the statistics were taken over
+    float stats_min = 0.0f;           // minimum of the displayed samples
+    float stats_max = 0.0f;           // maximum of the displayed samples
+    float stats_normaliser = 1e-5f;   // 98th-percentile |amplitude| of the displayed samples
+    unsigned whole_generation = ~0u;  // grid_generation whole_normaliser belongs to
+    float whole_normaliser = 1e-5f;   // 98th-percentile |amplitude| of the whole grid
 };
 
 // What changed since the cache was filled.
@@ -108,16 +106,16 @@ struct SectionScene {
     const LayerTable& layers;
     DisplayCache& cache;
     FileCache& files;
-    std::string work_dir = ".";     // directory holding seismicprocessing/
-    int loupe_x = -1;               // latest pointer position, client pixels (the loupe centre)
+    std::string work_dir = "."; // directory holding seismicprocessing/
+    int loupe_x = -1;           // latest pointer position, client pixels (the loupe centre)
     int loupe_y = -1;
 };
 
 // The plot rectangle inside a client area of width x height pixels.
 struct PlotRect {
-    int left = 0;   // client pixels
+    int left = 0; // client pixels
     int top = 0;
-    int width = 0;  // pixels; not positive when the client area is too small
+    int width = 0; // pixels; not positive when the client area is too small
     int height = 0;
 };
 
@@ -126,11 +124,11 @@ PlotRect compute_plot_rect(int client_width, int client_height);
 // Element centres and radii to plot pixels (relative to the plot rectangle): the horizontal
 // scale follows the grid width cols * DX, the vertical one the structure extent.
 struct ElementMapping {
-    float scale_x = 1.0f;   // pixels per metre
-    float scale_y = 1.0f;   // pixels per metre
-    float min_x = 0.0f;     // min_structure_x, m
-    float max_y = 0.0f;     // max_structure_y, m
-    float pan_x = 0.0f;     // pixels
+    float scale_x = 1.0f; // pixels per metre
+    float scale_y = 1.0f; // pixels per metre
+    float min_x = 0.0f;   // min_structure_x, m
+    float max_y = 0.0f;   // max_structure_y, m
+    float pan_x = 0.0f;   // pixels
     float pan_y = 0.0f;
 };
 

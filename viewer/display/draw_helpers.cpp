@@ -7,8 +7,11 @@
 namespace tessik {
 
 void set_source_rgb_byte(cairo_t* cr, int r, int g, int b, int alpha) {
-    if (alpha >= 255) cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
-    else cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, alpha / 255.0);
+    if (alpha >= 255) {
+        cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
+    } else {
+        cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, alpha / 255.0);
+    }
 }
 
 void set_source_argb(cairo_t* cr, std::uint32_t argb) {
@@ -17,7 +20,9 @@ void set_source_argb(cairo_t* cr, std::uint32_t argb) {
 }
 
 void add_ellipse(cairo_t* cr, double x, double y, double w, double h) {
-    if (w <= 0.0 || h <= 0.0) return;
+    if (w <= 0.0 || h <= 0.0) {
+        return;
+    }
     cairo_new_sub_path(cr);
     if (w == h) {
         cairo_arc(cr, x + w / 2.0, y + h / 2.0, w / 2.0, 0.0, 2.0 * M_PI);

@@ -19,7 +19,7 @@ bool figure_format_of(const std::string& path, FigureFormat& format);
 // Size of a figure file: pixels, or millimetres; a PNG in millimetres has resolution pixels per
 // inch. Vector files take pixels at 96 per inch.
 struct FigureSize {
-    double width = 1600.0;   // pixels, or mm when millimetres
+    double width = 1600.0; // pixels, or mm when millimetres
     double height = 1000.0;
     bool millimetres = false;
     double resolution = 300.0; // pixels per inch of a PNG sized in millimetres
@@ -28,15 +28,15 @@ struct FigureSize {
 // What a figure adds to the display as the view shows it (trace style, lobe colour and scale
 // come from the view, as on screen).
 struct FigureOptions {
-    bool legend = true;                // the layer legend of the structural display
+    bool legend = true; // the layer legend of the structural display
 };
 
 // The drawing space of one figure: width x height figure pixels (the layout unit of the frame,
 // text sizes included), device_scale device units per figure pixel.
 struct FigureCanvas {
-    double width = 0.0;          // figure pixels
+    double width = 0.0; // figure pixels
     double height = 0.0;
-    double device_width = 0.0;   // pixels (PNG) or points (SVG, PDF)
+    double device_width = 0.0; // pixels (PNG) or points (SVG, PDF)
     double device_height = 0.0;
     double device_scale = 1.0;
 };

@@ -17,21 +17,21 @@ inline constexpr const char* kNoElementCaption = "Inspection Warning";
 inline constexpr const char* kElementCaption = "DEM Element Properties";
 
 struct NearestElement {
-    int index = kNoElement;  // 1-based index in its set, kNoElement when none qualifies
-    int set = 0;             // 0 main elements, 1 footwall elements
+    int index = kNoElement; // 1-based index in its set, kNoElement when none qualifies
+    int set = 0;            // 0 main elements, 1 footwall elements
 };
 
 // The element nearest to model x and the pointer's client y, within 1.5 times its drawn radius
 // (at least 2 pixels); walls and pushers are skipped.
-NearestElement find_nearest_element(const DemModel& model, const StructureLimits& limits,
-                                    const ViewState& view, double x_model, int pointer_y);
+NearestElement find_nearest_element(const DemModel& model, const StructureLimits& limits, const ViewState& view,
+                                    double x_model, int pointer_y);
 
 // Model x under a client x, from the plot rectangle, zoom and pan of the view.
 double pointer_model_x(const StructureLimits& limits, const ViewState& view, int client_x);
 
 // The properties text of element index of a set (its layer looked up in the table).
-std::string inspection_text(const DemModel& model, const StructureLimits& limits,
-                            const LayerTable& layers, int index, int set);
+std::string inspection_text(const DemModel& model, const StructureLimits& limits, const LayerTable& layers, int index,
+                            int set);
 
 // The element at a context point in client pixels with its properties text; element.index is
 // kNoElement (and text empty) when no element within the main count is near.

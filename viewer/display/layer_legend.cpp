@@ -24,10 +24,14 @@ const FontSpec kHeadingFont{"Sans", 11.0, true, true};
 
 const char* special_layer_name(int layer) {
     switch (layer) {
-    case -15: return "box walls";
-    case -14: return "pusher";
-    case -1: return "rigid block";
-    default: return nullptr;
+    case -15:
+        return "box walls";
+    case -14:
+        return "pusher";
+    case -1:
+        return "rigid block";
+    default:
+        return nullptr;
     }
 }
 
@@ -36,11 +40,15 @@ std::vector<LegendEntry> layer_legend_entries(const DemModel& model, const ViewS
     auto add = [&](const std::vector<DemElement>& elements) {
         for (std::size_t i = 1; i < elements.size(); ++i) {
             const int id = elements[i].layer_id;
-            if (layer_listed(view.visible_layers, id) || (all_model_layers && id >= -1)) layers.insert(id);
+            if (layer_listed(view.visible_layers, id) || (all_model_layers && id >= -1)) {
+                layers.insert(id);
+            }
         }
     };
     add(model.main);
-    if (model.has_footwall) add(model.footwall);
+    if (model.has_footwall) {
+        add(model.footwall);
+    }
     std::vector<LegendEntry> numbered, named;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         LegendEntry e;
@@ -59,7 +67,9 @@ LegendLayout layout_layer_legend(const std::vector<LegendEntry>& entries, double
     LegendLayout out;
     out.title_y = y;
     std::size_t named = 0;
-    for (const LegendEntry& e : entries) named += special_layer_name(e.layer) ? 1 : 0;
+    for (const LegendEntry& e : entries) {
+        named += special_layer_name(e.layer) ? 1 : 0;
+    }
     const std::size_t numbered = entries.size() - named;
     const double available = std::max(0.0, height - kHeadingHeight);
     const int max_columns = std::max(1, static_cast<int>(width / kColumnMin));
@@ -67,9 +77,13 @@ LegendLayout layout_layer_legend(const std::vector<LegendEntry>& entries, double
     int columns = 1;
     for (; row >= kRowMin; row -= 1.0) {
         const int per_column = static_cast<int>((available - named * row) / row);
-        if (per_column < 1) continue;
+        if (per_column < 1) {
+            continue;
+        }
         columns = static_cast<int>((numbered + per_column - 1) / per_column);
-        if (columns <= max_columns) break;
+        if (columns <= max_columns) {
+            break;
+        }
     }
     row = std::max(row, kRowMin);
     columns = std::clamp(columns, 1, max_columns);
@@ -96,7 +110,9 @@ LegendLayout layout_layer_legend(const std::vector<LegendEntry>& entries, double
 
 void draw_layer_legend(cairo_t* cr, const std::vector<LegendEntry>& entries, double x, double y, double width,
                        double height) {
-    if (entries.empty()) return;
+    if (entries.empty()) {
+        return;
+    }
     const LegendLayout layout = layout_layer_legend(entries, x, y, width, height);
     cairo_save(cr);
     set_source_rgb_byte(cr, 30, 30, 30);

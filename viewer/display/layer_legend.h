@@ -14,8 +14,8 @@ namespace tessik {
 
 struct LegendEntry {
     int layer = 0;
-    std::uint32_t argb = 0;  // layer_colour at full alpha
-    std::string label;       // "24", or "-1 rigid block" for the special layers
+    std::uint32_t argb = 0; // layer_colour at full alpha
+    std::string label;      // "24", or "-1 rigid block" for the special layers
 };
 
 // "box walls" (-15), "pusher" (-14), "rigid block" (-1), else nullptr.
@@ -29,9 +29,9 @@ std::vector<LegendEntry> layer_legend_entries(const DemModel& model, const ViewS
 // Where each entry's swatch goes in a box: numbered layers in as many columns as the height
 // needs, the named layers one to a row below them.
 struct LegendSlot {
-    double x = 0.0;     // swatch top left
+    double x = 0.0; // swatch top left
     double y = 0.0;
-    double size = 0.0;  // swatch side
+    double size = 0.0; // swatch side
 };
 
 struct LegendLayout {

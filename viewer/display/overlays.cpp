@@ -19,11 +19,11 @@ namespace {
 // Main elements of layer >= 1 binned by centre, so a point meets only the elements that can
 // reach it (an element reaches sqrt(1.5) of its radius).
 struct ElementBins {
-    double x0 = 0.0, y0 = 0.0;  // lower corner, m (upward y)
-    double cell = 1.0;          // m
+    double x0 = 0.0, y0 = 0.0; // lower corner, m (upward y)
+    double cell = 1.0;         // m
     int nx = 0, ny = 0;
-    std::vector<int> start;     // nx * ny + 1 offsets into items
-    std::vector<int> items;     // element indices, ascending within a cell
+    std::vector<int> start; // nx * ny + 1 offsets into items
+    std::vector<int> items; // element indices, ascending within a cell
 };
 
 ElementBins bin_elements(const DemModel& model) {
@@ -35,7 +35,9 @@ ElementBins bin_elements(const DemModel& model) {
     int used = 0;
     for (int i = 1; i <= n; ++i) {
         const DemElement& e = model.main[static_cast<std::size_t>(i)];
-        if (e.layer_id < 1 || !std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.radius)) continue;
+        if (e.layer_id < 1 || !std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.radius)) {
+            continue;
+        }
         max_reach = std::max(max_reach, std::sqrt(1.5) * std::fabs(e.radius));
         lo_x = std::min(lo_x, e.x);
         hi_x = std::max(hi_x, e.x);
@@ -43,10 +45,14 @@ ElementBins bin_elements(const DemModel& model) {
         hi_y = std::max(hi_y, -e.y);
         ++used;
     }
-    if (used == 0) return bins;
+    if (used == 0) {
+        return bins;
+    }
     bins.cell = std::max(max_reach, 1e-3);
     // Keep the bin count sensible for odd models (a few huge or far-flung elements).
-    while ((hi_x - lo_x) / bins.cell * ((hi_y - lo_y) / bins.cell) > 4.0e6) bins.cell *= 2.0;
+    while ((hi_x - lo_x) / bins.cell * ((hi_y - lo_y) / bins.cell) > 4.0e6) {
+        bins.cell *= 2.0;
+    }
     bins.x0 = lo_x;
     bins.y0 = lo_y;
     bins.nx = static_cast<int>((hi_x - lo_x) / bins.cell) + 1;
@@ -60,16 +66,22 @@ ElementBins bin_elements(const DemModel& model) {
     std::vector<std::size_t> cells(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) {
         const DemElement& e = model.main[static_cast<std::size_t>(i)];
-        if (e.layer_id < 1 || !std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.radius)) continue;
+        if (e.layer_id < 1 || !std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.radius)) {
+            continue;
+        }
         cells[static_cast<std::size_t>(i)] = cell_of(e);
         ++counts[cells[static_cast<std::size_t>(i)] + 1];
     }
-    for (std::size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+    for (std::size_t c = 1; c < counts.size(); ++c) {
+        counts[c] += counts[c - 1];
+    }
     bins.start = counts;
     bins.items.resize(static_cast<std::size_t>(used));
     for (int i = 1; i <= n; ++i) {
         const DemElement& e = model.main[static_cast<std::size_t>(i)];
-        if (e.layer_id < 1 || !std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.radius)) continue;
+        if (e.layer_id < 1 || !std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.radius)) {
+            continue;
+        }
         bins.items[static_cast<std::size_t>(counts[cells[static_cast<std::size_t>(i)]]++)] = i;
     }
     return bins;
@@ -78,7 +90,9 @@ ElementBins bin_elements(const DemModel& model) {
 // The layer of the nearest main element (layer >= 1) within sqrt(1.5) radius of (px, py), ties
 // to the lower index; 0 when none.
 int layer_at(const DemModel& model, const ElementBins& bins, double px, double py) {
-    if (bins.nx == 0) return 0;
+    if (bins.nx == 0) {
+        return 0;
+    }
     const int cx = static_cast<int>(std::floor((px - bins.x0) / bins.cell));
     const int cy = static_cast<int>(std::floor((py - bins.y0) / bins.cell));
     double best = std::numeric_limits<double>::infinity();
@@ -91,7 +105,9 @@ int layer_at(const DemModel& model, const ElementBins& bins, double px, double p
                 const DemElement& e = model.main[static_cast<std::size_t>(i)];
                 const double dx = e.x - px, dy = -e.y - py;
                 const double d2 = dx * dx + dy * dy;
-                if (d2 > 1.5 * e.radius * e.radius) continue;
+                if (d2 > 1.5 * e.radius * e.radius) {
+                    continue;
+                }
                 if (d2 < best || (d2 == best && i < best_index)) {
                     best = d2;
                     best_index = i;
@@ -107,8 +123,12 @@ int layer_at(const DemModel& model, const ElementBins& bins, double px, double p
 void apply_migration_mask(std::vector<float>& grid, int rows, int cols, const DemModel& model,
                           const StructureLimits& limits, const SeismicParameters& params,
                           const std::vector<int>& visible_layers) {
-    if (rows < 1 || cols < 1 || grid.size() < static_cast<std::size_t>(rows) * cols) return;
-    if (main_count(model) < 1) return; // no elements: every point counts as visible
+    if (rows < 1 || cols < 1 || grid.size() < static_cast<std::size_t>(rows) * cols) {
+        return;
+    }
+    if (main_count(model) < 1) {
+        return; // no elements: every point counts as visible
+    }
     const ElementBins bins = bin_elements(model);
     const double dx = params.DX, dz = params.DZ;
     const double top = limits.max_structure_y, height = limits.max_structure_y - limits.min_structure_y;
@@ -124,10 +144,14 @@ void apply_migration_mask(std::vector<float>& grid, int rows, int cols, const De
             for (double a : offsets) {
                 for (double b : offsets) {
                     const int layer = layer_at(model, bins, x + a * dx, y + b * dz);
-                    if (layer != 0 && layer_listed(visible_layers, layer)) ++visible;
+                    if (layer != 0 && layer_listed(visible_layers, layer)) {
+                        ++visible;
+                    }
                 }
             }
-            if (visible < 2) grid[static_cast<std::size_t>(j) * cols + i] = 0.0f;
+            if (visible < 2) {
+                grid[static_cast<std::size_t>(j) * cols + i] = 0.0f;
+            }
         }
     }
 }
@@ -136,7 +160,9 @@ void apply_cached_migration_mask(SectionScene& scene, std::vector<float>& grid, 
     const ViewState& view = scene.view;
     DisplayCache& cache = scene.cache;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    if (grid.size() < count) return;
+    if (grid.size() < count) {
+        return;
+    }
     const bool stale = cache.mask_dirty || cache.mask_built_for != 1 || cache.masked_rows != rows ||
                        cache.masked_cols != cols || cache.masked.size() != count;
     const bool is_display_grid = &grid == &cache.grid;
@@ -161,14 +187,20 @@ void apply_cached_migration_mask(SectionScene& scene, std::vector<float>& grid, 
 
 void draw_loupe(cairo_t* cr, PlotRaster& raster, const SectionScene& scene, const PlotRect& plot) {
     const ViewState& view = scene.view;
-    if (!view.loupe_enabled) return;
+    if (!view.loupe_enabled) {
+        return;
+    }
     const int x = scene.loupe_x, y = scene.loupe_y;
-    if (x < plot.left || x >= plot.left + plot.width || y < plot.top || y >= plot.top + plot.height) return;
+    if (x < plot.left || x >= plot.left + plot.width || y < plot.top || y >= plot.top + plot.height) {
+        return;
+    }
     const int cx = x - plot.left, cy = y - plot.top;
     const int radius = view.loupe_radius;
     const float magnification = view.loupe_magnification > 0.0f ? view.loupe_magnification : 1.0f;
     const int side = static_cast<int>(2.0f * static_cast<float>(radius) / magnification);
-    if (radius < 1 || side < 1) return;
+    if (radius < 1 || side < 1) {
+        return;
+    }
 
     // The square as drawn so far, copied out first: the raster is both source and target.
     cairo_surface_flush(raster.surface);

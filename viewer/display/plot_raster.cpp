@@ -19,15 +19,21 @@ int paint_threads() {
 }
 
 PlotRaster::~PlotRaster() {
-    if (surface) cairo_surface_destroy(surface);
+    if (surface) {
+        cairo_surface_destroy(surface);
+    }
 }
 
 bool create_plot_raster(PlotRaster& raster, int width, int height) {
-    if (raster.surface) cairo_surface_destroy(raster.surface);
+    if (raster.surface) {
+        cairo_surface_destroy(raster.surface);
+    }
     raster.surface = nullptr;
     raster.pixels = nullptr;
     raster.width = raster.height = raster.stride_words = 0;
-    if (width < 1 || height < 1) return false;
+    if (width < 1 || height < 1) {
+        return false;
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -42,7 +48,9 @@ bool create_plot_raster(PlotRaster& raster, int width, int height) {
 }
 
 void fill_raster(PlotRaster& raster, std::uint32_t pixel) {
-    if (!raster.surface) return;
+    if (!raster.surface) {
+        return;
+    }
     cairo_surface_flush(raster.surface);
     const int threads = paint_threads();
 #pragma omp parallel for num_threads(threads) schedule(static)
@@ -60,7 +68,7 @@ namespace {
 struct ColumnMap {
     std::vector<int> c0, c1;
     std::vector<float> fc;
-    int first = 0;   // pixels [first, last) lie inside the grid
+    int first = 0; // pixels [first, last) lie inside the grid
     int last = 0;
 };
 
@@ -81,7 +89,9 @@ struct RowMap {
 // One grid row across the pixel columns [first, last).
 ROW_KERNEL_CLONES void interpolate_row(const float* g, const int* c0, const int* c1, const float* fc, float* out,
                                        int first, int last) {
-    for (int j = first; j < last; ++j) out[j] = (1.0f - fc[j]) * g[c0[j]] + fc[j] * g[c1[j]];
+    for (int j = first; j < last; ++j) {
+        out[j] = (1.0f - fc[j]) * g[c0[j]] + fc[j] * g[c1[j]];
+    }
 }
 
 // Grid rows interpolated across the pixel columns, two at a time, for the pixel rows of one
@@ -96,8 +106,12 @@ struct RowPair {
 
 // Grid row r interpolated, computed into the slot that does not hold row keep when missing.
 const float* interpolated_row(RowPair& pair, int r, int keep, const float* grid, int cols, const ColumnMap& cmap) {
-    if (pair.row[0] == r) return pair.values[0].data();
-    if (pair.row[1] == r) return pair.values[1].data();
+    if (pair.row[0] == r) {
+        return pair.values[0].data();
+    }
+    if (pair.row[1] == r) {
+        return pair.values[1].data();
+    }
     const int slot = pair.row[0] == keep ? 1 : 0;
     interpolate_row(grid + static_cast<long>(r) * cols, cmap.c0.data(), cmap.c1.data(), cmap.fc.data(),
                     pair.values[slot].data(), cmap.first, cmap.last);
@@ -105,8 +119,8 @@ const float* interpolated_row(RowPair& pair, int r, int keep, const float* grid,
     return pair.values[slot].data();
 }
 
-using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t* out, int first, int last,
-                                  float fr, float normaliser, float gain);
+using SeismicRowKernel = void (*)(const float* a, const float* b, std::uint32_t* out, int first, int last, float fr,
+                                  float normaliser, float gain);
 
 // The row loops with explicit 8-lane vectors: the same operations as the scalar rules of
 // colour_kernels.h (the not-a-number test and the clips as masks, truncation by conversion),
@@ -168,22 +182,22 @@ VECTOR_INLINE Int8 vik8(Float8 s) {
     return pack8(neg ? down : up, neg ? mid : down, neg ? up : down);
 }
 
-#define DEFINE_SEISMIC_ROW8(name, colour8, colour)                                                      \
-    ROW_KERNEL_CLONES void name(const float* a, const float* b, std::uint32_t* out, int first, int last, \
-                                float fr, float normaliser, float gain) {                                \
-        const Float8 wa = broadcast(1.0f - fr), wb = broadcast(fr);                                      \
-        int j = first;                                                                                   \
-        for (; j + 8 <= last; j += 8) {                                                                  \
-            Float8 va, vb;                                                                               \
-            std::memcpy(&va, a + j, sizeof va);                                                          \
-            std::memcpy(&vb, b + j, sizeof vb);                                                          \
-            const Int8 pixel = colour8(normalise8(wa * va + wb * vb, normaliser, gain));                 \
-            std::memcpy(out + j, &pixel, sizeof pixel);                                                  \
-        }                                                                                                \
-        for (; j < last; ++j) {                                                                          \
-            const float value = (1.0f - fr) * a[j] + fr * b[j];                                          \
-            out[j] = colour(colour_kernel::normalise(value, normaliser, gain));                          \
-        }                                                                                                \
+#define DEFINE_SEISMIC_ROW8(name, colour8, colour)                                                                 \
+    ROW_KERNEL_CLONES void name(const float* a, const float* b, std::uint32_t* out, int first, int last, float fr, \
+                                float normaliser, float gain) {                                                    \
+        const Float8 wa = broadcast(1.0f - fr), wb = broadcast(fr);                                                \
+        int j = first;                                                                                             \
+        for (; j + 8 <= last; j += 8) {                                                                            \
+            Float8 va, vb;                                                                                         \
+            std::memcpy(&va, a + j, sizeof va);                                                                    \
+            std::memcpy(&vb, b + j, sizeof vb);                                                                    \
+            const Int8 pixel = colour8(normalise8(wa * va + wb * vb, normaliser, gain));                           \
+            std::memcpy(out + j, &pixel, sizeof pixel);                                                            \
+        }                                                                                                          \
+        for (; j < last; ++j) {                                                                                    \
+            const float value = (1.0f - fr) * a[j] + fr * b[j];                                                    \
+            out[j] = colour(colour_kernel::normalise(value, normaliser, gain));                                    \
+        }                                                                                                          \
     }
 
 DEFINE_SEISMIC_ROW8(row_red_white_blue, red_white_blue8, colour_kernel::red_white_blue_of_clipped)
@@ -214,7 +228,8 @@ VECTOR_INLINE Int8 turbo8(Float8 s) {
     const Float8 u = clip01_8((s + 1.0f) / 2.0f);
     const Float8 u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
     const Float8 r = 0.13572139f + 4.6153927f * u - 42.660324f * u2 + 132.13109f * u3 - 152.9424f * u4 + 59.28638f * u5;
-    const Float8 g = 0.09140261f + 2.1941884f * u + 4.8429666f * u2 - 14.185034f * u3 + 4.2772985f * u4 + 2.829566f * u5;
+    const Float8 g =
+        0.09140261f + 2.1941884f * u + 4.8429666f * u2 - 14.185034f * u3 + 4.2772985f * u4 + 2.829566f * u5;
     const Float8 b = 0.1066733f + 12.641946f * u - 60.582047f * u2 + 110.36277f * u3 - 89.90311f * u4 + 27.34825f * u5;
     return pack8(truncate8(255.0f * clip01_8(r)), truncate8(255.0f * clip01_8(g)), truncate8(255.0f * clip01_8(b)));
 }
@@ -273,8 +288,8 @@ VECTOR_INLINE Int8 impedance8(Float8 value, float lo, float span) {
     return pack8(truncate8(255.0f * r), truncate8(255.0f * g), truncate8(255.0f * b));
 }
 
-ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32_t* out, int width, float fr,
-                                     float lo, float span) {
+ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32_t* out, int width, float fr, float lo,
+                                     float span) {
     const Float8 wa = broadcast(1.0f - fr), wb = broadcast(fr);
     int k = 0;
     for (; k + 8 <= width; k += 8) {
@@ -290,16 +305,22 @@ ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32
     }
 }
 
-
 SeismicRowKernel seismic_row_kernel(int colour_map) {
     switch (colour_map) {
-    case 0: return row_red_white_blue;
-    case 1: return row_blue_cyan_white_orange_red;
-    case 2: return row_turbo;
-    case 3: return row_greyscale;
-    case 5: return row_red_white_black;
-    case 6: return row_vik;
-    default: return row_viridis;
+    case 0:
+        return row_red_white_blue;
+    case 1:
+        return row_blue_cyan_white_orange_red;
+    case 2:
+        return row_turbo;
+    case 3:
+        return row_greyscale;
+    case 5:
+        return row_red_white_black;
+    case 6:
+        return row_vik;
+    default:
+        return row_viridis;
     }
 }
 
@@ -318,7 +339,9 @@ void raster_rows(PlotRaster& raster, const float* grid, int cols, const RowMap& 
 #pragma omp for schedule(static)
         for (int i = 0; i < height; ++i) {
             const int r0 = rmap.r0[static_cast<std::size_t>(i)];
-            if (r0 < 0) continue;
+            if (r0 < 0) {
+                continue;
+            }
             const int r1 = rmap.r1[static_cast<std::size_t>(i)];
             const float* a = interpolated_row(pair, r0, r1, grid, cols, cmap);
             const float* b = interpolated_row(pair, r1, r0, grid, cols, cmap);
@@ -330,9 +353,11 @@ void raster_rows(PlotRaster& raster, const float* grid, int cols, const RowMap& 
 
 } // namespace
 
-void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols,
-                            float normaliser, float gain, int colour_map, const RasterView& view) {
-    if (!raster.surface || !grid || rows < 1 || cols < 1) return;
+void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols, float normaliser, float gain,
+                            int colour_map, const RasterView& view) {
+    if (!raster.surface || !grid || rows < 1 || cols < 1) {
+        return;
+    }
     cairo_surface_flush(raster.surface);
     const float den_y = std::max(1.0f, static_cast<float>(raster.height - 1) * view.zoom);
     const float den_x = std::max(1.0f, static_cast<float>(raster.width - 1) * view.zoom);
@@ -350,7 +375,9 @@ void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int
     cmap.last = 0;
     for (int j = 0; j < width; ++j) {
         const float pos = static_cast<float>(j - view.pan_x) / den_x * col_span;
-        if (!(pos > -1.0f) || !(pos < static_cast<float>(cols))) continue;
+        if (!(pos > -1.0f) || !(pos < static_cast<float>(cols))) {
+            continue;
+        }
         const int c0 = static_cast<int>(pos);
         cmap.c0[static_cast<std::size_t>(j)] = c0;
         cmap.c1[static_cast<std::size_t>(j)] = c0 + 1 < cols ? c0 + 1 : c0;
@@ -364,7 +391,9 @@ void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int
     rmap.fr.assign(static_cast<std::size_t>(raster.height), 0.0f);
     for (int i = 0; i < raster.height; ++i) {
         const float pos = static_cast<float>(i - view.pan_y) / den_y * row_span;
-        if (!(pos > -1.0f) || !(pos < static_cast<float>(rows))) continue;
+        if (!(pos > -1.0f) || !(pos < static_cast<float>(rows))) {
+            continue;
+        }
         const int r0 = static_cast<int>(pos);
         rmap.r0[static_cast<std::size_t>(i)] = r0;
         rmap.r1[static_cast<std::size_t>(i)] = r0 + 1 < rows ? r0 + 1 : r0;
@@ -380,24 +409,33 @@ void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int
     cairo_surface_mark_dirty(raster.surface);
 }
 
-void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols,
-                              float gmin, float gmax, const ImpedanceGeometry& geometry,
-                              const RasterView& view) {
-    if (!raster.surface || !grid || rows < 1 || cols < 1) return;
+void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols, float gmin, float gmax,
+                              const ImpedanceGeometry& geometry, const RasterView& view) {
+    if (!raster.surface || !grid || rows < 1 || cols < 1) {
+        return;
+    }
     cairo_surface_flush(raster.surface);
     const float den_y = std::max(1.0f, static_cast<float>(raster.height - 1) * view.zoom);
     const float den_x = std::max(1.0f, static_cast<float>(raster.width - 1) * view.zoom);
     const double range = geometry.structure_range;
     double depth = (rows >= 2 && geometry.DZ > 0.0) ? (rows - 1) * geometry.DZ : range;
-    if (depth < 0.001) depth = range;
+    if (depth < 0.001) {
+        depth = range;
+    }
     double full_width = cols * geometry.DX;
-    if (full_width < 0.001) full_width = 1.0;
+    if (full_width < 0.001) {
+        full_width = 1.0;
+    }
     double last_width = (cols > 1 && geometry.DX > 0.0) ? (cols - 1) * geometry.DX : cols * geometry.DX;
-    if (last_width < 0.001) last_width = cols * geometry.DX;
+    if (last_width < 0.001) {
+        last_width = cols * geometry.DX;
+    }
     const float depth_ratio = static_cast<float>(range / depth);
     const float width_ratio = static_cast<float>(full_width / last_width);
     float span = gmax - gmin;
-    if (span <= 1e-5f) span = 1.0f;
+    if (span <= 1e-5f) {
+        span = 1.0f;
+    }
     const float row_max = static_cast<float>(rows - 1);
     const float col_max = static_cast<float>(cols - 1);
     const int width = raster.width;
@@ -473,12 +511,12 @@ inline std::uint32_t weight_of(float w) { return static_cast<std::uint32_t>(w * 
 
 // What the rim pixels of one row of a shape need.
 struct RimShape {
-    float cx;          // centre x, pixels
-    float irx2;        // 1 / rx^2
-    float qy;          // py^2 / ry^2 of the row
-    float gy;          // py / ry^2 of the row
+    float cx;   // centre x, pixels
+    float irx2; // 1 / rx^2
+    float qy;   // py^2 / ry^2 of the row
+    float gy;   // py / ry^2 of the row
     std::uint32_t colour;
-    float alpha;       // 0..1
+    float alpha; // 0..1
 };
 
 // Pixels [x_begin, x_end) of a row near the boundary: the fill by area coverage, then the pen,
@@ -506,7 +544,9 @@ ROW_KERNEL_CLONES void draw_rim_span(std::uint32_t* row, int x_begin, int x_end,
 // only the pixels within reach of the ellipse; pixels well inside take the fill alone.
 void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int y_end) {
     const float alpha = static_cast<float>(s.argb >> 24) / 255.0f;
-    if (alpha <= 0.0f) return;
+    if (alpha <= 0.0f) {
+        return;
+    }
     const std::uint32_t colour = s.argb & 0x00FFFFFFu;
     const std::uint32_t full = weight_of(alpha);
     const float outer_x = s.rx + 1.5f, outer_y = s.ry + 1.5f;
@@ -517,11 +557,15 @@ void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int
     for (int y = y0; y <= y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f - s.cy;
         const float t = 1.0f - (py * py) / (outer_y * outer_y);
-        if (t <= 0.0f) continue;
+        if (t <= 0.0f) {
+            continue;
+        }
         const float half = outer_x * std::sqrt(t) + 0.5f;
         const int x0 = std::max(0, pixel_index(std::floor(s.cx - half), raster.width));
         const int x1 = std::min(raster.width - 1, pixel_index(std::ceil(s.cx + half), raster.width));
-        if (x0 > x1) continue;
+        if (x0 > x1) {
+            continue;
+        }
         std::uint32_t* row = raster.pixels + static_cast<long>(y) * raster.stride_words;
         const float qy = py * py * iry2, gy = py * iry2;
         // Interior span: pixels inside the ellipse shrunk by a pixel, clear of the outline.
@@ -541,9 +585,13 @@ void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int
         const RimShape rim{s.cx, irx2, qy, gy, colour, alpha};
         draw_rim_span(row, x0, std::min(i0, x1 + 1), rim);
         if (full >= 256u) {
-            for (int x = i0; x <= i1; ++x) row[x] = colour;
+            for (int x = i0; x <= i1; ++x) {
+                row[x] = colour;
+            }
         } else {
-            for (int x = i0; x <= i1; ++x) row[x] = blend_pixel(row[x], colour, full);
+            for (int x = i0; x <= i1; ++x) {
+                row[x] = blend_pixel(row[x], colour, full);
+            }
         }
         draw_rim_span(row, std::max(i1 + 1, i0), x1 + 1, rim);
     }
@@ -552,7 +600,9 @@ void draw_shape_rows(PlotRaster& raster, const ElementShape& s, int y_begin, int
 } // namespace
 
 void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& shapes) {
-    if (!raster.surface || shapes.empty()) return;
+    if (!raster.surface || shapes.empty()) {
+        return;
+    }
     cairo_surface_flush(raster.surface);
     const int bands = (raster.height + kBandRows - 1) / kBandRows;
     // Shapes of each band, in drawing order.
@@ -560,17 +610,25 @@ void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& sh
     for (std::size_t k = 0; k < shapes.size(); ++k) {
         const ElementShape& s = shapes[k];
         const float top = s.cy - s.ry - 1.5f, bottom = s.cy + s.ry + 1.5f;
-        if (!(bottom >= 0.0f) || !(top < static_cast<float>(raster.height))) continue;
-        if (!(s.cx + s.rx + 1.5f >= 0.0f) || !(s.cx - s.rx - 1.5f < static_cast<float>(raster.width))) continue;
+        if (!(bottom >= 0.0f) || !(top < static_cast<float>(raster.height))) {
+            continue;
+        }
+        if (!(s.cx + s.rx + 1.5f >= 0.0f) || !(s.cx - s.rx - 1.5f < static_cast<float>(raster.width))) {
+            continue;
+        }
         const int b0 = std::max(0, pixel_index(top, raster.height) / kBandRows);
         const int b1 = std::min(bands - 1, pixel_index(bottom, raster.height) / kBandRows);
-        for (int b = b0; b <= b1; ++b) band_shapes[static_cast<std::size_t>(b)].push_back(static_cast<int>(k));
+        for (int b = b0; b <= b1; ++b) {
+            band_shapes[static_cast<std::size_t>(b)].push_back(static_cast<int>(k));
+        }
     }
     const int threads = paint_threads();
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (int b = 0; b < bands; ++b) {
         const int y_begin = b * kBandRows, y_end = std::min(raster.height, y_begin + kBandRows);
-        for (int k : band_shapes[static_cast<std::size_t>(b)]) draw_shape_rows(raster, shapes[static_cast<std::size_t>(k)], y_begin, y_end);
+        for (int k : band_shapes[static_cast<std::size_t>(b)]) {
+            draw_shape_rows(raster, shapes[static_cast<std::size_t>(k)], y_begin, y_end);
+        }
     }
     cairo_surface_mark_dirty(raster.surface);
 }

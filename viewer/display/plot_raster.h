@@ -17,9 +17,9 @@ int paint_threads();
 struct PlotRaster {
     cairo_surface_t* surface = nullptr;
     std::uint32_t* pixels = nullptr;
-    int width = 0;          // pixels
-    int height = 0;         // pixels
-    int stride_words = 0;   // 32-bit words per row (cairo's stride / 4)
+    int width = 0;        // pixels
+    int height = 0;       // pixels
+    int stride_words = 0; // 32-bit words per row (cairo's stride / 4)
 
     PlotRaster() = default;
     PlotRaster(const PlotRaster&) = delete;
@@ -39,22 +39,22 @@ void fill_raster(PlotRaster& raster, std::uint32_t pixel);
 
 // Zoom and pan of the plot.
 struct RasterView {
-    float zoom = 1.0f;  // 0.9..15
-    int pan_x = 0;      // pixels
+    float zoom = 1.0f; // 0.9..15
+    int pan_x = 0;     // pixels
     int pan_y = 0;
 };
 
 // Seismic raster of the first rows x cols samples of grid: bilinear samples, normalised, gained and
 // coloured; pixels outside the grid are left as they are (white after a white fill).
-void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols,
-                            float normaliser, float gain, int colour_map, const RasterView& view);
+void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols, float normaliser, float gain,
+                            int colour_map, const RasterView& view);
 
 // One element shape in plot pixels: a filled ellipse in argb (0xAARRGGBB) with a 1-pixel outline
 // of black at the same alpha.
 struct ElementShape {
-    float cx = 0.0f;  // centre, pixels
+    float cx = 0.0f; // centre, pixels
     float cy = 0.0f;
-    float rx = 2.0f;  // radii, pixels
+    float rx = 2.0f; // radii, pixels
     float ry = 2.0f;
     std::uint32_t argb = 0;
 };
@@ -67,13 +67,12 @@ void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& sh
 struct ImpedanceGeometry {
     double DX = 15.0;
     double DZ = 15.0;
-    double structure_range = 1.0;   // max_structure_y - min_structure_y
+    double structure_range = 1.0; // max_structure_y - min_structure_y
 };
 
 // Impedance raster: bilinear samples between gmin and gmax; positions are clamped, so a pan beyond
 // the grid repeats its edge samples.
-void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols,
-                              float gmin, float gmax, const ImpedanceGeometry& geometry,
-                              const RasterView& view);
+void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols, float gmin, float gmax,
+                              const ImpedanceGeometry& geometry, const RasterView& view);
 
 } // namespace tessik

@@ -17,7 +17,9 @@ void section_extent_m(const SectionScene& scene, int cols, double& width_m, doub
 PlotScale plot_scale(const PlotRect& fitted, double width_m, double height_m, PlotScaleMode mode) {
     PlotScale out;
     out.plot = fitted;
-    if (!(width_m > 0.0) || !(height_m > 0.0) || fitted.width < 1 || fitted.height < 1) return out;
+    if (!(width_m > 0.0) || !(height_m > 0.0) || fitted.width < 1 || fitted.height < 1) {
+        return out;
+    }
     if (mode == PlotScaleMode::true_scale) {
         const double s = std::min(fitted.width / width_m, fitted.height / height_m);
         out.plot.width = std::clamp(static_cast<int>(std::lround(width_m * s)), 1, fitted.width);

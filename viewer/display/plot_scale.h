@@ -7,10 +7,10 @@
 namespace tessik {
 
 struct PlotScale {
-    PlotRect plot;              // where the section is drawn
-    double scale_x = 1.0;       // pixels per metre at zoom 1
+    PlotRect plot;        // where the section is drawn
+    double scale_x = 1.0; // pixels per metre at zoom 1
     double scale_y = 1.0;
-    double exaggeration = 1.0;  // scale_y / scale_x
+    double exaggeration = 1.0; // scale_y / scale_x
 };
 
 // The section's extent in metres as the element mapping measures it: cols * DX across and the

@@ -20,8 +20,8 @@
 
 namespace tessik {
 
-const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model",
-                                       "Zero-Offset Stack Section", "Depth-Migrated Section"};
+const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
+                                       "Depth-Migrated Section"};
 
 namespace {
 
@@ -36,15 +36,23 @@ void extent_size(const SectionScene& scene, int& rows, int& cols) {
     const double dx = scene.params.DX, dz = scene.params.DZ;
     const double w = scene.limits.max_structure_x - scene.limits.min_structure_x;
     const double h = scene.limits.max_structure_y - scene.limits.min_structure_y;
-    if (!(dx > 0.0) || !(dz > 0.0) || !(w >= 0.0) || !(h >= 0.0)) return;
+    if (!(dx > 0.0) || !(dz > 0.0) || !(w >= 0.0) || !(h >= 0.0)) {
+        return;
+    }
     const double c = w / dx, r = h / dz;
-    if (c < 1e9) cols = static_cast<int>(c);
-    if (r < 1e9) rows = static_cast<int>(r);
+    if (c < 1e9) {
+        cols = static_cast<int>(c);
+    }
+    if (r < 1e9) {
+        rows = static_cast<int>(r);
+    }
 }
 
 void grid_statistics(SectionScene& scene, int rows, int cols) {
     DisplayCache& cache = scene.cache;
-    if (cache.stats_generation == cache.grid_generation && cache.stats_rows == rows) return;
+    if (cache.stats_generation == cache.grid_generation && cache.stats_rows == rows) {
+        return;
+    }
     const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     const float* g = cache.grid.data();
     float lo = g[0], hi = g[0];
@@ -63,7 +71,9 @@ void grid_statistics(SectionScene& scene, int rows, int cols) {
 float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t count) {
     DisplayCache& cache = scene.cache;
     const bool cached_grid = grid == cache.grid.data() && count == cache.grid.size();
-    if (!cached_grid) return amplitude_normaliser(grid, count);
+    if (!cached_grid) {
+        return amplitude_normaliser(grid, count);
+    }
     if (cache.whole_generation != cache.grid_generation) {
         cache.whole_normaliser = amplitude_normaliser(grid, count);
         cache.whole_generation = cache.grid_generation;
@@ -78,8 +88,8 @@ void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
     cairo_stroke(cr);
 }
 
-void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                int rows, int cols, SectionPaint* painted = nullptr) {
+void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
+                int cols, SectionPaint* painted = nullptr) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 1.0);
@@ -118,10 +128,12 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
     cairo_restore(cr);
 }
 
-void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                     float gmin, float gmax, float normaliser, const char* caption = nullptr) {
+void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, float gmin,
+                     float gmax, float normaliser, const char* caption = nullptr) {
     const int h = static_cast<int>(plot.height * 0.65);
-    if (h < 1) return;
+    if (h < 1) {
+        return;
+    }
     const int x0 = plot.left + plot.width + 30;
     const int y0 = plot.top + (plot.height - h) / 2;
     cairo_save(cr);
@@ -155,7 +167,9 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
     draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
     draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
     draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
-    if (!caption) caption = display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude";
+    if (!caption) {
+        caption = display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude";
+    }
     draw_text(cr, caption, kTitleFont, x0 + 77, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
@@ -165,15 +179,21 @@ struct RasterCanvas {
     PlotRaster raster;
     cairo_t* cr = nullptr;
     ~RasterCanvas() {
-        if (cr) cairo_destroy(cr);
+        if (cr) {
+            cairo_destroy(cr);
+        }
     }
 };
 
 bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
-    if (!create_plot_raster(canvas.raster, plot.width, plot.height)) return false;
+    if (!create_plot_raster(canvas.raster, plot.width, plot.height)) {
+        return false;
+    }
     fill_raster(canvas.raster, 0x00FFFFFFu);
     canvas.cr = cairo_create(canvas.raster.surface);
-    if (cairo_status(canvas.cr) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_status(canvas.cr) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
     cairo_set_antialias(canvas.cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_width(canvas.cr, 1.0);
     return true;
@@ -198,24 +218,28 @@ void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, co
     const float normaliser = whole_grid_normaliser(scene, layers.grid, layers.grid_count);
     const TraceStyle style = view.trace_style;
     if (style_draws_raster(style)) {
-        if (raster)
+        if (raster) {
             compute_seismic_raster(*raster, layers.grid, layers.rows, layers.cols, normaliser, layers.gain,
                                    layers.colour_map, raster_view(view));
-        else
+        } else {
             draw_seismic_image(cr, layers.grid, layers.rows, layers.cols, plot, view, normaliser, layers.gain,
                                layers.colour_map);
+        }
     }
-    if (!style_draws_traces(style)) return;
+    if (!style_draws_traces(style)) {
+        return;
+    }
     TracePaint paint;
     paint.style = style;
     paint.gain = layers.gain;
     paint.normaliser = normaliser;
     paint.fill_rgb = lobe_fill_colour(layers.colour_map, view.lobes_in_map_colour);
     const TraceView traces = section_trace_view(view, layers.rows, layers.cols, plot);
-    if (raster)
+    if (raster) {
         draw_traces(*raster, layers.grid, traces, paint);
-    else
+    } else {
         draw_traces(cr, layers.grid, traces, paint);
+    }
 }
 
 float exaggeration(const ElementMapping& map) {
@@ -225,16 +249,24 @@ float exaggeration(const ElementMapping& map) {
 // Whether a renderer has anything to draw: a plot, a size, and a grid unless the structural
 // display shows the model alone.
 bool plot_layers_usable(const PlotLayers& layers, const ViewState& view, const PlotRect& plot) {
-    if (layers.rows < 1 || layers.cols < 1 || plot.width < 1 || plot.height < 1) return false;
-    if (layers.kind == PlotLayers::Kind::model) return layers.grid || !view.seismic_view_requested;
+    if (layers.rows < 1 || layers.cols < 1 || plot.width < 1 || plot.height < 1) {
+        return false;
+    }
+    if (layers.kind == PlotLayers::Kind::model) {
+        return layers.grid || !view.seismic_view_requested;
+    }
     return layers.grid && layers.grid_count > 0;
 }
 
 // The screen's path: the layers into a plot raster with white ground, copied into the window.
 void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, const PlotLayers& layers) {
-    if (!plot_layers_usable(layers, scene.view, plot)) return;
+    if (!plot_layers_usable(layers, scene.view, plot)) {
+        return;
+    }
     RasterCanvas canvas;
-    if (!open_canvas(canvas, plot)) return;
+    if (!open_canvas(canvas, plot)) {
+        return;
+    }
     draw_plot_layers(canvas.cr, &canvas.raster, scene, plot, layers);
     copy_canvas(cr, canvas, plot);
 }
@@ -255,7 +287,9 @@ bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
     const bool structural = type == DisplayType::structural;
     // The structural display needs no grid: without a usable dimension file it still shows the
     // model, sized by the structure extent.
-    if ((rows < 1 || cols < 1) && !structural) return false;
+    if ((rows < 1 || cols < 1) && !structural) {
+        return false;
+    }
     if (!view.results_valid || structural) {
         int extent_rows = 0, extent_cols = 0;
         extent_size(scene, extent_rows, extent_cols);
@@ -264,7 +298,9 @@ bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
             cols = extent_cols;
         }
     }
-    if (rows < 1 || cols < 1) return false;
+    if (rows < 1 || cols < 1) {
+        return false;
+    }
     return static_cast<long long>(rows) * cols <= kMaxDisplaySamples;
 }
 
@@ -279,11 +315,15 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
     // must be rebuilt, so no sample stays blanked by an earlier setting.
     if (cache.masked_generation == cache.grid_generation) {
         const bool want_mask = type == DisplayType::migrated && view.layer_mask;
-        const bool mask_stale = cache.mask_dirty || cache.mask_built_for != 1 || cache.masked_rows != rows ||
-                                cache.masked_cols != cols;
-        if (!want_mask || mask_stale) reuse = false;
+        const bool mask_stale =
+            cache.mask_dirty || cache.mask_built_for != 1 || cache.masked_rows != rows || cache.masked_cols != cols;
+        if (!want_mask || mask_stale) {
+            reuse = false;
+        }
     }
-    if (reuse) return true;
+    if (reuse) {
+        return true;
+    }
     try {
         const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
         if (read_float_grid(path, count, cache.grid) < 0) {
@@ -305,9 +345,13 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
 
 // The stack display shows two-way times up to the cutoff only.
 int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
-    if (type != DisplayType::stack || !(scene.params.DT > 0.0f)) return rows;
+    if (type != DisplayType::stack || !(scene.params.DT > 0.0f)) {
+        return rows;
+    }
     const float cutoff = static_cast<float>(scene.view.stack_cutoff_ms) / (scene.params.DT * 1000.0f);
-    if (!(cutoff > 0.0f && cutoff < 2e9f)) return rows;
+    if (!(cutoff > 0.0f && cutoff < 2e9f)) {
+        return rows;
+    }
     const int cutoff_rows = static_cast<int>(cutoff);
     return cutoff_rows > 0 ? std::min(rows, cutoff_rows) : rows;
 }
@@ -323,11 +367,15 @@ std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows
     const ResultGrid grid = display_result_grid(static_cast<int>(type));
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
     const GridDims dims = cached_dims(scene.files, dims_path);
-    if (dims.rows < 1 || dims.cols < 1) return dims_path;
+    if (dims.rows < 1 || dims.cols < 1) {
+        return dims_path;
+    }
     const std::string grid_path = result_grid_path(scene.work_dir, grid);
     const FileStamp stamp = stamp_file(grid_path);
     const long long needed = static_cast<long long>(rows) * cols * static_cast<long long>(sizeof(float));
-    if (!stamp.exists || stamp.size < needed) return grid_path;
+    if (!stamp.exists || stamp.size < needed) {
+        return grid_path;
+    }
     return std::string();
 }
 
@@ -338,8 +386,7 @@ std::string missing_result_text(const std::string& path) {
            " is missing or incomplete:\nrun the seismic processing pipeline (Ctrl+R) to make it again.";
 }
 
-AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows,
-                               int cols) {
+AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows, int cols) {
     AxisInputs in;
     in.type = type;
     in.plot_left = plot.left;
@@ -382,8 +429,7 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
     }
     cairo_save(cr);
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    draw_text(cr, kNotProcessedText, kDefaultFont, width / 2.0, height / 2.0, HAlign::centre,
-              VAlign::middle);
+    draw_text(cr, kNotProcessedText, kDefaultFont, width / 2.0, height / 2.0, HAlign::centre, VAlign::middle);
     cairo_restore(cr);
     return SectionPaint{};
 }
@@ -394,13 +440,17 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
     int rows = 0, cols = 0;
     section.missing_file.clear();
     if (!section_size(scene, type, rows, cols)) {
-        if (!structural && scene.view.results_valid) section.missing_file = unusable_result_file(scene, type, 0, 0);
+        if (!structural && scene.view.results_valid) {
+            section.missing_file = unusable_result_file(scene, type, 0, 0);
+        }
         return false;
     }
     if (!structural && scene.view.results_valid) {
         // A missing or short result file is named instead of drawing zeros.
         section.missing_file = unusable_result_file(scene, type, rows, cols);
-        if (!section.missing_file.empty()) return false;
+        if (!section.missing_file.empty()) {
+            return false;
+        }
     }
     if (!structural && !load_section_grid(scene, type, rows, cols)) {
         section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
@@ -408,9 +458,12 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
     }
 
     const int shown_rows = shown_section_rows(scene, type, rows);
-    if (type == DisplayType::migrated && scene.view.layer_mask)
+    if (type == DisplayType::migrated && scene.view.layer_mask) {
         apply_cached_migration_mask(scene, scene.cache.grid, rows, cols);
-    if (!structural) grid_statistics(scene, shown_rows, cols);
+    }
+    if (!structural) {
+        grid_statistics(scene, shown_rows, cols);
+    }
 
     section.display_type = type;
     section.rows = rows;
@@ -427,8 +480,9 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
 PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height) {
     const PlotRect fitted = compute_plot_rect(width, height);
     // The stack's vertical axis is time: it keeps the fitted scale.
-    if (scene.view.plot_scale_mode != PlotScaleMode::true_scale || section.display_type == DisplayType::stack)
+    if (scene.view.plot_scale_mode != PlotScaleMode::true_scale || section.display_type == DisplayType::stack) {
         return fitted;
+    }
     double width_m = 1.0, height_m = 1.0;
     section_extent_m(scene, section.cols, width_m, height_m);
     return plot_scale(fitted, width_m, height_m, PlotScaleMode::true_scale).plot;
@@ -453,14 +507,19 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
     painted.plot = section_plot_rect(scene, section, width, height);
     painted.placed = true;
     const PlotRect& plot = painted.plot;
-    if (plot.width <= 0 || plot.height <= 0) return painted;
+    if (plot.width <= 0 || plot.height <= 0) {
+        return painted;
+    }
 
     draw_frame(cr, scene, plot, type, section.shown_rows, section.cols, &painted);
-    if (!structural) draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
+    if (!structural) {
+        draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
+    }
     double legend_x = 0.0, legend_width = 0.0;
-    if (structural && !scene.view.seismic_view_requested && layer_legend_box(plot, width, legend_x, legend_width))
+    if (structural && !scene.view.seismic_view_requested && layer_legend_box(plot, width, legend_x, legend_width)) {
         draw_layer_legend(cr, layer_legend_entries(scene.model, scene.view, true), legend_x, plot.top, legend_width,
                           plot.height);
+    }
     render_section(cr, scene, section, plot);
     painted.drawn = true;
     return painted;
@@ -479,7 +538,9 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
     const DisplayType type = section.display_type;
     if (type == DisplayType::structural || type == DisplayType::impedance) {
         layers.kind = PlotLayers::Kind::model;
-        if (type == DisplayType::structural) layers.gmin = layers.gmax = 0.0f;
+        if (type == DisplayType::structural) {
+            layers.gmin = layers.gmax = 0.0f;
+        }
     } else if (type == DisplayType::migrated && view.curtain_enabled) {
         layers.kind = PlotLayers::Kind::divided;
         layers.shutter = view.curtain_vertical;
@@ -515,21 +576,28 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         draw_seismic_layer(cr, raster, scene, plot, layers);
         if (layers.kind == PlotLayers::Kind::seismic) {
             markers = MarkerRenderer::seismic;
-            if (view.dem_overlay && view.display_type == DisplayType::migrated) shapes = overlay_shapes(scene, map);
+            if (view.dem_overlay && view.display_type == DisplayType::migrated) {
+                shapes = overlay_shapes(scene, map);
+            }
         } else {
             markers = MarkerRenderer::curtain;
             const int p = std::clamp(layers.percent, 0, 100);
             const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
                                            static_cast<float>(layers.shutter ? plot.height : plot.width));
             shapes = divided_model_shapes(scene, map, layers.shutter, q);
-            if (p >= 1 && p <= 99) divider = q;
+            if (p >= 1 && p <= 99) {
+                divider = q;
+            }
         }
     }
-    if (raster)
+    if (raster) {
         draw_element_shapes(*raster, shapes);
-    else
+    } else {
         draw_vector_shapes(cr, shapes, plot);
-    if (raster) draw_loupe(cr, *raster, scene, plot);
+    }
+    if (raster) {
+        draw_loupe(cr, *raster, scene, plot);
+    }
     if (divider >= 0) {
         cairo_save(cr);
         cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
@@ -545,18 +613,20 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         cairo_restore(cr);
     }
     draw_trace_markers(cr, scene, plot, layers.cols, markers);
-    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated)
+    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated) {
         draw_exaggeration_label(cr, plot, exaggeration(map));
+    }
     draw_inspected_rings(cr, scene, map);
 }
 
-void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
-                          const PlotRect& plot, float gmin, float gmax) {
+void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols, const PlotRect& plot,
+                          float gmin, float gmax) {
     PlotLayers layers;
     layers.kind = PlotLayers::Kind::model;
     layers.grid = grid;
-    if (grid && rows > 0 && cols > 0)
+    if (grid && rows > 0 && cols > 0) {
         layers.grid_count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    }
     layers.rows = rows;
     layers.cols = cols;
     layers.gmin = gmin;
@@ -581,24 +651,21 @@ PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t 
 
 } // namespace
 
-void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map) {
+void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map) {
     render_plot_layers(cr, scene, plot,
                        seismic_layers(PlotLayers::Kind::seismic, grid, grid_count, rows, cols, gain, colour_map));
 }
 
-void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map, int percent) {
+void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
     PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
     layers.percent = percent;
     render_plot_layers(cr, scene, plot, layers);
 }
 
-void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map, int percent) {
+void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
     PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
     layers.percent = percent;
     layers.shutter = true;
@@ -628,7 +695,9 @@ void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotR
 }
 
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
-    if (!section.grid || section.count == 0) return 1e-5f;
+    if (!section.grid || section.count == 0) {
+        return 1e-5f;
+    }
     return whole_grid_normaliser(scene, section.grid, section.count);
 }
 

@@ -25,20 +25,19 @@ extern const char* const kDisplayTitles[4];
 // What one paint laid out and drew. The paint needs no window: cr may be any cairo context of a
 // width x height surface.
 struct SectionPaint {
-    bool drawn = false;  // something of the section was drawn
-    bool placed = false; // the section was laid out: plot is this paint's plot rectangle
-    PlotRect plot;       // for the pointer input and the commands, when placed
+    bool drawn = false;                     // something of the section was drawn
+    bool placed = false;                    // the section was laid out: plot is this paint's plot rectangle
+    PlotRect plot;                          // for the pointer input and the commands, when placed
     std::vector<AxisTick> vertical_ticks;   // depth or time axis as drawn, when drawn
     std::vector<AxisTick> horizontal_ticks; // top axis as drawn, when drawn
-    std::string missing_file; // a seismic display's result file that is missing or short
+    std::string missing_file;               // a seismic display's result file that is missing or short
 };
 
 // The line drawn in the plot instead of a section whose result file is missing or short.
 std::string missing_result_text(const std::string& path);
 
 // What the axes of a section with rows (displayed) x cols in plot read of the scene.
-AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows,
-                               int cols);
+AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows, int cols);
 
 // Everything in the client area of width x height pixels (plot, frame, overlays, loupe): the
 // section, or, on a seismic display whose results are stale, the centred notice.
@@ -48,15 +47,15 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
 // figures draw from.
 struct LoadedSection {
     DisplayType display_type = DisplayType::structural; // the display shown (unknown types show 1)
-    int rows = 0;                 // grid rows and columns
+    int rows = 0;                                       // grid rows and columns
     int cols = 0;
-    int shown_rows = 0;           // rows displayed (fewer on the stack past its cutoff)
-    std::size_t count = 0;        // rows * cols
-    float gmin = 0.0f;            // minimum, maximum and 98th-percentile |amplitude| of the
-    float gmax = 0.0f;            // displayed samples
+    int shown_rows = 0;    // rows displayed (fewer on the stack past its cutoff)
+    std::size_t count = 0; // rows * cols
+    float gmin = 0.0f;     // minimum, maximum and 98th-percentile |amplitude| of the
+    float gmax = 0.0f;     // displayed samples
     float normaliser = 1e-5f;
-    const float* grid = nullptr;  // the cached display grid; none for the structural display
-    std::string missing_file;     // when loading failed: a result file that is missing or short
+    const float* grid = nullptr; // the cached display grid; none for the structural display
+    std::string missing_file;    // when loading failed: a result file that is missing or short
 };
 
 // Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
@@ -96,15 +95,15 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
 struct PlotLayers {
     enum class Kind { model, seismic, divided };
     Kind kind = Kind::model;
-    const float* grid = nullptr;   // rows x cols row-major; none on the structural display
-    std::size_t grid_count = 0;    // the whole grid, whose normaliser the seismic raster uses
-    int rows = 0;                  // rows drawn (the stack's cutoff applied)
+    const float* grid = nullptr; // rows x cols row-major; none on the structural display
+    std::size_t grid_count = 0;  // the whole grid, whose normaliser the seismic raster uses
+    int rows = 0;                // rows drawn (the stack's cutoff applied)
     int cols = 0;
-    float gain = 1.0f;             // seismic gain and colour map
+    float gain = 1.0f; // seismic gain and colour map
     int colour_map = 5;
-    float gmin = 0.0f;             // impedance range of display 2
+    float gmin = 0.0f; // impedance range of display 2
     float gmax = 0.0f;
-    int percent = 50;              // the divider, percent of the plot width (curtain) or height (shutter)
+    int percent = 50; // the divider, percent of the plot width (curtain) or height (shutter)
     bool shutter = false;
 };
 
@@ -121,24 +120,21 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
                       const PlotLayers& layers);
 
 // Displays 1 and 2: the impedance raster (display 2 only) and the elements.
-void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols,
-                          const PlotRect& plot, float gmin, float gmax);
+void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols, const PlotRect& plot,
+                          float gmin, float gmax);
 
 // Displays 3 and 4: the seismic raster and the overlays. grid_count is the whole grid, whose
 // normaliser the raster uses; rows may be fewer than the grid holds (stack cutoff).
-void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map);
+void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map);
 
 // Display 4 with the curtain on: the model left of a vertical divider at percent of the width.
-void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map, int percent);
+void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
 
 // Display 4 with the shutter on: the model below a horizontal divider at percent of the height.
-void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid,
-                            std::size_t grid_count, int rows, int cols, const PlotRect& plot,
-                            float gain, int colour_map, int percent);
+void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
 
 // The elements of visible_layers over the migrated section, at overlay_alpha.
 void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map);
@@ -154,8 +150,7 @@ void apply_migration_mask(std::vector<float>& grid, int rows, int cols, const De
 void apply_cached_migration_mask(SectionScene& scene, std::vector<float>& grid, int rows, int cols);
 
 // The magnifier around the loupe centre, from the raster as drawn so far (raster context).
-void draw_loupe(cairo_t* raster_cr, PlotRaster& raster, const SectionScene& scene,
-                const PlotRect& plot);
+void draw_loupe(cairo_t* raster_cr, PlotRaster& raster, const SectionScene& scene, const PlotRect& plot);
 
 // "VE: %.2fx" in its box near the plot's lower right corner (raster context).
 void draw_exaggeration_label(cairo_t* raster_cr, const PlotRect& plot, float exaggeration);

@@ -56,7 +56,9 @@ void append_close(std::vector<cairo_path_data_t>& path) {
 // Excursion of a sample in pixels: one spacing at normaliser / gain, clipped at two spacings.
 inline double excursion(float value, float scale, double spacing) {
     float s = value * scale;
-    if (!(s == s)) s = 0.0f;
+    if (!(s == s)) {
+        s = 0.0f;
+    }
     s = std::min(kMaxExcursionSpacings, std::max(-kMaxExcursionSpacings, s));
     return static_cast<double>(s) * spacing;
 }
@@ -64,8 +66,8 @@ inline double excursion(float value, float scale, double spacing) {
 // The wiggle of one trace as a polyline, and its positive lobes as one closed polygon running
 // along the curve where it lies right of the zero line (zero crossings interpolated) and back
 // along the zero line.
-void build_trace_paths(const float* grid, const TraceView& view, int trace, int first, int last,
-                       float scale, double spacing, bool lobes, std::vector<cairo_path_data_t>& line,
+void build_trace_paths(const float* grid, const TraceView& view, int trace, int first, int last, float scale,
+                       double spacing, bool lobes, std::vector<cairo_path_data_t>& line,
                        std::vector<cairo_path_data_t>& fill) {
     line.clear();
     fill.clear();
@@ -103,12 +105,18 @@ void build_trace_paths(const float* grid, const TraceView& view, int trace, int 
 
 void append_all(cairo_t* cr, const std::vector<std::vector<cairo_path_data_t>>& parts) {
     std::size_t total = 0;
-    for (const auto& p : parts) total += p.size();
-    if (total == 0) return;
+    for (const auto& p : parts) {
+        total += p.size();
+    }
+    if (total == 0) {
+        return;
+    }
     std::vector<cairo_path_data_t> data(total);
     std::size_t at = 0;
     for (const auto& p : parts) {
-        if (p.empty()) continue;
+        if (p.empty()) {
+            continue;
+        }
         std::memcpy(data.data() + at, p.data(), p.size() * sizeof(cairo_path_data_t));
         at += p.size();
     }
@@ -133,10 +141,14 @@ double sample_pixel_y(const TraceView& view, int row) {
 
 TraceSelection select_traces(const TraceView& view, float min_spacing_px) {
     TraceSelection sel;
-    if (view.cols < 1 || view.width < 1 || view.height < 1) return sel;
+    if (view.cols < 1 || view.width < 1 || view.height < 1) {
+        return sel;
+    }
     const double trace_px = sample_step_px(view.width, view.zoom, view.cols);
     int step = std::max(1, static_cast<int>(std::ceil(min_spacing_px / trace_px)));
-    while (step * trace_px < min_spacing_px && step < view.cols) ++step;
+    while (step * trace_px < min_spacing_px && step < view.cols) {
+        ++step;
+    }
     sel.step = step;
     sel.trace_px = static_cast<float>(trace_px);
     const double spacing = step * trace_px;
@@ -145,10 +157,14 @@ TraceSelection select_traces(const TraceView& view, float min_spacing_px) {
     const double reach = kMaxExcursionSpacings * spacing + 1.0;
     const double x_first = trace_pixel_x(view, 0);
     const double lo = (-reach - x_first) / trace_px, hi = (view.width + reach - x_first) / trace_px;
-    if (hi < 0.0 || lo > view.cols - 1) return sel;
+    if (hi < 0.0 || lo > view.cols - 1) {
+        return sel;
+    }
     const int c_lo = static_cast<int>(std::max(0.0, std::ceil(lo)));
     const int c_hi = static_cast<int>(std::min(static_cast<double>(view.cols - 1), std::floor(hi)));
-    for (int c = (c_lo + step - 1) / step * step; c <= c_hi; c += step) sel.traces.push_back(c);
+    for (int c = (c_lo + step - 1) / step * step; c <= c_hi; c += step) {
+        sel.traces.push_back(c);
+    }
     return sel;
 }
 
@@ -157,9 +173,13 @@ std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour) {
 }
 
 void draw_traces(cairo_t* cr, const float* grid, const TraceView& view, const TracePaint& paint) {
-    if (!style_draws_traces(paint.style) || !grid || view.rows < 1 || view.cols < 1) return;
+    if (!style_draws_traces(paint.style) || !grid || view.rows < 1 || view.cols < 1) {
+        return;
+    }
     const TraceSelection sel = select_traces(view);
-    if (sel.traces.empty()) return;
+    if (sel.traces.empty()) {
+        return;
+    }
     int first = 0, last = 0;
     visible_rows(view, first, last);
     const float normaliser = paint.normaliser > 1e-30f ? paint.normaliser : 1e-5f;
@@ -173,8 +193,8 @@ void draw_traces(cairo_t* cr, const float* grid, const TraceView& view, const Tr
     const int threads = paint_threads();
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 8)
     for (int i = 0; i < n; ++i) {
-        build_trace_paths(grid, view, sel.traces[static_cast<std::size_t>(i)], first, last, scale, spacing,
-                          lobes, lines[static_cast<std::size_t>(i)], fills[static_cast<std::size_t>(i)]);
+        build_trace_paths(grid, view, sel.traces[static_cast<std::size_t>(i)], first, last, scale, spacing, lobes,
+                          lines[static_cast<std::size_t>(i)], fills[static_cast<std::size_t>(i)]);
     }
 
     cairo_save(cr);
@@ -208,23 +228,32 @@ inline std::uint32_t blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a
 
 // The span [a, b) of one pixel row in colour, each pixel weighted by the part of it covered.
 void draw_span(std::uint32_t* row, int width, double a, double b, std::uint32_t colour) {
-    if (!(b > a) || b <= 0.0 || a >= width) return;
+    if (!(b > a) || b <= 0.0 || a >= width) {
+        return;
+    }
     a = std::max(0.0, a);
     b = std::min(static_cast<double>(width), b);
     const int j0 = static_cast<int>(a), j1 = std::min(width - 1, static_cast<int>(std::ceil(b)) - 1);
     for (int j = j0; j <= j1; ++j) {
         const double cover = std::min(b, j + 1.0) - std::max(a, static_cast<double>(j));
-        if (cover >= 0.999) row[j] = colour;
-        else if (cover > 0.0) row[j] = blend(row[j], colour, static_cast<std::uint32_t>(cover * 256.0 + 0.5));
+        if (cover >= 0.999) {
+            row[j] = colour;
+        } else if (cover > 0.0) {
+            row[j] = blend(row[j], colour, static_cast<std::uint32_t>(cover * 256.0 + 0.5));
+        }
     }
 }
 
 } // namespace
 
 void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, const TracePaint& paint) {
-    if (!style_draws_traces(paint.style) || !grid || !raster.surface || view.rows < 1 || view.cols < 1) return;
+    if (!style_draws_traces(paint.style) || !grid || !raster.surface || view.rows < 1 || view.cols < 1) {
+        return;
+    }
     const TraceSelection sel = select_traces(view);
-    if (sel.traces.empty()) return;
+    if (sel.traces.empty()) {
+        return;
+    }
     int first = 0, last = 0;
     visible_rows(view, first, last);
     const float normaliser = paint.normaliser > 1e-30f ? paint.normaliser : 1e-5f;
@@ -243,8 +272,9 @@ void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, c
         const int trace = sel.traces[static_cast<std::size_t>(k)];
         x0[static_cast<std::size_t>(k)] = trace_pixel_x(view, trace);
         double* e = ex.data() + static_cast<std::size_t>(k) * nr;
-        for (int r = first; r <= last; ++r)
+        for (int r = first; r <= last; ++r) {
             e[r - first] = excursion(grid[static_cast<long>(r) * view.cols + trace], scale, spacing);
+        }
     }
 
     const double row_step = sample_step_px(view.height, view.zoom, view.rows);
@@ -258,7 +288,9 @@ void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, c
         // Row positions of the pixel row's top, centre and bottom, limited to the trace's rows.
         const double p_top = std::max(static_cast<double>(first), (y - y_row0) / row_step);
         const double p_bot = std::min(static_cast<double>(last), (y + 1.0 - y_row0) / row_step);
-        if (p_top > p_bot) continue;
+        if (p_top > p_bot) {
+            continue;
+        }
         const double p_mid = std::min(p_bot, std::max(p_top, (y + 0.5 - y_row0) / row_step));
         auto at = [&](const double* e, double p) {
             int r0 = static_cast<int>(std::floor(p));
@@ -273,7 +305,10 @@ void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, c
             for (int k = 0; k < n; ++k) {
                 const double* e = ex.data() + static_cast<std::size_t>(k) * nr;
                 const double c = at(e, p_mid);
-                if (c > 0.0) draw_span(row, width, x0[static_cast<std::size_t>(k)], x0[static_cast<std::size_t>(k)] + c, fill_colour);
+                if (c > 0.0) {
+                    draw_span(row, width, x0[static_cast<std::size_t>(k)], x0[static_cast<std::size_t>(k)] + c,
+                              fill_colour);
+                }
             }
         }
         const int r_in0 = static_cast<int>(std::ceil(p_top)), r_in1 = static_cast<int>(std::floor(p_bot));

@@ -26,21 +26,21 @@ inline bool style_draws_traces(TraceStyle style) { return style != TraceStyle::c
 // The section under the plot, mapped as the seismic raster maps it: trace c at pixel column
 // pan_x + c * ((width - 1) * zoom) / (cols - 1), row r at pan_y + r * ((height - 1) * zoom) / (rows - 1).
 struct TraceView {
-    int rows = 0;        // displayed rows: the first rows of the grid
-    int cols = 0;        // traces, also the grid's row length
-    int width = 0;       // plot pixels
+    int rows = 0;  // displayed rows: the first rows of the grid
+    int cols = 0;  // traces, also the grid's row length
+    int width = 0; // plot pixels
     int height = 0;
     float zoom = 1.0f;
-    int pan_x = 0;       // pixels
+    int pan_x = 0; // pixels
     int pan_y = 0;
 };
 
 // The traces drawn: every step-th grid trace counted from trace 0, the exact samples of each.
 struct TraceSelection {
-    std::vector<int> traces;  // grid columns, ascending, whose excursion can reach the plot
-    int step = 1;             // grid traces per drawn trace
-    float trace_px = 0.0f;    // pixels between neighbouring grid traces
-    float spacing_px = 0.0f;  // pixels between drawn traces: one full excursion
+    std::vector<int> traces; // grid columns, ascending, whose excursion can reach the plot
+    int step = 1;            // grid traces per drawn trace
+    float trace_px = 0.0f;   // pixels between neighbouring grid traces
+    float spacing_px = 0.0f; // pixels between drawn traces: one full excursion
 };
 
 inline constexpr float kMinTraceSpacingPx = 4.0f;

@@ -28,15 +28,21 @@ struct GridImage {
     GridImage(const GridImage&) = delete;
     GridImage& operator=(const GridImage&) = delete;
     ~GridImage() {
-        if (surface) cairo_surface_destroy(surface);
+        if (surface) {
+            cairo_surface_destroy(surface);
+        }
     }
 };
 
 template <typename Colour>
 bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, const Colour& colour) {
-    if (!grid || rows < 1 || cols < 1 || rows > kMaxImageSide || cols > kMaxImageSide) return false;
+    if (!grid || rows < 1 || cols < 1 || rows > kMaxImageSide || cols > kMaxImageSide) {
+        return false;
+    }
     image.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols, rows);
-    if (cairo_surface_status(image.surface) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_surface_status(image.surface) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
     unsigned char* data = cairo_image_surface_get_data(image.surface);
     const int stride = cairo_image_surface_get_stride(image.surface);
     const int threads = paint_threads();
@@ -44,7 +50,9 @@ bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, c
     for (int r = 0; r < rows; ++r) {
         auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<long>(r) * stride);
         const float* in = grid + static_cast<long>(r) * cols;
-        for (int c = 0; c < cols; ++c) out[c] = colour(in[c]);
+        for (int c = 0; c < cols; ++c) {
+            out[c] = colour(in[c]);
+        }
     }
     cairo_surface_mark_dirty(image.surface);
     return true;
@@ -71,16 +79,18 @@ void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx,
 
 } // namespace
 
-void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot,
-                        const ViewState& view, float normaliser, float gain, int map) {
+void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot, const ViewState& view,
+                        float normaliser, float gain, int map) {
     GridImage image;
-    if (!build_grid_image(image, grid, rows, cols, [&](float v) {
-            return seismic_colour(normalise_amplitude(v, normaliser, gain), map);
-        }))
+    if (!build_grid_image(image, grid, rows, cols,
+                          [&](float v) { return seismic_colour(normalise_amplitude(v, normaliser, gain), map); })) {
         return;
+    }
     const TraceView t = section_trace_view(view, rows, cols, plot);
-    const double kx = cols > 1 ? trace_pixel_x(t, 1) - trace_pixel_x(t, 0) : std::max(1.0f, (plot.width - 1) * view.zoom);
-    const double ky = rows > 1 ? sample_pixel_y(t, 1) - sample_pixel_y(t, 0) : std::max(1.0f, (plot.height - 1) * view.zoom);
+    const double kx =
+        cols > 1 ? trace_pixel_x(t, 1) - trace_pixel_x(t, 0) : std::max(1.0f, (plot.width - 1) * view.zoom);
+    const double ky =
+        rows > 1 ? sample_pixel_y(t, 1) - sample_pixel_y(t, 0) : std::max(1.0f, (plot.height - 1) * view.zoom);
     paint_grid_image(cr, image, trace_pixel_x(t, 0), kx, sample_pixel_y(t, 0), ky, CAIRO_EXTEND_NONE);
 }
 
@@ -88,22 +98,34 @@ void draw_impedance_image(cairo_t* cr, const SectionScene& scene, const float* g
                           float gmax, const PlotRect& plot) {
     const ViewState& view = scene.view;
     float span = gmax - gmin;
-    if (span <= 1e-5f) span = 1.0f;
+    if (span <= 1e-5f) {
+        span = 1.0f;
+    }
     const float lo = gmin;
     GridImage image;
     if (!build_grid_image(image, grid, rows, cols, [&](float v) {
             float u = (v - lo) / span;
-            if (!(u == u)) u = 0.0f;
+            if (!(u == u)) {
+                u = 0.0f;
+            }
             return impedance_colour(std::min(1.0f, std::max(0.0f, u)));
-        }))
+        })) {
         return;
+    }
     const double range = scene.limits.max_structure_y - scene.limits.min_structure_y;
     double depth = (rows >= 2 && scene.params.DZ > 0.0) ? (rows - 1) * static_cast<double>(scene.params.DZ) : range;
-    if (depth < 0.001) depth = range;
+    if (depth < 0.001) {
+        depth = range;
+    }
     double full_width = cols * static_cast<double>(scene.params.DX);
-    if (full_width < 0.001) full_width = 1.0;
-    double last_width = (cols > 1 && scene.params.DX > 0.0) ? (cols - 1) * static_cast<double>(scene.params.DX) : full_width;
-    if (last_width < 0.001) last_width = full_width;
+    if (full_width < 0.001) {
+        full_width = 1.0;
+    }
+    double last_width =
+        (cols > 1 && scene.params.DX > 0.0) ? (cols - 1) * static_cast<double>(scene.params.DX) : full_width;
+    if (last_width < 0.001) {
+        last_width = full_width;
+    }
     const double den_y = std::max(1.0, (plot.height - 1.0) * view.zoom);
     const double den_x = std::max(1.0, (plot.width - 1.0) * view.zoom);
     const double depth_ratio = range / depth, width_ratio = full_width / last_width;
@@ -131,8 +153,9 @@ void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, co
         recorder->clip[3] = bottom;
         for (const ElementShape& s : shapes) {
             if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-                s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height))
+                s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height)) {
                 continue;
+            }
             double x = s.cx, y = s.cy;
             cairo_user_to_device(cr, &x, &y);
             ElementShape d = s;
@@ -154,8 +177,9 @@ void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, co
     cairo_set_line_width(cr, 1.0);
     for (const ElementShape& s : shapes) {
         if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-            s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height))
+            s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height)) {
             continue;
+        }
         cairo_new_path(cr);
         add_ellipse(cr, s.cx - s.rx, s.cy - s.ry, 2.0 * s.rx, 2.0 * s.ry);
         set_source_argb(cr, s.argb);

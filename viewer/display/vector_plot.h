@@ -14,8 +14,8 @@
 // samples (zoom and pan of view); white outside the grid, as on screen. cr: plot pixels.
 namespace tessik {
 
-void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot,
-                        const ViewState& view, float normaliser, float gain, int colour_map);
+void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot, const ViewState& view,
+                        float normaliser, float gain, int colour_map);
 
 // The impedance raster between gmin and gmax as an image: the last row and column reached where
 // the screen reaches them, edge samples repeated beyond.
@@ -27,12 +27,11 @@ void draw_impedance_image(cairo_t* cr, const SectionScene& scene, const float* g
 // 8 MB. The shapes take the place of a marker that cairo draws where they belong in the
 // drawing order.
 struct RecordedShapes {
-    std::vector<ElementShape> shapes;  // centres and radii in device units
-    double line_width = 1.0;           // device units
+    std::vector<ElementShape> shapes;      // centres and radii in device units
+    double line_width = 1.0;               // device units
     double clip[4] = {0.0, 0.0, 0.0, 0.0}; // the plot in device units: left, top, right, bottom
-    bool placed = false;               // the marker is drawn (once per figure)
+    bool placed = false;                   // the marker is drawn (once per figure)
 };
-
 
 // The fill of the marker path as cairo's SVG surface writes it.
 extern const char* const kShapeMarkerFill;

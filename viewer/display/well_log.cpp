@@ -28,7 +28,9 @@ const FontSpec kReadoutFont{"Segoe UI", 8.5, false, true};
 const FontSpec kMarkerFont{"Segoe UI", 9.0, false, true};
 
 int truncate_to_int(double v) {
-    if (!(v > -2e9 && v < 2e9)) return 0;
+    if (!(v > -2e9 && v < 2e9)) {
+        return 0;
+    }
     return static_cast<int>(v);
 }
 
@@ -39,15 +41,21 @@ std::vector<int> trace_candidates(const std::vector<DemElement>& elements, doubl
     std::vector<int> out;
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const DemElement& e = elements[i];
-        if (e.layer_id == kBoxWallLayer || (skip_pushers && e.layer_id == kPusherLayer)) continue;
-        if (std::fabs(e.x - x_t) <= reach) out.push_back(static_cast<int>(i));
+        if (e.layer_id == kBoxWallLayer || (skip_pushers && e.layer_id == kPusherLayer)) {
+            continue;
+        }
+        if (std::fabs(e.x - x_t) <= reach) {
+            out.push_back(static_cast<int>(i));
+        }
     }
     return out;
 }
 
 double max_radius(const std::vector<DemElement>& elements) {
     double r = 0.0;
-    for (std::size_t i = 1; i < elements.size(); ++i) r = std::max(r, std::fabs(elements[i].radius));
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+        r = std::max(r, std::fabs(elements[i].radius));
+    }
     return r;
 }
 
@@ -67,8 +75,12 @@ void well_log_size(SectionScene& scene, int& rows, int& cols) {
     const double extent_y = limits.max_structure_y - limits.min_structure_y;
     const int extent_cols = params.DX > 0.0 ? truncate_to_int(extent_x / params.DX) : 0;
     const int extent_rows = params.DZ > 0.0 ? truncate_to_int(extent_y / params.DZ) : 0;
-    if (rows < 1) rows = params.nt;
-    if (cols < 1) cols = extent_cols;
+    if (rows < 1) {
+        rows = params.nt;
+    }
+    if (cols < 1) {
+        cols = extent_cols;
+    }
     if (!scene.view.results_valid) {
         rows = extent_rows;
         cols = extent_cols;
@@ -80,12 +92,14 @@ void well_log_size(SectionScene& scene, int& rows, int& cols) {
 std::vector<float> trace_amplitudes(SectionScene& scene, WellLogColumn& column, int t) {
     const int rows = column.rows, cols = column.cols;
     std::vector<float> amplitudes(static_cast<std::size_t>(rows), 0.0f);
-    if (!column.amplitude_shown || cols < 1 || static_cast<long long>(rows) * cols > kMaxWellLogSamples)
+    if (!column.amplitude_shown || cols < 1 || static_cast<long long>(rows) * cols > kMaxWellLogSamples) {
         return amplitudes;
+    }
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     const std::vector<float>* image = nullptr;
-    if (!cached_grid(scene.files, result_grid_path(scene.work_dir, ResultGrid::migrated_image), count, &image))
+    if (!cached_grid(scene.files, result_grid_path(scene.work_dir, ResultGrid::migrated_image), count, &image)) {
         return amplitudes;
+    }
     float amax = 0.0f;
     for (int j = 0; j < rows; ++j) {
         amplitudes[static_cast<std::size_t>(j)] = (*image)[static_cast<std::size_t>(j) * cols + t];
@@ -97,22 +111,25 @@ std::vector<float> trace_amplitudes(SectionScene& scene, WellLogColumn& column, 
 
 // The lowest and highest element centre of the model's own layers within two cells of the
 // trace; the strip's range when there are none.
-void trace_model_extent(const DemModel& model, double x_t, double dx, float e_lo, float e_hi, double& lo,
-                        double& hi) {
+void trace_model_extent(const DemModel& model, double x_t, double dx, float e_lo, float e_hi, double& lo, double& hi) {
     lo = std::numeric_limits<double>::max();
     hi = -lo;
     bool any = false;
     auto widen = [&](const std::vector<DemElement>& elements) {
         for (std::size_t i = 1; i < elements.size(); ++i) {
             const DemElement& e = elements[i];
-            if (e.layer_id < 1 || std::fabs(e.x - x_t) > 2.0 * dx) continue;
+            if (e.layer_id < 1 || std::fabs(e.x - x_t) > 2.0 * dx) {
+                continue;
+            }
             lo = std::min(lo, -e.y);
             hi = std::max(hi, -e.y);
             any = true;
         }
     };
     widen(model.main);
-    if (model.has_footwall) widen(model.footwall);
+    if (model.has_footwall) {
+        widen(model.footwall);
+    }
     if (!any) {
         lo = e_lo;
         hi = e_hi;
@@ -122,18 +139,20 @@ void trace_model_extent(const DemModel& model, double x_t, double dx, float e_lo
 // The elements near one trace, and the search for the element at a point of it.
 struct TraceNeighbours {
     const DemModel& model;
-    double x_t = 0.0;          // trace position, m
-    double near_limit = 0.0;   // the farthest an accepted nearest element may be, m
-    std::vector<int> main;     // candidates, index order
+    double x_t = 0.0;        // trace position, m
+    double near_limit = 0.0; // the farthest an accepted nearest element may be, m
+    std::vector<int> main;   // candidates, index order
     std::vector<int> footwall;
 };
 
 TraceNeighbours trace_neighbours(const DemModel& model, double x_t) {
     TraceNeighbours near{model, x_t, 2.0 * model.mean_radius, {}, {}};
-    const double reach = std::max({max_radius(model.main),
-                                   model.has_footwall ? max_radius(model.footwall) : 0.0, near.near_limit});
+    const double reach =
+        std::max({max_radius(model.main), model.has_footwall ? max_radius(model.footwall) : 0.0, near.near_limit});
     near.main = trace_candidates(model.main, x_t, reach, true);
-    if (model.has_footwall) near.footwall = trace_candidates(model.footwall, x_t, reach, false);
+    if (model.has_footwall) {
+        near.footwall = trace_candidates(model.footwall, x_t, reach, false);
+    }
     return near;
 }
 
@@ -162,7 +181,9 @@ void element_at(const TraceNeighbours& near, float z, int& found, int& found_set
             break;
         }
     }
-    if (found != 0) return;
+    if (found != 0) {
+        return;
+    }
     double best = std::numeric_limits<double>::infinity();
     for (int i : near.main) {
         const double d = std::sqrt(distance2(model.main[static_cast<std::size_t>(i)]));
@@ -179,7 +200,9 @@ void element_at(const TraceNeighbours& near, float z, int& found, int& found_set
             found_set = 1;
         }
     }
-    if (best > near.near_limit) found = 0;
+    if (best > near.near_limit) {
+        found = 0;
+    }
 }
 
 // Layer code, Vp and density of one sample from the element found there.
@@ -212,7 +235,9 @@ WellLogColumn sample_well_log(SectionScene& scene, int trace) {
     well_log_size(scene, rows, cols);
     column.rows = rows;
     column.cols = cols;
-    if (rows < 1 || rows > kMaxWellLogRows) return column;
+    if (rows < 1 || rows > kMaxWellLogRows) {
+        return column;
+    }
     const int t = std::clamp(trace < 0 ? view.well_log_trace : trace, 0, std::max(0, cols - 1));
     column.trace = t;
 
@@ -257,9 +282,9 @@ namespace {
 
 struct StripLayout {
     int tracks = 3;
-    double w = 0.0;      // track width, pixels
-    double H = 0.0;      // strip height, pixels
-    double h = 0.0;      // row height, pixels
+    double w = 0.0; // track width, pixels
+    double H = 0.0; // strip height, pixels
+    double h = 0.0; // row height, pixels
     double x(int k) const { return 35.0 + k * (w + 35.0); }
     double y(int j) const { return 40.0 + j * h; }
 };
@@ -287,8 +312,7 @@ void draw_strat_frame(cairo_t* cr, const StripLayout& layout) {
 }
 
 // One property curve: solid inside the model, dashed through the padding.
-void draw_property_curve(cairo_t* cr, const WellLogColumn& column, const StripLayout& layout, int track,
-                         bool density) {
+void draw_property_curve(cairo_t* cr, const WellLogColumn& column, const StripLayout& layout, int track, bool density) {
     const std::vector<WellLogSample>& s = column.samples;
     const double xk = layout.x(track);
     const TrackScale rho = density_track_scale(column);
@@ -317,8 +341,11 @@ void draw_property_curve(cairo_t* cr, const WellLogColumn& column, const StripLa
         if (!pad_prev && !pad_this) {
             cairo_set_dash(cr, nullptr, 0, 0.0);
             cairo_set_line_width(cr, 2.0);
-            if (density) set_source_rgb_byte(cr, 0, 150, 0);
-            else set_source_rgb_byte(cr, 0, 100, 200);
+            if (density) {
+                set_source_rgb_byte(cr, 0, 150, 0);
+            } else {
+                set_source_rgb_byte(cr, 0, 100, 200);
+            }
             stroke_line(cr, x0, y0, x1, y1);
             if (!any_solid) {
                 first_x = x0;
@@ -331,16 +358,22 @@ void draw_property_curve(cairo_t* cr, const WellLogColumn& column, const StripLa
             const double dash[2] = {4.5, 1.5};
             cairo_set_dash(cr, dash, 2, 0.0);
             cairo_set_line_width(cr, 1.5);
-            if (density) set_source_rgb_byte(cr, 160, 100, 100, 200);
-            else set_source_rgb_byte(cr, 100, 130, 160, 200);
+            if (density) {
+                set_source_rgb_byte(cr, 160, 100, 100, 200);
+            } else {
+                set_source_rgb_byte(cr, 100, 130, 160, 200);
+            }
             stroke_line(cr, x0, y0, x1, y1);
         }
     }
     cairo_set_dash(cr, nullptr, 0, 0.0);
     if (any_solid) {
         cairo_set_line_width(cr, 2.0);
-        if (density) set_source_rgb_byte(cr, 0, 150, 0);
-        else set_source_rgb_byte(cr, 0, 100, 200);
+        if (density) {
+            set_source_rgb_byte(cr, 0, 150, 0);
+        } else {
+            set_source_rgb_byte(cr, 0, 100, 200);
+        }
         stroke_line(cr, xk, first_y, first_x, first_y);
         stroke_line(cr, xk, last_y, last_x, last_y);
     }
@@ -380,7 +413,9 @@ void draw_layer_labels(cairo_t* cr, const WellLogColumn& column, const StripLayo
     std::size_t a = 0;
     while (a < s.size()) {
         std::size_t b = a + 1;
-        while (b < s.size() && s[b].code == s[a].code) ++b;
+        while (b < s.size() && s[b].code == s[a].code) {
+            ++b;
+        }
         const int v = s[a].code;
         const double ya = 40.0 + a * layout.h;
         const double r = b * layout.h - a * layout.h;
@@ -398,10 +433,14 @@ void draw_layer_labels(cairo_t* cr, const WellLogColumn& column, const StripLayo
 void draw_depth_ticks(cairo_t* cr, const WellLogColumn& column, const StripLayout& layout, double dz) {
     const double x = layout.w + 35.0;
     const double D = column.rows * dz;
-    if (!(D > 0.0) || D > 1e7) return;
+    if (!(D > 0.0) || D > 1e7) {
+        return;
+    }
     for (double d = 0.0; d <= D; d += 50.0) {
         const double y = d / D * layout.H + 40.0;
-        if (y < 40.0 || y > 40.0 + layout.H) continue;
+        if (y < 40.0 || y > 40.0 + layout.H) {
+            continue;
+        }
         const double rem = std::fmod(d, 250.0);
         const bool major = rem < 0.1 || std::fabs(d - 250.0 * std::round(d / 250.0)) < 0.1;
         if (major) {
@@ -437,7 +476,9 @@ void draw_headers(cairo_t* cr, const StripLayout& layout, const WellLogColumn& c
         draw_text(cr, titles[k], kHeaderFont, xk, 18.0);
         cairo_set_line_width(cr, 1.0);
         set_source_rgb_byte(cr, 70, 75, 85, 220);
-        for (double tx : {xk, xk + layout.w / 2.0, xk + layout.w}) stroke_line(cr, tx, 40.0, tx, 37.0);
+        for (double tx : {xk, xk + layout.w / 2.0, xk + layout.w}) {
+            stroke_line(cr, tx, 40.0, tx, 37.0);
+        }
         set_source_rgb_byte(cr, 70, 75, 85);
         draw_text(cr, ticks[k][0], kTickFont, xk - 4.0, 28.0);
         draw_text(cr, ticks[k][1], kTickFont, xk + layout.w / 2.0 - 10.0, 28.0);
@@ -445,10 +486,12 @@ void draw_headers(cairo_t* cr, const StripLayout& layout, const WellLogColumn& c
     }
 }
 
-void draw_depth_readout(cairo_t* cr, const WellLogColumn& column, const StripLayout& layout,
-                        const SectionScene& scene, int client_height) {
+void draw_depth_readout(cairo_t* cr, const WellLogColumn& column, const StripLayout& layout, const SectionScene& scene,
+                        int client_height) {
     const float depth = scene.view.well_log_depth;
-    if (!(column.e_lo <= depth && depth <= column.e_hi) || column.samples.empty()) return;
+    if (!(column.e_lo <= depth && depth <= column.e_hi) || column.samples.empty()) {
+        return;
+    }
     const float range = column.e_hi - column.e_lo;
     const float f = range != 0.0f ? (depth - column.e_lo) / range : 0.0f;
     const double y = f * layout.H + 40.0;
@@ -463,10 +506,10 @@ void draw_depth_readout(cairo_t* cr, const WellLogColumn& column, const StripLay
     const int n = static_cast<int>(column.samples.size());
     const int s = std::clamp(static_cast<int>(static_cast<float>(n - 1) * f), 0, n - 1);
     const WellLogSample& sample = column.samples[static_cast<std::size_t>(s)];
-    const std::string text = format_text(
-        " Depth: %.1f m | Layer: L%d | Vp: %.0f m/s | Dens: %.0f kg/m\u00b3 | Amp: %.3f ",
-        scene.limits.max_structure_y - static_cast<double>(sample.elevation), sample.code, sample.vp,
-        sample.density, static_cast<double>(sample.amplitude));
+    const std::string text =
+        format_text(" Depth: %.1f m | Layer: L%d | Vp: %.0f m/s | Dens: %.0f kg/m\u00b3 | Amp: %.3f ",
+                    scene.limits.max_structure_y - static_cast<double>(sample.elevation), sample.code, sample.vp,
+                    sample.density, static_cast<double>(sample.amplitude));
     const double bar_y = client_height - 25.0;
     set_source_rgb_byte(cr, 30, 30, 30, 220);
     cairo_rectangle(cr, 35.0, bar_y, right - 35.0, 20.0);
@@ -480,7 +523,9 @@ void draw_depth_readout(cairo_t* cr, const WellLogColumn& column, const StripLay
 TrackScale density_track_scale(const WellLogColumn& column) {
     TrackScale scale{1000.0, 3000.0};
     for (const WellLogSample& sample : column.samples) {
-        if (!std::isfinite(sample.density) || std::fabs(sample.density) > 1e7) continue;
+        if (!std::isfinite(sample.density) || std::fabs(sample.density) > 1e7) {
+            continue;
+        }
         scale.lo = std::min(scale.lo, std::floor(sample.density / 500.0) * 500.0);
         scale.hi = std::max(scale.hi, std::ceil(sample.density / 500.0) * 500.0);
     }
@@ -517,7 +562,9 @@ void paint_well_log(cairo_t* cr, int width, int height, SectionScene& scene, Wel
     draw_track_frames(cr, layout);
     draw_property_curve(cr, column, layout, 1, false);
     draw_property_curve(cr, column, layout, 2, true);
-    if (column.amplitude_shown) draw_amplitude_track(cr, column, layout, scene.view.gain);
+    if (column.amplitude_shown) {
+        draw_amplitude_track(cr, column, layout, scene.view.gain);
+    }
     draw_strat_frame(cr, layout);
     draw_layer_labels(cr, column, layout);
     draw_depth_ticks(cr, column, layout, scene.params.DZ);
@@ -534,9 +581,11 @@ WellLogRepaint move_well_log_pointer(ViewState& view, const WellLogGeometry& geo
     WellLogRepaint repaint;
     const int top = static_cast<int>(geometry.top);
     const int bottom = static_cast<int>(geometry.top + geometry.height);
-    if (y < top || y > bottom || !(geometry.height > 0.0f)) return repaint;
-    const float d = geometry.e_lo + (static_cast<float>(y) - geometry.top) / geometry.height *
-                                        (geometry.e_hi - geometry.e_lo);
+    if (y < top || y > bottom || !(geometry.height > 0.0f)) {
+        return repaint;
+    }
+    const float d =
+        geometry.e_lo + (static_cast<float>(y) - geometry.top) / geometry.height * (geometry.e_hi - geometry.e_lo);
     if (std::fabs(d - view.well_log_depth) > 3.5f) {
         view.well_log_depth = d;
         repaint.strip = true;
@@ -546,7 +595,9 @@ WellLogRepaint move_well_log_pointer(ViewState& view, const WellLogGeometry& geo
 }
 
 void toggle_depth_on_trace(ViewState& view) {
-    if (view.show_depth_on_trace) view.well_log_depth = -1.0f;
+    if (view.show_depth_on_trace) {
+        view.well_log_depth = -1.0f;
+    }
     view.show_depth_on_trace = !view.show_depth_on_trace;
 }
 
@@ -591,15 +642,23 @@ void draw_trace_markers(cairo_t* cr, const SectionScene& scene, const PlotRect& 
         FontSpec font = kMarkerFont;
         double tw = 0.0, th = 0.0;
         measure_text(cr, label, font, tw, th);
-        if (tw > 92.0) font.size *= 92.0 / tw;
+        if (tw > 92.0) {
+            font.size *= 92.0 / tw;
+        }
         draw_text(cr, label, font, x - 46.0, 12.0);
     }
 
     bool depth_allowed = false;
     switch (renderer) {
-    case MarkerRenderer::model: depth_allowed = active; break;
-    case MarkerRenderer::seismic: depth_allowed = view.display_type != DisplayType::stack && view.well_log_visible; break;
-    case MarkerRenderer::curtain: depth_allowed = true; break;
+    case MarkerRenderer::model:
+        depth_allowed = active;
+        break;
+    case MarkerRenderer::seismic:
+        depth_allowed = view.display_type != DisplayType::stack && view.well_log_visible;
+        break;
+    case MarkerRenderer::curtain:
+        depth_allowed = true;
+        break;
     }
     const float depth = view.well_log_depth;
     const float min_y = static_cast<float>(limits.min_structure_y), max_y = static_cast<float>(limits.max_structure_y);

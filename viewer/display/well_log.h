@@ -16,11 +16,11 @@ inline constexpr int kWellLogGapCode = -2;  // no element near the sample
 
 // One grid row of the trace.
 struct WellLogSample {
-    float elevation = 0.0f;   // m, the model's upward y
-    int code = 0;             // layer id, kWellLogPadCode or kWellLogGapCode
-    double vp = 0.0;          // m/s
-    double density = 0.0;     // kg/m3
-    float amplitude = 0.0f;   // migrated amplitude
+    float elevation = 0.0f; // m, the model's upward y
+    int code = 0;           // layer id, kWellLogPadCode or kWellLogGapCode
+    double vp = 0.0;        // m/s
+    double density = 0.0;   // kg/m3
+    float amplitude = 0.0f; // migrated amplitude
 };
 
 struct WellLogColumn {
@@ -29,18 +29,18 @@ struct WellLogColumn {
     int trace = 0;                      // trace sampled (well_log_trace clamped to the grid)
     int rows = 0;                       // grid rows and columns the strip uses
     int cols = 0;
-    bool amplitude_shown = false;       // the amplitude track is drawn
-    float e_lo = 0.0f;                  // elevation at the bottom of the strip, m
-    float e_hi = 0.0f;                  // elevation at the top, m
+    bool amplitude_shown = false; // the amplitude track is drawn
+    float e_lo = 0.0f;            // elevation at the bottom of the strip, m
+    float e_hi = 0.0f;            // elevation at the top, m
 };
 
 // Strip geometry of one well-log window: overwritten by every paint, used by the pointer input.
 struct WellLogGeometry {
-    float top = 35.0f;      // client pixels
-    float height = 400.0f;  // client pixels
-    float e_lo = 0.0f;      // m
-    float e_hi = 2000.0f;   // m
-    float range = 0.0f;     // e_hi - e_lo, m
+    float top = 35.0f;     // client pixels
+    float height = 400.0f; // client pixels
+    float e_lo = 0.0f;     // m
+    float e_hi = 2000.0f;  // m
+    float range = 0.0f;    // e_hi - e_lo, m
 };
 
 // The value span of a property track, pixels from its left to its right edge.
@@ -58,8 +58,7 @@ TrackScale density_track_scale(const WellLogColumn& column);
 WellLogColumn sample_well_log(SectionScene& scene, int trace = -1);
 
 // The whole client area of the well-log window.
-void paint_well_log(cairo_t* cr, int width, int height, SectionScene& scene,
-                    WellLogGeometry& geometry);
+void paint_well_log(cairo_t* cr, int width, int height, SectionScene& scene, WellLogGeometry& geometry);
 
 // The strip's client area was resized.
 void resize_well_log(WellLogGeometry& geometry, int client_height);
@@ -84,7 +83,7 @@ enum class MarkerRenderer { model, seismic, curtain };
 
 // Active-trace and depth markers in the section (raster context, plot pixels); cols are the
 // columns of the displayed grid.
-void draw_trace_markers(cairo_t* raster_cr, const SectionScene& scene, const PlotRect& plot,
-                        int cols, MarkerRenderer renderer);
+void draw_trace_markers(cairo_t* raster_cr, const SectionScene& scene, const PlotRect& plot, int cols,
+                        MarkerRenderer renderer);
 
 } // namespace tessik

@@ -15,15 +15,21 @@ void put_le16(std::string& s, std::size_t at, unsigned v) {
 }
 
 void put_le32(std::string& s, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) s[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    for (int k = 0; k < 4; ++k) {
+        s[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    }
 }
 
 // Pixel bytes of a 32-bit image, or 0 when the file size would not fit its 32-bit field.
 std::uint64_t pixel_bytes(int width, int height) {
-    if (width <= 0 || height <= 0) return 0;
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
     const std::uint64_t row = ((static_cast<std::uint64_t>(width) * 32 + 31) / 32) * 4;
     const std::uint64_t bytes = row * static_cast<std::uint64_t>(height);
-    if (bytes + 54 > std::numeric_limits<std::uint32_t>::max()) return 0;
+    if (bytes + 54 > std::numeric_limits<std::uint32_t>::max()) {
+        return 0;
+    }
     return bytes;
 }
 
@@ -31,7 +37,9 @@ std::uint64_t pixel_bytes(int width, int height) {
 
 std::string encode_bmp(const std::uint32_t* pixels, int width, int height, int stride_words) {
     const std::uint64_t bytes = pixel_bytes(width, height);
-    if (bytes == 0 || stride_words < width) return {};
+    if (bytes == 0 || stride_words < width) {
+        return {};
+    }
     std::string file(54 + static_cast<std::size_t>(bytes), '\0');
     file[0] = 'B';
     file[1] = 'M';
@@ -56,10 +64,11 @@ std::string encode_bmp(const std::uint32_t* pixels, int width, int height, int s
     return file;
 }
 
-std::string write_bmp(const std::string& path, const std::uint32_t* pixels, int width, int height,
-                      int stride_words) {
-    if (pixel_bytes(width, height) == 0) return path + ": an image of " + std::to_string(width) + " x " +
-                                                  std::to_string(height) + " pixels cannot be written as a bitmap";
+std::string write_bmp(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride_words) {
+    if (pixel_bytes(width, height) == 0) {
+        return path + ": an image of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels cannot be written as a bitmap";
+    }
     return write_whole_file(path, encode_bmp(pixels, width, height, stride_words), Durability::synced);
 }
 

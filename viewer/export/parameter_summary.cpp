@@ -29,10 +29,16 @@ __attribute__((format(printf, 2, 3))) void add(std::string& out, const char* for
 // A correlation length truncated toward zero to a whole number of cells, saturated to the int
 // range (0 when not a number) so that a hand-edited value cannot overflow the conversion.
 int whole_cells(double v) {
-    if (std::isnan(v)) return 0;
+    if (std::isnan(v)) {
+        return 0;
+    }
     const double t = std::trunc(v);
-    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (t <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    if (t >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
     return static_cast<int>(t);
 }
 
@@ -89,7 +95,9 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     // 21 bytes keep the column 20 characters wide: the superscript three takes two bytes.
     add(out, "%-15s %-15s %-21s\n", "Layer Index", "Vp (m/s)", "Density (kg/m\u00b3)");
     out += kRuleDash;
-    for (const LayerProperty& row : table) add(out, "%-15d %-15.2f %-20.2f\n", row.layer, row.vp, row.density);
+    for (const LayerProperty& row : table) {
+        add(out, "%-15d %-15.2f %-20.2f\n", row.layer, row.vp, row.density);
+    }
     out += kRuleEq;
     return out;
 }
@@ -98,7 +106,9 @@ std::string write_parameter_summary(const SeismicParameters& params, const Summa
                                     const LayerTable& table, const std::string& path) {
     // The summary lives beside the SEG-Y files; make their directory when it is missing.
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) mkdir(path.substr(0, slash).c_str(), 0777);
+    if (slash != std::string::npos && slash > 0) {
+        mkdir(path.substr(0, slash).c_str(), 0777);
+    }
     return write_whole_file(path, format_parameter_summary(params, settings, table), Durability::synced);
 }
 

@@ -15,8 +15,8 @@ struct SummarySettings {
     int segy_format_code = 5;
     bool high_precision = false;
     double stack_cutoff_ms = 2500.0;
-    double mean_radius = 10.0;   // m
-    int element_count = 0;       // main elements of the model
+    double mean_radius = 10.0; // m
+    int element_count = 0;     // main elements of the model
 };
 
 // The whole text ("." decimal point; the superscript three is the byte 0xB3).

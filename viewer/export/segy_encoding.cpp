@@ -65,8 +65,11 @@ int interval_of(const SegySection& s) { return static_cast<int>(segy_interval_va
 // holds no unmapped characters; a longer text keeps its end (the file name of a path).
 std::string card_text(const std::string& text, std::size_t room) {
     std::string out = text.size() > room ? "..." + text.substr(text.size() - (room - 3)) : text;
-    for (char& c : out)
-        if (c < 0x20 || c > 0x7E) c = '?';
+    for (char& c : out) {
+        if (c < 0x20 || c > 0x7E) {
+            c = '?';
+        }
+    }
     return out;
 }
 
@@ -76,9 +79,7 @@ const char* sample_format_text(int code) {
 
 } // namespace
 
-const char* segy_layout_name(SegyLayout layout) {
-    return layout == SegyLayout::standard ? "standard" : "specified";
-}
+const char* segy_layout_name(SegyLayout layout) { return layout == SegyLayout::standard ? "standard" : "specified"; }
 
 bool parse_segy_layout(const std::string& name, SegyLayout& layout) {
     for (SegyLayout l : {SegyLayout::specified, SegyLayout::standard}) {
@@ -125,14 +126,12 @@ std::string segy_standard_text_header(const SegySection& s) {
         a.dx > 0.0 ? printf_text("DX: %.6g M TRACE SPACING", a.dx) : std::string("DX: NOT KNOWN"),
         depth ? printf_text("DZ: %.6g M DEPTH STEP", static_cast<double>(s.step))
               : printf_text("DT: %.6g S TIME STEP", static_cast<double>(s.step)),
-        depth ? printf_text("SAMPLE INTERVAL: %d MILLIMETRES (DZ X 1000) IN BYTES 3217-3218, 117-118",
-                            interval_of(s))
+        depth ? printf_text("SAMPLE INTERVAL: %d MILLIMETRES (DZ X 1000) IN BYTES 3217-3218, 117-118", interval_of(s))
               : printf_text("SAMPLE INTERVAL: %d MICROSECONDS IN BYTES 3217-3218, 117-118", interval_of(s)),
         printf_text("TRACES: %d, ONE PER CDP, TRACES PER ENSEMBLE 1 (BYTES 3213-3214)", s.traces),
         printf_text("SAMPLES PER TRACE: %d IN BYTES 3221-3222, 115-116", s.samples),
         printf_text("SAMPLE FORMAT: %s, BYTES 3225-3226", sample_format_text(code)),
-        printf_text("COORDINATE SCALAR: %d IN BYTES 71-72, X AND Y IN CENTIMETRES",
-                    kSegyStandardCoordinateScalar),
+        printf_text("COORDINATE SCALAR: %d IN BYTES 71-72, X AND Y IN CENTIMETRES", kSegyStandardCoordinateScalar),
         "MEASUREMENT SYSTEM 1 METRES (BYTES 3255-3256), COORDINATE UNITS 1 (89-90)",
         "CDP X, Y IN BYTES 181-188; SOURCE X, Y (73-80), RECEIVER X, Y (81-88) = CDP",
         "INLINE 1 IN BYTES 189-192, CROSSLINE = TRACE NUMBER IN BYTES 193-196",
@@ -144,9 +143,15 @@ std::string segy_standard_text_header(const SegySection& s) {
     std::string header(kTextHeaderBytes, ' ');
     for (int n = 1; n <= 40; ++n) {
         std::string text;
-        if (n <= static_cast<int>(cards.size())) text = cards[static_cast<std::size_t>(n - 1)];
-        if (n == 39) text = "SEG Y REV1";
-        if (n == 40) text = "END TEXTUAL HEADER";
+        if (n <= static_cast<int>(cards.size())) {
+            text = cards[static_cast<std::size_t>(n - 1)];
+        }
+        if (n == 39) {
+            text = "SEG Y REV1";
+        }
+        if (n == 40) {
+            text = "END TEXTUAL HEADER";
+        }
         put_card(header, n, printf_text("C%02d %s", n, text.c_str()));
     }
     return header;
@@ -158,11 +163,15 @@ double segy_interval_value(float step, SegyDomain domain) {
 }
 
 std::string check_segy_section(const SegySection& s) {
-    if (s.samples < 0 || s.traces < 0) return "negative grid size";
-    if (s.samples > kSegyMaxSamples)
-        return printf_text("samples per trace (bytes 3221-3222 and 115-116): %d is above %d, the largest "
-                           "the 16-bit field holds",
-                           s.samples, kSegyMaxSamples);
+    if (s.samples < 0 || s.traces < 0) {
+        return "negative grid size";
+    }
+    if (s.samples > kSegyMaxSamples) {
+        return printf_text(
+            "samples per trace (bytes 3221-3222 and 115-116): %d is above %d, the largest "
+            "the 16-bit field holds",
+            s.samples, kSegyMaxSamples);
+    }
     const bool depth = s.domain == SegyDomain::depth;
     const char* key = depth ? "DZ" : "DT";
     const char* unit = depth ? "mm" : "us";
@@ -170,29 +179,32 @@ std::string check_segy_section(const SegySection& s) {
     const double step = static_cast<double>(s.step);
     if (!(interval >= 1.0 && interval <= kSegyMaxInterval)) {
         const double limit = depth ? kSegyMaxInterval / 1000.0 : kSegyMaxInterval / 1000000.0;
-        if (!std::isfinite(step) || !(interval >= 1.0))
-            return printf_text("sample interval (bytes 3217-3218 and 117-118): %s %g %s gives %.0f %s; the "
-                               "field holds 1 to %d %s",
-                               key, step, depth ? "m" : "s", std::isfinite(interval) ? interval : 0.0, unit,
-                               kSegyMaxInterval, unit);
-        return printf_text("sample interval (bytes 3217-3218 and 117-118): %s %g %s is %.0f %s, above the "
-                           "16-bit limit of %d %s (%s at most %g %s)",
-                           key, step, depth ? "m" : "s", interval, unit, kSegyMaxInterval, unit, key, limit,
-                           depth ? "m" : "s");
+        if (!std::isfinite(step) || !(interval >= 1.0)) {
+            return printf_text(
+                "sample interval (bytes 3217-3218 and 117-118): %s %g %s gives %.0f %s; the "
+                "field holds 1 to %d %s",
+                key, step, depth ? "m" : "s", std::isfinite(interval) ? interval : 0.0, unit, kSegyMaxInterval, unit);
+        }
+        return printf_text(
+            "sample interval (bytes 3217-3218 and 117-118): %s %g %s is %.0f %s, above the "
+            "16-bit limit of %d %s (%s at most %g %s)",
+            key, step, depth ? "m" : "s", interval, unit, kSegyMaxInterval, unit, key, limit, depth ? "m" : "s");
     }
     const bool standard = s.layout == SegyLayout::standard;
     for (int i = 0; i < s.traces; ++i) {
         const double x = coordinate_value(s, position_x(s, i));
         const double y = coordinate_value(s, position_y(s, i));
         const char* unit_name = standard ? "cm" : "m";
-        if (!fits_int32(x))
+        if (!fits_int32(x)) {
             return printf_text("%s of trace %d: x position %g m does not fit the 32-bit field in %s",
                                standard ? "CDP X (bytes 181-184)" : "source X (bytes 73-76)", i + 1,
                                static_cast<double>(position_x(s, i)), unit_name);
-        if (!fits_int32(y))
+        }
+        if (!fits_int32(y)) {
             return printf_text("%s of trace %d: y position %g m does not fit the 32-bit field in %s",
                                standard ? "CDP Y (bytes 185-188)" : "source Y (bytes 77-80)", i + 1,
                                static_cast<double>(position_y(s, i)), unit_name);
+        }
     }
     return "";
 }
@@ -202,14 +214,16 @@ void fill_segy_binary_header(const SegySection& s, char* h) {
     set_binary_field(h, SEGY_BIN_INTERVAL, interval_of(s));
     set_binary_field(h, SEGY_BIN_SAMPLES, s.samples);
     set_binary_field(h, SEGY_BIN_FORMAT, format_of(s));
-    if (s.layout != SegyLayout::standard) return;
+    if (s.layout != SegyLayout::standard) {
+        return;
+    }
     set_binary_field(h, SEGY_BIN_LINE_NUMBER, 1);
-    set_binary_field(h, SEGY_BIN_TRACES, 1);           // traces per ensemble: one per CDP
+    set_binary_field(h, SEGY_BIN_TRACES, 1); // traces per ensemble: one per CDP
     set_binary_field(h, SEGY_BIN_ENSEMBLE_FOLD, 1);
-    set_binary_field(h, SEGY_BIN_SORTING_CODE, 4);     // horizontally stacked
+    set_binary_field(h, SEGY_BIN_SORTING_CODE, 4);       // horizontally stacked
     set_binary_field(h, SEGY_BIN_MEASUREMENT_SYSTEM, 1); // metres
     set_binary_field(h, SEGY_BIN_SEGY_REVISION, 0x0100);
-    set_binary_field(h, SEGY_BIN_TRACE_FLAG, 1);       // fixed-length traces
+    set_binary_field(h, SEGY_BIN_TRACE_FLAG, 1); // fixed-length traces
     set_binary_field(h, SEGY_BIN_EXT_HEADERS, 0);
 }
 
@@ -232,15 +246,17 @@ void fill_segy_trace_header(const SegySection& s, int i, char* h) {
     set_trace_field(h, SEGY_TR_SAMPLE_INTER, interval_of(s));
     set_trace_field(h, SEGY_TR_CDP_X, X);
     set_trace_field(h, SEGY_TR_CDP_Y, Y);
-    if (!standard) return;
+    if (!standard) {
+        return;
+    }
     set_trace_field(h, SEGY_TR_NUMBER_ORIG_FIELD, 1);
     set_trace_field(h, SEGY_TR_NUM_IN_ENSEMBLE, 1);
-    set_trace_field(h, SEGY_TR_TRACE_ID, 1);           // seismic data
+    set_trace_field(h, SEGY_TR_TRACE_ID, 1); // seismic data
     set_trace_field(h, SEGY_TR_SUMMED_TRACES, 1);
     set_trace_field(h, SEGY_TR_STACKED_TRACES, 1);
-    set_trace_field(h, SEGY_TR_DATA_USE, 1);           // production
+    set_trace_field(h, SEGY_TR_DATA_USE, 1); // production
     set_trace_field(h, SEGY_TR_ELEV_SCALAR, 1);
-    set_trace_field(h, SEGY_TR_COORD_UNITS, 1);        // length (metres, scaled)
+    set_trace_field(h, SEGY_TR_COORD_UNITS, 1); // length (metres, scaled)
     set_trace_field(h, SEGY_TR_INLINE, 1);
     set_trace_field(h, SEGY_TR_CROSSLINE, n);
     set_trace_field(h, SEGY_TR_SHOT_POINT, n);

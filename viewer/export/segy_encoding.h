@@ -22,10 +22,10 @@ bool parse_segy_layout(const std::string& name, SegyLayout& layout);
 
 // What the standard layout's textual header says about a file (the specified layout ignores it).
 struct SegyDescription {
-    std::string product;    // what the samples are: "DEPTH-MIGRATED IMAGE"; "" when not known
-    std::string model;      // the model results file of the run; "" when not known
-    int increment = -1;     // deformation increment of that model; below 0 when not known
-    double dx = 0.0;        // trace spacing, m; 0 when not known
+    std::string product; // what the samples are: "DEPTH-MIGRATED IMAGE"; "" when not known
+    std::string model;   // the model results file of the run; "" when not known
+    int increment = -1;  // deformation increment of that model; below 0 when not known
+    double dx = 0.0;     // trace spacing, m; 0 when not known
 };
 
 // One section to encode: samples rows of traces values, row-major (sample j of trace i at
@@ -34,11 +34,11 @@ struct SegySection {
     const float* grid = nullptr;
     int samples = 0;
     int traces = 0;
-    float step = 0.0f;           // DZ in m (depth) or DT in s (time)
+    float step = 0.0f; // DZ in m (depth) or DT in s (time)
     SegyDomain domain = SegyDomain::depth;
-    std::vector<float> x;        // trace positions, m
+    std::vector<float> x; // trace positions, m
     std::vector<float> y;
-    int format_code = 5;         // 1 IBM float, anything else IEEE float (5)
+    int format_code = 5; // 1 IBM float, anything else IEEE float (5)
     SegyLayout layout = SegyLayout::specified;
     SegyDescription about;
 };

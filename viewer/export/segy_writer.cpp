@@ -25,9 +25,13 @@ struct SegyOutput {
     int write_errno = 0;
 
     void write(const void* data, std::size_t size) {
-        if (write_errno != 0 || size == 0) return;
+        if (write_errno != 0 || size == 0) {
+            return;
+        }
         errno = 0;
-        if (std::fwrite(data, 1, size, file) != size) write_errno = errno != 0 ? errno : EIO;
+        if (std::fwrite(data, 1, size, file) != size) {
+            write_errno = errno != 0 ? errno : EIO;
+        }
     }
 };
 
@@ -62,7 +66,9 @@ SegyWritten write_specified(const std::string& path, const SegySection& s) {
     SegyOutput out;
     const std::string open_error = open_atomic_file(path, Durability::synced, out.replacement);
     out.file = out.replacement.file;
-    if (!out.file) return not_opened(path, open_error);
+    if (!out.file) {
+        return not_opened(path, open_error);
+    }
     const std::string text = segy_text_header(s.traces, s.samples, s.domain, s.format_code == 1 ? 1 : 5);
     out.write(text.data(), text.size());
     char binary[SEGY_BINARY_HEADER_SIZE];
@@ -88,7 +94,9 @@ SegyWritten write_specified(const std::string& path, const SegySection& s) {
 
 // The reason of a failed segyio call: the system's, or segyio's error code.
 std::string segyio_failure(const std::string& path, int code, int err) {
-    if (err != 0) return describe_file_error(path, err);
+    if (err != 0) {
+        return describe_file_error(path, err);
+    }
     return path + ": segyio error " + std::to_string(code);
 }
 
@@ -98,7 +106,9 @@ std::string segyio_failure(const std::string& path, int code, int err) {
 SegyWritten write_standard(const std::string& path, const SegySection& s) {
     AtomicFile replacement;
     const std::string open_error = open_atomic_file(path, Durability::synced, replacement);
-    if (!replacement.file) return not_opened(path, open_error);
+    if (!replacement.file) {
+        return not_opened(path, open_error);
+    }
     const std::string written = replacement.temp_path.empty() ? path : replacement.temp_path;
     errno = 0;
     segy_file* fp = segy_open(written.c_str(), "wb");
@@ -156,8 +166,8 @@ SegyWritten write_standard(const std::string& path, const SegySection& s) {
 } // namespace
 
 std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
-                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
-                       int format_code, SegyLayout layout, const SegyDescription& about, std::string* shown) {
+                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y, int format_code,
+                       SegyLayout layout, const SegyDescription& about, std::string* shown) {
     SegySection s;
     s.grid = grid;
     s.samples = samples;
@@ -170,10 +180,12 @@ std::string write_segy(const std::string& path, const float* grid, int samples, 
     s.layout = layout;
     s.about = about;
     const std::string refused = check_segy_section(s);
-    SegyWritten written = !refused.empty()                  ? report(path + ": not written: " + refused)
+    SegyWritten written = !refused.empty()                 ? report(path + ": not written: " + refused)
                           : layout == SegyLayout::standard ? write_standard(path, s)
                                                            : write_specified(path, s);
-    if (shown != nullptr) *shown = std::move(written.shown);
+    if (shown != nullptr) {
+        *shown = std::move(written.shown);
+    }
     return written.error;
 }
 
@@ -190,8 +202,12 @@ const std::vector<SegyExport>& segy_exports() {
 std::string ensure_segy_output_dir(const std::string& root) {
     const std::string dir = segy_output_path(root);
     struct stat st {};
-    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";
-    if (mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST) return "";
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return "";
+    }
+    if (mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST) {
+        return "";
+    }
     return describe_file_error(dir, errno);
 }
 
@@ -218,8 +234,8 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
         // Check the file's size before reading, so a damaged dimension file cannot ask for a
         // buffer far larger than the grid.
         struct stat info {};
-        const bool long_enough = stat(grid_path.c_str(), &info) == 0 &&
-                                 static_cast<std::uint64_t>(info.st_size) / sizeof(float) >= count;
+        const bool long_enough =
+            stat(grid_path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) / sizeof(float) >= count;
         std::vector<float> values;
         const long got = long_enough ? read_float_grid(grid_path, count, values) : -1;
         if (got < 0 || static_cast<std::size_t>(got) < count) {
@@ -230,7 +246,9 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
         }
         std::vector<float> x(static_cast<std::size_t>(dims.cols));
         const float dx = static_cast<float>(params.DX);
-        for (int i = 0; i < dims.cols; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
+        for (int i = 0; i < dims.cols; ++i) {
+            x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
+        }
         const std::vector<float> y(static_cast<std::size_t>(dims.cols), 0.0f);
         const float step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
         SegyDescription described = about;

@@ -19,16 +19,16 @@
 namespace tessik {
 
 std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
-                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y,
-                       int format_code, SegyLayout layout = SegyLayout::specified,
-                       const SegyDescription& about = {}, std::string* shown = nullptr);
+                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y, int format_code,
+                       SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {},
+                       std::string* shown = nullptr);
 
 // One export of the run: the result grid (its binary, dimension and SEG-Y file names come from the
 // result-file table), its domain and what the samples are.
 struct SegyExport {
     ResultGrid grid;
     SegyDomain domain;
-    const char* product;  // the standard layout's textual header: "DEPTH-MIGRATED IMAGE"
+    const char* product; // the standard layout's textual header: "DEPTH-MIGRATED IMAGE"
 };
 const std::vector<SegyExport>& segy_exports();
 
@@ -42,9 +42,8 @@ struct SegyExportReport {
 // Writes the four SEG-Y files below root ("." for the working directory), creating Segyoutput/.
 // An export whose dimension or grid file is missing or short is skipped with a note.
 // about gives the model and increment for the standard layout (product and DX are filled in).
-SegyExportReport export_segy_results(const SeismicParameters& params, int format_code,
-                                     const std::string& root = ".", SegyLayout layout = SegyLayout::specified,
-                                     const SegyDescription& about = {});
+SegyExportReport export_segy_results(const SeismicParameters& params, int format_code, const std::string& root = ".",
+                                     SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {});
 
 // Creates root/Segyoutput when missing; "" or the reason.
 std::string ensure_segy_output_dir(const std::string& root = ".");

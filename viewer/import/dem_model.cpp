@@ -106,8 +106,7 @@ std::string read_model_results(const std::string& path, std::vector<DemElement>&
         return path + ": the element count " + std::to_string(count) + " is below 0";
     }
     if (count > kMaxModelElements) {
-        return path + ": the element count " + std::to_string(count) + " is above " +
-               std::to_string(kMaxModelElements);
+        return path + ": the element count " + std::to_string(count) + " is above " + std::to_string(kMaxModelElements);
     }
     elements.assign(static_cast<std::size_t>(count) + 1, DemElement{});
     for (int i = 1; i <= count; ++i) {
@@ -122,8 +121,8 @@ std::string read_model_results(const std::string& path, std::vector<DemElement>&
             }
             const bool converted = !cut && (v < 3 ? convert_real(word, reals[v]) : convert_int(word, layer));
             if (!converted) {
-                return path + ": element " + std::to_string(i) + ": the " + kValueNames[v] + " " +
-                       quoted(word, cut) + " is not " + (v < 3 ? "a finite number" : "a whole number");
+                return path + ": element " + std::to_string(i) + ": the " + kValueNames[v] + " " + quoted(word, cut) +
+                       " is not " + (v < 3 ? "a finite number" : "a whole number");
             }
         }
         DemElement& element = elements[static_cast<std::size_t>(i)];
@@ -181,9 +180,7 @@ std::string parent_directory(std::string dir) {
 }
 
 // Vp and density of layer k: layers below 1 take slot 1, layers above the table its last slot.
-std::size_t slot_of_layer(int layer) {
-    return static_cast<std::size_t>(std::clamp(layer, 1, kLayerSlotCount));
-}
+std::size_t slot_of_layer(int layer) { return static_cast<std::size_t>(std::clamp(layer, 1, kLayerSlotCount)); }
 
 ElementRecord make_record(int id, const DemElement& element, const LayerSlots& slots) {
     const std::size_t slot = slot_of_layer(element.layer_id);
@@ -201,9 +198,7 @@ ElementRecord make_record(int id, const DemElement& element, const LayerSlots& s
 
 } // namespace
 
-std::string example_model_path(int increment) {
-    return processing_path(".", model_results_name(increment));
-}
+std::string example_model_path(int increment) { return processing_path(".", model_results_name(increment)); }
 
 std::string load_example_model(DemModel& model, int increment) {
     std::vector<DemElement> elements;
@@ -285,8 +280,7 @@ std::string export_element_model(const DemModel& model, int increment_label, Str
         }
     }
     apply_limit_margins(found);
-    const std::string error =
-        write_element_model_files(increment_label, records, found, model_path, limits_path);
+    const std::string error = write_element_model_files(increment_label, records, found, model_path, limits_path);
     if (!error.empty()) {
         return error;
     }

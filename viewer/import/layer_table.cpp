@@ -113,11 +113,21 @@ void set_default_slot(LayerSlots& slots, int i) {
     double vp = 3000.0;
     double density = 2500.0; // i mod 6 of 3 or 5
     switch (i % 6) {
-    case 0: density = 2200.0; break;
-    case 1: density = 2700.0; break;
-    case 2: density = 2000.0; break;
-    case 4: vp = 2000.0; density = 2700.0; break;
-    default: break;
+    case 0:
+        density = 2200.0;
+        break;
+    case 1:
+        density = 2700.0;
+        break;
+    case 2:
+        density = 2000.0;
+        break;
+    case 4:
+        vp = 2000.0;
+        density = 2700.0;
+        break;
+    default:
+        break;
     }
     slots.vp[static_cast<std::size_t>(i)] = vp;
     slots.density[static_cast<std::size_t>(i)] = density;
@@ -212,8 +222,7 @@ LayerSlots read_layer_slots(const std::string& path) {
     const ScopedCNumericLocale c_numbers;
     std::string piece;
     std::size_t next_slot = 1;
-    while (next_slot <= static_cast<std::size_t>(kLayerSlotCount) &&
-           read_line_piece(file.get(), piece, 127)) {
+    while (next_slot <= static_cast<std::size_t>(kLayerSlotCount) && read_line_piece(file.get(), piece, 127)) {
         if (piece[0] == '#' || piece[0] == '\n' || piece[0] == '\r') {
             continue;
         }

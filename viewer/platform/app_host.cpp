@@ -8,7 +8,9 @@ void AppHost::paint_main(cairo_t* cr, int width, int height) {
     paint(app_, cr, width, height);
     // A result file found missing by this paint takes "Ready" out of the title.
     const std::string title_after = window_title(app_);
-    if (title_after != title_before) platform_.set_title(title_after);
+    if (title_after != title_before) {
+        platform_.set_title(title_after);
+    }
     const std::string summary = paint_summary_text(app_);
     if (summary != published_summary_) {
         platform_.publish_paint_summary(summary);
@@ -18,7 +20,9 @@ void AppHost::paint_main(cairo_t* cr, int width, int height) {
 
 void AppHost::command(int id) {
     handle_command(app_, platform_, id);
-    if (settings_ != nullptr) settings_->save_if_changed(app_.view, platform_.window_place());
+    if (settings_ != nullptr) {
+        settings_->save_if_changed(app_.view, platform_.window_place());
+    }
 }
 
 bool AppHost::request_close() { return tessik::request_close(app_, platform_); }
@@ -36,8 +40,11 @@ void AppHost::pointer_wheel(int x, int y, int delta, bool ctrl, bool shift) {
 }
 
 void AppHost::key_down(HostKey key, bool shift) {
-    if (key == HostKey::left) on_trace_key(app_, platform_, TraceKey::left, shift);
-    else if (key == HostKey::right) on_trace_key(app_, platform_, TraceKey::right, shift);
+    if (key == HostKey::left) {
+        on_trace_key(app_, platform_, TraceKey::left, shift);
+    } else if (key == HostKey::right) {
+        on_trace_key(app_, platform_, TraceKey::right, shift);
+    }
 }
 
 std::vector<MenuItem> AppHost::context_menu_at(int x, int y) {
@@ -57,14 +64,20 @@ void AppHost::well_log_resized(int, int height) {
 
 void AppHost::well_log_pointer_move(int, int y) {
     WellLogRepaint repaint = move_well_log_pointer(app_.view, well_log_geometry_, y);
-    if (repaint.strip) platform_.well_log_invalidate();
-    if (repaint.main_window) platform_.invalidate(false);
+    if (repaint.strip) {
+        platform_.well_log_invalidate();
+    }
+    if (repaint.main_window) {
+        platform_.invalidate(false);
+    }
 }
 
 std::vector<MenuItem> AppHost::well_log_context_menu() { return well_log_context_items(app_.view); }
 
 void AppHost::well_log_command(int id) {
-    if (id != cmd::show_depth_on_trace) return; // the strip's menu has this one command
+    if (id != cmd::show_depth_on_trace) {
+        return; // the strip's menu has this one command
+    }
     handle_command(app_, platform_, id);
 }
 
@@ -73,9 +86,11 @@ void AppHost::well_log_closed() { on_well_log_hidden(app_, platform_); }
 
 std::vector<LayerRowText> AppHost::layer_rows() {
     std::vector<LayerRowText> rows(app_.layers.size());
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        for (int col = 0; col < 3; ++col)
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (int col = 0; col < 3; ++col) {
             rows[row].cells[col] = layer_cell_text(app_.layers, static_cast<int>(row), col);
+        }
+    }
     return rows;
 }
 
@@ -83,13 +98,13 @@ bool AppHost::layer_table_editing() { return app_.layer_editor.open; }
 
 std::optional<std::string> AppHost::layer_begin_edit(int row, int column) {
     std::string text;
-    if (!layer_table_start_edit(app_, row, column, &text)) return std::nullopt;
+    if (!layer_table_start_edit(app_, row, column, &text)) {
+        return std::nullopt;
+    }
     return text;
 }
 
-LayerEditOutcome AppHost::layer_commit(const std::string& typed) {
-    return layer_table_commit(app_, platform_, typed);
-}
+LayerEditOutcome AppHost::layer_commit(const std::string& typed) { return layer_table_commit(app_, platform_, typed); }
 
 LayerEditOutcome AppHost::layer_cancel() { return layer_table_cancel(app_); }
 

@@ -44,7 +44,7 @@ private:
     ViewerApp& app_;
     GtkPlatform& platform_;
     WellLogGeometry well_log_geometry_; // strip geometry of the well-log window
-    std::string published_summary_;      // what the last paint published of itself
+    std::string published_summary_;     // what the last paint published of itself
     SettingsStore* settings_ = nullptr;
 };
 

@@ -17,15 +17,20 @@ namespace tessik {
 namespace {
 
 std::string join_path(const std::string& dir, const std::string& path) {
-    if (path.empty() || path[0] == '/' || dir.empty()) return path;
+    if (path.empty() || path[0] == '/' || dir.empty()) {
+        return path;
+    }
     return dir + "/" + path;
 }
 
 ReapResult result_of_status(int status) {
     ReapResult result;
     result.state = ReapState::exited;
-    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+    if (WIFEXITED(status)) {
+        result.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.exit_code = 128 + WTERMSIG(status);
+    }
     return result;
 }
 
@@ -36,8 +41,7 @@ void sleep_ms(int ms) {
 
 } // namespace
 
-SpawnResult spawn_child(const std::vector<std::string>& argv, const std::string& cwd,
-                        const std::string& log_path) {
+SpawnResult spawn_child(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log_path) {
     SpawnResult result;
     if (argv.empty() || argv[0].empty()) {
         result.error = "no program given";
@@ -52,7 +56,9 @@ SpawnResult spawn_child(const std::vector<std::string>& argv, const std::string&
 
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
     args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -60,7 +66,9 @@ SpawnResult spawn_child(const std::vector<std::string>& argv, const std::string&
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, log_fd, 1);
     posix_spawn_file_actions_adddup2(&actions, log_fd, 2);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (!cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    }
 
     // A fresh signal mask and default dispositions, whatever the toolkit set up for itself.
     posix_spawnattr_t attributes;
@@ -91,8 +99,12 @@ SpawnResult spawn_child(const std::vector<std::string>& argv, const std::string&
 ReapResult reap_child(pid_t pid) {
     int status = 0;
     pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) return ReapResult{};
-    if (done == pid) return result_of_status(status);
+    if (done == 0) {
+        return ReapResult{};
+    }
+    if (done == pid) {
+        return result_of_status(status);
+    }
     ReapResult lost;
     lost.state = ReapState::lost;
     return lost;
@@ -100,16 +112,22 @@ ReapResult reap_child(pid_t pid) {
 
 ReapResult stop_child(pid_t pid, int grace_ms) {
     ReapResult result = reap_child(pid);
-    if (result.state != ReapState::running) return result;
+    if (result.state != ReapState::running) {
+        return result;
+    }
     kill(pid, SIGTERM);
     for (int waited = 0; waited < grace_ms; waited += 20) {
         result = reap_child(pid);
-        if (result.state != ReapState::running) return result;
+        if (result.state != ReapState::running) {
+            return result;
+        }
         sleep_ms(20);
     }
     kill(pid, SIGKILL);
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid) return result_of_status(status);
+    if (waitpid(pid, &status, 0) == pid) {
+        return result_of_status(status);
+    }
     result.state = ReapState::lost;
     return result;
 }

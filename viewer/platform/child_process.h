@@ -9,15 +9,14 @@
 namespace tessik {
 
 struct SpawnResult {
-    pid_t pid = -1;     // -1 when the program could not be started
-    std::string error;  // why not, e.g. "./rastermodel: No such file or directory"
+    pid_t pid = -1;    // -1 when the program could not be started
+    std::string error; // why not, e.g. "./rastermodel: No such file or directory"
 };
 
 // Starts argv[0] (searched on PATH when it holds no "/", else taken relative to cwd) with
 // stdin from /dev/null and stdout and stderr appended to a fresh log_path (relative paths are
 // taken relative to cwd).
-SpawnResult spawn_child(const std::vector<std::string>& argv, const std::string& cwd,
-                        const std::string& log_path);
+SpawnResult spawn_child(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log_path);
 
 enum class ReapState { running, exited, lost };
 

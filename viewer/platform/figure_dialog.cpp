@@ -17,9 +17,13 @@ void add_figure_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& 
         std::size_t start = 0;
         while (start <= entry.pattern.size()) {
             std::size_t end = entry.pattern.find(';', start);
-            if (end == std::string::npos) end = entry.pattern.size();
+            if (end == std::string::npos) {
+                end = entry.pattern.size();
+            }
             const std::string glob = entry.pattern.substr(start, end - start);
-            if (!glob.empty()) gtk_file_filter_add_pattern(filter, glob == "*.*" ? "*" : glob.c_str());
+            if (!glob.empty()) {
+                gtk_file_filter_add_pattern(filter, glob == "*.*" ? "*" : glob.c_str());
+            }
             start = end + 1;
         }
         gtk_file_chooser_add_filter(chooser, filter);
@@ -44,11 +48,11 @@ void attach_row(GtkWidget* grid, int column, const char* text, GtkWidget* contro
 } // namespace
 
 std::optional<FigureFileChoice> GtkPlatform::save_figure_dialog(const std::string& title,
-                                                               const std::vector<FileFilter>& filters,
-                                                               const FigureFileChoice& proposed) {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), dialog_parent(), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT,
-                                                    nullptr);
+                                                                const std::vector<FileFilter>& filters,
+                                                                const FigureFileChoice& proposed) {
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title.c_str(), dialog_parent(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     add_figure_filters(chooser, filters);
@@ -60,8 +64,12 @@ std::optional<FigureFileChoice> GtkPlatform::save_figure_dialog(const std::strin
     const std::size_t slash = proposed.path.find_last_of('/');
     if (slash != std::string::npos) {
         std::string dir = proposed.path.substr(0, slash);
-        if (!dir.empty() && dir[0] != '/') dir = folder + "/" + dir;
-        if (!dir.empty() && g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) folder = dir;
+        if (!dir.empty() && dir[0] != '/') {
+            dir = folder + "/" + dir;
+        }
+        if (!dir.empty() && g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) {
+            folder = dir;
+        }
         name = proposed.path.substr(slash + 1);
     }
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());

@@ -77,10 +77,8 @@ public:
     bool ask_yes_no(const std::string& text, const std::string& caption) override;
     std::optional<std::string> open_file_dialog(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
-    std::optional<std::string> save_file_dialog(const std::string& title,
-                                                const std::vector<FileFilter>& filters,
-                                                const std::string& initial_dir,
-                                                const std::string& proposed_name,
+    std::optional<std::string> save_file_dialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                                const std::string& initial_dir, const std::string& proposed_name,
                                                 const std::string& default_ext) override;
     std::string open_document(const std::string& path) override;
     std::optional<FigureFileChoice> save_figure_dialog(const std::string& title, const std::vector<FileFilter>& filters,
@@ -134,26 +132,26 @@ private:
     GtkWindow* dialog_parent() const;
 
     WindowHost* host_ = nullptr;
-    GtkWidget* window_ = nullptr;        // main window
-    GtkWidget* overlay_ = nullptr;       // the client area: drawing area with controls over it
+    GtkWidget* window_ = nullptr;  // main window
+    GtkWidget* overlay_ = nullptr; // the client area: drawing area with controls over it
     GtkWidget* drawing_area_ = nullptr;
     GtkWidget* status_bar_ = nullptr;
     GtkWidget* status_labels_[4] = {};
     GtkWidget* progress_bar_ = nullptr;
     GtkWidget* progress_text_ = nullptr;
     BuiltMenu menu_bar_;
-    MenuActivate menu_activate_;         // main and context menu items
-    MenuActivate well_log_activate_;     // the well-log window's context menu
-    bool suppress_menu_ = false;         // true while check marks are set programmatically
-    std::map<int, bool> checks_;         // the logic's check marks, by command
-    GtkWidget* context_menu_ = nullptr;  // the last context menu built
+    MenuActivate menu_activate_;        // main and context menu items
+    MenuActivate well_log_activate_;    // the well-log window's context menu
+    bool suppress_menu_ = false;        // true while check marks are set programmatically
+    std::map<int, bool> checks_;        // the logic's check marks, by command
+    GtkWidget* context_menu_ = nullptr; // the last context menu built
     GtkWidget* well_log_menu_ = nullptr;
     GtkWidget* well_log_window_ = nullptr;
     GtkWidget* well_log_area_ = nullptr;
     LayerTableWindow* layer_window_ = nullptr;
-    bool layer_shown_before_main_ = false; // the table window waits for the main window to show
-    WindowPlace start_place_;            // remembered from the last session; unknown: the work area
-    WindowPlace window_place_;           // kept up to date by the main window's configure events
+    bool layer_shown_before_main_ = false;          // the table window waits for the main window to show
+    WindowPlace start_place_;                       // remembered from the last session; unknown: the work area
+    WindowPlace window_place_;                      // kept up to date by the main window's configure events
     std::map<long, ChildStatus> finished_children_; // reaped children, by pid
     int pump_depth_ = 0;
 };

@@ -109,30 +109,44 @@ LayerTableWindow::LayerTableWindow(GtkPlatform& platform, GtkWindow* owner) : pl
 }
 
 LayerTableWindow::~LayerTableWindow() {
-    if (editor_ != nullptr) g_object_unref(editor_);
-    if (store_ != nullptr) g_object_unref(store_);
+    if (editor_ != nullptr) {
+        g_object_unref(editor_);
+    }
+    if (store_ != nullptr) {
+        g_object_unref(store_);
+    }
 }
 
 bool LayerTableWindow::visible() const { return window_ != nullptr && gtk_widget_get_visible(window_); }
 
 void LayerTableWindow::show(bool shown, bool take_focus) {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr) {
+        return;
+    }
     if (shown) {
         gtk_widget_show_all(window_);
-        if (take_focus) gtk_window_present(GTK_WINDOW(window_));
+        if (take_focus) {
+            gtk_window_present(GTK_WINDOW(window_));
+        }
     } else {
         gtk_widget_hide(window_);
     }
 }
 
 void LayerTableWindow::raise() {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr) {
+        return;
+    }
     GdkWindow* gdk_window = gtk_widget_get_window(window_);
-    if (gdk_window != nullptr) gdk_window_raise(gdk_window);
+    if (gdk_window != nullptr) {
+        gdk_window_raise(gdk_window);
+    }
 }
 
 void LayerTableWindow::place_beside(const GdkRectangle& area, const GdkRectangle& main) {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr) {
+        return;
+    }
     int width = 0, height = 0;
     gtk_window_get_default_size(GTK_WINDOW(window_), &width, &height);
     int min_width = 0;
@@ -141,15 +155,21 @@ void LayerTableWindow::place_beside(const GdkRectangle& area, const GdkRectangle
     const int area_right = area.x + area.width;
     const int area_bottom = area.y + area.height;
     int x = main.x + main.width;
-    if (x + width > area_right) x = main.x - width;
-    if (x < area.x) x = std::min(main.x + main.width, area_right) - width;
+    if (x + width > area_right) {
+        x = main.x - width;
+    }
+    if (x < area.x) {
+        x = std::min(main.x + main.width, area_right) - width;
+    }
     int y = std::min(main.y + main.height, area_bottom) - height;
     y = std::clamp(y, area.y, std::max(area.y, area_bottom - height));
     gtk_window_move(GTK_WINDOW(window_), std::max(x, area.x), y);
 }
 
 void LayerTableWindow::close() {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr) {
+        return;
+    }
     gtk_widget_hide(window_);
     on_hidden();
 }
@@ -163,43 +183,60 @@ void LayerTableWindow::on_hidden() { platform_.check_menu_item(cmd::layer_table,
 
 void LayerTableWindow::reload() {
     WindowHost* host = platform_.host();
-    if (host == nullptr || store_ == nullptr) return;
+    if (host == nullptr || store_ == nullptr) {
+        return;
+    }
     gtk_list_store_clear(store_);
     for (const LayerRowText& row : host->layer_rows()) {
         GtkTreeIter iter;
         gtk_list_store_append(store_, &iter);
-        gtk_list_store_set(store_, &iter, 0, row.cells[0].c_str(), 1, row.cells[1].c_str(), 2,
-                           row.cells[2].c_str(), -1);
+        gtk_list_store_set(store_, &iter, 0, row.cells[0].c_str(), 1, row.cells[1].c_str(), 2, row.cells[2].c_str(),
+                           -1);
     }
 }
 
 void LayerTableWindow::set_cell_text(int row, int column, const std::string& text) {
-    if (row < 0 || column < 0 || column > 2) return;
+    if (row < 0 || column < 0 || column > 2) {
+        return;
+    }
     GtkTreeIter iter;
-    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, row)) return;
+    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, row)) {
+        return;
+    }
     gtk_list_store_set(store_, &iter, column, text.c_str(), -1);
 }
 
 // A double click on a Vp or density cell opens the editor there; the logic says which cells are
 // editable and with what text.
 bool LayerTableWindow::on_double_click(GdkEventButton* event) {
-    if (event->type != GDK_2BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return false;
+    if (event->type != GDK_2BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) {
+        return false;
+    }
     WindowHost* host = platform_.host();
-    if (host == nullptr) return false;
-    if (editor_ != nullptr) on_editor_focus_out();
+    if (host == nullptr) {
+        return false;
+    }
+    if (editor_ != nullptr) {
+        on_editor_focus_out();
+    }
     GtkTreePath* path = nullptr;
     GtkTreeViewColumn* hit_column = nullptr;
-    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view_), static_cast<int>(event->x),
-                                       static_cast<int>(event->y), &path, &hit_column, nullptr,
-                                       nullptr))
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view_), static_cast<int>(event->x), static_cast<int>(event->y),
+                                       &path, &hit_column, nullptr, nullptr)) {
         return true;
+    }
     int row = gtk_tree_path_get_indices(path)[0];
     gtk_tree_path_free(path);
     int column = -1;
-    for (int c = 0; c < 3; ++c)
-        if (columns_[c] == hit_column) column = c;
+    for (int c = 0; c < 3; ++c) {
+        if (columns_[c] == hit_column) {
+            column = c;
+        }
+    }
     std::optional<std::string> text = host->layer_begin_edit(row, column);
-    if (!text) return true;
+    if (!text) {
+        return true;
+    }
     start_editor(row, column, *text);
     return true;
 }
@@ -216,8 +253,12 @@ void LayerTableWindow::start_editor(int row, int column, const std::string& text
 }
 
 void LayerTableWindow::on_editing_started(GtkCellEditable* editable, int) {
-    if (!GTK_IS_ENTRY(editable)) return;
-    if (editor_ != nullptr) g_object_unref(editor_);
+    if (!GTK_IS_ENTRY(editable)) {
+        return;
+    }
+    if (editor_ != nullptr) {
+        g_object_unref(editor_);
+    }
     editor_ = GTK_WIDGET(g_object_ref(editable));
     gtk_entry_set_text(GTK_ENTRY(editor_), editor_start_text_.c_str());
     gtk_editable_select_region(GTK_EDITABLE(editor_), 0, -1);
@@ -227,7 +268,9 @@ void LayerTableWindow::on_editing_started(GtkCellEditable* editable, int) {
 
 // Takes the editor away without the toolkit storing anything: the cell texts come from the logic.
 void LayerTableWindow::finish_editor() {
-    if (editor_ == nullptr) return;
+    if (editor_ == nullptr) {
+        return;
+    }
     GtkWidget* editor = editor_;
     editor_ = nullptr;
     g_signal_handlers_disconnect_by_data(editor, this);
@@ -238,13 +281,17 @@ void LayerTableWindow::finish_editor() {
 }
 
 void LayerTableWindow::show_outcome(const LayerEditOutcome& outcome) {
-    if (!outcome.acted) return;
+    if (!outcome.acted) {
+        return;
+    }
     set_cell_text(outcome.row, outcome.col, outcome.cell_text);
 }
 
 bool LayerTableWindow::on_editor_key(GdkEventKey* event) {
     WindowHost* host = platform_.host();
-    if (host == nullptr || editor_ == nullptr) return false;
+    if (host == nullptr || editor_ == nullptr) {
+        return false;
+    }
     std::string typed = gtk_entry_get_text(GTK_ENTRY(editor_));
     switch (event->keyval) {
     case GDK_KEY_Return:
@@ -282,7 +329,9 @@ bool LayerTableWindow::on_editor_key(GdkEventKey* event) {
 
 void LayerTableWindow::on_editor_focus_out() {
     WindowHost* host = platform_.host();
-    if (host == nullptr || editor_ == nullptr) return;
+    if (host == nullptr || editor_ == nullptr) {
+        return;
+    }
     std::string typed = gtk_entry_get_text(GTK_ENTRY(editor_));
     LayerEditOutcome outcome = host->layer_commit(typed);
     finish_editor();
@@ -294,9 +343,13 @@ void LayerTableWindow::open_pending_editor() {
     int row = pending_row_;
     int column = pending_column_;
     pending_row_ = pending_column_ = -1;
-    if (host == nullptr || view_ == nullptr || row < 0) return;
+    if (host == nullptr || view_ == nullptr || row < 0) {
+        return;
+    }
     std::optional<std::string> text = host->layer_begin_edit(row, column);
-    if (text) start_editor(row, column, *text);
+    if (text) {
+        start_editor(row, column, *text);
+    }
 }
 
 } // namespace tessik

@@ -12,9 +12,8 @@ namespace tessik {
 
 class GtkPlatform;
 
-inline constexpr const char* kLayerWindowTitle =
-    "Seismic Simulation: DEM Layer Properties (Vp & Density)";
-inline constexpr int kLayerColumnWidth = 140; // pixels, each of the three columns at least
+inline constexpr const char* kLayerWindowTitle = "Seismic Simulation: DEM Layer Properties (Vp & Density)";
+inline constexpr int kLayerColumnWidth = 140;  // pixels, each of the three columns at least
 inline constexpr int kLayerWindowHeight = 300; // pixels, at start
 
 class LayerTableWindow {
@@ -28,13 +27,13 @@ public:
     GtkWidget* tree_view() const { return view_; }
     bool visible() const;
     void show(bool visible, bool take_focus = true);
-    void raise();           // above the main window, without taking the focus
+    void raise(); // above the main window, without taking the focus
     // Moves the window beside the main window's rectangle inside the work area: right of it, else
     // left of it, else into the main window's bottom right corner.
     void place_beside(const GdkRectangle& work_area, const GdkRectangle& main);
-    void close();           // hidden, as by its close button; the menu item shows it again
-    void reload();          // every row from the logic's table
-    void forget_widgets();  // the owner was destroyed and took this window with it
+    void close();          // hidden, as by its close button; the menu item shows it again
+    void reload();         // every row from the logic's table
+    void forget_widgets(); // the owner was destroyed and took this window with it
 
     // Event plumbing (public for the C callbacks).
     bool on_double_click(GdkEventButton* event);
@@ -56,9 +55,9 @@ private:
     GtkListStore* store_ = nullptr;
     GtkCellRenderer* renderers_[3] = {};
     GtkTreeViewColumn* columns_[3] = {};
-    GtkWidget* editor_ = nullptr;    // the open in-place editor (a GtkEntry), referenced
-    std::string editor_start_text_;  // text the editor opened with
-    int pending_row_ = -1;           // a Tab move waits for the old editor to go
+    GtkWidget* editor_ = nullptr;   // the open in-place editor (a GtkEntry), referenced
+    std::string editor_start_text_; // text the editor opened with
+    int pending_row_ = -1;          // a Tab move waits for the old editor to go
     int pending_column_ = -1;
 };
 

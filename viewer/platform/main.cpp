@@ -20,7 +20,9 @@ namespace {
 std::string executable_dir() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return ".";
+    if (length <= 0) {
+        return ".";
+    }
     path[length] = '\0';
     std::string dir(path);
     std::size_t slash = dir.find_last_of('/');
@@ -29,8 +31,8 @@ std::string executable_dir() {
 
 // The box of a second instance, on its own: the running viewer is not touched.
 void tell_second_instance() {
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
-                                            kSecondInstanceText);
+    GtkWidget* box =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", kSecondInstanceText);
     gtk_window_set_title(GTK_WINDOW(box), kSecondInstanceCaption);
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     gtk_dialog_run(GTK_DIALOG(box));
@@ -46,12 +48,14 @@ int main(int argc, char** argv) {
     if (lock == InstanceLock::held_elsewhere) {
         const int code = deny_second_instance();
         // With a display the user is told why no window opens; without one the log line stays all.
-        if (gtk_init_check(&argc, &argv)) tell_second_instance();
+        if (gtk_init_check(&argc, &argv)) {
+            tell_second_instance();
+        }
         return code;
     }
-    if (lock == InstanceLock::unavailable)
-        std::fprintf(stderr, "tessikseis: cannot use the lock file %s; running without it\n",
-                     lock_path.c_str());
+    if (lock == InstanceLock::unavailable) {
+        std::fprintf(stderr, "tessikseis: cannot use the lock file %s; running without it\n", lock_path.c_str());
+    }
 
     // The toolkit starts (options, the user's locale) without a display yet; every file keeps "."
     // as the decimal point.

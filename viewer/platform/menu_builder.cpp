@@ -17,9 +17,15 @@ struct ActivateTarget {
 // is activated as well: only the item that ends up on carries the choice.
 void on_item_activate(GtkMenuItem* item, gpointer data) {
     auto* target = static_cast<ActivateTarget*>(data);
-    if (target->suppress != nullptr && *target->suppress) return;
-    if (GTK_IS_RADIO_MENU_ITEM(item) && !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) return;
-    if (target->activate != nullptr && *target->activate) (*target->activate)(target->command);
+    if (target->suppress != nullptr && *target->suppress) {
+        return;
+    }
+    if (GTK_IS_RADIO_MENU_ITEM(item) && !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) {
+        return;
+    }
+    if (target->activate != nullptr && *target->activate) {
+        (*target->activate)(target->command);
+    }
 }
 
 void free_target(gpointer data, GClosure*) { delete static_cast<ActivateTarget*>(data); }
@@ -59,8 +65,9 @@ GtkWidget* new_item(const MenuItem& entry, std::map<int, GSList*>& radio_groups)
         break;
     }
     set_item_child(item, entry);
-    if (entry.kind == MenuItemKind::check || entry.kind == MenuItemKind::radio)
+    if (entry.kind == MenuItemKind::check || entry.kind == MenuItemKind::radio) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked ? TRUE : FALSE);
+    }
     return item;
 }
 
@@ -72,10 +79,14 @@ void build_level(GtkWidget* shell, int parent, const std::vector<MenuItem>& item
                  PendingItems& pending) {
     std::map<int, GSList*> radio_groups;
     for (const MenuItem& entry : items) {
-        if (entry.parent != parent) continue;
+        if (entry.parent != parent) {
+            continue;
+        }
         GtkWidget* item = new_item(entry, radio_groups);
         gtk_menu_shell_append(GTK_MENU_SHELL(shell), item);
-        if (entry.kind == MenuItemKind::separator) continue;
+        if (entry.kind == MenuItemKind::separator) {
+            continue;
+        }
         if (entry.kind == MenuItemKind::submenu) {
             GtkWidget* submenu = gtk_menu_new();
             build_level(submenu, entry.id, items, built, pending);
@@ -90,23 +101,24 @@ void build_level(GtkWidget* shell, int parent, const std::vector<MenuItem>& item
 
 } // namespace
 
-BuiltMenu build_menu(GtkWidget* shell, int root, const std::vector<MenuItem>& items,
-                     const MenuActivate* activate, const bool* suppress) {
+BuiltMenu build_menu(GtkWidget* shell, int root, const std::vector<MenuItem>& items, const MenuActivate* activate,
+                     const bool* suppress) {
     BuiltMenu built;
     built.shell = shell;
     PendingItems pending;
     build_level(shell, root, items, built, pending);
     for (const auto& [item, command] : pending) {
         auto* target = new ActivateTarget{command, activate, suppress};
-        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), target, free_target,
-                              GConnectFlags(0));
+        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), target, free_target, GConnectFlags(0));
     }
     gtk_widget_show_all(shell);
     return built;
 }
 
 void set_menu_item_checked(GtkWidget* item, bool checked) {
-    if (item == nullptr || !GTK_IS_CHECK_MENU_ITEM(item)) return;
+    if (item == nullptr || !GTK_IS_CHECK_MENU_ITEM(item)) {
+        return;
+    }
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), checked ? TRUE : FALSE);
 }
 

@@ -50,8 +50,8 @@ GtkWidget* new_group(GtkWidget* parent_box, const std::string& caption) {
     return grid;
 }
 
-void add_control(GtkWidget* grid, int& row, const DialogControl& control, bool wide_edit,
-                 GSList*& radio_group, OpenDialog& open) {
+void add_control(GtkWidget* grid, int& row, const DialogControl& control, bool wide_edit, GSList*& radio_group,
+                 OpenDialog& open) {
     using Kind = DialogControl::Kind;
     switch (control.kind) {
     case Kind::heading:
@@ -65,7 +65,9 @@ void add_control(GtkWidget* grid, int& row, const DialogControl& control, bool w
         GtkWidget* entry = gtk_entry_new();
         gtk_entry_set_width_chars(GTK_ENTRY(entry), 14);
         gtk_widget_set_valign(entry, GTK_ALIGN_CENTER);
-        if (control.kind == Kind::readonly_edit) gtk_editable_set_editable(GTK_EDITABLE(entry), FALSE);
+        if (control.kind == Kind::readonly_edit) {
+            gtk_editable_set_editable(GTK_EDITABLE(entry), FALSE);
+        }
         gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
         gtk_widget_set_name(entry, ("control-" + std::to_string(control.id)).c_str());
         GtkWidget* label = wrapped_label(control.label, false);
@@ -84,7 +86,9 @@ void add_control(GtkWidget* grid, int& row, const DialogControl& control, bool w
     case Kind::check:
     case Kind::disabled_check: {
         GtkWidget* check = gtk_check_button_new_with_label(control.label.c_str());
-        if (control.kind == Kind::disabled_check) gtk_widget_set_sensitive(check, FALSE);
+        if (control.kind == Kind::disabled_check) {
+            gtk_widget_set_sensitive(check, FALSE);
+        }
         gtk_widget_set_name(check, ("control-" + std::to_string(control.id)).c_str());
         gtk_grid_attach(GTK_GRID(grid), check, 0, row++, 2, 1);
         open.toggles[control.id] = check;
@@ -106,20 +110,26 @@ void add_control(GtkWidget* grid, int& row, const DialogControl& control, bool w
 void fill_controls(const OpenDialog& open, const DialogFieldValues& values) {
     for (const auto& [id, text] : values.texts) {
         auto edit = open.edits.find(id);
-        if (edit != open.edits.end()) gtk_entry_set_text(GTK_ENTRY(edit->second), text.c_str());
+        if (edit != open.edits.end()) {
+            gtk_entry_set_text(GTK_ENTRY(edit->second), text.c_str());
+        }
     }
     for (const auto& [id, checked] : values.checks) {
         auto toggle = open.toggles.find(id);
-        if (toggle != open.toggles.end())
+        if (toggle != open.toggles.end()) {
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle->second), checked ? TRUE : FALSE);
+        }
     }
 }
 
 DialogFieldValues read_controls(const OpenDialog& open) {
     DialogFieldValues values;
-    for (const auto& [id, edit] : open.edits) values.texts[id] = gtk_entry_get_text(GTK_ENTRY(edit));
-    for (const auto& [id, toggle] : open.toggles)
+    for (const auto& [id, edit] : open.edits) {
+        values.texts[id] = gtk_entry_get_text(GTK_ENTRY(edit));
+    }
+    for (const auto& [id, toggle] : open.toggles) {
         values.checks[id] = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle)) != FALSE;
+    }
     return values;
 }
 
@@ -154,7 +164,9 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
         if (control.kind == DialogControl::Kind::button) {
             GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), control.label.c_str(), control.id);
             gtk_widget_set_name(button, ("control-" + std::to_string(control.id)).c_str());
-            if (control.id == kDialogOk) has_ok = true;
+            if (control.id == kDialogOk) {
+                has_ok = true;
+            }
             continue;
         }
         // A frame of choices holds just its radio buttons; the controls after them lie below it.
@@ -205,8 +217,6 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     return accepted;
 }
 
-GtkWindow* running_settings_dialog() {
-    return g_open_dialog != nullptr ? GTK_WINDOW(g_open_dialog->window) : nullptr;
-}
+GtkWindow* running_settings_dialog() { return g_open_dialog != nullptr ? GTK_WINDOW(g_open_dialog->window) : nullptr; }
 
 } // namespace tessik

@@ -10,9 +10,14 @@ namespace tessik {
 namespace {
 
 bool same_texts(const std::vector<SettingText>& a, const std::vector<SettingText>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].group != b[i].group || a[i].key != b[i].key || a[i].value != b[i].value) return false;
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].group != b[i].group || a[i].key != b[i].key || a[i].value != b[i].value) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -28,12 +33,16 @@ std::string view_settings_path() {
 std::vector<SettingText> read_settings_file(const std::string& path, std::string& error) {
     error.clear();
     std::vector<SettingText> texts;
-    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return texts;
+    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+        return texts;
+    }
     GKeyFile* file = g_key_file_new();
     GError* failure = nullptr;
     if (!g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, &failure)) {
         error = failure != nullptr ? failure->message : "cannot be read";
-        if (failure != nullptr) g_error_free(failure);
+        if (failure != nullptr) {
+            g_error_free(failure);
+        }
         g_key_file_free(file);
         return texts;
     }
@@ -42,7 +51,9 @@ std::vector<SettingText> read_settings_file(const std::string& path, std::string
         gchar** keys = g_key_file_get_keys(file, *group, nullptr, nullptr);
         for (gchar** key = keys; key != nullptr && *key != nullptr; ++key) {
             gchar* value = g_key_file_get_value(file, *group, *key, nullptr);
-            if (value != nullptr) texts.push_back({*group, *key, value});
+            if (value != nullptr) {
+                texts.push_back({*group, *key, value});
+            }
             g_free(value);
         }
         g_strfreev(keys);
@@ -56,17 +67,22 @@ std::string write_settings_file(const std::string& path, const std::vector<Setti
     gchar* folder = g_path_get_dirname(path.c_str());
     const bool made = g_mkdir_with_parents(folder, 0700) == 0;
     g_free(folder);
-    if (!made) return "its folder cannot be created";
+    if (!made) {
+        return "its folder cannot be created";
+    }
     GKeyFile* file = g_key_file_new();
     g_key_file_set_comment(file, nullptr, nullptr, " tessikseis view settings, rewritten by the viewer", nullptr);
-    for (const SettingText& text : texts)
+    for (const SettingText& text : texts) {
         g_key_file_set_value(file, text.group.c_str(), text.key.c_str(), text.value.c_str());
+    }
     GError* failure = nullptr;
     // Saved through a temporary file in the same folder that replaces the old file in one rename.
     std::string error;
     if (!g_key_file_save_to_file(file, path.c_str(), &failure)) {
         error = failure != nullptr ? failure->message : "cannot be written";
-        if (failure != nullptr) g_error_free(failure);
+        if (failure != nullptr) {
+            g_error_free(failure);
+        }
     }
     g_key_file_free(file);
     return error;
@@ -79,14 +95,17 @@ void SettingsStore::load(ViewState& view, WindowPlace& window) {
         std::fprintf(stderr, "tessikseis: %s: %s; the default view settings are used\n", path.c_str(), error.c_str());
         return;
     }
-    for (const std::string& message : settings_from_texts(texts, view, window))
+    for (const std::string& message : settings_from_texts(texts, view, window)) {
         std::fprintf(stderr, "tessikseis: %s: %s\n", path.c_str(), message.c_str());
+    }
     // The file as read counts as unwritten: the first change rewrites it without the refused keys.
 }
 
 void SettingsStore::save_if_changed(const ViewState& view, const WindowPlace& window) {
     const std::vector<SettingText> texts = settings_to_texts(view, window);
-    if (have_written && same_texts(texts, written)) return;
+    if (have_written && same_texts(texts, written)) {
+        return;
+    }
     const std::string error = write_settings_file(path, texts);
     if (!error.empty()) {
         std::fprintf(stderr, "tessikseis: the view settings could not be saved to %s: %s\n", path.c_str(),

@@ -51,8 +51,8 @@ struct WindowHost {
     // Double click on a cell: the text the editor starts with, or nothing when the cell is not
     // editable (layer column, below the last row).
     virtual std::optional<std::string> layer_begin_edit(int row, int column) = 0;
-    virtual LayerEditOutcome layer_commit(const std::string& typed) = 0;          // Enter, focus loss
-    virtual LayerEditOutcome layer_cancel() = 0;                                  // Escape
+    virtual LayerEditOutcome layer_commit(const std::string& typed) = 0;              // Enter, focus loss
+    virtual LayerEditOutcome layer_cancel() = 0;                                      // Escape
     virtual LayerEditOutcome layer_tab(const std::string& typed, bool backwards) = 0; // Tab, Shift+Tab
 };
 

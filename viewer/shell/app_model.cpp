@@ -48,7 +48,9 @@ void after_layer_commit(ViewerApp& app, Platform& platform, LayerEditOutcome& ou
         platform.message_box(out.message, "Layer Properties", MessageIcon::warning);
         return;
     }
-    if (!out.stored) return;
+    if (!out.stored) {
+        return;
+    }
     const std::string error = save_layer_table(app.layers);
     if (!error.empty()) {
         out.message = "The layer table could not be saved: " + error;
@@ -57,7 +59,9 @@ void after_layer_commit(ViewerApp& app, Platform& platform, LayerEditOutcome& ou
     refresh_well_log(app, platform);
     const bool was_valid = app.view.results_valid;
     mark_results_stale(app);
-    if (was_valid) platform.invalidate(true);
+    if (was_valid) {
+        platform.invalidate(true);
+    }
     update_title(app, platform);
 }
 
@@ -84,14 +88,18 @@ void mark_results_stale(ViewerApp& app) {
 void export_current_model(ViewerApp& app, Platform& platform) {
     const int label = example_model_entry(app.view.example_model).increment + 1;
     const std::string error = export_element_model(app.model, label, app.limits);
-    if (!error.empty()) report_error(platform, "The element model could not be written: " + error, "Element Export");
+    if (!error.empty()) {
+        report_error(platform, "The element model could not be written: " + error, "Element Export");
+    }
 }
 
 void load_user_model(ViewerApp& app, Platform& platform) {
-    const std::optional<std::string> path = platform.open_file_dialog(
-        "Select a tessikdesktop Model Results Text File",
-        {{"Model Results (*.txt)", "modelresults*.txt"}, {"All Files (*.*)", "*.*"}});
-    if (!path) return;
+    const std::optional<std::string> path =
+        platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
+                                  {{"Model Results (*.txt)", "modelresults*.txt"}, {"All Files (*.*)", "*.*"}});
+    if (!path) {
+        return;
+    }
     const std::string error = load_model_file(app.model, *path);
     if (!error.empty()) {
         report_error(platform, "The model could not be loaded: " + error, "Load Model");
@@ -144,10 +152,13 @@ void select_example_model(ViewerApp& app, Platform& platform, int index) {
 
 void run_parameters_dialog(ViewerApp& app, Platform& platform) {
     ParametersDialog logic(app, platform);
-    if (!platform.run_dialog(kParametersDialog, logic)) return;
+    if (!platform.run_dialog(kParametersDialog, logic)) {
+        return;
+    }
     const std::string error = write_seismic_parameters(app.params);
-    if (!error.empty())
+    if (!error.empty()) {
         report_error(platform, "The parameter file could not be written: " + error, "Seismic Processing Parameters");
+    }
     platform.invalidate(true);
 }
 
@@ -163,7 +174,9 @@ bool layer_table_start_edit(ViewerApp& app, int row, int col, std::string* text)
 
 LayerEditOutcome layer_table_commit(ViewerApp& app, Platform& platform, const std::string& text) {
     LayerEditOutcome out = commit_layer_edit(app.layer_editor, app.layers, text);
-    if (out.acted) after_layer_commit(app, platform, out);
+    if (out.acted) {
+        after_layer_commit(app, platform, out);
+    }
     return out;
 }
 
@@ -171,7 +184,9 @@ LayerEditOutcome layer_table_cancel(ViewerApp& app) { return cancel_layer_edit(a
 
 LayerEditOutcome layer_table_tab(ViewerApp& app, Platform& platform, const std::string& text, bool backwards) {
     LayerEditOutcome out = tab_layer_edit(app.layer_editor, app.layers, text, backwards);
-    if (out.acted) after_layer_commit(app, platform, out);
+    if (out.acted) {
+        after_layer_commit(app, platform, out);
+    }
     return out;
 }
 

@@ -8,14 +8,18 @@
 namespace tessik {
 
 std::string window_title(const ViewState& view) {
-    return std::string(kWindowTitleBase) + (view.results_valid ? " \u2014 [Status: Seismic Processed & Ready]"
-                                                               : " \u2014 [Status: Model Modified / Processing Required]");
+    return std::string(kWindowTitleBase) + (view.results_valid
+                                                ? " \u2014 [Status: Seismic Processed & Ready]"
+                                                : " \u2014 [Status: Model Modified / Processing Required]");
 }
 
 std::string window_title(const ViewerApp& app) {
-    if (app.running) return std::string(kWindowTitleBase) + " \u2014 [Status: Seismic Processing Under Way]";
-    if (app.view.results_valid && !app.missing_result.empty())
+    if (app.running) {
+        return std::string(kWindowTitleBase) + " \u2014 [Status: Seismic Processing Under Way]";
+    }
+    if (app.view.results_valid && !app.missing_result.empty()) {
         return std::string(kWindowTitleBase) + " \u2014 [Status: Result Files Missing / Processing Required]";
+    }
     return window_title(app.view);
 }
 
@@ -42,11 +46,14 @@ bool load_startup_parameters(ViewerApp& app) {
 
 void init_main_window(ViewerApp& app, Platform& platform) {
     platform.radio_check_menu_item(cmd::display_first, cmd::display_last, display_command(app.view.display_type));
-    platform.radio_check_menu_item(cmd::example_first, cmd::example_last, cmd::example_first + app.view.example_model - 1);
+    platform.radio_check_menu_item(cmd::example_first, cmd::example_last,
+                                   cmd::example_first + app.view.example_model - 1);
     if (!load_layer_table(app.layers)) {
         app.layers = default_layer_table();
         const std::string error = save_layer_table(app.layers);
-        if (!error.empty()) report_error(platform, "The layer table could not be written: " + error, "Layer Table");
+        if (!error.empty()) {
+            report_error(platform, "The layer table could not be written: " + error, "Layer Table");
+        }
     }
     platform.layer_table_show(true);
     platform.check_menu_item(cmd::layer_table, platform.layer_table_visible());
@@ -55,7 +62,9 @@ void init_main_window(ViewerApp& app, Platform& platform) {
 
 void load_startup_model(ViewerApp& app, Platform& platform) {
     const std::string error = load_example_model(app.model, example_model_entry(app.view.example_model).increment);
-    if (!error.empty()) report_error(platform, "The example model could not be loaded: " + error, "Example Model");
+    if (!error.empty()) {
+        report_error(platform, "The example model could not be loaded: " + error, "Example Model");
+    }
     app.model.has_footwall = false;
     export_current_model(app, platform);
     app.view.curtain_enabled = false;

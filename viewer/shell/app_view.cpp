@@ -29,12 +29,16 @@ struct DisplayDialog : DialogLogic {
     // A choice left without an answer (or given two) is refused with the group's name.
     bool refused(const DialogFieldValues& values) {
         const std::string refusal = check_display_dialog(values);
-        if (refusal.empty()) return false;
+        if (refusal.empty()) {
+            return false;
+        }
         platform.message_box(refusal, display_dialog_layout().title, MessageIcon::warning);
         return true;
     }
     void apply(const DialogFieldValues& values) override {
-        if (refused(values)) return;
+        if (refused(values)) {
+            return;
+        }
         read_display_dialog(values, app.view);
         invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
         refresh_well_log(app, platform);
@@ -42,7 +46,9 @@ struct DisplayDialog : DialogLogic {
         platform.update_window();
     }
     bool ok(const DialogFieldValues& values) override {
-        if (refused(values)) return false;
+        if (refused(values)) {
+            return false;
+        }
         apply(values);
         return true;
     }
@@ -69,7 +75,9 @@ void set_display_type(ViewerApp& app, Platform& platform, DisplayType type) {
 
 void view_changed(Platform& platform, bool main_menu) {
     platform.invalidate(true);
-    if (main_menu) platform.update_window();
+    if (main_menu) {
+        platform.update_window();
+    }
 }
 
 void run_display_dialog(ViewerApp& app, Platform& platform) {
@@ -79,11 +87,15 @@ void run_display_dialog(ViewerApp& app, Platform& platform) {
 
 void open_well_log(ViewerApp& app, Platform& platform) {
     int n = structure_traces_rounded(app);
-    if (n < 1) n = 100;
+    if (n < 1) {
+        n = 100;
+    }
     // The trace nearest to the context point, as the axes and the readout place traces.
     const ReadoutInputs in{app.view, app.params, app.limits, app.model};
     double t = std::round(pointer_trace(app.files, in, app.context_x));
-    if (!std::isfinite(t)) t = 2;
+    if (!std::isfinite(t)) {
+        t = 2;
+    }
     t = std::max(t, 2.0);
     t = std::min(t, static_cast<double>(n - 3));
     app.view.well_log_trace = static_cast<int>(t);
@@ -134,14 +146,18 @@ void toggle_curtain_vertical(ViewerApp& app, Platform& platform) {
 
 void set_curtain(ViewerApp& app, Platform& platform, bool on, bool vertical) {
     app.view.curtain_enabled = on;
-    if (on) app.view.curtain_vertical = vertical;
+    if (on) {
+        app.view.curtain_vertical = vertical;
+    }
     platform.check_menu_item(cmd::curtain_horizontal, on && !vertical);
     platform.check_menu_item(cmd::curtain_vertical, on && vertical);
 }
 
 void inspect_element(ViewerApp& app, Platform& platform, int context_x, int context_y) {
     ViewState& view = app.view;
-    if (view.display_type == DisplayType::stack) return;
+    if (view.display_type == DisplayType::stack) {
+        return;
+    }
     const ElementInspection found = inspect_element_at(make_scene(app), context_x, context_y);
     if (found.element.index == kNoElement) {
         platform.message_box(kNoElementText, kNoElementCaption, MessageIcon::warning);
@@ -160,7 +176,9 @@ void inspect_element(ViewerApp& app, Platform& platform, int context_x, int cont
 }
 
 std::optional<std::vector<MenuItem>> context_menu_request(ViewerApp& app, int x, int y) {
-    if (!inside_plot(app.view, x, y)) return std::nullopt;
+    if (!inside_plot(app.view, x, y)) {
+        return std::nullopt;
+    }
     app.context_x = x;
     app.context_y = y;
     return context_menu_items(app.view);
@@ -188,7 +206,9 @@ PaintPlan paint_plan(const ViewState& view) {
 void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
     SectionScene scene = make_scene(app);
     const SectionPaint painted = paint_main_window(cr, width, height, scene);
-    if (painted.placed) store_plot_rect(app.view, painted.plot);
+    if (painted.placed) {
+        store_plot_rect(app.view, painted.plot);
+    }
     app.missing_result = painted.missing_file;
     if (app.startup_problem.empty() && !app.run_notice.empty() && app.view.results_valid) {
         // The run's warning stays below the plot, out of the way, while its results are shown.
@@ -213,41 +233,56 @@ std::string parameter_problem_text(const std::string& problem) {
     // One line for the file, the key and the text found, one for the reason.
     std::string shown = problem;
     const std::size_t why = shown.find(" (");
-    if (why != std::string::npos) shown.replace(why, 1, "\n");
+    if (why != std::string::npos) {
+        shown.replace(why, 1, "\n");
+    }
     return "The parameter file cannot be used:\n" + shown + "\nCorrect it in Seismic Processing Parameters.";
 }
 
 std::string paint_summary_text(const ViewerApp& app) {
     std::string text = app.axis_ticks_text;
-    if (!app.missing_result.empty()) text += "\nmissing: " + app.missing_result;
+    if (!app.missing_result.empty()) {
+        text += "\nmissing: " + app.missing_result;
+    }
     if (!app.startup_problem.empty()) {
         std::string problem = parameter_problem_text(app.startup_problem);
         std::replace(problem.begin(), problem.end(), '\n', ' ');
         text += "\nproblem: " + problem;
+    } else if (!app.run_notice.empty() && app.view.results_valid) {
+        text += "\nnotice: " + app.run_notice;
     }
-    else if (!app.run_notice.empty() && app.view.results_valid) text += "\nnotice: " + app.run_notice;
     return text;
 }
 
 std::string axis_ticks_text(const SectionPaint& painted) {
     std::string text = "vertical:";
-    for (const AxisTick& t : painted.vertical_ticks) text += " " + t.text + " @" + std::to_string(t.pixel) + ",";
+    for (const AxisTick& t : painted.vertical_ticks) {
+        text += " " + t.text + " @" + std::to_string(t.pixel) + ",";
+    }
     text += "; horizontal:";
-    for (const AxisTick& t : painted.horizontal_ticks) text += " " + t.text + " @" + std::to_string(t.pixel) + ",";
+    for (const AxisTick& t : painted.horizontal_ticks) {
+        text += " " + t.text + " @" + std::to_string(t.pixel) + ",";
+    }
     return text;
 }
 
 void apply_repaint(const ViewerApp& app, Platform& platform, const Repaint& r) {
-    if (r.focus) platform.set_focus();
-    if (r.capture != 0) platform.capture_pointer(r.capture > 0);
+    if (r.focus) {
+        platform.set_focus();
+    }
+    if (r.capture != 0) {
+        platform.capture_pointer(r.capture > 0);
+    }
     const ViewState& v = app.view;
-    if (r.area == Repaint::Area::plot)
+    if (r.area == Repaint::Area::plot) {
         platform.invalidate_plot(v.plot_left, v.plot_top, v.plot_width, v.plot_height, r.erase);
-    else if (r.area == Repaint::Area::client)
+    } else if (r.area == Repaint::Area::client) {
         platform.invalidate(r.erase);
-    else if (r.area == Repaint::Area::rects)
-        for (int i = 0; i < r.rect_count; ++i)
+    } else if (r.area == Repaint::Area::rects) {
+        for (int i = 0; i < r.rect_count; ++i) {
             platform.invalidate_plot(r.rects[i].left, r.rects[i].top, r.rects[i].width, r.rects[i].height, r.erase);
+        }
+    }
 }
 
 void on_left_down(ViewerApp& app, Platform& platform, int x, int y, bool shift) {
@@ -266,7 +301,9 @@ void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y) {
     if (inside_plot(app.view, x, y)) {
         const ReadoutInputs in{app.view, app.params, app.limits, app.model};
         const std::array<std::string, 4> texts = compute_status_texts(app.files, in, x, y);
-        for (int part = 0; part < 4; ++part) platform.set_status_text(part, texts[static_cast<std::size_t>(part)]);
+        for (int part = 0; part < 4; ++part) {
+            platform.set_status_text(part, texts[static_cast<std::size_t>(part)]);
+        }
     }
     apply_repaint(app, platform, pointer_move(app.view, app.input, x, y));
 }
@@ -277,20 +314,29 @@ void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool 
 
 void on_trace_key(ViewerApp& app, Platform& platform, TraceKey key, bool shift) {
     const int n = trace_key_count(app.files, app.view, app.params, app.limits);
-    if (!step_well_log_trace(app.view, n, key == TraceKey::right, shift)) return;
-    if (platform.well_log_exists()) platform.well_log_set_title(well_log_title(app.view.well_log_trace));
+    if (!step_well_log_trace(app.view, n, key == TraceKey::right, shift)) {
+        return;
+    }
+    if (platform.well_log_exists()) {
+        platform.well_log_set_title(well_log_title(app.view.well_log_trace));
+    }
     platform.invalidate(false);
     platform.well_log_invalidate();
 }
 
 void refresh_well_log(ViewerApp& app, Platform& platform) {
-    if (!platform.well_log_exists()) return;
+    if (!platform.well_log_exists()) {
+        return;
+    }
     int n = cached_dims(app.files, result_dims_path(".", ResultGrid::migrated_image)).cols;
     if (n <= 0 || !app.view.results_valid) {
-        if (app.params.DX > 0 && app.limits.max_structure_x >= app.limits.min_structure_x)
+        if (app.params.DX > 0 && app.limits.max_structure_x >= app.limits.min_structure_x) {
             n = structure_traces_rounded(app);
+        }
     }
-    if (n > 0) app.view.well_log_trace = std::clamp(app.view.well_log_trace, 0, n - 1);
+    if (n > 0) {
+        app.view.well_log_trace = std::clamp(app.view.well_log_trace, 0, n - 1);
+    }
     platform.well_log_set_title(well_log_title(app.view.well_log_trace));
     platform.well_log_resize(app.view.results_valid ? 750 : 600, 650);
     platform.well_log_invalidate();
@@ -303,10 +349,12 @@ void on_well_log_hidden(ViewerApp& app, Platform& platform) {
 
 void save_display_bitmap(ViewerApp& app, Platform& platform) {
     (void)app;
-    const std::optional<std::string> path = platform.save_file_dialog(
-        "Select Output Bmp File", {{"Bitmaps", "*.bmp"}, {"All Files", "*.*"}}, "savedincrements", "increment.bmp",
-        "bmp");
-    if (!path) return;
+    const std::optional<std::string> path =
+        platform.save_file_dialog("Select Output Bmp File", {{"Bitmaps", "*.bmp"}, {"All Files", "*.*"}},
+                                  "savedincrements", "increment.bmp", "bmp");
+    if (!path) {
+        return;
+    }
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     if (!platform.snapshot_client(pixels, width, height) || width <= 0 || height <= 0 ||
@@ -315,24 +363,34 @@ void save_display_bitmap(ViewerApp& app, Platform& platform) {
         return;
     }
     const std::string error = write_bmp(*path, pixels.data(), width, height, width);
-    if (!error.empty()) platform.message_box("The bitmap could not be written: " + error, "Failed", MessageIcon::error);
+    if (!error.empty()) {
+        platform.message_box("The bitmap could not be written: " + error, "Failed", MessageIcon::error);
+    }
 }
 
 void save_display_figure(ViewerApp& app, Platform& platform) {
     FigureFileChoice proposed = app.figure_choice;
-    if (proposed.path.empty()) proposed.path = "figure.png";
-    const std::optional<FigureFileChoice> choice = platform.save_figure_dialog(
-        kSaveFigureTitle,
-        {{"Figures (*.png, *.svg, *.pdf)", "*.png;*.svg;*.pdf"}, {"PNG image (*.png)", "*.png"},
-         {"SVG drawing (*.svg)", "*.svg"}, {"PDF document (*.pdf)", "*.pdf"}},
-        proposed);
-    if (!choice) return;
+    if (proposed.path.empty()) {
+        proposed.path = "figure.png";
+    }
+    const std::optional<FigureFileChoice> choice =
+        platform.save_figure_dialog(kSaveFigureTitle,
+                                    {{"Figures (*.png, *.svg, *.pdf)", "*.png;*.svg;*.pdf"},
+                                     {"PNG image (*.png)", "*.png"},
+                                     {"SVG drawing (*.svg)", "*.svg"},
+                                     {"PDF document (*.pdf)", "*.pdf"}},
+                                    proposed);
+    if (!choice) {
+        return;
+    }
     app.figure_choice = *choice;
     std::string path = choice->path;
     // A name without any extension becomes a PNG; a wrong extension is refused by the writer.
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".png";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        path += ".png";
+    }
     FigureSize size;
     size.width = choice->width;
     size.height = choice->height;
@@ -340,7 +398,9 @@ void save_display_figure(ViewerApp& app, Platform& platform) {
     size.resolution = choice->resolution;
     SectionScene scene = make_scene(app);
     const std::string error = write_figure(path, size, scene, FigureOptions{});
-    if (!error.empty()) platform.message_box(error, kSaveFigureTitle, MessageIcon::error);
+    if (!error.empty()) {
+        platform.message_box(error, kSaveFigureTitle, MessageIcon::error);
+    }
 }
 
 } // namespace tessik

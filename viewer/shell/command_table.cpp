@@ -32,13 +32,14 @@ constexpr const char* kRequirementsText2 =
 
 const char* const kDisplayNames[4] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
                                       "Depth-Migrated Section"};
-const char* const kSeismicMapNames[7] = {"Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale",
-                                         "Viridis", "Red-White-Black", "Vik-style"};
-const char* const kDemSchemeNames[7] = {"Geologic (Stratigraphic)", "Vivid Signal", "High Contrast", "Earth Tones",
-                                        "Monochrome Slate", "Color Blind Friendly", "Yellow Rose-Coral Blue"};
+const char* const kSeismicMapNames[7] = {
+    "Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale", "Viridis", "Red-White-Black", "Vik-style"};
+const char* const kDemSchemeNames[7] = {
+    "Geologic (Stratigraphic)", "Vivid Signal",         "High Contrast",         "Earth Tones",
+    "Monochrome Slate",         "Color Blind Friendly", "Yellow Rose-Coral Blue"};
 const char* const kGainLabels[5] = {"Gain: 1.0", "Gain: 1.5", "Gain: 2.0", "Gain: 2.5", "Gain: 3.0"};
-const char* const kAlphaLabels[4] = {"Overlay Alpha: 25% (64)", "Overlay Alpha: 50% (128)",
-                                     "Overlay Alpha: 75% (192)", "Overlay Alpha: 100% (255)"};
+const char* const kAlphaLabels[4] = {"Overlay Alpha: 25% (64)", "Overlay Alpha: 50% (128)", "Overlay Alpha: 75% (192)",
+                                     "Overlay Alpha: 100% (255)"};
 const int kAlphas[4] = {64, 128, 192, 255};
 
 // Main menu.
@@ -48,7 +49,9 @@ void show_about(ViewerApp&, Platform& platform, int) {
 }
 
 void exit_viewer(ViewerApp& app, Platform& platform, int) {
-    if (request_close(app, platform)) platform.close_main_window();
+    if (request_close(app, platform)) {
+        platform.close_main_window();
+    }
 }
 
 void show_technical_details(ViewerApp&, Platform& platform, int) {
@@ -85,10 +88,11 @@ void display_dialog(ViewerApp& app, Platform& platform, int) { run_display_dialo
 void toggle_loupe(ViewerApp& app, Platform& platform, int command) {
     app.view.loupe_enabled = !app.view.loupe_enabled;
     platform.check_menu_item(cmd::show_loupe, app.view.loupe_enabled);
-    if (command == cmd::toggle_loupe)
+    if (command == cmd::toggle_loupe) {
         platform.invalidate(false);
-    else
+    } else {
         view_changed(platform, true);
+    }
 }
 
 void curtain_horizontal(ViewerApp& app, Platform& platform, int) {
@@ -118,10 +122,12 @@ void open_quick_guide(ViewerApp&, Platform& platform, int) {
         return;
     }
     const std::string error = platform.open_document(kQuickGuidePath);
-    if (error.empty()) return;
-    platform.message_box("No program for PDF documents could open the quick guide (" + error +
-                             ").\n\nThe guide is at\n" + where,
-                         kQuickGuideCaption, MessageIcon::information);
+    if (error.empty()) {
+        return;
+    }
+    platform.message_box(
+        "No program for PDF documents could open the quick guide (" + error + ").\n\nThe guide is at\n" + where,
+        kQuickGuideCaption, MessageIcon::information);
 }
 
 void show_basic_functionality(ViewerApp&, Platform& platform, int) {
@@ -131,9 +137,11 @@ void show_basic_functionality(ViewerApp&, Platform& platform, int) {
 // One wheel step about the centre of the plot.
 void zoom_step(ViewerApp& app, Platform& platform, int command) {
     const ViewState& v = app.view;
-    const Repaint r = zoom_at(app.view, command == cmd::zoom_in, v.plot_left + v.plot_width / 2,
-                              v.plot_top + v.plot_height / 2);
-    if (r.area != Repaint::Area::none) view_changed(platform, true);
+    const Repaint r =
+        zoom_at(app.view, command == cmd::zoom_in, v.plot_left + v.plot_width / 2, v.plot_top + v.plot_height / 2);
+    if (r.area != Repaint::Area::none) {
+        view_changed(platform, true);
+    }
 }
 
 // Context menu of the plot.
@@ -151,7 +159,9 @@ void choose_gain(ViewerApp& app, Platform& platform, int command) {
 
 void choose_dem_scheme(ViewerApp& app, Platform& platform, int command) {
     app.view.dem_colour_scheme = command - cmd::dem_scheme_first;
-    if (platform.well_log_visible()) platform.well_log_invalidate();
+    if (platform.well_log_visible()) {
+        platform.well_log_invalidate();
+    }
     view_changed(platform, false);
 }
 
@@ -219,13 +229,16 @@ std::vector<Command> build_command_table() {
     t.push_back(row(cmd::technical_details, "Technical, Geeky, Details", show_technical_details));
     // Workflow menu.
     t.push_back(row(cmd::load_user_model, "Load tessikdesktop output file(s)", load_model));
-    for (int id = cmd::example_first; id <= cmd::example_last; ++id)
+    for (int id = cmd::example_first; id <= cmd::example_last; ++id) {
         t.push_back(row(id, example_model_entry(id - cmd::example_first + 1).menu_text, choose_example));
+    }
     t.push_back(row(cmd::parameters_dialog, "Seismic Processing Parameters", parameters_dialog));
     t.push_back(row(cmd::layer_table, "Show Vp and Density Table", layer_table));
-    t.push_back(row(cmd::run_pipeline, "Run Seismic Processing Pipeline", run_pipeline, "Ctrl+R", {"r", true, false, false}));
-    for (int id = cmd::display_first; id <= cmd::display_last; ++id)
+    t.push_back(
+        row(cmd::run_pipeline, "Run Seismic Processing Pipeline", run_pipeline, "Ctrl+R", {"r", true, false, false}));
+    for (int id = cmd::display_first; id <= cmd::display_last; ++id) {
         t.push_back(row(id, kDisplayNames[id - cmd::display_first], choose_display));
+    }
     t.push_back(row(cmd::display_dialog, "Colour Map, Gain, DEM Overlay && Transparency", display_dialog));
     t.push_back(row(cmd::show_loupe, "Show Loupe", toggle_loupe, "Ctrl+Shift+L", {"l", true, true, false}));
     t.push_back(row(cmd::curtain_horizontal, "Horizontal", curtain_horizontal));
@@ -235,14 +248,18 @@ std::vector<Command> build_command_table() {
     // Help menu.
     t.push_back(row(cmd::basic_functionality, "Basic Functionality", show_basic_functionality));
     // Context menu of the plot.
-    for (int id = cmd::colour_map_first; id <= cmd::colour_map_last; ++id)
+    for (int id = cmd::colour_map_first; id <= cmd::colour_map_last; ++id) {
         t.push_back(row(id, kSeismicMapNames[id - cmd::colour_map_first], choose_colour_map));
-    for (int id = cmd::gain_first; id <= cmd::gain_last; ++id)
+    }
+    for (int id = cmd::gain_first; id <= cmd::gain_last; ++id) {
         t.push_back(row(id, kGainLabels[id - cmd::gain_first], choose_gain));
-    for (int id = cmd::dem_scheme_first; id <= cmd::dem_scheme_last; ++id)
+    }
+    for (int id = cmd::dem_scheme_first; id <= cmd::dem_scheme_last; ++id) {
         t.push_back(row(id, kDemSchemeNames[id - cmd::dem_scheme_first], choose_dem_scheme));
-    for (int id = cmd::alpha_first; id <= cmd::alpha_last; ++id)
+    }
+    for (int id = cmd::alpha_first; id <= cmd::alpha_last; ++id) {
         t.push_back(row(id, kAlphaLabels[id - cmd::alpha_first], choose_alpha));
+    }
     t.push_back(row(cmd::dem_overlay, "DEM Overlay", toggle_dem_overlay));
     t.push_back(row(cmd::layer_mask, "Migration Layer Mask", toggle_layer_mask));
     t.push_back(row(cmd::curtain_off, "Off", curtain_off));
@@ -259,8 +276,11 @@ std::vector<Command> build_command_table() {
     t.push_back(row(cmd::zoom_in, "Zoom In", zoom_step, "Ctrl++", {"plus", true, false, false}));
     t.push_back(row(cmd::zoom_out, "Zoom Out", zoom_step, "Ctrl+-", {"minus", true, false, false}));
     // The context menu names the stack display with one blank.
-    for (Command& c : t)
-        if (c.id == cmd::display_stack) c.context_label = "Zero-Offset Stack Section";
+    for (Command& c : t) {
+        if (c.id == cmd::display_stack) {
+            c.context_label = "Zero-Offset Stack Section";
+        }
+    }
     // Keys added to rows above: the four displays, the zoom reset and the guide.
     const struct {
         int id;
@@ -274,15 +294,20 @@ std::vector<Command> build_command_table() {
         {cmd::reset_zoom, "Ctrl+0", {"0", true, false, false}},
         {cmd::quick_guide, "F1", {"F1", false, false, false}},
     };
-    for (Command& c : t)
-        for (const auto& k : keys)
+    for (Command& c : t) {
+        for (const auto& k : keys) {
             if (c.id == k.id) {
                 c.accel_text = k.text;
                 c.accel = k.accel;
             }
+        }
+    }
     // Ctrl+= zooms in as well: the same key as "+" without Shift on most keyboards.
-    for (Command& c : t)
-        if (c.id == cmd::zoom_in) c.alias = {"equal", true, false, false};
+    for (Command& c : t) {
+        if (c.id == cmd::zoom_in) {
+            c.alias = {"equal", true, false, false};
+        }
+    }
     return t;
 }
 
@@ -306,14 +331,19 @@ std::string basic_functionality_text() {
         "In the plot the wheel zooms about the pointer, Shift with the left button pans, a double click resets "
         "the zoom and the right button opens the display menu. With the loupe on, Shift with the wheel sizes "
         "it and Ctrl with the wheel magnifies it. Left and Right step the well-log trace.\n\nKeys:";
-    for (const Command& c : command_table())
-        if (c.accel_text[0] != '\0') text += std::string("\n") + c.accel_text + "\t" + plain_label(c.label);
+    for (const Command& c : command_table()) {
+        if (c.accel_text[0] != '\0') {
+            text += std::string("\n") + c.accel_text + "\t" + plain_label(c.label);
+        }
+    }
     return text;
 }
 
 void handle_command(ViewerApp& app, Platform& platform, int command) {
     const Command* c = find_command(command);
-    if (c && c->action) c->action(app, platform, command); // "Basic Functionality" and unknown ids do nothing
+    if (c && c->action) {
+        c->action(app, platform, command); // "Basic Functionality" and unknown ids do nothing
+    }
 }
 
 } // namespace tessik

@@ -84,16 +84,18 @@ std::vector<MenuItem> build_main_menu() {
     v.push_back(submenu(bar, workflow, "  Seismic Simulation Workflow"));
     v.push_back(command_item(workflow, cmd::load_user_model));
     v.push_back(submenu(workflow, examples, "Example tessikdesktop models.."));
-    for (int id = cmd::example_first; id <= cmd::example_last; ++id)
+    for (int id = cmd::example_first; id <= cmd::example_last; ++id) {
         v.push_back(radio_item(examples, id, cmd::example_first, cmd::example_last, id == cmd::example_first + 2));
+    }
     v.push_back(separator(workflow));
     v.push_back(command_item(workflow, cmd::parameters_dialog));
     v.push_back(check_item(workflow, cmd::layer_table, true));
     v.push_back(command_item(workflow, cmd::run_pipeline));
     v.push_back(separator(workflow));
     v.push_back(submenu(workflow, display_type, "Display Type"));
-    for (int id = cmd::display_first; id <= cmd::display_last; ++id)
+    for (int id = cmd::display_first; id <= cmd::display_last; ++id) {
         v.push_back(radio_item(display_type, id, cmd::display_first, cmd::display_last, id == cmd::display_first));
+    }
     v.push_back(command_item(workflow, cmd::display_dialog));
     v.push_back(check_item(workflow, cmd::show_loupe));
     v.push_back(submenu(workflow, curtain, "Enable Structural X-Ray Curtain"));
@@ -120,8 +122,11 @@ const std::vector<MenuItem>& main_menu_items() {
 }
 
 const Command* find_command(int id) {
-    for (const Command& c : command_table())
-        if (c.id == id) return &c;
+    for (const Command& c : command_table()) {
+        if (c.id == id) {
+            return &c;
+        }
+    }
     return nullptr;
 }
 
@@ -133,8 +138,12 @@ const std::vector<AcceleratorBinding>& accelerator_bindings() {
     static const std::vector<AcceleratorBinding> bindings = [] {
         std::vector<AcceleratorBinding> out;
         for (const Command& c : command_table()) {
-            if (!c.accel.key.empty()) out.push_back({c.accel, c.id});
-            if (!c.alias.key.empty()) out.push_back({c.alias, c.id});
+            if (!c.accel.key.empty()) {
+                out.push_back({c.accel, c.id});
+            }
+            if (!c.alias.key.empty()) {
+                out.push_back({c.alias, c.id});
+            }
         }
         return out;
     }();
@@ -149,28 +158,35 @@ std::vector<MenuItem> context_menu_items(const ViewState& view) {
         MenuItem m = radio_item(ctx_display_type, id, cmd::display_first, cmd::display_last,
                                 view.display_type == display_of_command(id));
         const Command* c = find_command(id);
-        if (c && c->context_label) m.label = c->context_label;
+        if (c && c->context_label) {
+            m.label = c->context_label;
+        }
         v.push_back(m);
     }
 
     v.push_back(submenu(ctx_root, ctx_colour_map, "Select Seismic Color Map"));
-    for (int i = 0; i <= cmd::colour_map_last - cmd::colour_map_first; ++i)
+    for (int i = 0; i <= cmd::colour_map_last - cmd::colour_map_first; ++i) {
         v.push_back(radio_item(ctx_colour_map, cmd::colour_map_first + i, cmd::colour_map_first, cmd::colour_map_last,
                                view.seismic_colour_map == i));
+    }
 
     v.push_back(submenu(ctx_root, ctx_dem_scheme, "Select DEM Color Scheme"));
-    for (int i = 0; i <= cmd::dem_scheme_last - cmd::dem_scheme_first; ++i)
+    for (int i = 0; i <= cmd::dem_scheme_last - cmd::dem_scheme_first; ++i) {
         v.push_back(radio_item(ctx_dem_scheme, cmd::dem_scheme_first + i, cmd::dem_scheme_first, cmd::dem_scheme_last,
                                view.dem_colour_scheme == i));
+    }
 
     // Gains and alphas are checked by closeness, so none or one of each group carries a mark.
     v.push_back(submenu(ctx_root, ctx_gain, "Set Seismic Gain"));
-    for (int i = 0; i <= cmd::gain_last - cmd::gain_first; ++i)
-        v.push_back(check_item(ctx_gain, cmd::gain_first + i, std::fabs(view.gain - gain_of_command(cmd::gain_first + i)) < 0.01));
+    for (int i = 0; i <= cmd::gain_last - cmd::gain_first; ++i) {
+        v.push_back(check_item(ctx_gain, cmd::gain_first + i,
+                               std::fabs(view.gain - gain_of_command(cmd::gain_first + i)) < 0.01));
+    }
 
     v.push_back(submenu(ctx_root, ctx_alpha, "Set Overlay Alpha"));
-    for (int id = cmd::alpha_first; id < cmd::alpha_last; ++id)
+    for (int id = cmd::alpha_first; id < cmd::alpha_last; ++id) {
         v.push_back(check_item(ctx_alpha, id, std::abs(view.overlay_alpha - alpha_of_command(id)) <= 5));
+    }
     v.push_back(check_item(ctx_alpha, cmd::alpha_last, view.overlay_alpha >= 250));
 
     v.push_back(separator(ctx_root));
@@ -243,8 +259,12 @@ std::string plain_label(const std::string& label) {
 }
 
 const ExampleModelEntry& example_model_entry(int index) {
-    if (index < 1) index = 1;
-    if (index > 6) index = 6;
+    if (index < 1) {
+        index = 1;
+    }
+    if (index > 6) {
+        index = 6;
+    }
     return kExamples[index - 1];
 }
 

@@ -39,13 +39,13 @@ inline constexpr int curtain_vertical = 32984;
 inline constexpr int requirements = 32964;
 inline constexpr int quick_guide = 32971;
 inline constexpr int basic_functionality = 32986;
-inline constexpr int zoom_in = 32990;         // one wheel step in, about the plot centre
-inline constexpr int zoom_out = 32991;        // one wheel step out, about the plot centre
+inline constexpr int zoom_in = 32990;  // one wheel step in, about the plot centre
+inline constexpr int zoom_out = 32991; // one wheel step out, about the plot centre
 
 // Context menu of the plot.
 inline constexpr int colour_map_first = 3500; // 3500..3506
 inline constexpr int colour_map_last = 3506;
-inline constexpr int gain_first = 3510;       // 3510..3514: gains 1.0, 1.5, 2.0, 2.5, 3.0
+inline constexpr int gain_first = 3510; // 3510..3514: gains 1.0, 1.5, 2.0, 2.5, 3.0
 inline constexpr int gain_last = 3514;
 inline constexpr int dem_overlay = 3515;
 inline constexpr int layer_mask = 3516;
@@ -54,7 +54,7 @@ inline constexpr int dem_scheme_last = 3526;
 inline constexpr int curtain_off = 3530;
 inline constexpr int curtain_on_horizontal = 3531;
 inline constexpr int curtain_on_vertical = 3532;
-inline constexpr int alpha_first = 3540;      // 3540..3543: alphas 64, 128, 192, 255
+inline constexpr int alpha_first = 3540; // 3540..3543: alphas 64, 128, 192, 255
 inline constexpr int alpha_last = 3543;
 inline constexpr int inspect_element = 3004;
 inline constexpr int toggle_loupe = 3005;
@@ -68,15 +68,15 @@ inline constexpr int show_depth_on_trace = 32801;
 
 // Parent ids of the menus themselves (negative, so they never clash with commands).
 namespace menu {
-inline constexpr int bar = 0;              // the menu bar: parent of the top-level menus
+inline constexpr int bar = 0; // the menu bar: parent of the top-level menus
 inline constexpr int file = -1;
-inline constexpr int app = -2;             // "tessikseis"
-inline constexpr int workflow = -3;        // "  Seismic Simulation Workflow", disabled during a run
-inline constexpr int examples = -4;        // "Example tessikdesktop models.."
-inline constexpr int display_type = -5;    // "Display Type"
-inline constexpr int curtain = -6;         // "Enable Structural X-Ray Curtain"
+inline constexpr int app = -2;          // "tessikseis"
+inline constexpr int workflow = -3;     // "  Seismic Simulation Workflow", disabled during a run
+inline constexpr int examples = -4;     // "Example tessikdesktop models.."
+inline constexpr int display_type = -5; // "Display Type"
+inline constexpr int curtain = -6;      // "Enable Structural X-Ray Curtain"
 inline constexpr int help = -7;
-inline constexpr int zoom = -8;            // "Zoom" in the workflow menu
+inline constexpr int zoom = -8; // "Zoom" in the workflow menu
 // Context-menu submenus.
 inline constexpr int ctx_root = -100;
 inline constexpr int ctx_display_type = -101;
@@ -88,11 +88,11 @@ inline constexpr int ctx_curtain = -106;
 } // namespace menu
 
 enum class MenuItemKind {
-    plain,     // a command
-    check,     // a command with a check mark
-    radio,     // one of a group (radio_first..radio_last) of which one is checked
+    plain, // a command
+    check, // a command with a check mark
+    radio, // one of a group (radio_first..radio_last) of which one is checked
     separator,
-    submenu,   // opens the menu whose parent id is this item's id
+    submenu, // opens the menu whose parent id is this item's id
 };
 
 // A keyboard shortcut: key is a single lower-case character or a key name ("F4").
@@ -104,14 +104,14 @@ struct Accelerator {
 };
 
 struct MenuItem {
-    int id = 0;              // command id, or the menu id of a submenu; 0 for a separator
-    int parent = menu::bar;  // the menu this item lies in
+    int id = 0;             // command id, or the menu id of a submenu; 0 for a separator
+    int parent = menu::bar; // the menu this item lies in
     MenuItemKind kind = MenuItemKind::plain;
-    std::string label;       // "&" marks the mnemonic, "&&" is a literal ampersand
-    std::string accel_text;  // shown beside the label ("Ctrl+R"), may be empty
-    int radio_first = 0;     // radio group of a radio item
+    std::string label;      // "&" marks the mnemonic, "&&" is a literal ampersand
+    std::string accel_text; // shown beside the label ("Ctrl+R"), may be empty
+    int radio_first = 0;    // radio group of a radio item
     int radio_last = 0;
-    bool checked = false;    // the start state (main menu) or the current state (context menu)
+    bool checked = false; // the start state (main menu) or the current state (context menu)
 };
 
 // The main menu bar, top to bottom, each item after its parent.
@@ -124,12 +124,12 @@ using CommandAction = void (*)(ViewerApp& app, Platform& platform, int command);
 // One row of the command table.
 struct Command {
     int id = 0;
-    const char* label = "";          // menu label; "&" marks the mnemonic
-    const char* accel_text = "";     // shown beside the label ("Ctrl+R")
-    Accelerator accel;               // the key that reaches the command; key "" for none
-    CommandAction action = nullptr;  // nullptr: the command does nothing
+    const char* label = "";              // menu label; "&" marks the mnemonic
+    const char* accel_text = "";         // shown beside the label ("Ctrl+R")
+    Accelerator accel;                   // the key that reaches the command; key "" for none
+    CommandAction action = nullptr;      // nullptr: the command does nothing
     const char* context_label = nullptr; // the label in the plot's context menu when it differs
-    Accelerator alias;               // a second key for the same command; key "" for none
+    Accelerator alias;                   // a second key for the same command; key "" for none
 };
 
 // Every command of the menus, the context menus and the accelerators, one row per id.

@@ -26,8 +26,9 @@ DialogLayout build_parameters_layout() {
     d.height_du = 351;
     d.controls = {
         {-1, Kind::group, "2D Seismic Survey Geometry and Parameters"},
-        {-1, Kind::text, "Irregularly-spaced discrete elements are mapped onto the grid (dx \xC3\x97 dz) required by the "
-                         "forward modeling and PSPI migration engines."},
+        {-1, Kind::text,
+         "Irregularly-spaced discrete elements are mapped onto the grid (dx \xC3\x97 dz) required by the "
+         "forward modeling and PSPI migration engines."},
         {parameters_field::dx, Kind::edit, "Horizontal Bin Size dx (m)"},
         {parameters_field::dz, Kind::edit, "Vertical Depth Step dz (m)"},
         {parameters_field::nt, Kind::edit, "Number of time samples (nt)"},
@@ -40,8 +41,9 @@ DialogLayout build_parameters_layout() {
         {parameters_field::bottom_dens, Kind::edit, "Density"},
         {parameters_field::bottom_vel, Kind::edit, "Velocity"},
         {-1, Kind::group, "Synthetic Forward Modelling Properties"},
-        {-1, Kind::text, " Uses the Exploding Reflector Model (ERM) at half-velocity (V/2)  to simulate two-way "
-                         "post-stack time data before PSPI depth migration."},
+        {-1, Kind::text,
+         " Uses the Exploding Reflector Model (ERM) at half-velocity (V/2)  to simulate two-way "
+         "post-stack time data before PSPI depth migration."},
         {parameters_field::f0, Kind::edit, "Dominant Frequency (Hz) of the Ricker wavelet"},
         {parameters_field::add_noise2, Kind::check, "Add Ambient Noise"},
         {parameters_field::noise_db2, Kind::edit, "Target Model SNR (dB)"},
@@ -71,9 +73,12 @@ DialogLayout build_display_layout() {
     d.width_du = 339;
     d.height_du = 267;
     d.controls = {{-1, Kind::group, "Seismic Display Colour Map"}};
-    const char* const maps[7] = {"(Red-White-Blue)", "(Blue-Cyan-White-Orange-Red)", "(Turbo)", "(Greyscale)",
-                                 "(Viridis)", "(Red-White-Black)", "(Vik-style)"};
-    for (int i = 0; i < 7; ++i) d.controls.push_back({display_field::map_ids[i], Kind::radio, maps[i]});
+    const char* const maps[7] = {
+        "(Red-White-Blue)", "(Blue-Cyan-White-Orange-Red)", "(Turbo)", "(Greyscale)", "(Viridis)", "(Red-White-Black)",
+        "(Vik-style)"};
+    for (int i = 0; i < 7; ++i) {
+        d.controls.push_back({display_field::map_ids[i], Kind::radio, maps[i]});
+    }
     const std::vector<DialogControl> rest = {
         {display_field::gain, Kind::edit, "Amplitude Gain"},
         {display_field::stack_cutoff, Kind::edit, "Stack display cutoff (ms)"},
@@ -92,7 +97,8 @@ DialogLayout build_display_layout() {
         {display_field::trace_style_ids[1], Kind::radio, "Wiggle"},
         {display_field::trace_style_ids[2], Kind::radio, "Variable area"},
         {display_field::trace_style_ids[3], Kind::radio, "Colour with wiggles"},
-        {display_field::lobes_in_map_colour, Kind::check, "Fill the lobes in the colour map's positive colour (else black)"},
+        {display_field::lobes_in_map_colour, Kind::check,
+         "Fill the lobes in the colour map's positive colour (else black)"},
         {-1, Kind::group, "Plot Scale"},
         {display_field::plot_scale_ids[0], Kind::radio, "Fitted to the window"},
         {display_field::plot_scale_ids[1], Kind::radio, "True scale (vertical exaggeration 1)"},
@@ -106,7 +112,9 @@ DialogLayout build_display_layout() {
 
 std::string text_of(const DialogFieldValues& values, int id) {
     const auto it = values.texts.find(id);
-    if (it == values.texts.end()) return {};
+    if (it == values.texts.end()) {
+        return {};
+    }
     return it->second.substr(0, 79);
 }
 
@@ -125,7 +133,9 @@ bool read_whole_number(const std::string& text, long* value) {
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    if (end == begin || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        return false;
+    }
     *value = v;
     return true;
 }
@@ -144,13 +154,20 @@ struct ParameterField {
 };
 
 const ParameterField kParameterFields[] = {
-    {parameters_field::dx, "DX"},           {parameters_field::dz, "DZ"},
-    {parameters_field::nt, "nt"},           {parameters_field::dt, "DT"},
-    {parameters_field::pad_dens, "pad_dens"}, {parameters_field::pad_vel, "pad_vel"},
-    {parameters_field::bottom_dens, "bottom_dens"}, {parameters_field::bottom_vel, "bottom_vel"},
-    {parameters_field::f0, "f0"},           {parameters_field::noise_db2, "noise_db2"},
-    {parameters_field::pad_x, "pad_x"},     {parameters_field::n_ref, "n_ref"},
-    {parameters_field::corr_x, "V"},        {parameters_field::corr_z, "AP"},
+    {parameters_field::dx, "DX"},
+    {parameters_field::dz, "DZ"},
+    {parameters_field::nt, "nt"},
+    {parameters_field::dt, "DT"},
+    {parameters_field::pad_dens, "pad_dens"},
+    {parameters_field::pad_vel, "pad_vel"},
+    {parameters_field::bottom_dens, "bottom_dens"},
+    {parameters_field::bottom_vel, "bottom_vel"},
+    {parameters_field::f0, "f0"},
+    {parameters_field::noise_db2, "noise_db2"},
+    {parameters_field::pad_x, "pad_x"},
+    {parameters_field::n_ref, "n_ref"},
+    {parameters_field::corr_x, "V"},
+    {parameters_field::corr_z, "AP"},
     {parameters_field::noise_db, "noise_db"},
 };
 
@@ -161,12 +178,17 @@ std::string label_of(int id) {
     const std::vector<DialogControl>& controls = parameters_dialog_layout().controls;
     std::string section;
     for (const DialogControl& c : controls) {
-        if (c.kind == Kind::group || c.kind == Kind::heading) section = trim_text(c.label);
-        if (c.id != id) continue;
-        const int same = static_cast<int>(std::count_if(controls.begin(), controls.end(), [&](const DialogControl& o) {
-            return o.id >= 0 && o.label == c.label;
-        }));
-        if (same > 1 && !section.empty()) return trim_text(c.label) + "\" under \"" + section;
+        if (c.kind == Kind::group || c.kind == Kind::heading) {
+            section = trim_text(c.label);
+        }
+        if (c.id != id) {
+            continue;
+        }
+        const int same = static_cast<int>(std::count_if(
+            controls.begin(), controls.end(), [&](const DialogControl& o) { return o.id >= 0 && o.label == c.label; }));
+        if (same > 1 && !section.empty()) {
+            return trim_text(c.label) + "\" under \"" + section;
+        }
         return trim_text(c.label);
     }
     return std::to_string(id);
@@ -185,7 +207,9 @@ std::string parameter_field_refusal(const ParameterField& field, const std::stri
     const double value = parse_c_double(stripped.c_str(), &end);
     if (stripped.empty() || end != stripped.c_str() + stripped.size()) {
         std::string message = where + ": \"" + stripped + "\" is not a number";
-        if (stripped.find(',') != std::string::npos) message += " (write the decimal separator as a point: 12.5)";
+        if (stripped.find(',') != std::string::npos) {
+            message += " (write the decimal separator as a point: 12.5)";
+        }
         return message + ".";
     }
     return parameter_value_refusal(where, field.key, value, stripped);
@@ -200,14 +224,18 @@ int chosen_index(const DialogFieldValues& values, const int (&ids)[N]) {
     int chosen = -1, present = 0, on = 0;
     for (std::size_t i = 0; i < N; ++i) {
         const auto it = values.checks.find(ids[i]);
-        if (it == values.checks.end()) continue;
+        if (it == values.checks.end()) {
+            continue;
+        }
         ++present;
         if (it->second) {
             chosen = static_cast<int>(i);
             ++on;
         }
     }
-    if (present == 0) return -2;
+    if (present == 0) {
+        return -2;
+    }
     return on == 1 ? chosen : -1;
 }
 
@@ -235,9 +263,13 @@ std::string format_layer_list(const std::vector<int>& layers) {
             last = *next;
             ++next;
         }
-        if (!out.empty()) out += ", ";
+        if (!out.empty()) {
+            out += ", ";
+        }
         out += std::to_string(first);
-        if (last != first) out += "-" + std::to_string(last);
+        if (last != first) {
+            out += "-" + std::to_string(last);
+        }
         it = next;
     }
     return out;
@@ -249,20 +281,31 @@ std::vector<int> parse_layer_list(const std::string& text) {
     const std::string limited = text.substr(0, 255);
     while (start <= limited.size()) {
         std::size_t comma = limited.find(',', start);
-        if (comma == std::string::npos) comma = limited.size();
+        if (comma == std::string::npos) {
+            comma = limited.size();
+        }
         const std::string piece = trim_text(limited.substr(start, comma - start));
         start = comma + 1;
-        if (piece.empty()) continue;
+        if (piece.empty()) {
+            continue;
+        }
         const std::size_t dash = piece.find('-', 1);
         if (dash != std::string::npos) {
             long a = 0, b = 0;
-            if (!read_whole_number(piece.substr(0, dash), &a) || !read_whole_number(piece.substr(dash + 1), &b))
+            if (!read_whole_number(piece.substr(0, dash), &a) || !read_whole_number(piece.substr(dash + 1), &b)) {
                 continue;
-            if (b < a || b - a >= kMaxRangeLength) continue;
-            for (long v = a; v <= b; ++v) out.push_back(static_cast<int>(v));
+            }
+            if (b < a || b - a >= kMaxRangeLength) {
+                continue;
+            }
+            for (long v = a; v <= b; ++v) {
+                out.push_back(static_cast<int>(v));
+            }
         } else {
             long v = 0;
-            if (read_whole_number(piece, &v)) out.push_back(static_cast<int>(v));
+            if (read_whole_number(piece, &v)) {
+                out.push_back(static_cast<int>(v));
+            }
         }
     }
     return out;
@@ -271,7 +314,9 @@ std::vector<int> parse_layer_list(const std::string& text) {
 int parse_alpha(const std::string& text) {
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str()) return 155;
+    if (end == text.c_str()) {
+        return 155;
+    }
     return static_cast<int>(std::clamp<long long>(v, 0, 255));
 }
 
@@ -303,7 +348,9 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
 void show_unusable_file_texts(DialogFieldValues& values, const std::string& path) {
     for (const ParameterField& field : kParameterFields) {
         const std::string text = parameter_file_text(path, field.key);
-        if (!text.empty() && !parameter_field_refusal(field, text).empty()) values.texts[field.id] = text;
+        if (!text.empty() && !parameter_field_refusal(field, text).empty()) {
+            values.texts[field.id] = text;
+        }
     }
 }
 
@@ -312,7 +359,9 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
     // that is not is refused with the field's name, and nothing is stored.
     for (const ParameterField& field : kParameterFields) {
         const std::string refusal = parameter_field_refusal(field, text_of(values, field.id));
-        if (!refusal.empty()) return refusal;
+        if (!refusal.empty()) {
+            return refusal;
+        }
     }
     SeismicParameters p = state.params;
     p.DX = text_to_double(text_of(values, parameters_field::dx));
@@ -350,16 +399,21 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
     DialogFieldValues v;
     v.texts[display_field::gain] = general_text(view.gain);
     v.texts[display_field::stack_cutoff] = general_text(view.stack_cutoff_ms);
-    for (int i = 0; i < 7; ++i) v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
+    for (int i = 0; i < 7; ++i) {
+        v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
+    }
     v.checks[display_field::dem_overlay] = view.dem_overlay;
     v.checks[display_field::ibm_format] = view.segy_format_code == 1;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         v.checks[display_field::segy_layout_ids[i]] = static_cast<int>(view.segy_layout) == i;
-    for (int i = 0; i < 4; ++i)
+    }
+    for (int i = 0; i < 4; ++i) {
         v.checks[display_field::trace_style_ids[i]] = static_cast<int>(view.trace_style) == i;
+    }
     v.checks[display_field::lobes_in_map_colour] = view.lobes_in_map_colour;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         v.checks[display_field::plot_scale_ids[i]] = static_cast<int>(view.plot_scale_mode) == i;
+    }
     v.texts[display_field::layers] = format_layer_list(view.visible_layers);
     v.texts[display_field::alpha] = std::to_string(static_cast<unsigned>(view.overlay_alpha));
     return v;
@@ -373,7 +427,8 @@ std::string check_display_numbers(const DialogFieldValues& values) {
         int id;
         const char* label;
         bool positive; // must lie above 0
-    } fields[] = {{display_field::gain, "Amplitude Gain", true}, {display_field::stack_cutoff, "Stack display cutoff (ms)", false}};
+    } fields[] = {{display_field::gain, "Amplitude Gain", true},
+                  {display_field::stack_cutoff, "Stack display cutoff (ms)", false}};
     for (const auto& f : fields) {
         const std::string text = trim_text(text_of(values, f.id));
         const char* end = nullptr;
@@ -381,12 +436,18 @@ std::string check_display_numbers(const DialogFieldValues& values) {
         const std::string where = std::string("\"") + f.label + "\": \"" + text + "\"";
         if (text.empty() || end != text.c_str() + text.size()) {
             std::string message = where + " is not a number";
-            if (text.find(',') != std::string::npos) message += " (write the decimal separator as a point: 1.5)";
+            if (text.find(',') != std::string::npos) {
+                message += " (write the decimal separator as a point: 1.5)";
+            }
             return message + ".";
         }
         // The gain and the cutoff are kept in single precision.
-        if (!std::isfinite(value) || std::fabs(value) > 1e30) return where + " is not a finite number.";
-        if (f.positive && !(value > 0.0)) return where + " is refused: the gain must be a number above 0.";
+        if (!std::isfinite(value) || std::fabs(value) > 1e30) {
+            return where + " is not a finite number.";
+        }
+        if (f.positive && !(value > 0.0)) {
+            return where + " is refused: the gain must be a number above 0.";
+        }
     }
     return "";
 }
@@ -400,36 +461,51 @@ void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
     const auto layers_it = values.texts.find(display_field::layers);
     const std::vector<int> layers =
         parse_layer_list(layers_it == values.texts.end() ? std::string() : layers_it->second);
-    if (!layers.empty()) view.visible_layers = layers;
+    if (!layers.empty()) {
+        view.visible_layers = layers;
+    }
     view.overlay_alpha = parse_alpha(text_of(values, display_field::alpha));
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         if (check_of(values, display_field::map_ids[i])) {
             view.seismic_colour_map = i;
             break;
         }
+    }
     view.dem_overlay = check_of(values, display_field::dem_overlay);
     view.segy_format_code = check_of(values, display_field::ibm_format) ? 1 : 5;
     const int layout = chosen_index(values, display_field::segy_layout_ids);
-    if (layout >= 0) view.segy_layout = layout == 1 ? SegyLayout::standard : SegyLayout::specified;
+    if (layout >= 0) {
+        view.segy_layout = layout == 1 ? SegyLayout::standard : SegyLayout::specified;
+    }
     const int style = chosen_index(values, display_field::trace_style_ids);
-    if (style >= 0) view.trace_style = static_cast<TraceStyle>(style);
-    if (values.checks.count(display_field::lobes_in_map_colour))
+    if (style >= 0) {
+        view.trace_style = static_cast<TraceStyle>(style);
+    }
+    if (values.checks.count(display_field::lobes_in_map_colour)) {
         view.lobes_in_map_colour = check_of(values, display_field::lobes_in_map_colour);
+    }
     const int scale = chosen_index(values, display_field::plot_scale_ids);
-    if (scale >= 0) view.plot_scale_mode = scale == 1 ? PlotScaleMode::true_scale : PlotScaleMode::fitted;
+    if (scale >= 0) {
+        view.plot_scale_mode = scale == 1 ? PlotScaleMode::true_scale : PlotScaleMode::fitted;
+    }
 }
 
 std::string check_display_dialog(const DialogFieldValues& values) {
     const std::string numbers = check_display_numbers(values);
-    if (!numbers.empty()) return numbers;
+    if (!numbers.empty()) {
+        return numbers;
+    }
     const struct {
         int index;
         const char* name;
     } choices[] = {{chosen_index(values, display_field::segy_layout_ids), "SEGY Header Layout"},
                    {chosen_index(values, display_field::trace_style_ids), "Stack and Depth-Migrated Display Style"},
                    {chosen_index(values, display_field::plot_scale_ids), "Plot Scale"}};
-    for (const auto& c : choices)
-        if (c.index == -1) return std::string("Choose one option of \"") + c.name + "\".";
+    for (const auto& c : choices) {
+        if (c.index == -1) {
+            return std::string("Choose one option of \"") + c.name + "\".";
+        }
+    }
     return "";
 }
 

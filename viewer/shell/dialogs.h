@@ -28,13 +28,13 @@ inline constexpr int pad_vel = 1026;
 inline constexpr int bottom_dens = 1029;
 inline constexpr int bottom_vel = 1030;
 inline constexpr int f0 = 1019;
-inline constexpr int add_noise2 = 1039;  // check box
+inline constexpr int add_noise2 = 1039; // check box
 inline constexpr int noise_db2 = 1031;
 inline constexpr int pad_x = 1018;
 inline constexpr int n_ref = 1017;
-inline constexpr int add_noise = 1036;   // check box
-inline constexpr int corr_x = 1024;      // V
-inline constexpr int corr_z = 1025;      // AP
+inline constexpr int add_noise = 1036; // check box
+inline constexpr int corr_x = 1024;    // V
+inline constexpr int corr_z = 1025;    // AP
 inline constexpr int noise_db = 1021;
 inline constexpr int high_precision = 1035; // check box, disabled
 } // namespace parameters_field
@@ -44,29 +44,29 @@ namespace display_field {
 inline constexpr int map_ids[7] = {1013, 1037, 1038, 1044, 1045, 1039, 1143}; // radio buttons, map 0..6
 inline constexpr int gain = 1012;
 inline constexpr int stack_cutoff = 1018;
-inline constexpr int dem_overlay = 1035;   // check box
-inline constexpr int layers = 1016;        // Ctrl+A selects all
+inline constexpr int dem_overlay = 1035; // check box
+inline constexpr int layers = 1016;      // Ctrl+A selects all
 inline constexpr int alpha = 1017;
-inline constexpr int ibm_format = 1036;    // check box
-inline constexpr int segy_layout_ids[2] = {1150, 1151};  // radio buttons: specified, standard (revision 1)
+inline constexpr int ibm_format = 1036;                             // check box
+inline constexpr int segy_layout_ids[2] = {1150, 1151};             // radio buttons: specified, standard (revision 1)
 inline constexpr int trace_style_ids[4] = {1152, 1153, 1154, 1155}; // radio buttons, by TraceStyle value
-inline constexpr int lobes_in_map_colour = 1156;          // check box
-inline constexpr int plot_scale_ids[2] = {1157, 1158};   // radio buttons: fitted, true scale
+inline constexpr int lobes_in_map_colour = 1156;                    // check box
+inline constexpr int plot_scale_ids[2] = {1157, 1158};              // radio buttons: fitted, true scale
 inline constexpr int apply = 1144;
 } // namespace display_field
 
 // One control of a dialog as the window layer lays it out.
 struct DialogControl {
     enum class Kind { group, heading, text, edit, readonly_edit, check, disabled_check, radio, button };
-    int id = -1;             // control id; -1 for groups, headings and texts
+    int id = -1; // control id; -1 for groups, headings and texts
     Kind kind = Kind::text;
-    std::string label;       // exact label; for a group its caption
+    std::string label; // exact label; for a group its caption
 };
 
 struct DialogLayout {
     int id = 0;
     std::string title;
-    int width_du = 0;        // dialog units
+    int width_du = 0; // dialog units
     int height_du = 0;
     std::vector<DialogControl> controls; // top to bottom; a group opens a new frame
 };

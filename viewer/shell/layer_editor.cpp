@@ -53,24 +53,34 @@ const char* column_name(int col) { return col == 1 ? "Vp" : "Density"; }
 } // namespace
 
 std::string layer_cell_text(const LayerTable& table, int row, int col) {
-    if (row < 0 || row >= static_cast<int>(table.size())) return {};
+    if (row < 0 || row >= static_cast<int>(table.size())) {
+        return {};
+    }
     const LayerProperty& p = table[static_cast<std::size_t>(row)];
-    if (col == 0) return "Layer " + std::to_string(p.layer);
+    if (col == 0) {
+        return "Layer " + std::to_string(p.layer);
+    }
     return fixed2(col == 1 ? p.vp : p.density);
 }
 
 bool start_layer_edit(LayerEditor& editor, const LayerTable& table, int row, int col, std::string* text) {
-    if (editor.in_progress || !valid_cell(table, row, col)) return false;
+    if (editor.in_progress || !valid_cell(table, row, col)) {
+        return false;
+    }
     editor.row = row;
     editor.col = col;
     editor.open = true;
-    if (text) *text = layer_cell_text(table, row, col);
+    if (text) {
+        *text = layer_cell_text(table, row, col);
+    }
     return true;
 }
 
 LayerEditOutcome commit_layer_edit(LayerEditor& editor, LayerTable& table, const std::string& text) {
     LayerEditOutcome out;
-    if (editor.in_progress || !editor.open) return out;
+    if (editor.in_progress || !editor.open) {
+        return out;
+    }
     editor.in_progress = true;
     editor.open = false;
     out.acted = true;
@@ -98,7 +108,9 @@ LayerEditOutcome commit_layer_edit(LayerEditor& editor, LayerTable& table, const
 
 LayerEditOutcome cancel_layer_edit(LayerEditor& editor, const LayerTable& table) {
     LayerEditOutcome out;
-    if (editor.in_progress || !editor.open) return out;
+    if (editor.in_progress || !editor.open) {
+        return out;
+    }
     editor.in_progress = true;
     out.acted = true;
     out.row = editor.row;
@@ -113,8 +125,9 @@ LayerEditOutcome cancel_layer_edit(LayerEditor& editor, const LayerTable& table)
 
 LayerEditOutcome tab_layer_edit(LayerEditor& editor, LayerTable& table, const std::string& text, bool backwards) {
     LayerEditOutcome out = commit_layer_edit(editor, table, text);
-    if (out.acted && out.row >= 0 && out.row < static_cast<int>(table.size()))
+    if (out.acted && out.row >= 0 && out.row < static_cast<int>(table.size())) {
         next_cell(table, out.row, out.col, backwards, &out.next_row, &out.next_col);
+    }
     return out;
 }
 

@@ -25,14 +25,14 @@ bool start_layer_edit(LayerEditor& editor, const LayerTable& table, int row, int
 
 // What the table window must do after a commit, a cancel or a Tab.
 struct LayerEditOutcome {
-    bool acted = false;       // false: nothing happened (no editor, or one in progress)
-    int row = -1;             // the cell that was edited
+    bool acted = false; // false: nothing happened (no editor, or one in progress)
+    int row = -1;       // the cell that was edited
     int col = -1;
-    std::string cell_text;    // text to show in that cell
-    bool stored = false;      // a value was stored in the table
-    bool refused = false;     // the text was not a positive number; message says why
-    std::string message;      // for the user (a refusal or a failed save)
-    int next_row = -1;        // a Tab move: the cell to open the editor on next, -1 for none
+    std::string cell_text; // text to show in that cell
+    bool stored = false;   // a value was stored in the table
+    bool refused = false;  // the text was not a positive number; message says why
+    std::string message;   // for the user (a refusal or a failed save)
+    int next_row = -1;     // a Tab move: the cell to open the editor on next, -1 for none
     int next_col = -1;
 };
 

@@ -15,7 +15,9 @@ namespace {
 bool split_parameter_line(const std::string& line, std::string& key, std::string& value) {
     const std::string text = trim_text(line);
     const std::size_t equals = text.find('=');
-    if (text.empty() || text[0] == '#' || equals == std::string::npos) return false;
+    if (text.empty() || text[0] == '#' || equals == std::string::npos) {
+        return false;
+    }
     key = trim_text(text.substr(0, equals));
     value = trim_text(text.substr(equals + 1));
     return true;
@@ -32,11 +34,17 @@ std::string check_parameter_file(const std::string& path) {
     std::ifstream in(path);
     std::string line, key, value;
     while (std::getline(in, line)) {
-        if (!split_parameter_line(line, key, value) || find_parameter_range(key) == nullptr) continue;
+        if (!split_parameter_line(line, key, value) || find_parameter_range(key) == nullptr) {
+            continue;
+        }
         // The last line of a key is the one the programs use.
-        if (find_parameter_text(path, key) != value) continue;
+        if (find_parameter_text(path, key) != value) {
+            continue;
+        }
         const std::string refusal = check_parameter_text(path, key, value);
-        if (!refusal.empty()) return refusal;
+        if (!refusal.empty()) {
+            return refusal;
+        }
     }
     return "";
 }

@@ -27,16 +27,18 @@ constexpr const char* kRunCaption = "Seismic Processing Pipeline";
 // ./<name> when the working directory has the program, else the one beside the viewer.
 std::string program_path(Platform& platform, const char* name, const std::string& program_dir) {
     const std::string local = std::string("./") + name;
-    if (platform.check_executable(local).empty() || program_dir.empty()) return local;
+    if (platform.check_executable(local).empty() || program_dir.empty()) {
+        return local;
+    }
     const std::string beside = program_dir + "/" + name;
     return platform.check_executable(beside).empty() ? beside : local;
 }
 
 struct StageRun {
     bool started = false;
-    bool exited = false;   // exited normally (exit_code valid)
+    bool exited = false; // exited normally (exit_code valid)
     int exit_code = 0;
-    std::string error;     // why it could not be started, or how it ended
+    std::string error; // why it could not be started, or how it ended
 };
 
 // Starts a stage and waits for it, dispatching window events every 50 ms.
@@ -76,22 +78,26 @@ StageRun run_stage(ViewerApp& app, Platform& platform, const StageCommand& stage
 std::string stage_failure_text(const StageCommand& stage, const StageRun& run, bool migration) {
     std::string text;
     if (!run.started) {
-        text = (migration ? "The migration stage could not be started: " : "The gridding stage could not be started: ") +
-               run.error;
+        text =
+            (migration ? "The migration stage could not be started: " : "The gridding stage could not be started: ") +
+            run.error;
         return text;
     }
     if (run.exited) {
-        if (migration)
+        if (migration) {
             text = "The migration stage (" + stage.argv.back() + ") failed with exit code: " +
                    std::to_string(static_cast<unsigned long>(static_cast<unsigned>(run.exit_code)));
-        else
-            text = "The gridding stage (" + stage.argv.back() + ") failed with exit code: " +
-                   std::to_string(run.exit_code);
+        } else {
+            text = "The gridding stage (" + stage.argv.back() +
+                   ") failed with exit code: " + std::to_string(run.exit_code);
+        }
     } else {
         text = (migration ? "The migration stage failed: " : "The gridding stage failed: ") + run.error;
     }
     const std::string last = last_log_line(stage.log_path);
-    if (!last.empty()) text += "\n\nLast line of " + stage.log_path + ":\n" + last;
+    if (!last.empty()) {
+        text += "\n\nLast line of " + stage.log_path + ":\n" + last;
+    }
     return text;
 }
 
@@ -126,7 +132,9 @@ std::string reload_and_export(ViewerApp& app) {
         error = load_example_model(app.model, increment);
         app.model.has_footwall = false;
     }
-    if (!error.empty()) return error;
+    if (!error.empty()) {
+        return error;
+    }
     return export_element_model(app.model, increment + 1, app.limits);
 }
 
@@ -143,12 +151,16 @@ struct StageStep {
 } // namespace
 
 StageCommand gridding_stage_command(Platform& platform, bool high_precision, const std::string& program_dir) {
-    if (high_precision) return {"run2.py", {"python3", kGriddingScript}, kGriddingLog};
+    if (high_precision) {
+        return {"run2.py", {"python3", kGriddingScript}, kGriddingLog};
+    }
     return {"rastermodel", {program_path(platform, "rastermodel", program_dir)}, kGriddingLog};
 }
 
 StageCommand migration_stage_command(Platform& platform, bool high_precision, const std::string& program_dir) {
-    if (high_precision) return {"run.py", {"python3", kMigrationScript}, kMigrationLog};
+    if (high_precision) {
+        return {"run.py", {"python3", kMigrationScript}, kMigrationLog};
+    }
     return {"depthmig", {program_path(platform, "depthmig", program_dir)}, kMigrationLog};
 }
 
@@ -167,11 +179,15 @@ PipelineResult run_stages(ViewerApp& app, Platform& platform) {
         platform.set_wait_cursor(true);
         progress_step(platform, step.start_text, step.start_percent);
         pump_for(app, platform, 500);
-        if (app.close_requested) return close_after_run(app, platform);
+        if (app.close_requested) {
+            return close_after_run(app, platform);
+        }
 
         const StageCommand stage = step.command(platform, app.view.high_precision, app.program_dir);
         const StageRun run = run_stage(app, platform, stage);
-        if (app.close_requested) return close_after_run(app, platform);
+        if (app.close_requested) {
+            return close_after_run(app, platform);
+        }
         platform.set_wait_cursor(false);
         if (!run.started || !run.exited || run.exit_code != 0) {
             abandon_run(app, platform, stage_failure_text(stage, run, step.migration));
@@ -200,8 +216,12 @@ void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
     const SegyExportReport segy = export_segy_results(app.params, app.view.segy_format_code, ".", app.view.segy_layout,
                                                       run_segy_description(app));
-    for (const std::string& note : segy.notes) std::fprintf(stderr, "%s\n", note.c_str());
-    for (const std::string& f : segy.failures) failures += f + "\n";
+    for (const std::string& note : segy.notes) {
+        std::fprintf(stderr, "%s\n", note.c_str());
+    }
+    for (const std::string& f : segy.failures) {
+        failures += f + "\n";
+    }
     SummarySettings settings;
     settings.segy_format_code = app.view.segy_format_code;
     settings.high_precision = app.view.high_precision;
@@ -209,12 +229,13 @@ void export_run_results(ViewerApp& app, Platform& platform) {
     settings.mean_radius = app.model.mean_radius;
     settings.element_count = main_count(app.model);
     const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
-    if (!summary_error.empty()) failures += summary_error + "\n";
-    if (!failures.empty())
-        platform.message_box("These result files could not be written:\n" + failures, kRunCaption,
-                             MessageIcon::error);
+    if (!summary_error.empty()) {
+        failures += summary_error + "\n";
+    }
+    if (!failures.empty()) {
+        platform.message_box("These result files could not be written:\n" + failures, kRunCaption, MessageIcon::error);
+    }
 }
-
 
 } // namespace
 
@@ -229,8 +250,9 @@ SegyDescription run_segy_description(const ViewerApp& app) {
         if (name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
             const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-            if (digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+            if (digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos) {
                 about.increment = std::stoi(digits);
+            }
         }
     } else {
         const int increment = example_model_entry(app.view.example_model).increment;
@@ -256,8 +278,12 @@ std::string last_log_line(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line, last;
     while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        if (!line.empty()) last = line;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            last = line;
+        }
     }
     return last;
 }
@@ -266,16 +292,20 @@ std::string velocity_floor_notice(const std::string& log_path) {
     std::ifstream in(log_path, std::ios::binary);
     std::string line, notice;
     while (std::getline(in, line)) {
-        if (line.rfind("Warning: ", 0) != 0) continue;
+        if (line.rfind("Warning: ", 0) != 0) {
+            continue;
+        }
         double share = 0.0, floor = 0.0;
         int converted = 0;
         {
             ScopedCNumericLocale c_numbers;
-            converted = std::sscanf(line.c_str(),
-                                    "Warning: %lf %% of the perturbed velocity cells were not positive; raised to %lf m/s",
-                                    &share, &floor);
+            converted = std::sscanf(
+                line.c_str(), "Warning: %lf %% of the perturbed velocity cells were not positive; raised to %lf m/s",
+                &share, &floor);
         }
-        if (converted != 2) continue;
+        if (converted != 2) {
+            continue;
+        }
         char text[256];
         {
             ScopedCNumericLocale c_numbers;
@@ -292,13 +322,16 @@ std::string velocity_floor_notice(const std::string& log_path) {
 bool may_start_run(const ViewerApp& app) { return !app.running; }
 
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
-    if (!may_start_run(app)) return PipelineResult::already_running;
+    if (!may_start_run(app)) {
+        return PipelineResult::already_running;
+    }
     // A hand-edited value that the stages would refuse is named before anything is started.
     const std::string refused = check_parameter_file(kSeismicParametersPath);
     if (!refused.empty()) {
-        platform.message_box("The run was not started.\n" + refused +
-                                 "\nCorrect it in Seismic Processing Parameters (the dialog shows what the file holds).",
-                             kRunCaption, MessageIcon::error);
+        platform.message_box(
+            "The run was not started.\n" + refused +
+                "\nCorrect it in Seismic Processing Parameters (the dialog shows what the file holds).",
+            kRunCaption, MessageIcon::error);
         return PipelineResult::params_refused;
     }
     app.running = true;
@@ -309,7 +342,9 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
 
     progress_step(platform, phase::gridding, 10);
     pump_for(app, platform, 500);
-    if (app.close_requested) return close_after_run(app, platform);
+    if (app.close_requested) {
+        return close_after_run(app, platform);
+    }
 
     const std::string model_error = reload_and_export(app);
     if (!model_error.empty()) {
@@ -319,12 +354,16 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     platform.enable_workflow_menu(false);
 
     const PipelineResult stages = run_stages(app, platform);
-    if (stages != PipelineResult::completed) return stages;
+    if (stages != PipelineResult::completed) {
+        return stages;
+    }
     progress_step(platform, phase::finishing, 95);
     pump_for(app, platform, 500);
     progress_step(platform, phase::success, 100);
     pump_for(app, platform, 1500);
-    if (app.close_requested) return close_after_run(app, platform);
+    if (app.close_requested) {
+        return close_after_run(app, platform);
+    }
     platform.hide_progress();
 
     if (!read_seismic_parameters(app.params)) {
@@ -352,13 +391,19 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
 }
 
 bool request_close(ViewerApp& app, Platform& platform) {
-    if (!app.running) return true;
-    if (app.close_requested) return false; // already on its way out
-    if (!platform.ask_yes_no("A seismic processing run is under way. Stop it and close the window?",
-                             "tessikseis"))
+    if (!app.running) {
+        return true;
+    }
+    if (app.close_requested) {
+        return false; // already on its way out
+    }
+    if (!platform.ask_yes_no("A seismic processing run is under way. Stop it and close the window?", "tessikseis")) {
         return false;
+    }
     app.close_requested = true;
-    if (app.current_child.started) platform.terminate_process(app.current_child);
+    if (app.current_child.started) {
+        platform.terminate_process(app.current_child);
+    }
     return false;
 }
 

@@ -14,9 +14,9 @@ struct ViewerApp;
 
 // One stage of the run: its argument vector (no shell) and the log of its output streams.
 struct StageCommand {
-    std::string name;              // "rastermodel" or "depthmig" (or the script's name)
+    std::string name; // "rastermodel" or "depthmig" (or the script's name)
     std::vector<std::string> argv;
-    std::string log_path;          // "./seismicprocessing/rastermodel.log"
+    std::string log_path; // "./seismicprocessing/rastermodel.log"
 };
 
 // The gridding and migration stages: ./rastermodel and ./depthmig of the working directory, else

@@ -27,8 +27,8 @@ bool hits_divider(const ViewState& v, int x, int y) {
                                                       static_cast<float>(v.plot_width));
         return x >= dx - 10 && x <= dx + 10 && y >= v.plot_top && y <= v.plot_top + v.plot_height;
     }
-    const int dy = v.plot_top + static_cast<int>(static_cast<float>(v.curtain_pos_v) / 100.0f *
-                                                 static_cast<float>(v.plot_height));
+    const int dy =
+        v.plot_top + static_cast<int>(static_cast<float>(v.curtain_pos_v) / 100.0f * static_cast<float>(v.plot_height));
     return x >= v.plot_left && x <= v.plot_left + v.plot_width && y >= dy - 10 && y <= dy + 10;
 }
 
@@ -66,7 +66,9 @@ Repaint pointer_left_up(ViewState&, InputState& input) {
 }
 
 Repaint pointer_double_click(ViewState& view, int x, int y) {
-    if (!inside_plot(view, x, y)) return {};
+    if (!inside_plot(view, x, y)) {
+        return {};
+    }
     view.zoom = 1.0f;
     view.pan_x = 0;
     view.pan_y = 0;
@@ -79,7 +81,9 @@ Repaint pointer_move(ViewState& view, InputState& input, int x, int y) {
         input.pan_acc_y += y - input.pan_last_y;
         input.pan_last_x = x;
         input.pan_last_y = y;
-        if (std::abs(input.pan_acc_x) < 3 && std::abs(input.pan_acc_y) < 3) return {};
+        if (std::abs(input.pan_acc_x) < 3 && std::abs(input.pan_acc_y) < 3) {
+            return {};
+        }
         view.pan_x += input.pan_acc_x;
         view.pan_y += input.pan_acc_y;
         input.pan_acc_x = 0;
@@ -94,7 +98,9 @@ Repaint pointer_move(ViewState& view, InputState& input, int x, int y) {
         const float percent = n != 0.0f ? std::clamp(o / n * 100.0f, 0.0f, 100.0f) : 0.0f;
         const int p = static_cast<int>(percent);
         int& last = vertical ? input.drag_last_v : input.drag_last_h;
-        if (std::abs(p - last) < 3) return {};
+        if (std::abs(p - last) < 3) {
+            return {};
+        }
         (vertical ? view.curtain_pos_v : view.curtain_pos_h) = p;
         last = p;
         return plot_repaint();
@@ -107,7 +113,9 @@ Repaint pointer_move(ViewState& view, InputState& input, int x, int y) {
     input.loupe_centre_y = y;
     input.loupe_anchor_x = x;
     input.loupe_anchor_y = y;
-    if (!view.loupe_enabled || (old_x == x && old_y == y)) return {};
+    if (!view.loupe_enabled || (old_x == x && old_y == y)) {
+        return {};
+    }
     Repaint r;
     r.area = Repaint::Area::rects;
     r.rects[0] = loupe_rect(view, old_x, old_y);
@@ -139,7 +147,9 @@ Repaint pointer_wheel(ViewState& view, int delta, int x, int y, bool ctrl, bool 
 }
 
 Repaint zoom_at(ViewState& view, bool up, int x, int y) {
-    if (!inside_plot(view, x, y)) return {};
+    if (!inside_plot(view, x, y)) {
+        return {};
+    }
     const float z0 = view.zoom;
     view.zoom = std::clamp(up ? z0 * 1.15f : z0 / 1.15f, 0.9f, 15.0f);
     const float r = view.zoom / z0;

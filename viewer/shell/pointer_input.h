@@ -8,17 +8,17 @@
 namespace tessik {
 
 struct InputState {
-    bool panning = false;          // a Shift-drag is in progress
-    int pan_last_x = 0;            // pointer at the last pan step, client pixels
+    bool panning = false; // a Shift-drag is in progress
+    int pan_last_x = 0;   // pointer at the last pan step, client pixels
     int pan_last_y = 0;
-    int pan_acc_x = 0;             // movement accumulated since the pan was last applied, pixels
+    int pan_acc_x = 0; // movement accumulated since the pan was last applied, pixels
     int pan_acc_y = 0;
     bool curtain_dragging = false; // the curtain or shutter divider is being dragged
     int drag_last_h = -1;          // percentage last applied by a curtain drag
     int drag_last_v = -1;          // percentage last applied by a shutter drag
     int loupe_centre_x = 0;        // latest pointer position, client pixels
     int loupe_centre_y = 0;
-    int loupe_anchor_x = 0;        // pointer position at the last loupe repaint, client pixels
+    int loupe_anchor_x = 0; // pointer position at the last loupe repaint, client pixels
     int loupe_anchor_y = 0;
 };
 
@@ -34,11 +34,11 @@ struct ClientRect {
 struct Repaint {
     enum class Area { none, plot, client, rects };
     Area area = Area::none;
-    ClientRect rects[2];         // Area::rects: the loupe where it was and where it is now
+    ClientRect rects[2]; // Area::rects: the loupe where it was and where it is now
     int rect_count = 0;
     bool erase = false;
-    bool focus = false;          // give the main window the keyboard focus
-    int capture = 0;             // 1 capture the pointer, -1 release it, 0 leave it
+    bool focus = false; // give the main window the keyboard focus
+    int capture = 0;    // 1 capture the pointer, -1 release it, 0 leave it
 };
 
 inline bool inside_plot(const ViewState& v, int x, int y) {

@@ -20,7 +20,7 @@ struct ReadoutInputs {
     const SeismicParameters& params;
     const StructureLimits& limits;
     const DemModel& model;
-    std::string root = ".";      // directory holding seismicprocessing/
+    std::string root = "."; // directory holding seismicprocessing/
 };
 
 // The integer part of v, saturated to the int range; 0 when v is not finite (a DX or DZ of 0 in

@@ -14,30 +14,46 @@ namespace tessik {
 namespace {
 
 // The record a field lives in: the view state or the window place.
-template <class Owner> Owner& owner_of(ViewState& view, WindowPlace& window);
-template <> ViewState& owner_of<ViewState>(ViewState& view, WindowPlace&) { return view; }
-template <> WindowPlace& owner_of<WindowPlace>(ViewState&, WindowPlace& window) { return window; }
-template <class Owner> const Owner& owner_of(const ViewState& view, const WindowPlace& window) {
+template <class Owner>
+Owner& owner_of(ViewState& view, WindowPlace& window);
+template <>
+ViewState& owner_of<ViewState>(ViewState& view, WindowPlace&) {
+    return view;
+}
+template <>
+WindowPlace& owner_of<WindowPlace>(ViewState&, WindowPlace& window) {
+    return window;
+}
+template <class Owner>
+const Owner& owner_of(const ViewState& view, const WindowPlace& window) {
     return owner_of<Owner>(const_cast<ViewState&>(view), const_cast<WindowPlace&>(window));
 }
 
 // A whole decimal integer, nothing else around it.
 bool parse_integer(const std::string& text, long& value) {
-    if (text.empty()) return false;
+    if (text.empty()) {
+        return false;
+    }
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+    if (errno != 0 || end == text.c_str() || *end != '\0') {
+        return false;
+    }
     value = v;
     return true;
 }
 
 // A finite real number with "." as the decimal point, nothing else around it.
 bool parse_real(const std::string& text, double& value) {
-    if (text.empty()) return false;
+    if (text.empty()) {
+        return false;
+    }
     const char* end = nullptr;
     const double v = parse_c_double(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) {
+        return false;
+    }
     value = v;
     return true;
 }
@@ -49,21 +65,24 @@ std::string real_text(double v) {
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
         double back = 0.0;
-        if (parse_real(buffer, back) && back == v) break;
+        if (parse_real(buffer, back) && back == v) {
+            break;
+        }
     }
     return buffer;
 }
 
 template <class Owner, class Int>
-SettingRow integer_row(const char* group, const char* key, Int Owner::*field, long lo, long hi,
-                       const char* accepted) {
+SettingRow integer_row(const char* group, const char* key, Int Owner::*field, long lo, long hi, const char* accepted) {
     SettingRow row{group, key, accepted, nullptr, nullptr};
     row.write = [field](const ViewState& v, const WindowPlace& w) {
         return std::to_string(static_cast<long>(owner_of<Owner>(v, w).*field));
     };
     row.read = [field, lo, hi](const std::string& text, ViewState& v, WindowPlace& w) {
         long value = 0;
-        if (!parse_integer(text, value) || value < lo || value > hi) return false;
+        if (!parse_integer(text, value) || value < lo || value > hi) {
+            return false;
+        }
         owner_of<Owner>(v, w).*field = static_cast<Int>(value);
         return true;
     };
@@ -77,7 +96,9 @@ SettingRow flag_row(const char* group, const char* key, bool Owner::*field) {
         return std::string(owner_of<Owner>(v, w).*field ? "true" : "false");
     };
     row.read = [field](const std::string& text, ViewState& v, WindowPlace& w) {
-        if (text != "true" && text != "false") return false;
+        if (text != "true" && text != "false") {
+            return false;
+        }
         owner_of<Owner>(v, w).*field = text == "true";
         return true;
     };
@@ -92,7 +113,9 @@ SettingRow real_row(const char* group, const char* key, double Owner::*field, do
     row.write = [field](const ViewState& v, const WindowPlace& w) { return real_text(owner_of<Owner>(v, w).*field); };
     row.read = [field, lo, hi](const std::string& text, ViewState& v, WindowPlace& w) {
         double value = 0.0;
-        if (!parse_real(text, value) || !(value > lo) || value > hi) return false;
+        if (!parse_real(text, value) || !(value > lo) || value > hi) {
+            return false;
+        }
         owner_of<Owner>(v, w).*field = value;
         return true;
     };
@@ -105,16 +128,20 @@ SettingRow choice_row(const char* group, const char* key, T Owner::*field,
                       std::vector<std::pair<const char*, T>> choices, const char* accepted) {
     SettingRow row{group, key, accepted, nullptr, nullptr};
     row.write = [field, choices](const ViewState& v, const WindowPlace& w) {
-        for (const auto& [name, value] : choices)
-            if (owner_of<Owner>(v, w).*field == value) return std::string(name);
+        for (const auto& [name, value] : choices) {
+            if (owner_of<Owner>(v, w).*field == value) {
+                return std::string(name);
+            }
+        }
         return std::string(choices.front().first);
     };
     row.read = [field, choices](const std::string& text, ViewState& v, WindowPlace& w) {
-        for (const auto& [name, value] : choices)
+        for (const auto& [name, value] : choices) {
             if (text == name) {
                 owner_of<Owner>(v, w).*field = value;
                 return true;
             }
+        }
         return false;
     };
     return row;
@@ -124,20 +151,18 @@ constexpr long kScreenLimit = 100000; // pixels; beyond any screen
 
 std::vector<SettingRow> build_rows() {
     std::vector<SettingRow> rows;
-    rows.push_back(integer_row("view", "seismic_colour_map", &ViewState::seismic_colour_map, 0, 6,
-                               "a whole number 0..6"));
-    rows.push_back(integer_row("view", "dem_colour_scheme", &ViewState::dem_colour_scheme, 0, 6,
-                               "a whole number 0..6"));
+    rows.push_back(
+        integer_row("view", "seismic_colour_map", &ViewState::seismic_colour_map, 0, 6, "a whole number 0..6"));
+    rows.push_back(
+        integer_row("view", "dem_colour_scheme", &ViewState::dem_colour_scheme, 0, 6, "a whole number 0..6"));
     rows.push_back(real_row("view", "gain", &ViewState::gain, 0.0, 1e6, "a positive number"));
     rows.push_back(flag_row("view", "dem_overlay", &ViewState::dem_overlay));
-    rows.push_back(integer_row("view", "overlay_alpha", &ViewState::overlay_alpha, 0, 255,
-                               "a whole number 0..255"));
+    rows.push_back(integer_row("view", "overlay_alpha", &ViewState::overlay_alpha, 0, 255, "a whole number 0..255"));
     rows.push_back(choice_row<ViewState, std::int16_t>("view", "segy_sample_format", &ViewState::segy_format_code,
                                                        {{"ieee", 5}, {"ibm", 1}}, "ieee or ibm"));
-    rows.push_back(choice_row<ViewState, SegyLayout>("view", "segy_layout", &ViewState::segy_layout,
-                                                     {{"specified", SegyLayout::specified},
-                                                      {"standard", SegyLayout::standard}},
-                                                     "specified or standard"));
+    rows.push_back(choice_row<ViewState, SegyLayout>(
+        "view", "segy_layout", &ViewState::segy_layout,
+        {{"specified", SegyLayout::specified}, {"standard", SegyLayout::standard}}, "specified or standard"));
     rows.push_back(choice_row<ViewState, TraceStyle>("view", "trace_style", &ViewState::trace_style,
                                                      {{"colour_density", TraceStyle::colour_density},
                                                       {"wiggle", TraceStyle::wiggle},
@@ -145,12 +170,13 @@ std::vector<SettingRow> build_rows() {
                                                       {"colour_wiggle", TraceStyle::colour_wiggle}},
                                                      "colour_density, wiggle, variable_area or colour_wiggle"));
     rows.push_back(flag_row("view", "lobes_in_map_colour", &ViewState::lobes_in_map_colour));
-    rows.push_back(choice_row<ViewState, PlotScaleMode>("view", "plot_scale", &ViewState::plot_scale_mode,
-                                                        {{"fitted", PlotScaleMode::fitted},
-                                                         {"true_scale", PlotScaleMode::true_scale}},
-                                                        "fitted or true_scale"));
-    rows.push_back(integer_row("window", "x", &WindowPlace::x, -kScreenLimit, kScreenLimit, "a whole number of pixels"));
-    rows.push_back(integer_row("window", "y", &WindowPlace::y, -kScreenLimit, kScreenLimit, "a whole number of pixels"));
+    rows.push_back(choice_row<ViewState, PlotScaleMode>(
+        "view", "plot_scale", &ViewState::plot_scale_mode,
+        {{"fitted", PlotScaleMode::fitted}, {"true_scale", PlotScaleMode::true_scale}}, "fitted or true_scale"));
+    rows.push_back(
+        integer_row("window", "x", &WindowPlace::x, -kScreenLimit, kScreenLimit, "a whole number of pixels"));
+    rows.push_back(
+        integer_row("window", "y", &WindowPlace::y, -kScreenLimit, kScreenLimit, "a whole number of pixels"));
     rows.push_back(integer_row("window", "width", &WindowPlace::width, 100, kScreenLimit,
                                "a whole number of pixels, at least 100"));
     rows.push_back(integer_row("window", "height", &WindowPlace::height, 100, kScreenLimit,
@@ -169,7 +195,9 @@ std::vector<SettingText> settings_to_texts(const ViewState& view, const WindowPl
     std::vector<SettingText> texts;
     for (const SettingRow& row : view_setting_rows()) {
         // An unknown window place is not remembered: the next start uses the work area.
-        if (std::string(row.group) == "window" && !window.known()) continue;
+        if (std::string(row.group) == "window" && !window.known()) {
+            continue;
+        }
         texts.push_back({row.group, row.key, row.write(view, window)});
     }
     return texts;
@@ -178,14 +206,18 @@ std::vector<SettingText> settings_to_texts(const ViewState& view, const WindowPl
 std::vector<std::string> settings_from_texts(const std::vector<SettingText>& texts, ViewState& view,
                                              WindowPlace& window) {
     std::vector<std::string> messages;
-    for (const SettingText& text : texts)
+    for (const SettingText& text : texts) {
         for (const SettingRow& row : view_setting_rows()) {
-            if (text.group != row.group || text.key != row.key) continue;
-            if (!row.read(text.value, view, window))
+            if (text.group != row.group || text.key != row.key) {
+                continue;
+            }
+            if (!row.read(text.value, view, window)) {
                 messages.push_back("[" + text.group + "] " + text.key + " = \"" + text.value + "\" is not " +
                                    row.accepted + "; the default stays");
+            }
             break;
         }
+    }
     return messages;
 }
 

@@ -31,7 +31,7 @@ struct SettingText {
 // One remembered field: its key, its text form and what it accepts. read returns false for a value
 // it refuses and then leaves the field as it was.
 struct SettingRow {
-    const char* group;    // "view" or "window"
+    const char* group; // "view" or "window"
     const char* key;
     const char* accepted; // what a good value looks like, for the message about a bad one
     std::function<std::string(const ViewState&, const WindowPlace&)> write;

@@ -39,29 +39,29 @@ struct ViewerApp {
     SeismicParameters params;
     DemModel model;
     LayerTable layers;
-    StructureLimits limits;        // extents of the last element export
+    StructureLimits limits; // extents of the last element export
     InputState input;
-    FileCache files;               // result files of the display, the well log, readouts and keys
+    FileCache files; // result files of the display, the well log, readouts and keys
     LayerEditor layer_editor;
-    DisplayCache display;          // display grid kept between paints, with its validity
+    DisplayCache display; // display grid kept between paints, with its validity
 
-    std::string user_model_path;   // the file the user chose, reloaded by a run
-    std::string program_dir;       // where the viewer's executable lies (stage fallback)
-    int context_x = 0;             // client position of the last context-menu request
+    std::string user_model_path; // the file the user chose, reloaded by a run
+    std::string program_dir;     // where the viewer's executable lies (stage fallback)
+    int context_x = 0;           // client position of the last context-menu request
     int context_y = 0;
     FigureFileChoice figure_choice; // the last figure saved: the save dialog proposes it again
 
     // Processing run.
-    bool running = false;          // a run is under way
-    bool close_requested = false;  // the window is closing during a run: the run stops at once
-    ChildProcess current_child;    // the running stage, for closing during a run
-    unsigned stale_count = 0;      // counts the changes that make the results stale
+    bool running = false;         // a run is under way
+    bool close_requested = false; // the window is closing during a run: the run stops at once
+    ChildProcess current_child;   // the running stage, for closing during a run
+    unsigned stale_count = 0;     // counts the changes that make the results stale
 
     // What the last paint found.
-    std::string missing_result;    // a displayed result file that is missing or short ("" none)
-    std::string axis_ticks_text;   // the tick texts drawn, "vertical: ...; horizontal: ..."
-    std::string startup_problem;   // why the parameter file is unusable, shown in the window ("" none)
-    std::string run_notice;        // what the last run warned about, shown below the plot while current
+    std::string missing_result;  // a displayed result file that is missing or short ("" none)
+    std::string axis_ticks_text; // the tick texts drawn, "vertical: ...; horizontal: ..."
+    std::string startup_problem; // why the parameter file is unusable, shown in the window ("" none)
+    std::string run_notice;      // what the last run warned about, shown below the plot while current
 };
 
 // "tessikseis v. 1.4.5 — [Status: ...]" for the current results_valid.
