@@ -172,20 +172,48 @@ std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour) {
     return in_map_colour ? seismic_colour(1.0f, colour_map) : 0x000000u;
 }
 
-void draw_traces(cairo_t* cr, const float* grid, const TraceView& view, const TracePaint& paint) {
+namespace {
+
+// What both drawing paths need of a trace display: the traces drawn, the visible rows, the
+// amplitude scale and the trace spacing.
+struct TraceLayout {
+    TraceSelection sel;
+    int first = 0; // visible rows
+    int last = 0;
+    float scale = 1.0f;   // gain / normaliser
+    double spacing = 1.0; // pixels between drawn traces
+    bool lobes = false;   // variable area: positive lobes filled
+};
+
+// False when there is nothing to draw (a style without traces, no grid or no trace in view).
+bool layout_traces(const float* grid, const TraceView& view, const TracePaint& paint, TraceLayout& layout) {
     if (!style_draws_traces(paint.style) || !grid || view.rows < 1 || view.cols < 1) {
-        return;
+        return false;
     }
-    const TraceSelection sel = select_traces(view);
-    if (sel.traces.empty()) {
-        return;
+    layout.sel = select_traces(view);
+    if (layout.sel.traces.empty()) {
+        return false;
     }
-    int first = 0, last = 0;
-    visible_rows(view, first, last);
+    visible_rows(view, layout.first, layout.last);
     const float normaliser = paint.normaliser > 1e-30f ? paint.normaliser : 1e-5f;
-    const float scale = paint.gain / normaliser;
-    const double spacing = sel.spacing_px;
-    const bool lobes = paint.style == TraceStyle::variable_area;
+    layout.scale = paint.gain / normaliser;
+    layout.spacing = layout.sel.spacing_px;
+    layout.lobes = paint.style == TraceStyle::variable_area;
+    return true;
+}
+
+} // namespace
+
+void draw_traces(cairo_t* cr, const float* grid, const TraceView& view, const TracePaint& paint) {
+    TraceLayout layout;
+    if (!layout_traces(grid, view, paint, layout)) {
+        return;
+    }
+    const TraceSelection& sel = layout.sel;
+    const int first = layout.first, last = layout.last;
+    const float scale = layout.scale;
+    const double spacing = layout.spacing;
+    const bool lobes = layout.lobes;
 
     const int n = static_cast<int>(sel.traces.size());
     std::vector<std::vector<cairo_path_data_t>> lines(static_cast<std::size_t>(n));
@@ -247,19 +275,15 @@ void draw_span(std::uint32_t* row, int width, double a, double b, std::uint32_t 
 } // namespace
 
 void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, const TracePaint& paint) {
-    if (!style_draws_traces(paint.style) || !grid || !raster.surface || view.rows < 1 || view.cols < 1) {
+    TraceLayout layout;
+    if (!raster.surface || !layout_traces(grid, view, paint, layout)) {
         return;
     }
-    const TraceSelection sel = select_traces(view);
-    if (sel.traces.empty()) {
-        return;
-    }
-    int first = 0, last = 0;
-    visible_rows(view, first, last);
-    const float normaliser = paint.normaliser > 1e-30f ? paint.normaliser : 1e-5f;
-    const float scale = paint.gain / normaliser;
-    const double spacing = sel.spacing_px;
-    const bool lobes = paint.style == TraceStyle::variable_area;
+    const TraceSelection& sel = layout.sel;
+    const int first = layout.first, last = layout.last;
+    const float scale = layout.scale;
+    const double spacing = layout.spacing;
+    const bool lobes = layout.lobes;
     const int n = static_cast<int>(sel.traces.size());
     const int nr = last - first + 1;
 
