@@ -1,8 +1,5 @@
 // bench_paint: times the section display at 1920 x 1080 (raster alone, whole paint, and the
 // one-colour fill a raster cannot beat) for every display type; prints figures, never fails.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,12 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <omp.h>
 
+#if defined(BENCH_STAGES)
+#include "depthmig/driver.h"
+#include "rastermodel/gridding_run.h"
+#endif
 #include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
 #include "viewer/display/colour_maps.h"
@@ -68,29 +70,11 @@ DemModel synthesise_model() {
     return model;
 }
 
-#if defined(BENCH_RASTERMODEL) && defined(BENCH_DEPTHMIG)
-bool run_program(const char* program, const std::string& dir) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        return false;
-    }
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) {
-            _exit(127);
-        }
-        const int log = open("bench_stage.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        execl(program, program, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#if defined(BENCH_STAGES)
+// The gridding and migration stages in process on dir, their console lines kept in dir/bench_stage.log.
+bool run_stages(const std::string& dir) {
+    std::ofstream log(dir + "/bench_stage.log");
+    return run_rastermodel(dir, log, log) == 0 && run_depthmig(dir, log, log) == 0;
 }
 #endif
 
@@ -166,10 +150,10 @@ int main(int argc, char** argv) {
     }
 
     std::string grid_source = "synthesised grids of the example's size";
-#if defined(BENCH_RASTERMODEL) && defined(BENCH_DEPTHMIG)
+#if defined(BENCH_STAGES)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        if (export_error.empty() && run_program(BENCH_RASTERMODEL, dir) && run_program(BENCH_DEPTHMIG, dir)) {
+        if (export_error.empty() && run_stages(dir)) {
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             char text[128];
             std::snprintf(text, sizeof text, "grids from the build's rastermodel and depthmig (%.1f s)", s);

@@ -1,15 +1,14 @@
 // Writes the README's figures: the structural model and the depth-migrated section of the default
 // example in each trace style, through the viewer's figure writer, from a run of the build's
-// gridding and migration programs in a scratch directory. Usage: readme_figures <output folder>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// gridding and migration stages, run in process in a scratch directory. Usage: readme_figures <output folder>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "depthmig/driver.h"
 #include "exchange/seismic_parameters.h"
+#include "rastermodel/gridding_run.h"
 #include "viewer/display/figure.h"
 #include "viewer/display/trace_display.h"
 #include "viewer/import/dem_model.h"
@@ -21,25 +20,10 @@ namespace {
 
 constexpr int kDefaultIncrement = 263; // the start-up example
 
-bool run_program(const char* program, const std::string& dir) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        return false;
-    }
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) {
-            _exit(127);
-        }
-        const int log = open("stage.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        execl(program, program, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// The gridding and migration stages in process on dir, their console lines kept in dir/stage.log.
+bool run_stages(const std::string& dir) {
+    std::ofstream log(dir + "/stage.log");
+    return run_rastermodel(dir, log, log) == 0 && run_depthmig(dir, log, log) == 0;
 }
 
 } // namespace
@@ -76,7 +60,7 @@ int main(int argc, char** argv) {
             export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
                                  dir + "/seismicprocessing/modeltoseismic.txt", dir + "/seismicprocessing/limits.txt");
     }
-    if (error.empty() && !(run_program(FIGURES_RASTERMODEL, dir) && run_program(FIGURES_DEPTHMIG, dir))) {
+    if (error.empty() && !run_stages(dir)) {
         error = "rastermodel or depthmig failed, see " + dir + "/stage.log";
     }
     if (!error.empty()) {
