@@ -356,11 +356,6 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
     return cutoff_rows > 0 ? std::min(rows, cutoff_rows) : rows;
 }
 
-// The renderer of the display type and the curtain setting.
-void render_section(cairo_t* cr, SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
-    render_plot_layers(cr, scene, plot, section_plot_layers(scene.view, section));
-}
-
 // The result file a seismic display cannot draw from: its dimension file when that gives no
 // size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
 std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
@@ -520,7 +515,7 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
         draw_layer_legend(cr, layer_legend_entries(scene.model, scene.view, true), legend_x, plot.top, legend_width,
                           plot.height);
     }
-    render_section(cr, scene, section, plot);
+    render_plot_layers(cr, scene, plot, section_plot_layers(scene.view, section));
     painted.drawn = true;
     return painted;
 }
@@ -592,11 +587,9 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
     }
     if (raster) {
         draw_element_shapes(*raster, shapes);
+        draw_loupe(cr, *raster, scene, plot);
     } else {
         draw_vector_shapes(cr, shapes, plot);
-    }
-    if (raster) {
-        draw_loupe(cr, *raster, scene, plot);
     }
     if (divider >= 0) {
         cairo_save(cr);
@@ -619,21 +612,6 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
     draw_inspected_rings(cr, scene, map);
 }
 
-void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols, const PlotRect& plot,
-                          float gmin, float gmax) {
-    PlotLayers layers;
-    layers.kind = PlotLayers::Kind::model;
-    layers.grid = grid;
-    if (grid && rows > 0 && cols > 0) {
-        layers.grid_count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    }
-    layers.rows = rows;
-    layers.cols = cols;
-    layers.gmin = gmin;
-    layers.gmax = gmax;
-    render_plot_layers(cr, scene, plot, layers);
-}
-
 namespace {
 
 PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t grid_count, int rows, int cols,
@@ -649,6 +627,14 @@ PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t 
     return layers;
 }
 
+PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, int cols, float gain, int colour_map,
+                          int percent, bool shutter) {
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+    layers.percent = percent;
+    layers.shutter = shutter;
+    return layers;
+}
+
 } // namespace
 
 void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
@@ -659,17 +645,12 @@ void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid,
 
 void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
                             int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
-    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
-    layers.percent = percent;
-    render_plot_layers(cr, scene, plot, layers);
+    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, false));
 }
 
 void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
                             int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
-    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
-    layers.percent = percent;
-    layers.shutter = true;
-    render_plot_layers(cr, scene, plot, layers);
+    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, true));
 }
 
 void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {

@@ -119,10 +119,6 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
 void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                       const PlotLayers& layers);
 
-// Displays 1 and 2: the impedance raster (display 2 only) and the elements.
-void render_model_section(cairo_t* cr, SectionScene& scene, const float* grid, int rows, int cols, const PlotRect& plot,
-                          float gmin, float gmax);
-
 // Displays 3 and 4: the seismic raster and the overlays. grid_count is the whole grid, whose
 // normaliser the raster uses; rows may be fewer than the grid holds (stack cutoff).
 void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
