@@ -285,46 +285,47 @@ TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
     }
 }
 
-TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
+// kGrid as the migrated result of a scratch directory, the display chosen, a 300 x 140 window.
+struct MigratedScratch {
+    explicit MigratedScratch(bool results_valid = true) {
+        dir.write_dims("migrated_dim.txt", 3, 3);
+        dir.write_grid("migrated_image.bin", kGrid);
+        parts.scene.work_dir = dir.path;
+        parts.show_display(DisplayType::migrated, results_valid);
+    }
     ScratchDir dir;
-    dir.write_dims("migrated_dim.txt", 3, 3);
-    dir.write_grid("migrated_image.bin", kGrid);
     SceneParts parts;
-    parts.scene.work_dir = dir.path;
-    parts.show_display(DisplayType::migrated);
-    ClientSurface client(300, 140);
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
+    ClientSurface client{300, 140};
+};
+
+TEST(DisplayRasters, GridIsReadOnceWhileSectionDataStaysValid) {
+    MigratedScratch s;
+    ASSERT_TRUE(paint_section(s.client.cr, 300, 140, s.parts.scene).drawn);
     const std::vector<float> changed(kGrid.size(), 0.5f);
-    dir.write_grid("migrated_image.bin", changed);
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
-    EXPECT_EQ(parts.cache.grid, kGrid); // still the cached read
-    invalidate_display_cache(parts.cache, DisplayChange::grid_and_mask);
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
-    EXPECT_EQ(parts.cache.grid, changed);
+    s.dir.write_grid("migrated_image.bin", changed);
+    ASSERT_TRUE(paint_section(s.client.cr, 300, 140, s.parts.scene).drawn);
+    EXPECT_EQ(s.parts.cache.grid, kGrid); // still the cached read
+    invalidate_display_cache(s.parts.cache, DisplayChange::grid_and_mask);
+    ASSERT_TRUE(paint_section(s.client.cr, 300, 140, s.parts.scene).drawn);
+    EXPECT_EQ(s.parts.cache.grid, changed);
 }
 
 TEST(DisplayRasters, DimensionFileIsReadThroughTheSharedFileCache) {
-    ScratchDir dir;
-    dir.write_dims("migrated_dim.txt", 3, 3);
-    dir.write_grid("migrated_image.bin", kGrid);
-    SceneParts parts;
-    parts.scene.work_dir = dir.path;
-    parts.show_display(DisplayType::migrated);
-    ClientSurface client(300, 140);
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
-    const std::string dims_path = dir.path + "/seismicprocessing/migrated_dim.txt";
-    ASSERT_EQ(parts.files.dims.count(dims_path), 1u) << "the readouts find the paint's entry";
-    EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 3);
+    MigratedScratch s;
+    ASSERT_TRUE(paint_section(s.client.cr, 300, 140, s.parts.scene).drawn);
+    const std::string dims_path = s.dir.path + "/seismicprocessing/migrated_dim.txt";
+    ASSERT_EQ(s.parts.files.dims.count(dims_path), 1u) << "the readouts find the paint's entry";
+    EXPECT_EQ(s.parts.files.dims[dims_path].dims.rows, 3);
     // A rewritten dimension file is seen by the next paint: the grid file is now too short and is
     // named instead of drawn; once it holds 30 x 30 floats it is read again at that size.
-    dir.write_dims("migrated_dim.txt", 30, 30);
-    const SectionPaint short_grid = paint_section(client.cr, 300, 140, parts.scene);
+    s.dir.write_dims("migrated_dim.txt", 30, 30);
+    const SectionPaint short_grid = paint_section(s.client.cr, 300, 140, s.parts.scene);
     EXPECT_FALSE(short_grid.drawn);
-    EXPECT_EQ(short_grid.missing_file, dir.path + "/seismicprocessing/migrated_image.bin");
-    dir.write_grid("migrated_image.bin", std::vector<float>(900, 0.5f));
-    ASSERT_TRUE(paint_section(client.cr, 300, 140, parts.scene).drawn);
-    EXPECT_EQ(parts.cache.grid_rows, 30);
-    EXPECT_EQ(parts.files.dims[dims_path].dims.rows, 30);
+    EXPECT_EQ(short_grid.missing_file, s.dir.path + "/seismicprocessing/migrated_image.bin");
+    s.dir.write_grid("migrated_image.bin", std::vector<float>(900, 0.5f));
+    ASSERT_TRUE(paint_section(s.client.cr, 300, 140, s.parts.scene).drawn);
+    EXPECT_EQ(s.parts.cache.grid_rows, 30);
+    EXPECT_EQ(s.parts.files.dims[dims_path].dims.rows, 30);
 }
 
 TEST(DisplayRasters, InvalidationMakesStaleWhatChanged) {
@@ -366,17 +367,11 @@ TEST(DisplayRasters, StructuralDisplayWithoutResultFilesShowsTheModel) {
 }
 
 TEST(DisplayRasters, NotProcessedSeismicDisplayShowsNoSection) {
-    ScratchDir dir;
-    dir.write_dims("migrated_dim.txt", 3, 3);
-    dir.write_grid("migrated_image.bin", kGrid);
-    SceneParts parts;
-    parts.scene.work_dir = dir.path;
-    parts.show_display(DisplayType::migrated, false);
-    ClientSurface client(300, 140);
-    const SectionPaint painted = paint_main_window(client.cr, 300, 140, parts.scene);
+    MigratedScratch s(false);
+    const SectionPaint painted = paint_main_window(s.client.cr, 300, 140, s.parts.scene);
     EXPECT_FALSE(painted.placed); // the section was not painted
     EXPECT_EQ(painted.plot.width, 0);
-    EXPECT_EQ(client.pixel(5, 5), rgb(255, 255, 255));
+    EXPECT_EQ(s.client.pixel(5, 5), rgb(255, 255, 255));
 }
 
 } // namespace
