@@ -295,6 +295,13 @@ int main(int argc, char** argv) {
             kWidth, kHeight, wiggle_paint_ms, wiggle_traces, wiggle_drawn, static_cast<double>(kMinTraceSpacingPx));
     }
 
+    // The migrated section as the paints above read it, for the mask and trace figures below.
+    GridDims dims;
+    read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
+    std::vector<float> grid;
+    read_float_grid(dir + "/seismicprocessing/migrated_image.bin", static_cast<std::size_t>(dims.rows) * dims.cols,
+                    grid);
+
     // The mask rule itself, built once per change.
     {
         ViewState view;
@@ -302,11 +309,6 @@ int main(int argc, char** argv) {
         FileCache files;
         SectionScene scene{view, model, params, limits, layers, cache, files};
         scene.work_dir = dir;
-        GridDims dims;
-        read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
-        std::vector<float> grid;
-        read_float_grid(dir + "/seismicprocessing/migrated_image.bin", static_cast<std::size_t>(dims.rows) * dims.cols,
-                        grid);
         omp_set_num_threads(4);
         const double mask = median_ms(
             [&] {
@@ -321,11 +323,6 @@ int main(int argc, char** argv) {
     // the raster (the screen's path) alone and over the colour raster, and through cairo paths
     // (the vector figures' path).
     {
-        GridDims dims;
-        read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
-        std::vector<float> grid;
-        read_float_grid(dir + "/seismicprocessing/migrated_image.bin", static_cast<std::size_t>(dims.rows) * dims.cols,
-                        grid);
         omp_set_num_threads(4);
         const float normaliser = amplitude_normaliser(grid.data(), grid.size());
         PlotRaster raster;
