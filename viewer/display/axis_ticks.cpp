@@ -30,6 +30,17 @@ long whole_step(double span, int count) {
     return std::max(1L, static_cast<long>(std::min(n / count, 1e9)));
 }
 
+// The indices of 0 .. count - 1 whose pixels k * per_index + pan may fall in 0 .. extent; all of
+// them when per_index gives no scale.
+void visible_indices(long count, double per_index, int pan, int extent, long& first, long& last) {
+    first = 0;
+    last = count - 1;
+    if (per_index > 0.0) {
+        first = std::max(0L, static_cast<long>(std::floor((0.0 - pan) / per_index)));
+        last = std::min<long>(count - 1, static_cast<long>(std::ceil((extent - pan) / per_index)));
+    }
+}
+
 } // namespace
 
 HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, double min_x, int plot_width, float zoom,
@@ -123,11 +134,8 @@ std::vector<AxisTick> time_axis_ticks(const AxisInputs& in) {
     const int span = std::max(1, in.plot_height - 1);
     const double per_sample = static_cast<double>(span) / std::max(1, in.rows - 1) * zoom;
     const long step = whole_step(in.rows / zoom, 20);
-    long first = 0, last = in.rows - 1;
-    if (per_sample > 0.0) {
-        first = std::max(0L, static_cast<long>(std::floor((0.0 - in.pan_y) / per_sample)));
-        last = std::min<long>(in.rows - 1, static_cast<long>(std::ceil((in.plot_height - in.pan_y) / per_sample)));
-    }
+    long first = 0, last = 0;
+    visible_indices(in.rows, per_sample, in.pan_y, in.plot_height, first, last);
     for (long k = (first + step - 1) / step * step; k <= last; k += step) {
         const double offset = std::round(static_cast<double>(k) * span * zoom / std::max(1, in.rows - 1) + in.pan_y);
         if (offset < 0.0 || offset > in.plot_height) {
@@ -149,11 +157,8 @@ std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in) {
     const double per_trace = map.pixels_per_metre * in.DX;
     const double zoom = in.zoom > 0.0f ? static_cast<double>(in.zoom) : 1.0;
     const long step = whole_step(in.cols / zoom, 10);
-    long first = 0, last = in.cols - 1;
-    if (per_trace > 0.0) {
-        first = std::max(0L, static_cast<long>(std::floor((0.0 - in.pan_x) / per_trace)));
-        last = std::min<long>(in.cols - 1, static_cast<long>(std::ceil((in.plot_width - in.pan_x) / per_trace)));
-    }
+    long first = 0, last = 0;
+    visible_indices(in.cols, per_trace, in.pan_x, in.plot_width, first, last);
     for (long k = (first + step - 1) / step * step; k <= last; k += step) {
         const long offset = std::lround(k * per_trace + in.pan_x);
         if (offset < 0 || offset > in.plot_width - 1) {
