@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <string>
+
+#include "exchange/file_io.h"
 
 namespace tessik {
 
@@ -73,22 +73,7 @@ std::string manifest_text(const std::vector<IncrementRecord>& records) {
 }
 
 std::string write_manifest(const std::string& out_dir, const std::vector<IncrementRecord>& records) {
-    const std::string path = out_dir + "/manifest.csv";
-    const std::string temporary = path + ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out << manifest_text(records);
-        out.close();
-        if (!out) {
-            return temporary + ": cannot be written";
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        return path + ": " + ec.message();
-    }
-    return "";
+    return write_whole_file(out_dir + "/manifest.csv", manifest_text(records));
 }
 
 std::string encode_record(const IncrementRecord& r) {

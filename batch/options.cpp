@@ -11,6 +11,25 @@ namespace {
 
 using Setter = std::function<std::string(BatchOptions&, const std::string&)>; // "" or the complaint
 
+// Stores the value in a text field; an empty value is refused with when_empty unless it is nullptr.
+Setter text_option(std::string BatchOptions::*field, const char* when_empty = nullptr) {
+    return [field, when_empty](BatchOptions& o, const std::string& v) {
+        if (v.empty() && when_empty != nullptr) {
+            return std::string(when_empty);
+        }
+        o.*field = v;
+        return std::string();
+    };
+}
+
+// Sets a flag field.
+Setter flag_option(bool BatchOptions::*field) {
+    return [field](BatchOptions& o, const std::string&) {
+        o.*field = true;
+        return std::string();
+    };
+}
+
 struct OptionRow {
     const char* name;  // without the leading "--"
     const char* value; // value placeholder for the help text; nullptr for a flag
@@ -75,23 +94,11 @@ const std::vector<OptionRow>& option_table() {
         {"help", nullptr, "show this text and exit", nullptr},
         {"version", nullptr, "show the version and exit", nullptr},
         {"params", "FILE", "parameter file (default: the viewer's default parameters)",
-         [](BatchOptions& o, const std::string& v) {
-             o.params_path = v;
-             return std::string();
-         }},
+         text_option(&BatchOptions::params_path)},
         {"layers", "FILE", "layer property table (default: the default layer table)",
-         [](BatchOptions& o, const std::string& v) {
-             o.layers_path = v;
-             return std::string();
-         }},
+         text_option(&BatchOptions::layers_path)},
         {"out", "DIR", "output directory (default: batch-output)",
-         [](BatchOptions& o, const std::string& v) {
-             if (v.empty()) {
-                 return std::string("expects a directory name");
-             }
-             o.out_dir = v;
-             return std::string();
-         }},
+         text_option(&BatchOptions::out_dir, "expects a directory name")},
         {"jobs", "N", "increments processed side by side (default: the cores divided by --threads)",
          [](BatchOptions& o, const std::string& v) { return parse_count(v, 1, 4096, o.jobs); }},
         {"threads", "N", "threads of one increment (default 1)",
@@ -116,31 +123,13 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
-        {"keep-grids", nullptr, "keep every increment's processing grids",
-         [](BatchOptions& o, const std::string&) {
-             o.keep_grids = true;
-             return std::string();
-         }},
+        {"keep-grids", nullptr, "keep every increment's processing grids", flag_option(&BatchOptions::keep_grids)},
         {"movie", "FILE.gif", "write an animated GIF of the sequence",
-         [](BatchOptions& o, const std::string& v) {
-             if (v.empty()) {
-                 return std::string("expects a file name");
-             }
-             o.movie_path = v;
-             return std::string();
-         }},
+         text_option(&BatchOptions::movie_path, "expects a file name")},
         {"movie-size", "WIDTHxHEIGHT", "frame size of the movie in pixels (default 960x720)",
          [](BatchOptions& o, const std::string& v) { return parse_size(v, o.movie_width, o.movie_height); }},
-        {"force", nullptr, "redo increments that are already complete",
-         [](BatchOptions& o, const std::string&) {
-             o.force = true;
-             return std::string();
-         }},
-        {"quiet", nullptr, "no progress, only failures",
-         [](BatchOptions& o, const std::string&) {
-             o.quiet = true;
-             return std::string();
-         }},
+        {"force", nullptr, "redo increments that are already complete", flag_option(&BatchOptions::force)},
+        {"quiet", nullptr, "no progress, only failures", flag_option(&BatchOptions::quiet)},
     };
     return rows;
 }

@@ -18,6 +18,7 @@
 #include "batch/figures.h"
 #include "depthmig/driver.h"
 #include "exchange/element_model.h"
+#include "exchange/file_io.h"
 #include "rastermodel/gridding_run.h"
 #include "viewer/export/parameter_summary.h"
 #include "viewer/export/segy_writer.h"
@@ -42,16 +43,6 @@ bool read_whole_file(const std::string& path, std::string& text) {
     buffer << in.rdbuf();
     text = buffer.str();
     return !in.bad();
-}
-
-std::string write_whole_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-        return path + ": cannot be written";
-    }
-    return "";
 }
 
 // The last non-empty line of a stage's messages.
@@ -130,6 +121,11 @@ void check(const std::string& error, const std::string& context = "") {
 // A stage program's driver: run_...(root, out, err) returning the program's exit code.
 using StageDriver = int (*)(const std::string& root, std::ostream& out, std::ostream& err);
 
+// The gridding program's driver without its phase timings.
+int gridding_stage(const std::string& root, std::ostream& out, std::ostream& err) {
+    return run_rastermodel(root, out, err);
+}
+
 // Runs a stage in process on the working directory and times it; its console lines go to the
 // stage log in one block headed by the increment and stage. A non-zero exit code fails the
 // increment with the stage's last message.
@@ -178,7 +174,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     record.times.export_s = seconds_since(start);
 
     tell("gridding");
-    run_stage("gridding", run_gridding_stage, work, s, input.number, record.times.gridding_s);
+    run_stage("gridding", gridding_stage, work, s, input.number, record.times.gridding_s);
     tell("migration");
     run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
 
@@ -209,10 +205,6 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
 }
 
 } // namespace
-
-int run_gridding_stage(const std::string& root, std::ostream& out, std::ostream& err) {
-    return run_rastermodel(root, out, err);
-}
 
 std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.out_dir = o.out_dir;

@@ -60,9 +60,6 @@ IncrementRecord skipped_record(const RunSettings& settings, const IncrementInput
 IncrementRecord run_increment(const RunSettings& settings, const IncrementInput& input,
                               const std::function<void(const char*)>& stage = nullptr);
 
-// The gridding stage on root/seismicprocessing/: the exit code of the gridding program's driver.
-int run_gridding_stage(const std::string& root, std::ostream& out, std::ostream& err);
-
 // "<out_dir>/stages.log": the stages' own lines for the user (the SEG-Y export's notes).
 std::string stage_log_path(const std::string& out_dir);
 

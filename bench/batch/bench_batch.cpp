@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -22,20 +23,7 @@ namespace {
 // when it failed (then the reason is printed).
 double timed_run(const std::vector<std::string>& argv, const std::string& err_path) {
     const auto start = std::chrono::steady_clock::now();
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(err_path.c_str(), "w", stderr)) {
-            ::_exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
+    const pid_t pid = tessik::start_program(argv, "/dev/null", err_path);
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
         return -1.0;

@@ -19,6 +19,7 @@
 
 #include "exchange/seismic_parameters.h"
 #include "tests/support/file_test_support.h"
+#include "tests/support/program_run.h"
 #include "viewer/export/parameter_summary.h"
 #include "viewer/export/segy_writer.h"
 #include "viewer/import/dem_model.h"
@@ -32,35 +33,6 @@ namespace {
 
 const std::string kSequence = TESSIK_SMALL_SEQUENCE_DIR;
 const std::vector<int> kIncrements = {10, 20, 30, 40};
-
-// Starts a program with arguments, its output streams into files; returns the pid.
-pid_t start_program(const std::vector<std::string>& argv, const std::string& out_path, const std::string& err_path) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
-            ::_exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int wait_program(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
 
 struct BatchRun {
     int code = -1;

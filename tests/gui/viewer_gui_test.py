@@ -233,6 +233,18 @@ def write_layer_cake_model(path):
         f.write("%d\n%s\n" % (len(elements), "\n".join(elements)))
 
 
+def write_stage(work, name, body):
+    """Puts a stand-in stage program, a shell script, in place of work/name (a link is replaced,
+    not written through)."""
+    path = os.path.join(work, name)
+    if os.path.lexists(path):
+        os.remove(path)
+    with open(path, "w") as f:
+        f.write(body)
+    os.chmod(path, 0o755)
+    return path
+
+
 def prepare_workdir(root, args, with_params=True):
     work = os.path.join(root, "work")
     processing = os.path.join(work, "seismicprocessing")
@@ -480,12 +492,7 @@ def case_close_during_run(args, display, root):
     """Closing the window during a run asks first; No keeps the run, Yes stops the stage (TERM,
     then KILL for a stage that ignores it) and the viewer ends without finishing the run."""
     work = prepare_workdir(root, args)
-    stage = os.path.join(work, "rastermodel")
-    if os.path.lexists(stage):
-        os.remove(stage)
-    with open(stage, "w") as f:
-        f.write(STUBBORN_STAGE)
-    os.chmod(stage, 0o755)
+    write_stage(work, "rastermodel", STUBBORN_STAGE)
     viewer = Viewer(args.viewer, work, display)
     main = display.find_window(TITLE_BASE, process=viewer.process)
     time.sleep(0.5)

@@ -153,11 +153,8 @@ def case_missing_result(args, display, root):
     local = copy.copy(args)
     local.rastermodel = local.depthmig = ""  # small stand-in stages of the working directory
     work = prepare_workdir(root, local)
-    for name, body in (("rastermodel", "#!/bin/sh\nexit 0\n"), ("depthmig", FAKE_MIGRATION)):
-        path = os.path.join(work, name)
-        with open(path, "w") as f:
-            f.write(body)
-        os.chmod(path, 0o755)
+    harness.write_stage(work, "rastermodel", "#!/bin/sh\nexit 0\n")
+    harness.write_stage(work, "depthmig", FAKE_MIGRATION)
     viewer = Viewer(args.viewer, work, display)
     main = display.find_window(TITLE_BASE, process=viewer.process)
     time.sleep(0.8)

@@ -34,6 +34,21 @@ void expect_calls_in_order(const std::vector<std::string>& recorded, const std::
 
 TEST_F(ShellTest, CommandTable) {
     const auto none = [](ViewerApp&) {};
+    // The curtain states the curtain commands start from and end in.
+    const auto horizontal_curtain = [](ViewerApp& a) { a.view.curtain_enabled = true; };
+    const auto vertical_curtain = [](ViewerApp& a) {
+        a.view.curtain_enabled = true;
+        a.view.curtain_vertical = true;
+    };
+    const auto expect_no_curtain = [](const ViewerApp& a) { EXPECT_FALSE(a.view.curtain_enabled); };
+    const auto expect_horizontal_curtain = [](const ViewerApp& a) {
+        EXPECT_TRUE(a.view.curtain_enabled);
+        EXPECT_FALSE(a.view.curtain_vertical);
+    };
+    const auto expect_vertical_curtain = [](const ViewerApp& a) {
+        EXPECT_TRUE(a.view.curtain_enabled);
+        EXPECT_TRUE(a.view.curtain_vertical);
+    };
     const std::vector<CommandCase> cases = {
         {"display type 3",
          32957,
@@ -111,95 +126,37 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_EQ(v.dem_colour_scheme, 6);
          },
          {}},
-        {"curtain off",
-         3530,
-         [](ViewerApp& a) {
-             ViewState& v = a.view;
-             v.curtain_enabled = true;
-         },
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_FALSE(v.curtain_enabled);
-         },
-         {"check 32983 0", "check 32984 0"}},
+        {"curtain off", 3530, horizontal_curtain, expect_no_curtain, {"check 32983 0", "check 32984 0"}},
         {"curtain horizontal",
          3531,
          [](ViewerApp& a) {
              ViewState& v = a.view;
              v.curtain_vertical = true;
          },
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_TRUE(v.curtain_enabled);
-             EXPECT_FALSE(v.curtain_vertical);
-         },
+         expect_horizontal_curtain,
          {"check 32983 1", "check 32984 0"}},
-        {"shutter",
-         3532,
-         none,
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_TRUE(v.curtain_enabled);
-             EXPECT_TRUE(v.curtain_vertical);
-         },
-         {"check 32983 0", "check 32984 1"}},
+        {"shutter", 3532, none, expect_vertical_curtain, {"check 32983 0", "check 32984 1"}},
         {"menu horizontal from off",
          32983,
          none,
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_TRUE(v.curtain_enabled);
-             EXPECT_FALSE(v.curtain_vertical);
-         },
+         expect_horizontal_curtain,
          {"check 32983 1", "check 32984 0", "invalidate 1", "update"}},
         {"menu horizontal from vertical switches over",
          32983,
-         [](ViewerApp& a) {
-             ViewState& v = a.view;
-             v.curtain_enabled = true;
-             v.curtain_vertical = true;
-         },
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_TRUE(v.curtain_enabled);
-             EXPECT_FALSE(v.curtain_vertical);
-         },
+         vertical_curtain,
+         expect_horizontal_curtain,
          {"check 32983 1", "check 32984 0"}},
         {"menu horizontal when horizontal turns it off",
          32983,
-         [](ViewerApp& a) {
-             ViewState& v = a.view;
-             v.curtain_enabled = true;
-         },
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_FALSE(v.curtain_enabled);
-         },
+         horizontal_curtain,
+         expect_no_curtain,
          {"check 32983 0"}},
         {"menu vertical from horizontal in one step",
          32984,
-         [](ViewerApp& a) {
-             ViewState& v = a.view;
-             v.curtain_enabled = true;
-         },
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_TRUE(v.curtain_enabled);
-             EXPECT_TRUE(v.curtain_vertical);
-         },
+         horizontal_curtain,
+         expect_vertical_curtain,
          {"check 32984 1", "check 32983 0"}},
-        {"menu vertical when vertical turns it off",
-         32984,
-         [](ViewerApp& a) {
-             ViewState& v = a.view;
-             v.curtain_enabled = true;
-             v.curtain_vertical = true;
-         },
-         [](const ViewerApp& a) {
-             const ViewState& v = a.view;
-             EXPECT_FALSE(v.curtain_enabled);
-         },
-         {"check 32984 0"}},
+        {"menu vertical when vertical turns it off", 32984, vertical_curtain, expect_no_curtain, {"check 32984 0"}},
         {"alpha 25%",
          3540,
          none,

@@ -32,6 +32,8 @@ constexpr const char* kRequirementsText2 =
 
 const char* const kDisplayNames[4] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
                                       "Depth-Migrated Section"};
+const char* const kDisplayKeyTexts[4] = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4"};
+const char* const kDisplayKeys[4] = {"1", "2", "3", "4"};
 const char* const kSeismicMapNames[7] = {
     "Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale", "Viridis", "Red-White-Black", "Vik-style"};
 const char* const kDemSchemeNames[7] = {
@@ -237,14 +239,21 @@ std::vector<Command> build_command_table() {
     t.push_back(
         row(cmd::run_pipeline, "Run Seismic Processing Pipeline", run_pipeline, "Ctrl+R", {"r", true, false, false}));
     for (int id = cmd::display_first; id <= cmd::display_last; ++id) {
-        t.push_back(row(id, kDisplayNames[id - cmd::display_first], choose_display));
+        const int n = id - cmd::display_first;
+        Command c =
+            row(id, kDisplayNames[n], choose_display, kDisplayKeyTexts[n], {kDisplayKeys[n], true, false, false});
+        if (id == cmd::display_stack) {
+            c.context_label = "Zero-Offset Stack Section"; // the context menu names it with one blank
+        }
+        t.push_back(c);
     }
     t.push_back(row(cmd::display_dialog, "Colour Map, Gain, DEM Overlay && Transparency", display_dialog));
     t.push_back(row(cmd::show_loupe, "Show Loupe", toggle_loupe, "Ctrl+Shift+L", {"l", true, true, false}));
     t.push_back(row(cmd::curtain_horizontal, "Horizontal", curtain_horizontal));
     t.push_back(row(cmd::curtain_vertical, "Vertical", curtain_vertical));
     t.push_back(row(cmd::requirements, "Seismic Simulation System Requirements", show_requirements));
-    t.push_back(row(cmd::quick_guide, "Seismic Workflow Quick Guide", open_quick_guide));
+    t.push_back(
+        row(cmd::quick_guide, "Seismic Workflow Quick Guide", open_quick_guide, "F1", {"F1", false, false, false}));
     // Help menu.
     t.push_back(row(cmd::basic_functionality, "Basic Functionality", show_basic_functionality));
     // Context menu of the plot.
@@ -268,46 +277,15 @@ std::vector<Command> build_command_table() {
     t.push_back(row(cmd::inspect_element, "Inspect Nearest Element Properties...", inspect));
     t.push_back(row(cmd::well_log, "View Single Trace Well Log Strip...", well_log));
     t.push_back(row(cmd::toggle_loupe, "Enable Loupe", toggle_loupe));
-    t.push_back(row(cmd::reset_zoom, "Reset Zoom & Pan", reset_zoom));
+    t.push_back(row(cmd::reset_zoom, "Reset Zoom & Pan", reset_zoom, "Ctrl+0", {"0", true, false, false}));
     t.push_back(row(cmd::quick_bitmap, "Quick Export Bitmap...", save_bitmap));
     // Context menu of the well-log window.
     t.push_back(row(cmd::show_depth_on_trace, "Show Depth on Active Trace", well_log_depth));
     // Keyboard zoom, in the workflow menu's "Zoom".
-    t.push_back(row(cmd::zoom_in, "Zoom In", zoom_step, "Ctrl++", {"plus", true, false, false}));
+    Command zoom_in = row(cmd::zoom_in, "Zoom In", zoom_step, "Ctrl++", {"plus", true, false, false});
+    zoom_in.alias = {"equal", true, false, false}; // Ctrl+=: "+" without Shift on most keyboards
+    t.push_back(zoom_in);
     t.push_back(row(cmd::zoom_out, "Zoom Out", zoom_step, "Ctrl+-", {"minus", true, false, false}));
-    // The context menu names the stack display with one blank.
-    for (Command& c : t) {
-        if (c.id == cmd::display_stack) {
-            c.context_label = "Zero-Offset Stack Section";
-        }
-    }
-    // Keys added to rows above: the four displays, the zoom reset and the guide.
-    const struct {
-        int id;
-        const char* text;
-        Accelerator accel;
-    } keys[] = {
-        {cmd::display_structural, "Ctrl+1", {"1", true, false, false}},
-        {cmd::display_impedance, "Ctrl+2", {"2", true, false, false}},
-        {cmd::display_stack, "Ctrl+3", {"3", true, false, false}},
-        {cmd::display_migrated, "Ctrl+4", {"4", true, false, false}},
-        {cmd::reset_zoom, "Ctrl+0", {"0", true, false, false}},
-        {cmd::quick_guide, "F1", {"F1", false, false, false}},
-    };
-    for (Command& c : t) {
-        for (const auto& k : keys) {
-            if (c.id == k.id) {
-                c.accel_text = k.text;
-                c.accel = k.accel;
-            }
-        }
-    }
-    // Ctrl+= zooms in as well: the same key as "+" without Shift on most keyboards.
-    for (Command& c : t) {
-        if (c.id == cmd::zoom_in) {
-            c.alias = {"equal", true, false, false};
-        }
-    }
     return t;
 }
 

@@ -10,7 +10,7 @@
 
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
-#include "viewer/shell/parameter_checks.h"
+#include "exchange/parameter_ranges.h"
 
 namespace tessik {
 
@@ -212,7 +212,7 @@ std::string parameter_field_refusal(const ParameterField& field, const std::stri
         }
         return message + ".";
     }
-    return parameter_value_refusal(where, field.key, value, stripped);
+    return check_parameter_value(where, field.key, value, stripped);
 }
 
 constexpr long kMaxRangeLength = 100000; // a range longer than this is taken for a typing error
@@ -347,7 +347,7 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
 
 void show_unusable_file_texts(DialogFieldValues& values, const std::string& path) {
     for (const ParameterField& field : kParameterFields) {
-        const std::string text = parameter_file_text(path, field.key);
+        const std::string text = find_parameter_text(path, field.key);
         if (!text.empty() && !parameter_field_refusal(field, text).empty()) {
             values.texts[field.id] = text;
         }
