@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
+#include "exchange/text_util.h"
 
 namespace tessik {
 
@@ -27,12 +27,7 @@ void check_parameter_ranges(const MigrationParameters& p, const ParameterMap& ma
         const ParameterRange* range = find_parameter_range(u.key);
         if (range != nullptr && !value_in_range(*range, u.value)) {
             const auto it = map.find(u.key);
-            std::string text;
-            if (it != map.end()) {
-                text = it->second;
-            } else {
-                append_general(text, u.value);
-            }
+            const std::string text = it != map.end() ? it->second : general_text(u.value);
             throw std::invalid_argument(range_refusal(*range, path, text));
         }
     }

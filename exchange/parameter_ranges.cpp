@@ -111,14 +111,11 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
     std::ifstream in(path);
     std::string found;
     std::string line;
+    std::string line_key;
+    std::string line_value;
     while (std::getline(in, line)) {
-        const std::string text = trim_text(line);
-        const std::size_t equals = text.find('=');
-        if (text.empty() || text[0] == '#' || equals == std::string::npos) {
-            continue;
-        }
-        if (trim_text(text.substr(0, equals)) == key) {
-            found = trim_text(text.substr(equals + 1));
+        if (split_key_value(line, line_key, line_value) && line_key == key) {
+            found = line_value;
         }
     }
     return found;

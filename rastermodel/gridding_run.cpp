@@ -95,18 +95,13 @@ bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostr
 
 // Writes a binary grid and its dimension file; prints every file that could not be written on err.
 bool write_binary_output(const std::string& root, ResultGrid which, const DepthGrid& grid, std::ostream& err) {
-    const long rows = static_cast<long>(grid.nz);
-    const long cols = static_cast<long>(grid.nx);
-    bool ok = true;
-    for (const std::string& failure :
-         {write_grid_dims(result_dims_path(root, which), rows, cols),
-          write_binary_floats(result_grid_path(root, which), grid.values.data(), rows, cols)}) {
-        if (!failure.empty()) {
-            err << failure << '\n';
-            ok = false;
-        }
+    const std::string failures =
+        write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid.values.data(),
+                         static_cast<long>(grid.nz), static_cast<long>(grid.nx));
+    if (!failures.empty()) {
+        err << failures << '\n';
     }
-    return ok;
+    return failures.empty();
 }
 
 // Writes every output in order; false when any could not be written.

@@ -75,23 +75,23 @@ bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) 
     if (!std::filesystem::exists(model_path)) {
         return false;
     }
-    const TempDir work;
-    const std::string layers = processing_path(work.path, "implayers.txt");
-    std::filesystem::create_directory(processing_path(work.path, ""));
+    const ProcessingDir work;
+    const std::string& root = work.dir.path;
+    const std::string layers = processing_path(root, "implayers.txt");
     DemModel model;
     StructureLimits limits;
     bool ok =
-        write_seismic_parameters(SeismicParameters(), processing_path(work.path, kSeismicParametersName)).empty() &&
+        write_seismic_parameters(SeismicParameters(), processing_path(root, kSeismicParametersName)).empty() &&
         save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
-        export_element_model(model, 264, limits, layers, processing_path(work.path, kElementModelName),
-                             processing_path(work.path, kLimitsName))
+        export_element_model(model, 264, limits, layers, processing_path(root, kElementModelName),
+                             processing_path(root, kLimitsName))
             .empty();
     std::fflush(stdout);
-    ok = ok && run_rastermodel(work.path, std::cout, std::cerr) == 0;
+    ok = ok && run_rastermodel(root, std::cout, std::cerr) == 0;
     std::fflush(stdout);
     if (ok) {
-        velocity = load_text_grid(text_matrix_path(work.path, TextMatrix::velocity));
-        impedance = load_text_grid(text_matrix_path(work.path, TextMatrix::impedance));
+        velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
+        impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
         source = "start-up example model 263 gridded by rastermodel";
     }
     return ok && !velocity.empty();

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -41,26 +40,23 @@ std::vector<ElementRecord> layered_model(int count) {
 } // namespace
 
 int main() {
-    const TempDir scratch;
-    const std::string& dir = scratch.path;
-    const std::string folder = dir + "/seismicprocessing/";
-    std::filesystem::create_directory(folder);
+    const ProcessingDir work;
     const std::vector<ElementRecord> records = layered_model(40000);
     StructureLimits limits;
     for (const ElementRecord& e : records) {
         include_in_limits(limits, e.x, e.y);
     }
     apply_limit_margins(limits);
-    write_element_model_files(1, records, limits, folder + "modeltoseismic.txt", folder + "limits.txt");
+    write_element_model_files(1, records, limits, work.file("modeltoseismic.txt"), work.file("limits.txt"));
     for (double cell : {15.0, 5.0}) {
         SeismicParameters params;
         params.DX = cell;
         params.DZ = cell;
-        write_seismic_parameters(params, folder + "seisparams.txt");
+        write_seismic_parameters(params, work.file("seisparams.txt"));
         std::printf("40000 elements, cells of %g m:\n", cell);
         std::fflush(stdout);
         PhaseTimes times;
-        run_rastermodel(dir, std::cout, std::cerr, &times);
+        run_rastermodel(work.dir.path, std::cout, std::cerr, &times);
         std::fflush(stdout);
     }
     return 0;

@@ -46,11 +46,9 @@ std::vector<std::string> all_outputs(Program program) {
 }
 
 // A working directory with the small four-element model and, for depthmig, the small grids.
-struct Work {
-    TempDir dir;
+struct Work : ProcessingDir {
     Program program;
     explicit Work(Program p) : program(p) {
-        fs::create_directory(dir.file("seismicprocessing"));
         if (p == Program::rastermodel) {
             fs::copy_file(kData + "/rastermodel/four_elements.txt", file("modeltoseismic.txt"));
         } else {
@@ -58,7 +56,6 @@ struct Work {
             fs::copy_file(kData + "/depthmig/impedance_small.txt", file("impedance.txt"));
         }
     }
-    std::string file(const std::string& name) const { return dir.file("seismicprocessing/" + name); }
     std::string base_parameters() const {
         return read_whole_file(kData + (program == Program::rastermodel ? "/rastermodel/four_elements_params.txt"
                                                                         : "/depthmig/seisparams_small.txt"));

@@ -8,29 +8,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
 
+#include "tests/depthmig/depthmig_outputs.h"
 #include "tests/support/file_test_support.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kOutputs[] = {"stack_dim.txt",
-                                "migrated_dim.txt",
-                                "impedance2_dim.txt",
-                                "velocity_crop_dim.txt",
-                                "velocity_smoothed_dim.txt",
-                                "velocity_crop.bin",
-                                "velocity_smoothed.bin",
-                                "stack.bin",
-                                "migrated_image.bin"};
-
 // A layered model of rows x cols cells, large enough that writing the outputs takes a while.
-void write_layered_inputs(const std::string& dir, int rows, int cols) {
+void write_layered_inputs(const ProcessingDir& work, int rows, int cols) {
     std::string velocity;
     std::string impedance;
     char text[32];
@@ -44,9 +32,9 @@ void write_layered_inputs(const std::string& dir, int rows, int cols) {
             impedance += text;
         }
     }
-    write_text_file(dir + "/velocity.txt", velocity);
-    write_text_file(dir + "/impedance.txt", impedance);
-    write_text_file(dir + "/seisparams.txt",
+    write_text_file(work.file("velocity.txt"), velocity);
+    write_text_file(work.file("impedance.txt"), impedance);
+    write_text_file(work.file("seisparams.txt"),
                     "DX = 10\nDZ = 10\nDT = 0.004\nf0 = 20\nnt = 400\nn_ref = 3\npad_x = 20\n"
                     "add_noise = 0\nadd_noise2 = 0\n");
 }
@@ -75,36 +63,33 @@ int wait_for(pid_t pid) {
 
 TEST(KilledDepthmig, LeavesEachOutputOldOrNewAndWhole) {
     // One complete run gives the new files and the length of a run.
-    TempDir complete;
-    fs::create_directory(complete.file("seismicprocessing"));
-    write_layered_inputs(complete.file("seismicprocessing"), 240, 600);
+    ProcessingDir complete;
+    write_layered_inputs(complete, 240, 600);
     const auto start = std::chrono::steady_clock::now();
-    const int status = wait_for(start_depthmig(complete.path));
+    const int status = wait_for(start_depthmig(complete.dir.path));
     const double run_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::map<std::string, std::string> fresh;
-    for (const char* name : kOutputs) {
-        fresh[name] = read_whole_file(complete.file(std::string("seismicprocessing/") + name));
+    for (const char* name : kDepthmigOutputs) {
+        fresh[name] = read_whole_file(complete.file(name));
     }
 
     // Killed at moments spread over the run, densest near its end, where the files are written.
     int old_seen = 0;
     int new_seen = 0;
     for (int k = 1; k <= 12; ++k) {
-        TempDir work;
-        const std::string dir = work.file("seismicprocessing");
-        fs::create_directory(dir);
-        write_layered_inputs(dir, 240, 600);
-        for (const char* name : kOutputs) {
-            write_text_file(dir + "/" + name, std::string("old ") + name + "\n");
+        ProcessingDir work;
+        write_layered_inputs(work, 240, 600);
+        for (const char* name : kDepthmigOutputs) {
+            write_text_file(work.file(name), std::string("old ") + name + "\n");
         }
         const double fraction = k <= 4 ? 0.2 * k : 0.8 + 0.03 * (k - 4);
-        const pid_t pid = start_depthmig(work.path);
+        const pid_t pid = start_depthmig(work.dir.path);
         std::this_thread::sleep_for(std::chrono::duration<double>(fraction * run_seconds));
         ::kill(pid, SIGKILL);
         wait_for(pid);
-        for (const char* name : kOutputs) {
-            const std::string now = read_whole_file(dir + "/" + name);
+        for (const char* name : kDepthmigOutputs) {
+            const std::string now = read_whole_file(work.file(name));
             const bool is_old = now == std::string("old ") + name + "\n";
             const bool is_new = now == fresh[name];
             EXPECT_TRUE(is_old || is_new)

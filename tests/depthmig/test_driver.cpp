@@ -12,6 +12,7 @@
 
 #include "depthmig/driver.h"
 #include "depthmig/noise.h"
+#include "depthmig_outputs.h"
 #include "test_support.h"
 #include "tests/support/file_test_support.h"
 
@@ -20,16 +21,6 @@ using namespace tessik;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kOutputs[] = {"stack_dim.txt",
-                                "migrated_dim.txt",
-                                "impedance2_dim.txt",
-                                "velocity_crop_dim.txt",
-                                "velocity_smoothed_dim.txt",
-                                "velocity_crop.bin",
-                                "velocity_smoothed.bin",
-                                "stack.bin",
-                                "migrated_image.bin"};
 
 std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
 
@@ -198,7 +189,7 @@ TEST(DepthmigDriver, RefusedInputsWriteNothing) {
             EXPECT_EQ(r.err, c.message) << c.what;
         }
         EXPECT_EQ(r.out.find("Migration complete"), std::string::npos) << c.what;
-        for (const char* name : kOutputs) {
+        for (const char* name : kDepthmigOutputs) {
             EXPECT_FALSE(fs::exists(work.file(name))) << c.what << ": " << name;
         }
     }
@@ -214,7 +205,7 @@ TEST(DepthmigDriver, UnwritableOutputIsReportedAfterTheOthersAreWritten) {
     EXPECT_EQ(r.err, "Error: " + work.file("migrated_dim.txt") + ": Is a directory\nError: " + work.file("stack.bin") +
                          ": Is a directory\n");
     EXPECT_EQ(r.out.find("Migration complete"), std::string::npos);
-    for (const char* name : kOutputs) {
+    for (const char* name : kDepthmigOutputs) {
         if (std::strcmp(name, "stack.bin") != 0 && std::strcmp(name, "migrated_dim.txt") != 0) {
             EXPECT_TRUE(fs::is_regular_file(work.file(name))) << name;
         }
