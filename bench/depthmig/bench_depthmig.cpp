@@ -80,12 +80,11 @@ bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) 
     const std::string layers = processing_path(root, "implayers.txt");
     DemModel model;
     StructureLimits limits;
-    bool ok =
-        write_seismic_parameters(SeismicParameters(), processing_path(root, kSeismicParametersName)).empty() &&
-        save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
-        export_element_model(model, 264, limits, layers, processing_path(root, kElementModelName),
-                             processing_path(root, kLimitsName))
-            .empty();
+    bool ok = write_seismic_parameters(SeismicParameters(), processing_path(root, kSeismicParametersName)).empty() &&
+              save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
+              export_element_model(model, 264, limits, layers, processing_path(root, kElementModelName),
+                                   processing_path(root, kLimitsName))
+                  .empty();
     std::fflush(stdout);
     ok = ok && run_rastermodel(root, std::cout, std::cerr) == 0;
     std::fflush(stdout);
