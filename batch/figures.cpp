@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "viewer/core/view_state.h"
-#include "viewer/display/display_scene.h"
-#include "viewer/display/figure.h"
+#include "render/view_state.h"
+#include "render/display_scene.h"
+#include "render/figure.h"
 
 namespace tessik {
 

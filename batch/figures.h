@@ -6,8 +6,8 @@
 #include "batch/options.h"
 #include "exchange/element_model.h"
 #include "exchange/seismic_parameters.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
 
 // What the figures of an increment are drawn from.
 namespace tessik {

@@ -19,8 +19,8 @@
 #include <cairo.h>
 #include <gif_lib.h>
 
-#include "viewer/display/colour_maps.h"
-#include "viewer/import/dem_model.h"
+#include "render/colour_maps.h"
+#include "model/dem_model.h"
 
 namespace tessik {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/export/segy_encoding.h"
+#include "exports/segy_encoding.h"
 
 namespace tessik {
 

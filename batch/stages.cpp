@@ -20,9 +20,9 @@
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
 #include "rastermodel/gridding_run.h"
-#include "viewer/export/parameter_summary.h"
-#include "viewer/export/segy_writer.h"
-#include "viewer/import/dem_model.h"
+#include "exports/parameter_summary.h"
+#include "exports/segy_writer.h"
+#include "model/dem_model.h"
 
 namespace tessik {
 

@@ -10,7 +10,7 @@
 #include "batch/increments.h"
 #include "batch/options.h"
 #include "exchange/seismic_parameters.h"
-#include "viewer/import/layer_table.h"
+#include "model/layer_table.h"
 
 // What every increment of a run shares.
 namespace tessik {

@@ -20,8 +20,8 @@
 #include "exchange/seismic_parameters.h"
 #include "rastermodel/gridding_params.h"
 #include "rastermodel/input_checks.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
 
 using namespace tessik;
 

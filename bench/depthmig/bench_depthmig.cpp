@@ -35,8 +35,8 @@
 #include "exchange/element_model.h"
 #include "exchange/seismic_parameters.h"
 #include "rastermodel/gridding_run.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
 #include "tests/support/temp_dir.h"
 #endif
 

@@ -20,13 +20,13 @@
 #endif
 #include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
-#include "viewer/display/colour_maps.h"
-#include "viewer/display/figure.h"
-#include "viewer/display/plot_raster.h"
-#include "viewer/display/section_display.h"
-#include "viewer/display/trace_display.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
+#include "render/colour_maps.h"
+#include "render/figure.h"
+#include "render/plot_raster.h"
+#include "render/section_display.h"
+#include "render/trace_display.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tessik;

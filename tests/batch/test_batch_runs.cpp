@@ -20,10 +20,10 @@
 #include "exchange/seismic_parameters.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/program_run.h"
-#include "viewer/export/parameter_summary.h"
-#include "viewer/export/segy_writer.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
+#include "exports/parameter_summary.h"
+#include "exports/segy_writer.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
 
 using namespace tessik;
 

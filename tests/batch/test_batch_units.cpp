@@ -12,7 +12,7 @@
 #include "batch/progress.h"
 #include "batch/stages.h"
 #include "tests/support/file_test_support.h"
-#include "viewer/export/segy_writer.h"
+#include "exports/segy_writer.h"
 
 using namespace tessik;
 

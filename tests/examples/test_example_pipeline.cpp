@@ -17,8 +17,8 @@
 #include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
 #include "tests/support/file_test_support.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
 
 using namespace tessik;
 

@@ -7,7 +7,7 @@
 
 #include "viewer/platform/menu_builder.h"
 #include "viewer/shell/commands.h"
-#include "viewer/core/view_state.h"
+#include "render/view_state.h"
 
 using namespace tessik;
 

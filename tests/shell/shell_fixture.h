@@ -10,7 +10,7 @@
 #include <string>
 
 #include "exchange/seismic_parameters.h"
-#include "tests/support/recording_platform.h"
+#include "tests/shell/recording_platform.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/shell/viewer_app.h"
 

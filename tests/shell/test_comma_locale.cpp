@@ -1,7 +1,7 @@
 // Texts the viewer writes and shows keep "." as the decimal point under a locale that uses a comma.
 #include "shell_fixture.h"
 #include "tests/support/file_test_support.h"
-#include "viewer/export/parameter_summary.h"
+#include "exports/parameter_summary.h"
 #include "viewer/shell/dialogs.h"
 #include "viewer/shell/readouts.h"
 

@@ -212,7 +212,7 @@ TEST_F(ShellTest, CommandTable) {
          [](ViewerApp&) { std::ofstream("SeismicProcessing.pdf") << "%PDF-1.4\n"; },
          nullptr,
          {"open_document SeismicProcessing.pdf"}},
-        {"about", 104, none, nullptr, {"message About tessikseis: tessikseis, Version 1.4.5"}},
+        {"about", 104, none, nullptr, {"message About tessikseis: tessikseis, Version " TESSIK_VERSION}},
         {"inspection does nothing on the stack",
          3004,
          [](ViewerApp& a) {
@@ -408,9 +408,9 @@ TEST(MainMenu, MnemonicsTranslate) {
 
 TEST(WindowTitle, ReportsWhetherTheResultsAreCurrent) {
     ViewState v;
-    EXPECT_EQ(window_title(v), "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Model Modified / Processing Required]");
+    EXPECT_EQ(window_title(v), "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
     v.results_valid = true;
-    EXPECT_EQ(window_title(v), "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processed & Ready]");
+    EXPECT_EQ(window_title(v), "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]");
 }
 
 TEST(PaintRule, StructuralAlwaysDrawnSeismicOnlyWhenCurrent) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/display/inspection.h"
+#include "render/inspection.h"
 #include "viewer/shell/viewer_app.h"
 
 using namespace tessik;

@@ -70,7 +70,7 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     EXPECT_TRUE(platform.workflow_enabled);
     EXPECT_TRUE(platform.called("workflow 0"));
     EXPECT_FALSE(platform.progress_shown);
-    EXPECT_EQ(platform.title, "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processed & Ready]");
+    EXPECT_EQ(platform.title, "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]");
     for (const char* f : {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
                           "tessik_smoothedvel.segy", "seismic_parameters_summary.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("Segyoutput/") + f))) << f;
@@ -239,9 +239,9 @@ TEST_F(ShellTest, ExportsThatCannotBeWrittenAreReportedAfterTheRun) {
 // until its end, never "Ready" in between; a run that then fails leaves it saying the results are
 // not current.
 TEST_F(ShellTest, TitleDuringAndAfterRuns) {
-    const std::string ready = "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processed & Ready]";
-    const std::string running = "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Seismic Processing Under Way]";
-    const std::string stale = "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Model Modified / Processing Required]";
+    const std::string ready = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]";
+    const std::string running = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processing Under Way]";
+    const std::string stale = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]";
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", kWritesResults);
@@ -290,7 +290,7 @@ TEST_F(ShellTest, MissingResultFileTakesReadyOutOfTheTitle) {
     cairo_surface_destroy(surface);
     EXPECT_EQ(app.missing_result, "./seismicprocessing/migrated_image.bin");
     EXPECT_EQ(window_title(app),
-              "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Result Files Missing / Processing Required]");
+              "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Result Files Missing / Processing Required]");
 }
 
 // The migration's one warning line about raised velocities (as depthmig writes it) becomes a

@@ -8,7 +8,7 @@
 #include "exchange/grid_files.h"
 #include "shell_fixture.h"
 #include "viewer/shell/readouts.h"
-#include "viewer/display/section_display.h"
+#include "render/section_display.h"
 
 #include <cairo.h>
 

@@ -30,7 +30,7 @@ TEST_F(ShellTest, StartupCreatesTheLayerTableAndExportsTheExample) {
     EXPECT_TRUE(platform.called("check 32962 1"));
     EXPECT_TRUE(platform.called("radio 32955-32958 32955"));
     EXPECT_TRUE(platform.called("radio 32973-32978 32975"));
-    EXPECT_EQ(platform.title, "tessikseis v. 1.4.5 \xE2\x80\x94 [Status: Model Modified / Processing Required]");
+    EXPECT_EQ(platform.title, "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
 
     load_startup_model(app, platform);
     EXPECT_EQ(main_count(app.model), 17);

@@ -9,10 +9,10 @@
 #include "depthmig/driver.h"
 #include "exchange/seismic_parameters.h"
 #include "rastermodel/gridding_run.h"
-#include "viewer/display/figure.h"
-#include "viewer/display/trace_display.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
+#include "render/figure.h"
+#include "render/trace_display.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
 
 using namespace tessik;
 

@@ -1,7 +1,7 @@
 // The window host over the viewer's logic: every window event becomes one call of the logic.
 #pragma once
 
-#include "viewer/display/well_log.h"
+#include "render/well_log.h"
 #include "viewer/platform/gtk_platform.h"
 #include "viewer/platform/settings_file.h"
 #include "viewer/platform/window_host.h"

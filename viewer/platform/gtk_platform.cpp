@@ -280,7 +280,7 @@ void GtkPlatform::create_main_window(WindowHost& host) {
     host_ = &host;
     install_css();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window_), "tessikseis v. 1.4.5");
+    gtk_window_set_title(GTK_WINDOW(window_), "tessikseis v. " TESSIK_VERSION);
     gtk_window_set_default_size(GTK_WINDOW(window_), 1280, 900);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_main_delete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_main_destroy), this);

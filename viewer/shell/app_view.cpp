@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "exchange/result_files.h"
-#include "viewer/display/figure.h"
-#include "viewer/display/inspection.h"
-#include "viewer/display/section_display.h"
-#include "viewer/display/text_draw.h"
-#include "viewer/display/well_log.h"
-#include "viewer/export/bmp_writer.h"
+#include "render/figure.h"
+#include "render/inspection.h"
+#include "render/section_display.h"
+#include "render/text_draw.h"
+#include "render/well_log.h"
+#include "exports/bmp_writer.h"
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "viewer/core/view_state.h"
+#include "render/view_state.h"
 
 namespace tessik {
 

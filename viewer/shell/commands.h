@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/core/view_state.h"
+#include "render/view_state.h"
 
 namespace tessik {
 

@@ -7,7 +7,7 @@
 
 #include "exchange/seismic_parameters.h"
 #include "viewer/core/platform.h"
-#include "viewer/core/view_state.h"
+#include "render/view_state.h"
 
 namespace tessik {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "viewer/import/layer_table.h"
+#include "model/layer_table.h"
 
 namespace tessik {
 

@@ -7,9 +7,9 @@
 #include "exchange/number_text.h"
 
 #include "exchange/result_files.h"
-#include "viewer/display/display_scene.h"
-#include "viewer/export/parameter_summary.h"
-#include "viewer/export/segy_writer.h"
+#include "render/display_scene.h"
+#include "exports/parameter_summary.h"
+#include "exports/segy_writer.h"
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/viewer_app.h"
 

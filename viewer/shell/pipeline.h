@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "viewer/core/platform.h"
-#include "viewer/export/segy_encoding.h"
+#include "exports/segy_encoding.h"
 
 namespace tessik {
 

@@ -2,7 +2,7 @@
 // curtain and shutter divider drags, and the loupe's size, magnification and tracking.
 #pragma once
 
-#include "viewer/core/view_state.h"
+#include "render/view_state.h"
 
 // Input state of the main window between pointer events.
 namespace tessik {

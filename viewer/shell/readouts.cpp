@@ -9,8 +9,8 @@
 
 #include "exchange/number_text.h"
 #include "exchange/result_files.h"
-#include "viewer/display/axis_ticks.h"
-#include "viewer/display/inspection.h"
+#include "render/axis_ticks.h"
+#include "render/inspection.h"
 
 namespace tessik {
 

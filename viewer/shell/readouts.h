@@ -8,9 +8,9 @@
 
 #include "exchange/element_model.h"
 #include "exchange/seismic_parameters.h"
-#include "viewer/display/display_scene.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/core/view_state.h"
+#include "render/display_scene.h"
+#include "model/dem_model.h"
+#include "render/view_state.h"
 
 // Everything the readouts read besides the files.
 namespace tessik {

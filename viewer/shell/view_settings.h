@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/core/view_state.h"
+#include "render/view_state.h"
 
 // The main window's size and place on the screen, pixels; known once a width and height were read
 // or measured.

@@ -10,22 +10,22 @@
 
 #include "exchange/element_model.h"
 #include "exchange/seismic_parameters.h"
-#include "viewer/import/dem_model.h"
-#include "viewer/import/layer_table.h"
-#include "viewer/display/display_scene.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
+#include "render/display_scene.h"
 #include "viewer/shell/commands.h"
 #include "viewer/shell/layer_editor.h"
 #include "viewer/shell/pipeline.h"
 #include "viewer/core/platform.h"
 #include "viewer/shell/pointer_input.h"
 #include "viewer/shell/readouts.h"
-#include "viewer/core/view_state.h"
+#include "render/view_state.h"
 
 typedef struct _cairo cairo_t;
 
 namespace tessik {
 
-inline constexpr const char* kWindowTitleBase = "tessikseis v. 1.4.5";
+inline constexpr const char* kWindowTitleBase = "tessikseis v. " TESSIK_VERSION;
 inline constexpr const char* kInstanceLogPath = "tessiklog.txt";
 inline constexpr const char* kQuickGuidePath = "SeismicProcessing.pdf";
 inline constexpr const char* kQuickGuideCaption = "Seismic Workflow Quick Guide";

@@ -1,0 +1,115 @@
+// The parameter summary of a run, written line by line with "." as the decimal point.
+#include "exports/parameter_summary.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "exchange/file_io.h"
+#include "exchange/number_text.h"
+
+namespace tessik {
+
+namespace {
+
+const char* const kRuleEq = "========================================================\n";
+const char* const kRuleDash = "--------------------------------------------------------\n";
+
+__attribute__((format(printf, 2, 3))) void add(std::string& out, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    out += buffer;
+}
+
+// A correlation length truncated toward zero to a whole number of cells, saturated to the int
+// range (0 when not a number) so that a hand-edited value cannot overflow the conversion.
+int whole_cells(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const double t = std::trunc(v);
+    if (t <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    if (t >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    return static_cast<int>(t);
+}
+
+} // namespace
+
+std::string format_parameter_summary(const SeismicParameters& p, const SummarySettings& s, const LayerTable& table) {
+    ScopedCNumericLocale c_numbers;
+    std::string out;
+    out += kRuleEq;
+    out += "                tessikseis PARAMETERS                   \n";
+    out += kRuleEq;
+    out += "\n";
+    out += "0. SEG-Y EXPORT SPECIFIC PARAMETERS\n";
+    out += kRuleDash;
+    add(out, "SEG-Y Format Code:           %d (%s)\n", s.segy_format_code,
+        s.segy_format_code == 1 ? "IBM Float" : "IEEE Float");
+    out += "\n";
+    out += s.high_precision ? "Using high-precision numerical calculations\n"
+                            : "Using standard/fast numerical calculations\n";
+    out += "\n";
+    out += "1. GRID SPECIFIC PARAMETERS\n";
+    out += kRuleDash;
+    add(out, "Average DEM radius (m):      %.2f\n", s.mean_radius);
+    add(out, "Number of elements:          %d\n", s.element_count);
+    add(out, "Grid Spacing DX:             %.2f m\n", p.DX);
+    add(out, "Grid Spacing DZ:             %.2f m\n", p.DZ);
+    add(out, "Number of Time Samples (nt): %d\n", p.nt);
+    add(out, "Sampling Interval (DT):      %.4f s\n", static_cast<double>(p.DT));
+    out += "\n";
+    out += "2. FORWARD MODELLING SPECIFIC PARAMETERS\n";
+    out += kRuleDash;
+    add(out, "Dominant Frequency (f0):     %.2f Hz\n", p.f0);
+    add(out, "Top Pad Velocity:            %.2f m/s\n", p.pad_vel);
+    // The superscript three in UTF-8, as every other text of the viewer.
+    add(out, "Top Pad Density:             %.2f kg/m\u00b3\n", p.pad_dens);
+    add(out, "Stack Time Display Cutoff:   %.2f ms\n", s.stack_cutoff_ms);
+    out += "\n";
+    out += "3. MIGRATION SPECIFIC PARAMETERS\n";
+    out += kRuleDash;
+    add(out, "Number of Reference Velocities (n_ref): %d\n", p.n_ref);
+    add(out, "Number of Horizontal Grid Padding Traces (pad_x): %d\n", p.pad_x);
+    out += "\n";
+    out += "4. NOISE SPECIFIC PARAMETERS\n";
+    out += kRuleDash;
+    add(out, "Velocity Rrrors Flag:              %.0f\n", p.add_noise);
+    add(out, "SNR (db):                    %.2f\n", p.noise_db);
+    add(out, "Ambient Noise Flag:              %.0f\n", p.add_noise2);
+    add(out, "SNR (db):                    %.2f\n", p.noise_db2);
+    add(out, "Cell correlation length X:   %d\n", whole_cells(p.V));
+    add(out, "Cell correlation length Z:   %d\n", whole_cells(p.AP));
+    out += "\n";
+    out += "5. DEM LAYER TABLE\n";
+    out += kRuleDash;
+    // 21 bytes keep the column 20 characters wide: the superscript three takes two bytes.
+    add(out, "%-15s %-15s %-21s\n", "Layer Index", "Vp (m/s)", "Density (kg/m\u00b3)");
+    out += kRuleDash;
+    for (const LayerProperty& row : table) {
+        add(out, "%-15d %-15.2f %-20.2f\n", row.layer, row.vp, row.density);
+    }
+    out += kRuleEq;
+    return out;
+}
+
+std::string write_parameter_summary(const SeismicParameters& params, const SummarySettings& settings,
+                                    const LayerTable& table, const std::string& path) {
+    // The summary lives beside the SEG-Y files; make their directory when it is missing.
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        mkdir(path.substr(0, slash).c_str(), 0777);
+    }
+    return write_whole_file(path, format_parameter_summary(params, settings, table), Durability::synced);
+}
+
+} // namespace tessik

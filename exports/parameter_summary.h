@@ -1,0 +1,30 @@
+// The plain-text record of the settings that produced a run's results.
+#pragma once
+
+#include <string>
+
+#include "exchange/seismic_parameters.h"
+#include "model/layer_table.h"
+
+namespace tessik {
+
+inline constexpr const char* kParameterSummaryPath = "./Segyoutput/seismic_parameters_summary.txt";
+
+// The view settings the summary reports.
+struct SummarySettings {
+    int segy_format_code = 5;
+    bool high_precision = false;
+    double stack_cutoff_ms = 2500.0;
+    double mean_radius = 10.0; // m
+    int element_count = 0;     // main elements of the model
+};
+
+// The whole text ("." decimal point; the superscript three is the byte 0xB3).
+std::string format_parameter_summary(const SeismicParameters& params, const SummarySettings& settings,
+                                     const LayerTable& table);
+
+// Writes it to path, creating the directory ./Segyoutput when it is missing. "" or "<path>: <reason>".
+std::string write_parameter_summary(const SeismicParameters& params, const SummarySettings& settings,
+                                    const LayerTable& table, const std::string& path = kParameterSummaryPath);
+
+} // namespace tessik

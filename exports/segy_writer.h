@@ -1,0 +1,51 @@
+// SEG-Y files of the result grids: a 3200-byte text header, a 400-byte binary header and one
+// 240-byte header plus samples per trace, big-endian, with IEEE (code 5) or IBM (code 1) samples,
+// in the specified layout or the standard revision-1 layout (see segy_encoding.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange/result_files.h"
+#include "exchange/seismic_parameters.h"
+#include "exports/segy_encoding.h"
+
+// Writes the grid (samples rows of traces values, row-major) to path. x and y give each trace's
+// position (empty: trace i at i * 15 m, y 0). A section whose header fields cannot be represented
+// is refused before the file is opened (an existing file stays as it was). Returns "" on success,
+// else "<path>: <reason>". Nothing is printed: shown (when given) receives the line for the user on
+// standard error ("Error: <path>: <reason>", or "Error: Could not open file <path> for writing."
+// when the file cannot be created), "" on success.
+namespace tessik {
+
+std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
+                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y, int format_code,
+                       SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {},
+                       std::string* shown = nullptr);
+
+// One export of the run: the result grid (its binary, dimension and SEG-Y file names come from the
+// result-file table), its domain and what the samples are.
+struct SegyExport {
+    ResultGrid grid;
+    SegyDomain domain;
+    const char* product; // the standard layout's textual header: "DEPTH-MIGRATED IMAGE"
+};
+const std::vector<SegyExport>& segy_exports();
+
+// What the export of a run leaves for its caller to show.
+struct SegyExportReport {
+    std::vector<std::string> failures; // "<path>: <reason>" of each file that could not be written
+    std::vector<std::string> notes;    // the lines for standard error, in order, without line ends:
+                                       // "Error: ..." of each failure, "SEG-Y export of ... skipped: ..."
+};
+
+// Writes the four SEG-Y files below root ("." for the working directory), creating Segyoutput/.
+// An export whose dimension or grid file is missing or short is skipped with a note.
+// about gives the model and increment for the standard layout (product and DX are filled in).
+SegyExportReport export_segy_results(const SeismicParameters& params, int format_code, const std::string& root = ".",
+                                     SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {});
+
+// Creates root/Segyoutput when missing; "" or the reason.
+std::string ensure_segy_output_dir(const std::string& root = ".");
+
+} // namespace tessik

@@ -1,0 +1,26 @@
+// Small cairo helpers shared by the section renderers, the overlays and the well-log strip.
+#pragma once
+
+#include <cstdint>
+
+#include <cairo.h>
+
+#include "render/display_scene.h"
+#include "render/plot_raster.h"
+
+// Source colour from 0x00RRGGBB and an alpha byte, or from a packed 0xAARRGGBB word.
+namespace tessik {
+
+void set_source_rgb_byte(cairo_t* cr, int r, int g, int b, int alpha = 255);
+void set_source_argb(cairo_t* cr, std::uint32_t argb);
+
+// Adds the ellipse inscribed in (x, y, w, h) to the path.
+void add_ellipse(cairo_t* cr, double x, double y, double w, double h);
+
+// The shape of one element under the mapping: radii at least 2 pixels.
+ElementShape element_shape(const ElementMapping& map, const DemElement& element, std::uint32_t argb);
+
+// Whether layer is one of the listed layers.
+bool layer_listed(const std::vector<int>& layers, int layer);
+
+} // namespace tessik

@@ -1,0 +1,361 @@
+// Figures: the section content drawn with cairo at the grid's own resolution, the display's frame
+// and colour bar around it, and the PNG, SVG and PDF writers.
+#include "render/figure.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include "render/colour_maps.h"
+#include "render/draw_helpers.h"
+#include "render/inspection.h"
+#include "render/layer_legend.h"
+#include "render/plot_raster.h"
+#include "render/section_display.h"
+#include "render/section_shapes.h"
+#include "render/text_draw.h"
+#include "render/vector_plot.h"
+#include "render/well_log.h"
+
+namespace tessik {
+
+namespace {
+
+constexpr double kPixelsPerInch = 96.0; // figure pixels of a vector file
+constexpr double kPointsPerInch = 72.0;
+constexpr double kMmPerInch = 25.4;
+constexpr double kMinFigureWidth = 320.0; // figure pixels: the frame's margins and a plot
+constexpr double kMinFigureHeight = 140.0;
+constexpr double kMaxPngSide = 30000.0; // device pixels
+
+const FontSpec kCaptionFont{"Arial", 18.0, true, true};
+
+// The plot's content in plot pixels on white, through the screen's renderer as vector content.
+void draw_plot_content(cairo_t* cr, SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
+    cairo_save(cr);
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    cairo_clip(cr);
+    cairo_translate(cr, plot.left, plot.top);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    draw_plot_layers(cr, nullptr, scene, plot, section_plot_layers(scene.view, section));
+    cairo_restore(cr);
+}
+
+std::string lower_extension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    std::string ext = path.substr(dot);
+    for (char& ch : ext) {
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    return ext;
+}
+
+void escape_xml(std::string& out, const std::string& text) {
+    for (char ch : text) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += ch;
+        }
+    }
+}
+
+// The recorded texts as SVG text elements.
+std::string svg_text_elements(const std::vector<RecordedText>& texts) {
+    std::string out = "<g id=\"figure-text\">\n";
+    for (const RecordedText& t : texts) {
+        const char* anchor = t.align == HAlign::left ? "start" : (t.align == HAlign::right ? "end" : "middle");
+        out += format_text(
+            "<text x=\"%.2f\" y=\"%.2f\" font-family=\"%s\" font-size=\"%.2f\"%s text-anchor=\"%s\" "
+            "fill=\"#%06X\"",
+            t.x, t.y, t.family == "Sans" ? "sans-serif" : t.family.c_str(), t.size,
+            t.bold ? " font-weight=\"bold\"" : "", anchor, static_cast<unsigned>(t.rgb));
+        if (t.alpha < 1.0) {
+            out += format_text(" fill-opacity=\"%.3f\"", t.alpha);
+        }
+        if (std::fabs(t.angle_degrees) > 1e-6) {
+            out += format_text(" transform=\"rotate(%.2f %.2f %.2f)\"", t.angle_degrees, t.x, t.y);
+        }
+        out += ">";
+        escape_xml(out, t.text);
+        out += "</text>\n";
+    }
+    out += "</g>\n";
+    return out;
+}
+
+// The recorded elements as SVG ellipses, one style class per colour.
+std::string svg_shape_elements(const RecordedShapes& recorded) {
+    std::vector<std::uint32_t> colours;
+    std::string body;
+    for (const ElementShape& s : recorded.shapes) {
+        std::size_t k = std::find(colours.begin(), colours.end(), s.argb) - colours.begin();
+        if (k == colours.size()) {
+            colours.push_back(s.argb);
+        }
+        body += format_text("<ellipse class=\"e%zu\" cx=\"%.1f\" cy=\"%.1f\" rx=\"%.2f\" ry=\"%.2f\"/>\n", k,
+                            static_cast<double>(s.cx), static_cast<double>(s.cy), static_cast<double>(s.rx),
+                            static_cast<double>(s.ry));
+    }
+    const double* c = recorded.clip;
+    std::string out = format_text(
+        "<clipPath id=\"figure-plot\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+        "height=\"%.2f\"/></clipPath>\n",
+        c[0], c[1], c[2] - c[0], c[3] - c[1]);
+    out += "<g id=\"figure-elements\" clip-path=\"url(#figure-plot)\">\n<style type=\"text/css\">\n";
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        const double a = static_cast<double>(colours[k] >> 24) / 255.0;
+        out += format_text(".e%zu{fill:#%06X;fill-opacity:%.3f;stroke:#000000;stroke-opacity:%.3f;stroke-width:%.3f}\n",
+                           k, static_cast<unsigned>(colours[k] & 0x00FFFFFFu), a, a, recorded.line_width);
+    }
+    out += "</style>\n" + body + "</g>\n";
+    return out;
+}
+
+// Puts the elements where cairo drew their marker (a path filled in the marker colour), or at
+// the end of the drawing when the marker is not found.
+void place_svg_shapes(std::string& document, const RecordedShapes& recorded) {
+    if (!recorded.placed) {
+        return;
+    }
+    const std::string shapes = svg_shape_elements(recorded);
+    const std::size_t fill = document.find(kShapeMarkerFill);
+    if (fill != std::string::npos) {
+        const std::size_t start = document.rfind("<path", fill);
+        const std::size_t end = document.find("/>", fill);
+        if (start != std::string::npos && end != std::string::npos) {
+            document.replace(start, end + 2 - start, shapes);
+            return;
+        }
+    }
+    const std::size_t end = document.rfind("</svg>");
+    if (end != std::string::npos) {
+        document.insert(end, shapes);
+    }
+}
+
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                    : CAIRO_STATUS_WRITE_ERROR;
+}
+
+std::string system_reason(int error) { return error ? std::strerror(error) : "write error"; }
+
+} // namespace
+
+bool figure_format_of(const std::string& path, FigureFormat& format) {
+    const std::string ext = lower_extension(path);
+    if (ext == ".png") {
+        format = FigureFormat::png;
+    } else if (ext == ".svg") {
+        format = FigureFormat::svg;
+    } else if (ext == ".pdf") {
+        format = FigureFormat::pdf;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string figure_canvas(const FigureSize& size, FigureFormat format, FigureCanvas& canvas) {
+    if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width <= 0.0 || size.height <= 0.0) {
+        return format_text("The figure size %g x %g is not usable: both sides must be positive", size.width,
+                           size.height);
+    }
+    const bool png = format == FigureFormat::png;
+    if (png && size.millimetres &&
+        (!std::isfinite(size.resolution) || size.resolution < 10.0 || size.resolution > 2400.0)) {
+        return format_text("The figure resolution %g is not usable: give 10 to 2400 pixels per inch", size.resolution);
+    }
+    FigureCanvas c;
+    if (png) {
+        c.device_scale = size.millimetres ? size.resolution / kPixelsPerInch : 1.0;
+        const double per_unit = size.millimetres ? size.resolution / kMmPerInch : 1.0;
+        c.device_width = std::round(size.width * per_unit);
+        c.device_height = std::round(size.height * per_unit);
+        if (c.device_width > kMaxPngSide || c.device_height > kMaxPngSide) {
+            return format_text("The figure of %.0f x %.0f pixels is too large (at most %.0f a side)", c.device_width,
+                               c.device_height, kMaxPngSide);
+        }
+    } else {
+        c.device_scale = kPointsPerInch / kPixelsPerInch;
+        const double per_unit = size.millimetres ? kPointsPerInch / kMmPerInch : c.device_scale;
+        c.device_width = size.width * per_unit;
+        c.device_height = size.height * per_unit;
+    }
+    c.width = c.device_width / c.device_scale;
+    c.height = c.device_height / c.device_scale;
+    if (c.width < kMinFigureWidth || c.height < kMinFigureHeight) {
+        return format_text(
+            "The figure is too small for its frame: it needs at least %.0f x %.0f pixels at %.0f per inch",
+            kMinFigureWidth, kMinFigureHeight, png ? kPixelsPerInch * c.device_scale : kPixelsPerInch);
+    }
+    canvas = c;
+    return std::string();
+}
+
+bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, const FigureOptions& options) {
+    // Stale results show the notice on screen, not a section.
+    if (scene.view.seismic_view_requested && !scene.view.results_valid) {
+        return false;
+    }
+    LoadedSection section;
+    if (!load_section(scene, section)) {
+        return false;
+    }
+    const ViewState& view = scene.view;
+    const DisplayType display = section.display_type;
+    const PlotRect plot = section_plot_rect(scene, section, static_cast<int>(width), static_cast<int>(height));
+    if (plot.width < 1 || plot.height < 1) {
+        return false;
+    }
+
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+
+    draw_plot_content(cr, scene, section, plot);
+    draw_section_frame(cr, scene, plot, display, section.shown_rows, section.cols);
+    double legend_x = 0.0, legend_width = 0.0;
+    if (display == DisplayType::impedance) {
+        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");
+    } else if (display == DisplayType::stack || display == DisplayType::migrated) {
+        // Colours saturate at normaliser / gain: the bar's ends are that amplitude.
+        const float gain = static_cast<float>(view.gain);
+        const float normaliser = section_raster_normaliser(scene, section);
+        const float limit = gain > 0.0f ? normaliser / gain : normaliser;
+        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)");
+    } else if (options.legend && layer_legend_box(plot, static_cast<int>(width), legend_x, legend_width)) {
+        draw_layer_legend(cr, layer_legend_entries(scene.model, view, !view.seismic_view_requested), legend_x, plot.top,
+                          legend_width, plot.height);
+    }
+    cairo_save(cr);
+    set_source_rgb_byte(cr, 30, 30, 30);
+    draw_text(cr, "Distance (m)", kCaptionFont, plot.left + plot.width / 2.0, plot.top + plot.height + 8.0,
+              HAlign::centre, VAlign::top);
+    cairo_restore(cr);
+    return true;
+}
+
+bool draw_figure_on(cairo_surface_t* surface, const FigureCanvas& canvas, SectionScene& scene,
+                    const FigureOptions& options) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, canvas.device_scale, canvas.device_scale);
+    const bool drawn = draw_figure(cr, canvas.width, canvas.height, scene, options);
+    cairo_destroy(cr);
+    return drawn;
+}
+
+std::string write_figure(const std::string& path, const FigureSize& size, SectionScene& scene,
+                         const FigureOptions& options) {
+    FigureFormat format = FigureFormat::png;
+    if (!figure_format_of(path, format)) {
+        return "The figure file name must end in .png, .svg or .pdf: " + path;
+    }
+    FigureCanvas canvas;
+    const std::string size_error = figure_canvas(size, format, canvas);
+    if (!size_error.empty()) {
+        return size_error;
+    }
+
+    const std::string partial = path + ".partial";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) {
+        return "Cannot write the figure " + path + ": " + system_reason(errno);
+    }
+    bool drawn = false;
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    if (format == FigureFormat::png) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(canvas.device_width),
+                                                              static_cast<int>(canvas.device_height));
+        status = cairo_surface_status(surface);
+        if (status == CAIRO_STATUS_SUCCESS) {
+            drawn = draw_figure_on(surface, canvas, scene, options);
+            if (drawn) {
+                status = cairo_surface_write_to_png_stream(surface, write_to_file, file);
+            }
+        }
+        cairo_surface_destroy(surface);
+    } else if (format == FigureFormat::pdf) {
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create_for_stream(write_to_file, file, canvas.device_width, canvas.device_height);
+        drawn = draw_figure_on(surface, canvas, scene, options);
+        cairo_surface_finish(surface);
+        status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+    } else {
+        // Text goes in as text elements, not as cairo's glyph outlines: recorded while drawing, added
+        // to the document at its end.
+        std::string document;
+        std::vector<RecordedText> texts;
+        RecordedShapes shapes;
+        cairo_surface_t* surface =
+            cairo_svg_surface_create_for_stream(append_to_string, &document, canvas.device_width, canvas.device_height);
+        cairo_t* cr = cairo_create(surface);
+        record_text_on(cr, &texts);
+        record_shapes_on(cr, &shapes);
+        cairo_scale(cr, canvas.device_scale, canvas.device_scale);
+        drawn = draw_figure(cr, canvas.width, canvas.height, scene, options);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+        const std::size_t end = document.rfind("</svg>");
+        if (status == CAIRO_STATUS_SUCCESS && end != std::string::npos) {
+            document.insert(end, svg_text_elements(texts));
+            place_svg_shapes(document, shapes);
+            if (std::fwrite(document.data(), 1, document.size(), file) != document.size()) {
+                status = CAIRO_STATUS_WRITE_ERROR;
+            }
+        } else if (status == CAIRO_STATUS_SUCCESS) {
+            status = CAIRO_STATUS_WRITE_ERROR;
+        }
+    }
+    const int write_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    std::string error;
+    if (!drawn) {
+        error = "The display has nothing to draw: the figure " + path + " was not written";
+    } else if (status != CAIRO_STATUS_SUCCESS || !closed) {
+        error = "Cannot write the figure " + path + ": " +
+                (status == CAIRO_STATUS_WRITE_ERROR || !closed ? system_reason(write_errno)
+                                                               : std::string(cairo_status_to_string(status)));
+    } else if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        error = "Cannot write the figure " + path + ": " + system_reason(errno);
+    }
+    if (!error.empty()) {
+        std::remove(partial.c_str());
+    }
+    return error;
+}
+
+} // namespace tessik

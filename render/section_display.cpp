@@ -1,0 +1,697 @@
+// Paint path of the main window: grid load, frame, colour bar and the section renderers.
+#include "render/section_display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "exchange/grid_files.h"
+#include "exchange/result_files.h"
+#include "render/axis_ticks.h"
+#include "render/colour_maps.h"
+#include "render/draw_helpers.h"
+#include "render/inspection.h"
+#include "render/layer_legend.h"
+#include "render/plot_scale.h"
+#include "render/section_shapes.h"
+#include "render/vector_plot.h"
+#include "render/text_draw.h"
+#include "render/well_log.h"
+
+namespace tessik {
+
+const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
+                                       "Depth-Migrated Section"};
+
+namespace {
+
+// Larger grids than this are refused rather than allocated (1 GiB of floats).
+constexpr long long kMaxDisplaySamples = 1LL << 28;
+
+const FontSpec kTitleFont{"Arial", 18.0, true, true};
+
+// Rows and columns of the structure extent at the grid spacings; 0 when unusable.
+void extent_size(const SectionScene& scene, int& rows, int& cols) {
+    rows = cols = 0;
+    const double dx = scene.params.DX, dz = scene.params.DZ;
+    const double w = scene.limits.max_structure_x - scene.limits.min_structure_x;
+    const double h = scene.limits.max_structure_y - scene.limits.min_structure_y;
+    if (!(dx > 0.0) || !(dz > 0.0) || !(w >= 0.0) || !(h >= 0.0)) {
+        return;
+    }
+    const double c = w / dx, r = h / dz;
+    if (c < 1e9) {
+        cols = static_cast<int>(c);
+    }
+    if (r < 1e9) {
+        rows = static_cast<int>(r);
+    }
+}
+
+void grid_statistics(SectionScene& scene, int rows, int cols) {
+    DisplayCache& cache = scene.cache;
+    if (cache.stats_generation == cache.grid_generation && cache.stats_rows == rows) {
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const float* g = cache.grid.data();
+    float lo = g[0], hi = g[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        lo = std::min(lo, g[i]);
+        hi = std::max(hi, g[i]);
+    }
+    cache.stats_min = lo;
+    cache.stats_max = hi;
+    cache.stats_normaliser = amplitude_normaliser(g, n);
+    cache.stats_generation = cache.grid_generation;
+    cache.stats_rows = rows;
+}
+
+// The normaliser of a whole grid, remembered for the cached display grid.
+float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t count) {
+    DisplayCache& cache = scene.cache;
+    const bool cached_grid = grid == cache.grid.data() && count == cache.grid.size();
+    if (!cached_grid) {
+        return amplitude_normaliser(grid, count);
+    }
+    if (cache.whole_generation != cache.grid_generation) {
+        cache.whole_normaliser = amplitude_normaliser(grid, count);
+        cache.whole_generation = cache.grid_generation;
+    }
+    return cache.whole_normaliser;
+}
+
+// A crisp 1-pixel line between pixel centres of the window.
+void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+    cairo_stroke(cr);
+}
+
+void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
+                int cols, SectionPaint* painted = nullptr) {
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1.0);
+    set_source_rgb_byte(cr, 30, 30, 30);
+    draw_text(cr, kDisplayTitles[static_cast<int>(display_type) - 1], kTitleFont, plot.left + plot.width / 2,
+              plot.top - 22, HAlign::centre, VAlign::bottom);
+
+    // The border lies just outside the plot raster so the raster does not hide it.
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_rectangle(cr, plot.left - 0.5, plot.top - 0.5, plot.width + 1.0, plot.height + 1.0);
+    cairo_stroke(cr);
+
+    const AxisInputs axes = section_axis_inputs(scene, plot, display_type, rows, cols);
+    const std::vector<AxisTick> vertical = vertical_axis_ticks(axes);
+    const std::vector<AxisTick> horizontal = distance_axis_ticks(axes);
+    if (painted) {
+        painted->vertical_ticks = vertical;
+        painted->horizontal_ticks = horizontal;
+    }
+    for (const AxisTick& tick : vertical) {
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        hairline(cr, plot.left - 5, tick.pixel, plot.left, tick.pixel);
+        set_source_rgb_byte(cr, 30, 30, 30);
+        draw_text(cr, tick.text, kDefaultFont, plot.left - 8, tick.pixel - 6, HAlign::right, VAlign::top);
+    }
+    for (const AxisTick& tick : horizontal) {
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        hairline(cr, tick.pixel, plot.top - 5, tick.pixel, plot.top);
+        set_source_rgb_byte(cr, 30, 30, 30);
+        draw_text(cr, tick.text, kDefaultFont, tick.pixel, plot.top - 7, HAlign::centre, VAlign::bottom);
+    }
+
+    set_source_rgb_byte(cr, 30, 30, 30);
+    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : "Depth (m)", kTitleFont, 45,
+              plot.top + plot.height / 2, HAlign::centre, VAlign::bottom, 270.0);
+    cairo_restore(cr);
+}
+
+void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, float gmin,
+                     float gmax, float normaliser, const char* caption = nullptr) {
+    const int h = static_cast<int>(plot.height * 0.65);
+    if (h < 1) {
+        return;
+    }
+    const int x0 = plot.left + plot.width + 30;
+    const int y0 = plot.top + (plot.height - h) / 2;
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const float span = static_cast<float>(std::max(1, h - 1));
+    for (int i = 0; i < h; ++i) {
+        const float f = static_cast<float>(i) / span;
+        const std::uint32_t c = display_type == DisplayType::impedance
+                                    ? impedance_colour(1.0f - f)
+                                    : seismic_colour(1.0f - 2.0f * f, scene.view.seismic_colour_map);
+        set_source_argb(cr, 0xFF000000u | c);
+        cairo_rectangle(cr, x0, y0 + i, 18, 1);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_set_line_width(cr, 1.0);
+    cairo_rectangle(cr, x0 + 0.5, y0 + 0.5, 18.0, h);
+    cairo_stroke(cr);
+
+    set_source_rgb_byte(cr, 30, 30, 30);
+    std::string top, middle, bottom;
+    if (display_type == DisplayType::impedance) {
+        top = format_text("%.1e", static_cast<double>(gmax));
+        middle = format_text("%.1e", static_cast<double>((gmax - gmin) / 2.0f + gmin));
+        bottom = format_text("%.1e", static_cast<double>(gmin));
+    } else {
+        top = format_text("+%.2e", static_cast<double>(normaliser));
+        middle = "0.00";
+        bottom = format_text("-%.2e", static_cast<double>(normaliser));
+    }
+    draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
+    draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
+    draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
+    if (!caption) {
+        caption = display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude";
+    }
+    draw_text(cr, caption, kTitleFont, x0 + 77, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
+    cairo_restore(cr);
+}
+
+// A raster context with the plot's antialiased shapes, copied into the window when done.
+struct RasterCanvas {
+    PlotRaster raster;
+    cairo_t* cr = nullptr;
+    ~RasterCanvas() {
+        if (cr) {
+            cairo_destroy(cr);
+        }
+    }
+};
+
+bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
+    if (!create_plot_raster(canvas.raster, plot.width, plot.height)) {
+        return false;
+    }
+    fill_raster(canvas.raster, 0x00FFFFFFu);
+    canvas.cr = cairo_create(canvas.raster.surface);
+    if (cairo_status(canvas.cr) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    cairo_set_antialias(canvas.cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_line_width(canvas.cr, 1.0);
+    return true;
+}
+
+void copy_canvas(cairo_t* cr, RasterCanvas& canvas, const PlotRect& plot) {
+    cairo_surface_flush(canvas.raster.surface);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, canvas.raster.surface, plot.left, plot.top);
+    cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+RasterView raster_view(const ViewState& view) { return {view.zoom, view.pan_x, view.pan_y}; }
+
+// The seismic layer: the colour raster of the view's style and its traces over it (or on white
+// instead of it), into the screen's raster or as vector content.
+void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
+                        const PlotLayers& layers) {
+    const ViewState& view = scene.view;
+    const float normaliser = whole_grid_normaliser(scene, layers.grid, layers.grid_count);
+    const TraceStyle style = view.trace_style;
+    if (style_draws_raster(style)) {
+        if (raster) {
+            compute_seismic_raster(*raster, layers.grid, layers.rows, layers.cols, normaliser, layers.gain,
+                                   layers.colour_map, raster_view(view));
+        } else {
+            draw_seismic_image(cr, layers.grid, layers.rows, layers.cols, plot, view, normaliser, layers.gain,
+                               layers.colour_map);
+        }
+    }
+    if (!style_draws_traces(style)) {
+        return;
+    }
+    TracePaint paint;
+    paint.style = style;
+    paint.gain = layers.gain;
+    paint.normaliser = normaliser;
+    paint.fill_rgb = lobe_fill_colour(layers.colour_map, view.lobes_in_map_colour);
+    const TraceView traces = section_trace_view(view, layers.rows, layers.cols, plot);
+    if (raster) {
+        draw_traces(*raster, layers.grid, traces, paint);
+    } else {
+        draw_traces(cr, layers.grid, traces, paint);
+    }
+}
+
+float exaggeration(const ElementMapping& map) {
+    return std::fabs(map.scale_x) <= 1e-6f ? 1.0f : map.scale_y / map.scale_x;
+}
+
+// Whether a renderer has anything to draw: a plot, a size, and a grid unless the structural
+// display shows the model alone.
+bool plot_layers_usable(const PlotLayers& layers, const ViewState& view, const PlotRect& plot) {
+    if (layers.rows < 1 || layers.cols < 1 || plot.width < 1 || plot.height < 1) {
+        return false;
+    }
+    if (layers.kind == PlotLayers::Kind::model) {
+        return layers.grid || !view.seismic_view_requested;
+    }
+    return layers.grid && layers.grid_count > 0;
+}
+
+// The screen's path: the layers into a plot raster with white ground, copied into the window.
+void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, const PlotLayers& layers) {
+    if (!plot_layers_usable(layers, scene.view, plot)) {
+        return;
+    }
+    RasterCanvas canvas;
+    if (!open_canvas(canvas, plot)) {
+        return;
+    }
+    draw_plot_layers(canvas.cr, &canvas.raster, scene, plot, layers);
+    copy_canvas(cr, canvas, plot);
+}
+
+DisplayType shown_display_type(const ViewState& view) {
+    const int n = static_cast<int>(view.display_type);
+    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
+}
+
+// The display's grid size: its dimension file, or, for the structural display and while the
+// results are stale, the structure extent. False when there is no usable size.
+bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
+    const ViewState& view = scene.view;
+    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
+    rows = dims.rows;
+    cols = dims.cols;
+    const bool structural = type == DisplayType::structural;
+    // The structural display needs no grid: without a usable dimension file it still shows the
+    // model, sized by the structure extent.
+    if ((rows < 1 || cols < 1) && !structural) {
+        return false;
+    }
+    if (!view.results_valid || structural) {
+        int extent_rows = 0, extent_cols = 0;
+        extent_size(scene, extent_rows, extent_cols);
+        if (!view.results_valid || rows < 1 || cols < 1) {
+            rows = extent_rows;
+            cols = extent_cols;
+        }
+    }
+    if (rows < 1 || cols < 1) {
+        return false;
+    }
+    return static_cast<long long>(rows) * cols <= kMaxDisplaySamples;
+}
+
+// Reads the display grid of rows x cols into the cache unless the cached one may be reused.
+// False when the grid file cannot be read.
+bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
+    const ViewState& view = scene.view;
+    DisplayCache& cache = scene.cache;
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    bool reuse = cache.section_data_valid && cache.grid.size() == count && cache.grid_display_type == type;
+    // A grid that already went through the mask is read afresh when the mask is off now or
+    // must be rebuilt, so no sample stays blanked by an earlier setting.
+    if (cache.masked_generation == cache.grid_generation) {
+        const bool want_mask = type == DisplayType::migrated && view.layer_mask;
+        const bool mask_stale =
+            cache.mask_dirty || cache.mask_built_for != 1 || cache.masked_rows != rows || cache.masked_cols != cols;
+        if (!want_mask || mask_stale) {
+            reuse = false;
+        }
+    }
+    if (reuse) {
+        return true;
+    }
+    try {
+        const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        if (read_float_grid(path, count, cache.grid) < 0) {
+            cache.section_data_valid = false;
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        cache.grid.clear();
+        cache.section_data_valid = false;
+        return false;
+    }
+    cache.grid_rows = rows;
+    cache.grid_cols = cols;
+    cache.grid_display_type = type;
+    ++cache.grid_generation;
+    cache.section_data_valid = true;
+    return true;
+}
+
+// The stack display shows two-way times up to the cutoff only.
+int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
+    if (type != DisplayType::stack || !(scene.params.DT > 0.0f)) {
+        return rows;
+    }
+    const float cutoff = static_cast<float>(scene.view.stack_cutoff_ms) / (scene.params.DT * 1000.0f);
+    if (!(cutoff > 0.0f && cutoff < 2e9f)) {
+        return rows;
+    }
+    const int cutoff_rows = static_cast<int>(cutoff);
+    return cutoff_rows > 0 ? std::min(rows, cutoff_rows) : rows;
+}
+
+// The result file a seismic display cannot draw from: its dimension file when that gives no
+// size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
+std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
+    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const std::string dims_path = result_dims_path(scene.work_dir, grid);
+    const GridDims dims = cached_dims(scene.files, dims_path);
+    if (dims.rows < 1 || dims.cols < 1) {
+        return dims_path;
+    }
+    const std::string grid_path = result_grid_path(scene.work_dir, grid);
+    const FileStamp stamp = stamp_file(grid_path);
+    const long long needed = static_cast<long long>(rows) * cols * static_cast<long long>(sizeof(float));
+    if (!stamp.exists || stamp.size < needed) {
+        return grid_path;
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string missing_result_text(const std::string& path) {
+    return "The result file " + path +
+           " is missing or incomplete:\nrun the seismic processing pipeline (Ctrl+R) to make it again.";
+}
+
+AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows, int cols) {
+    AxisInputs in;
+    in.type = type;
+    in.plot_left = plot.left;
+    in.plot_top = plot.top;
+    in.plot_width = plot.width;
+    in.plot_height = plot.height;
+    in.zoom = scene.view.zoom;
+    in.pan_x = scene.view.pan_x;
+    in.pan_y = scene.view.pan_y;
+    in.rows = rows;
+    in.cols = cols;
+    in.DX = scene.params.DX;
+    in.DT = scene.params.DT;
+    in.min_x = scene.limits.min_structure_x;
+    in.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
+    return in;
+}
+
+SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene) {
+    cairo_save(cr);
+    if (!scene.view.seismic_view_requested) {
+        set_source_rgb_byte(cr, 220, 220, 220);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return paint_section(cr, width, height, scene);
+    }
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    if (scene.view.results_valid) {
+        SectionPaint painted = paint_section(cr, width, height, scene);
+        if (!painted.drawn && !painted.missing_file.empty()) {
+            cairo_save(cr);
+            cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+            draw_text(cr, missing_result_text(painted.missing_file), kDefaultFont, width / 2.0, height / 2.0,
+                      HAlign::centre, VAlign::middle);
+            cairo_restore(cr);
+        }
+        return painted;
+    }
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    draw_text(cr, kNotProcessedText, kDefaultFont, width / 2.0, height / 2.0, HAlign::centre, VAlign::middle);
+    cairo_restore(cr);
+    return SectionPaint{};
+}
+
+bool load_section(SectionScene& scene, LoadedSection& section) {
+    const DisplayType type = shown_display_type(scene.view);
+    const bool structural = type == DisplayType::structural;
+    int rows = 0, cols = 0;
+    section.missing_file.clear();
+    if (!section_size(scene, type, rows, cols)) {
+        if (!structural && scene.view.results_valid) {
+            section.missing_file = unusable_result_file(scene, type, 0, 0);
+        }
+        return false;
+    }
+    if (!structural && scene.view.results_valid) {
+        // A missing or short result file is named instead of drawing zeros.
+        section.missing_file = unusable_result_file(scene, type, rows, cols);
+        if (!section.missing_file.empty()) {
+            return false;
+        }
+    }
+    if (!structural && !load_section_grid(scene, type, rows, cols)) {
+        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        return false;
+    }
+
+    const int shown_rows = shown_section_rows(scene, type, rows);
+    if (type == DisplayType::migrated && scene.view.layer_mask) {
+        apply_cached_migration_mask(scene, scene.cache.grid, rows, cols);
+    }
+    if (!structural) {
+        grid_statistics(scene, shown_rows, cols);
+    }
+
+    section.display_type = type;
+    section.rows = rows;
+    section.cols = cols;
+    section.shown_rows = shown_rows;
+    section.count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    section.gmin = structural ? 0.0f : scene.cache.stats_min;
+    section.gmax = structural ? 0.0f : scene.cache.stats_max;
+    section.normaliser = structural ? 1e-5f : scene.cache.stats_normaliser;
+    section.grid = structural ? nullptr : scene.cache.grid.data();
+    return true;
+}
+
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height) {
+    const PlotRect fitted = compute_plot_rect(width, height);
+    // The stack's vertical axis is time: it keeps the fitted scale.
+    if (scene.view.plot_scale_mode != PlotScaleMode::true_scale || section.display_type == DisplayType::stack) {
+        return fitted;
+    }
+    double width_m = 1.0, height_m = 1.0;
+    section_extent_m(scene, section.cols, width_m, height_m);
+    return plot_scale(fitted, width_m, height_m, PlotScaleMode::true_scale).plot;
+}
+
+bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_width) {
+    x = plot.left + plot.width + 20.0;
+    box_width = width - x - 8.0;
+    return box_width >= 40.0 && plot.height >= 60;
+}
+
+SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& scene) {
+    SectionPaint painted;
+    LoadedSection section;
+    if (!load_section(scene, section)) {
+        painted.missing_file = section.missing_file;
+        return painted;
+    }
+    const DisplayType type = section.display_type;
+    const bool structural = type == DisplayType::structural;
+
+    painted.plot = section_plot_rect(scene, section, width, height);
+    painted.placed = true;
+    const PlotRect& plot = painted.plot;
+    if (plot.width <= 0 || plot.height <= 0) {
+        return painted;
+    }
+
+    draw_frame(cr, scene, plot, type, section.shown_rows, section.cols, &painted);
+    if (!structural) {
+        draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
+    }
+    double legend_x = 0.0, legend_width = 0.0;
+    if (structural && !scene.view.seismic_view_requested && layer_legend_box(plot, width, legend_x, legend_width)) {
+        draw_layer_legend(cr, layer_legend_entries(scene.model, scene.view, true), legend_x, plot.top, legend_width,
+                          plot.height);
+    }
+    render_plot_layers(cr, scene, plot, section_plot_layers(scene.view, section));
+    painted.drawn = true;
+    return painted;
+}
+
+PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& section) {
+    PlotLayers layers;
+    layers.grid = section.grid;
+    layers.grid_count = section.count;
+    layers.rows = section.shown_rows;
+    layers.cols = section.cols;
+    layers.gain = static_cast<float>(view.gain);
+    layers.colour_map = view.seismic_colour_map;
+    layers.gmin = section.gmin;
+    layers.gmax = section.gmax;
+    const DisplayType type = section.display_type;
+    if (type == DisplayType::structural || type == DisplayType::impedance) {
+        layers.kind = PlotLayers::Kind::model;
+        if (type == DisplayType::structural) {
+            layers.gmin = layers.gmax = 0.0f;
+        }
+    } else if (type == DisplayType::migrated && view.curtain_enabled) {
+        layers.kind = PlotLayers::Kind::divided;
+        layers.shutter = view.curtain_vertical;
+        layers.percent = view.curtain_vertical ? view.curtain_pos_v : view.curtain_pos_h;
+    } else {
+        layers.kind = PlotLayers::Kind::seismic;
+    }
+    return layers;
+}
+
+void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
+                      const PlotLayers& layers) {
+    const ViewState& view = scene.view;
+    const ElementMapping map = element_mapping(scene, layers.cols, plot);
+    std::vector<ElementShape> shapes;
+    MarkerRenderer markers = MarkerRenderer::model;
+    int divider = -1; // pixel of the curtain or shutter line
+    if (layers.kind == PlotLayers::Kind::model) {
+        if (view.seismic_view_requested) {
+            if (raster) {
+                ImpedanceGeometry geometry;
+                geometry.DX = scene.params.DX;
+                geometry.DZ = scene.params.DZ;
+                geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
+                compute_impedance_raster(*raster, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax,
+                                         geometry, raster_view(view));
+            } else if (layers.grid) {
+                draw_impedance_image(cr, scene, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax, plot);
+            }
+        }
+        shapes = model_display_shapes(scene, map);
+    } else {
+        draw_seismic_layer(cr, raster, scene, plot, layers);
+        if (layers.kind == PlotLayers::Kind::seismic) {
+            markers = MarkerRenderer::seismic;
+            if (view.dem_overlay && view.display_type == DisplayType::migrated) {
+                shapes = overlay_shapes(scene, map);
+            }
+        } else {
+            markers = MarkerRenderer::curtain;
+            const int p = std::clamp(layers.percent, 0, 100);
+            const int q = static_cast<int>(static_cast<float>(p) / 100.0f *
+                                           static_cast<float>(layers.shutter ? plot.height : plot.width));
+            shapes = divided_model_shapes(scene, map, layers.shutter, q);
+            if (p >= 1 && p <= 99) {
+                divider = q;
+            }
+        }
+    }
+    if (raster) {
+        draw_element_shapes(*raster, shapes);
+        draw_loupe(cr, *raster, scene, plot);
+    } else {
+        draw_vector_shapes(cr, shapes, plot);
+    }
+    if (divider >= 0) {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_set_line_width(cr, 2.0);
+        if (layers.shutter) {
+            cairo_move_to(cr, 0, divider);
+            cairo_line_to(cr, plot.width, divider);
+        } else {
+            cairo_move_to(cr, divider, 0);
+            cairo_line_to(cr, divider, plot.height);
+        }
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    draw_trace_markers(cr, scene, plot, layers.cols, markers);
+    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated) {
+        draw_exaggeration_label(cr, plot, exaggeration(map));
+    }
+    draw_inspected_rings(cr, scene, map);
+}
+
+namespace {
+
+PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t grid_count, int rows, int cols,
+                          float gain, int colour_map) {
+    PlotLayers layers;
+    layers.kind = kind;
+    layers.grid = grid;
+    layers.grid_count = grid_count;
+    layers.rows = rows;
+    layers.cols = cols;
+    layers.gain = gain;
+    layers.colour_map = colour_map;
+    return layers;
+}
+
+PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, int cols, float gain, int colour_map,
+                          int percent, bool shutter) {
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+    layers.percent = percent;
+    layers.shutter = shutter;
+    return layers;
+}
+
+} // namespace
+
+void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map) {
+    render_plot_layers(cr, scene, plot,
+                       seismic_layers(PlotLayers::Kind::seismic, grid, grid_count, rows, cols, gain, colour_map));
+}
+
+void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
+    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, false));
+}
+
+void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
+                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
+    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, true));
+}
+
+void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
+    const int x = plot.width >= 95 ? plot.width - 90 : 5;
+    const int y = plot.height >= 35 ? plot.height - 30 : 5;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 200.0 / 255.0);
+    cairo_rectangle(cr, x - 6, y - 4, 85, 24);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    draw_text(cr, format_text("VE: %.2fx", static_cast<double>(value)), kDefaultFont, x, y);
+    cairo_restore(cr);
+}
+
+void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                        int rows, int cols) {
+    draw_frame(cr, scene, plot, display_type, rows, cols);
+}
+
+void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
+                             float gmin, float gmax, float amplitude_limit, const char* caption) {
+    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption);
+}
+
+float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
+    if (!section.grid || section.count == 0) {
+        return 1e-5f;
+    }
+    return whole_grid_normaliser(scene, section.grid, section.count);
+}
+
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
+    TraceView t;
+    t.rows = rows;
+    t.cols = cols;
+    t.width = plot.width;
+    t.height = plot.height;
+    t.zoom = view.zoom;
+    t.pan_x = view.pan_x;
+    t.pan_y = view.pan_y;
+    return t;
+}
+
+} // namespace tessik

@@ -1,0 +1,666 @@
+// Figures: format and size rules, a PNG probed where frame, axes and colour bar belong, an SVG
+// read back as XML with its labels as text elements, a PDF page of the asked size, vector files of
+// the default example under 2 MB, the true-scale rectangle and the layer legend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display_test_support.h"
+#include "render/colour_maps.h"
+#include "render/figure.h"
+#include "render/layer_legend.h"
+#include "render/plot_scale.h"
+#include "render/section_display.h"
+#include "render/section_shapes.h"
+#include "render/text_draw.h"
+
+using namespace tessik;
+
+namespace {
+
+// Runs a command and returns its standard output.
+std::string command_output(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A migrated section of rows x cols over a model 150 m high and cols * 15 m wide, with a few
+// elements; the grid is a dipping sinusoid.
+struct FigureScene {
+    ScratchDir dir;
+    SceneParts parts;
+    int rows, cols;
+    FigureScene(DisplayType display_type, int grid_rows = 40, int grid_cols = 60) : rows(grid_rows), cols(grid_cols) {
+        parts.scene.work_dir = dir.path;
+        parts.limits.min_structure_x = 0.0;
+        parts.limits.max_structure_x = cols * 15.0;
+        parts.limits.min_structure_y = 0.0;
+        parts.limits.max_structure_y = 150.0;
+        parts.model.main.resize(1); // slot 0 unused
+        add_element(parts.model.main, 300.0, 100.0, 20.0, 24);
+        add_element(parts.model.main, 500.0, 50.0, 20.0, 1);
+        add_element(parts.model.main, 700.0, 75.0, 20.0, -1);
+        std::vector<float> grid(static_cast<std::size_t>(rows) * cols);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                grid[static_cast<std::size_t>(r) * cols + c] = std::sin(0.5f * r - 0.1f * c);
+            }
+        }
+        for (const char* name : {"migrated", "stack", "velocity_crop"}) {
+            dir.write_dims((std::string(name) + "_dim.txt").c_str(), rows, cols);
+        }
+        for (const char* name : {"migrated_image.bin", "stack.bin", "velocity_crop.bin"}) {
+            dir.write_grid(name, grid);
+        }
+        parts.show_display(display_type);
+    }
+    std::string path(const char* name) const { return dir.path + "/" + name; }
+};
+
+TEST(FigureFiles, FormatFollowsTheExtension) {
+    struct Case {
+        const char* path;
+        bool known;
+        FigureFormat format;
+    } cases[] = {
+        {"a.png", true, FigureFormat::png},         {"dir/B.PNG", true, FigureFormat::png},
+        {"c.svg", true, FigureFormat::svg},         {"d.Pdf", true, FigureFormat::pdf},
+        {"e.jpg", false, FigureFormat::png},        {"noext", false, FigureFormat::png},
+        {"dir.pdf/name", false, FigureFormat::png},
+    };
+    for (const Case& c : cases) {
+        FigureFormat f = FigureFormat::png;
+        EXPECT_EQ(figure_format_of(c.path, f), c.known) << c.path;
+        if (c.known) {
+            EXPECT_EQ(f, c.format) << c.path;
+        }
+    }
+}
+
+TEST(FigureFiles, CanvasSizesAndRefusedSizes) {
+    FigureCanvas c;
+    ASSERT_EQ(figure_canvas({1000, 700, false, 300}, FigureFormat::png, c), "");
+    EXPECT_DOUBLE_EQ(c.device_width, 1000);
+    EXPECT_DOUBLE_EQ(c.width, 1000);
+    // 160 mm at 300 per inch: 1889.76 pixels, drawn at 300 / 96 device pixels per figure pixel.
+    ASSERT_EQ(figure_canvas({160, 100, true, 300}, FigureFormat::png, c), "");
+    EXPECT_DOUBLE_EQ(c.device_width, 1890);
+    EXPECT_DOUBLE_EQ(c.device_height, 1181);
+    EXPECT_DOUBLE_EQ(c.device_scale, 300.0 / 96.0);
+    // Vector files in points: 160 mm = 453.54 pt; 1000 pixels at 96 per inch = 750 pt.
+    ASSERT_EQ(figure_canvas({160, 100, true, 300}, FigureFormat::pdf, c), "");
+    EXPECT_NEAR(c.device_width, 453.543, 1e-3);
+    EXPECT_NEAR(c.width, 604.72, 1e-2);
+    ASSERT_EQ(figure_canvas({1000, 700, false, 0}, FigureFormat::svg, c), "");
+    EXPECT_DOUBLE_EQ(c.device_width, 750);
+
+    const FigureSize refused[] = {{0, 700, false, 300},     {1000, -1, false, 300}, {NAN, 700, false, 300},
+                                  {160, 100, true, 0},      {160, 100, true, 5000}, {200, 700, false, 300},
+                                  {40000, 700, false, 300}, {40, 30, true, 300}};
+    for (const FigureSize& s : refused) {
+        FigureCanvas untouched;
+        untouched.width = -7;
+        EXPECT_NE(figure_canvas(s, FigureFormat::png, untouched), "") << s.width << " x " << s.height;
+        EXPECT_EQ(untouched.width, -7);
+    }
+}
+
+TEST(FigureFiles, PngHasFrameAxesAndColourBarWhereTheyBelong) {
+    FigureScene fs(DisplayType::migrated);
+    fs.parts.view.seismic_colour_map = 5; // red - white - black
+    const std::string png = fs.path("section.png");
+    ASSERT_EQ(write_figure(png, {1000, 700, false, 300}, fs.parts.scene, FigureOptions{}), "");
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(image), 1000);
+    EXPECT_EQ(cairo_image_surface_get_height(image), 700);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const std::uint32_t*>(data + static_cast<long>(y) * stride)[x] & 0x00FFFFFFu;
+    };
+    auto dark = [&](int x, int y) {
+        const std::uint32_t p = pixel(x, y);
+        return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+    };
+    // The plot: left 140, top 60, 720 x 600 pixels.
+    const PlotRect plot = compute_plot_rect(1000, 700);
+    EXPECT_TRUE(dark(plot.left - 1, plot.top + 300)) << "left border";
+    EXPECT_TRUE(dark(plot.left + 360, plot.top - 1)) << "top border";
+    EXPECT_TRUE(dark(plot.left + plot.width, plot.top + 300)) << "right border";
+    EXPECT_TRUE(dark(plot.left + 360, plot.top + plot.height)) << "bottom border";
+    EXPECT_TRUE(dark(plot.left - 3, plot.top)) << "the depth axis's first tick";
+    const int x_tick = plot.left; // trace 0, where the raster draws it
+    EXPECT_TRUE(dark(x_tick, plot.top - 3)) << "the trace axis's first tick";
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFu) << "white ground, no window colour";
+    // Colour bar: 390 pixels high (0.65 of the plot), 30 right of the plot, red at the top, black at the bottom.
+    const int x0 = plot.left + plot.width + 30, h = static_cast<int>(plot.height * 0.65);
+    const int y0 = plot.top + (plot.height - h) / 2;
+    EXPECT_EQ(pixel(x0 + 9, y0 + 1), seismic_colour(1.0f - 2.0f / (h - 1), 5));
+    EXPECT_EQ(pixel(x0 + 9, y0 + h - 1), seismic_colour(-1.0f, 5));
+    EXPECT_TRUE(dark(x0, y0 + h / 2)) << "its border";
+    // The section: sample (0, 0) = sin(0) = 0 is white at the top left; somewhere the grid is drawn in colour.
+    int coloured = 0;
+    for (int y = plot.top + 5; y < plot.top + plot.height - 5; y += 7) {
+        for (int x = plot.left + 5; x < plot.left + plot.width - 5; x += 7) {
+            coloured += pixel(x, y) != 0xFFFFFFu;
+        }
+    }
+    EXPECT_GT(coloured, 1000);
+    // Title band and captions hold text.
+    int title_ink = 0, caption_ink = 0;
+    for (int x = plot.left; x < plot.left + plot.width; ++x) {
+        for (int y = 15; y < plot.top - 22; ++y) {
+            title_ink += dark(x, y);
+        }
+        for (int y = plot.top + plot.height + 8; y < 700; ++y) {
+            caption_ink += dark(x, y);
+        }
+    }
+    EXPECT_GT(title_ink, 50);
+    EXPECT_GT(caption_ink, 50);
+    cairo_surface_destroy(image);
+}
+
+TEST(FigureFiles, SvgParsesWithTickLabelsAsTextElements) {
+    FigureScene fs(DisplayType::migrated);
+    const std::string svg = fs.path("section.svg");
+    ASSERT_EQ(write_figure(svg, {1000, 700, false, 300}, fs.parts.scene, FigureOptions{}), "");
+    const std::string script =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "root = ET.parse(sys.argv[1]).getroot()\n"
+        "for t in root.iter('{http://www.w3.org/2000/svg}text'): print(t.text)\n"
+        "print('images', len(list(root.iter('{http://www.w3.org/2000/svg}image'))))\n";
+    const std::string script_path = fs.path("read_svg.py");
+    std::ofstream(script_path) << script;
+    const std::string out = command_output("/usr/bin/python3 " + script_path + " " + svg + " 2>&1");
+    for (const char* label : {"Depth-Migrated Section", "0.0m", "90.0m", "0 m", "Depth (m)", "Distance (m)",
+                              "Amplitude (relative)", "0.00", "VE: "}) {
+        EXPECT_NE(out.find(label), std::string::npos) << label << " missing from:\n" << out;
+    }
+    EXPECT_NE(out.find("images 1"), std::string::npos) << "the section as one embedded image:\n" << out;
+}
+
+TEST(FigureFiles, PdfHasOnePageOfTheAskedSize) {
+    FigureScene fs(DisplayType::stack);
+    const std::string pdf = fs.path("stack.pdf");
+    ASSERT_EQ(write_figure(pdf, {160, 100, true, 300}, fs.parts.scene, FigureOptions{}), "");
+    const std::string info = command_output("pdfinfo " + pdf + " 2>&1");
+    std::istringstream lines(info);
+    std::string line, pages, page_size;
+    while (std::getline(lines, line)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, colon);
+        const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+        if (key == "Pages") {
+            pages = value;
+        }
+        if (key == "Page size") {
+            page_size = value;
+        }
+    }
+    EXPECT_EQ(pages, "1") << info;
+    EXPECT_EQ(page_size, "453.543 x 283.465 pts") << info; // 160 x 100 mm
+    // Text stays text: the labels can be extracted.
+    const std::string text = command_output("pdftotext " + pdf + " - 2>&1");
+    EXPECT_NE(text.find("Zero-Offset Stack Section"), std::string::npos) << text;
+}
+
+TEST(FigureFiles, FailedWriteNamesTheFileAndKeepsTheOldOne) {
+    FigureScene fs(DisplayType::migrated);
+    EXPECT_NE(write_figure(fs.path("no/such/dir/f.png"), {1000, 700, false, 300}, fs.parts.scene, {})
+                  .find("no/such/dir/f.png"),
+              std::string::npos);
+    EXPECT_NE(write_figure(fs.path("f.jpg"), {1000, 700, false, 300}, fs.parts.scene, {}), "");
+    // A display with nothing to draw (stale results, no grid files) leaves an earlier figure as it was.
+    const std::string kept = fs.path("kept.pdf");
+    std::ofstream(kept) << "earlier figure";
+    fs.parts.show_display(DisplayType::migrated, false);
+    EXPECT_NE(write_figure(kept, {1000, 700, false, 300}, fs.parts.scene, {}), "");
+    EXPECT_EQ(read_file(kept), "earlier figure");
+    fs.parts.show_display(DisplayType::migrated, true);
+    std::filesystem::remove(fs.dir.path + "/seismicprocessing/migrated_dim.txt");
+    EXPECT_NE(write_figure(kept, {1000, 700, false, 300}, fs.parts.scene, {}), "");
+    EXPECT_EQ(read_file(kept), "earlier figure");
+    EXPECT_FALSE(std::filesystem::exists(kept + ".partial"));
+}
+
+TEST(FigureDrawing, WiggleStylesReplaceOrOverlayTheRaster) {
+    // The variable-area figure is black and white; colour density has colour.
+    for (TraceStyle style : {TraceStyle::colour_density, TraceStyle::variable_area, TraceStyle::colour_wiggle}) {
+        FigureScene fs(DisplayType::migrated);
+        fs.parts.view.seismic_colour_map = 0; // red - white - blue: only zero is grey
+        ClientSurface client(1000, 700);
+        fs.parts.view.trace_style = style;
+        ASSERT_TRUE(draw_figure(client.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+        const PlotRect plot = compute_plot_rect(1000, 700);
+        int grey = 0, coloured = 0;
+        for (int y = plot.top + 2; y < plot.top + plot.height - 2; y += 3) {
+            for (int x = plot.left + 2; x < plot.left + plot.width - 100; x += 3) {
+                const std::uint32_t p = client.pixel(x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                (r == g && g == b ? grey : coloured) += 1;
+            }
+        }
+        SCOPED_TRACE(kTraceStyleNames[static_cast<int>(style)]);
+        if (style == TraceStyle::variable_area) {
+            EXPECT_EQ(coloured, 0);
+        } else {
+            EXPECT_GT(coloured, grey);
+        }
+    }
+}
+
+TEST(FigureDrawing, SvgTextRecordsAnchorsAndRotation) {
+    ClientSurface client(200, 200);
+    std::vector<RecordedText> texts;
+    record_text_on(client.cr, &texts);
+    cairo_scale(client.cr, 2.0, 2.0);
+    cairo_set_source_rgb(client.cr, 1.0, 0.0, 0.0);
+    draw_text(client.cr, "a<b", kDefaultFont, 10, 20, HAlign::right, VAlign::top);
+    draw_text(client.cr, "Depth (m)", kDefaultFont, 30, 40, HAlign::centre, VAlign::bottom, 270.0);
+    record_text_on(client.cr, nullptr);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "a<b");
+    EXPECT_DOUBLE_EQ(texts[0].x, 20.0); // the anchor, in device units
+    EXPECT_GT(texts[0].y, 40.0);        // the baseline lies below the top
+    EXPECT_DOUBLE_EQ(texts[0].size, 22.0);
+    EXPECT_EQ(texts[0].align, HAlign::right);
+    EXPECT_EQ(texts[0].rgb, 0xFF0000u);
+    EXPECT_NEAR(std::fabs(texts[1].angle_degrees), 90.0, 1e-9);
+    EXPECT_EQ(client.pixel(19, 45), 0u) << "nothing drawn while recording";
+}
+
+TEST(PlotScaleRect, FittedKeepsTheRectangleTrueScaleShrinksOneSide) {
+    const PlotRect fitted{140, 60, 1640, 980};
+    struct Case {
+        double width_m, height_m;
+        int width, height; // expected true-scale rectangle
+    } cases[] = {
+        {10095.0, 2200.0, 1640, 357}, // a wide section: full width, 1640 * 2200 / 10095 high
+        {1000.0, 2000.0, 490, 980},   // a tall one: full height
+        {1640.0, 980.0, 1640, 980},   // already at scale 1
+    };
+    for (const Case& c : cases) {
+        const PlotScale f = plot_scale(fitted, c.width_m, c.height_m, PlotScaleMode::fitted);
+        EXPECT_EQ(f.plot.width, fitted.width);
+        EXPECT_EQ(f.plot.height, fitted.height);
+        EXPECT_NEAR(f.exaggeration, (980.0 / c.height_m) / (1640.0 / c.width_m), 1e-12);
+        const PlotScale t = plot_scale(fitted, c.width_m, c.height_m, PlotScaleMode::true_scale);
+        EXPECT_EQ(t.plot.left, 140);
+        EXPECT_EQ(t.plot.top, 60);
+        EXPECT_EQ(t.plot.width, c.width);
+        EXPECT_EQ(t.plot.height, c.height);
+        EXPECT_NEAR(t.exaggeration, 1.0, 1.0 / std::min(c.width, c.height)) << c.width_m << " x " << c.height_m;
+    }
+    // A section of no extent keeps the fitted rectangle.
+    EXPECT_EQ(plot_scale(fitted, 0.0, 100.0, PlotScaleMode::true_scale).plot.width, 1640);
+}
+
+TEST(PlotScaleRect, TrueScaleFigureShowsExaggerationOne) {
+    FigureScene fs(DisplayType::migrated, 40, 60); // 900 m by 150 m
+    std::vector<RecordedText> texts;
+    ClientSurface client(1000, 700);
+    record_text_on(client.cr, &texts);
+    fs.parts.view.plot_scale_mode = PlotScaleMode::true_scale;
+    ASSERT_TRUE(draw_figure(client.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+    bool found = false;
+    for (const RecordedText& t : texts) {
+        found = found || t.text == "VE: 1.00x";
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(LayerLegend, EntriesNamedAndOrderedFromTheTop) {
+    DemModel model;
+    model.main.resize(1);
+    for (int layer : {1, 24, 12, -1, -15, -14, 24, 0}) {
+        add_element(model.main, 0, 0, 10, layer);
+    }
+    ViewState view;
+    view.visible_layers = {-15};
+    const std::vector<LegendEntry> e = layer_legend_entries(model, view, true);
+    std::vector<std::string> labels;
+    for (const LegendEntry& x : e) {
+        labels.push_back(x.label);
+    }
+    // -14 is neither listed nor at least -1, so the structural display does not draw it.
+    EXPECT_EQ(labels, (std::vector<std::string>{"24", "12", "1", "0", "-1 rigid block", "-15 box walls"}));
+    EXPECT_EQ(e[0].argb, layer_colour(24, 255, 0));
+    view.visible_layers = {-14, 12};
+    const std::vector<LegendEntry> overlay = layer_legend_entries(model, view, false);
+    ASSERT_EQ(overlay.size(), 2u);
+    EXPECT_EQ(overlay[1].label, "-14 pusher");
+}
+
+TEST(LayerLegend, SwatchesShowTheSchemesColours) {
+    DemModel model;
+    model.main.resize(1);
+    for (int layer = 1; layer <= 30; ++layer) {
+        add_element(model.main, 0, 0, 10, layer);
+    }
+    add_element(model.main, 0, 0, 10, -1);
+    ViewState view;
+    view.dem_colour_scheme = 2;
+    const std::vector<LegendEntry> e = layer_legend_entries(model, view, true);
+    ClientSurface client(200, 400);
+    cairo_set_source_rgb(client.cr, 1, 1, 1);
+    cairo_paint(client.cr);
+    draw_layer_legend(client.cr, e, 10, 10, 120, 300);
+    const LegendLayout layout = layout_layer_legend(e, 10, 10, 120, 300);
+    ASSERT_EQ(layout.slots.size(), e.size());
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        const LegendSlot& s = layout.slots[i];
+        EXPECT_LE(s.y + s.size, 310.0) << "inside the box";
+        EXPECT_EQ(client.pixel(static_cast<int>(s.x + s.size / 2), static_cast<int>(s.y + s.size / 2)),
+                  e[i].argb & 0x00FFFFFFu)
+            << e[i].label;
+    }
+    // 30 numbered layers do not fit one column of 280 pixels: two columns.
+    EXPECT_GT(layout.slots[29].x, layout.slots[0].x);
+}
+
+// The figure takes its elements from section_element_shapes: drawn into the screen's raster they
+// must give exactly the screen renderers' pixels, for every display and overlay mode.
+TEST(SectionShapes, SameElementsAsTheScreenRenderers) {
+    struct Case {
+        const char* name;
+        DisplayType display;
+        bool overlay, curtain, shutter;
+        std::size_t shapes; // expected count
+    } cases[] = {
+        {"structural", DisplayType::structural, false, false, false, 4},        // every layer from -1 up
+        {"impedance + overlay", DisplayType::impedance, true, false, false, 3}, // the listed layers 24, -1 and 20
+        {"impedance", DisplayType::impedance, false, false, false, 0},
+        {"migrated + overlay", DisplayType::migrated, true, false, false, 3},
+        {"migrated, curtain", DisplayType::migrated, false, true, false, 2}, // centres left of x 360: 240 and 160 px
+        {"migrated, shutter", DisplayType::migrated, false, true, true, 3},  // centres below y 300: 440, 480, 460 px
+        {"stack + overlay", DisplayType::stack, true, false, false, 0},      // the stack takes no overlay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureScene fs(c.display);
+        // Elements clear of the divider lines (x 360, y 300) and of the exaggeration label.
+        DemModel& model = fs.parts.model;
+        model.main.resize(1);
+        add_element(model.main, 300.0, 100.0, 20.0, 24);  // listed
+        add_element(model.main, 500.0, 40.0, 20.0, 3);    // not listed: structural display only
+        add_element(model.main, 700.0, 110.0, 20.0, -15); // box wall, not listed: never drawn
+        add_element(model.main, 200.0, 30.0, 15.0, -1);   // listed, drawn everywhere
+        model.footwall.resize(1);
+        add_element(model.footwall, 600.0, 35.0, 20.0, 20);
+        model.has_footwall = true;
+        fs.parts.view.dem_overlay = c.overlay;
+        fs.parts.view.curtain_enabled = c.curtain;
+        fs.parts.view.curtain_vertical = c.shutter;
+
+        ClientSurface with(1000, 700), without(1000, 700);
+        ASSERT_TRUE(paint_section(with.cr, 1000, 700, fs.parts.scene).drawn);
+        DemModel saved = model;
+        model = DemModel{};
+        model.main.resize(1);
+        ASSERT_TRUE(paint_section(without.cr, 1000, 700, fs.parts.scene).drawn);
+        model = saved;
+
+        const PlotRect plot = compute_plot_rect(1000, 700);
+        PlotRaster raster;
+        ASSERT_TRUE(create_plot_raster(raster, plot.width, plot.height));
+        for (int y = 0; y < plot.height; ++y) {
+            for (int x = 0; x < plot.width; ++x) {
+                raster_pixel(raster, x, y) = without.pixel(plot.left + x, plot.top + y);
+            }
+        }
+        cairo_surface_mark_dirty(raster.surface);
+        const ElementMapping map = element_mapping(fs.parts.scene, fs.cols, plot);
+        const std::vector<ElementShape> shapes = section_element_shapes(fs.parts.scene, map, c.display, plot);
+        draw_element_shapes(raster, shapes);
+        long differing = 0;
+        for (int y = 0; y < plot.height; ++y) {
+            for (int x = 0; x < plot.width; ++x) {
+                differing += (raster_pixel(raster, x, y) & 0x00FFFFFFu) != with.pixel(plot.left + x, plot.top + y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(shapes.size(), c.shapes);
+    }
+}
+
+// Where samples land: on a layout where every sample centre falls on a pixel centre, the figure
+// (each sample's colour over its cell) and the screen (bilinear between samples) agree exactly at
+// those pixels, at zoom 1 and zoomed and panned.
+TEST(FigureDrawing, SamplesLandWhereTheScreenPutsThem) {
+    struct Case {
+        const char* name;
+        DisplayType display;
+        int rows, cols;
+        float zoom;
+        int pan_x, pan_y;
+        double px_per_trace, px_per_row; // pixel step between sample centres
+        double first_x, first_y;         // pixel of sample (0, 0)
+    } cases[] = {
+        // The 721 x 601 plot: (721 - 1) / (61 - 1) = 12 pixels a trace, 600 / 40 = 15 a row.
+        {"stack", DisplayType::stack, 41, 61, 1.0f, 0, 0, 12.0, 15.0, 0.0, 0.0},
+        {"stack zoomed", DisplayType::stack, 41, 61, 2.0f, -100, -50, 24.0, 30.0, -100.0, -50.0},
+        // Impedance: the last column at (cols - 1) / cols of the width, 720 / 60 = 12 pixels; 11
+        // rows of 15 m over the 150 m structure, 60 pixels each.
+        {"impedance", DisplayType::impedance, 11, 60, 1.0f, 0, 0, 12.0, 60.0, 0.0, 0.0},
+        {"impedance zoomed", DisplayType::impedance, 11, 60, 2.0f, -96, -120, 24.0, 120.0, -96.0, -120.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureScene fs(c.display, c.rows, c.cols);
+        fs.parts.view.seismic_colour_map = 3; // greyscale
+        fs.parts.view.zoom = c.zoom;
+        fs.parts.view.pan_x = c.pan_x;
+        fs.parts.view.pan_y = c.pan_y;
+        ClientSurface screen(1001, 701), figure(1001, 701);
+        ASSERT_TRUE(paint_section(screen.cr, 1001, 701, fs.parts.scene).drawn);
+        ASSERT_TRUE(draw_figure(figure.cr, 1001, 701, fs.parts.scene, FigureOptions{}));
+        const PlotRect plot = compute_plot_rect(1001, 701);
+        ASSERT_EQ(plot.width, 721);
+        auto inside = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < plot.width && y < plot.height &&
+                   !(x >= plot.width - 100 && y >= plot.height - 40); // the exaggeration label
+        };
+        auto centre_x = [&](int k) { return static_cast<int>(c.first_x + k * c.px_per_trace); };
+        auto centre_y = [&](int r) { return static_cast<int>(c.first_y + r * c.px_per_row); };
+        // A cell's edges lie halfway between sample centres: one pixel short of halfway the
+        // figure still shows the sample, one pixel past it the neighbour.
+        const int in_x = static_cast<int>(c.px_per_trace / 2) - 1, out_x = in_x + 2;
+        const int in_y = static_cast<int>(c.px_per_row / 2) - 1, out_y = in_y + 2;
+        int compared = 0, differing = 0, misplaced_edges = 0;
+        for (int r = 0; r < c.rows; ++r) {
+            for (int k = 0; k < c.cols; ++k) {
+                const int x = centre_x(k), y = centre_y(r);
+                if (!inside(x, y)) {
+                    continue;
+                }
+                ++compared;
+                const std::uint32_t sample = figure.pixel(plot.left + x, plot.top + y);
+                differing += screen.pixel(plot.left + x, plot.top + y) != sample;
+                if (k + 1 < c.cols && inside(x + out_x, y) && inside(centre_x(k + 1), y)) {
+                    misplaced_edges += figure.pixel(plot.left + x + in_x, plot.top + y) != sample;
+                    misplaced_edges += figure.pixel(plot.left + x + out_x, plot.top + y) !=
+                                       figure.pixel(plot.left + centre_x(k + 1), plot.top + y);
+                }
+                if (r + 1 < c.rows && inside(x, y + out_y) && inside(x, centre_y(r + 1))) {
+                    misplaced_edges += figure.pixel(plot.left + x, plot.top + y + in_y) != sample;
+                    misplaced_edges += figure.pixel(plot.left + x, plot.top + y + out_y) !=
+                                       figure.pixel(plot.left + x, plot.top + centre_y(r + 1));
+                }
+            }
+        }
+        EXPECT_GT(compared, 150);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(misplaced_edges, 0);
+    }
+}
+
+#ifdef TESSIK_EXAMPLES_DIR
+// The default example (model 263) with result grids of its size: the migrated section over its
+// 673 traces, with 233 rows (the programs write 220) of noise-like values, the hardest case for
+// the image compression.
+TEST(FigureFiles, VectorFilesOfTheDefaultExampleStayUnderTwoMegabytes) {
+    ScratchDir dir;
+    SceneParts parts;
+    parts.scene.work_dir = dir.path;
+    ASSERT_EQ(load_model_file(parts.model, std::string(TESSIK_EXAMPLES_DIR) + "/modelresults263.txt"), "");
+    const std::string layers = dir.path + "/seismicprocessing/implayers.txt";
+    ASSERT_TRUE(save_layer_table(default_layer_table(), layers).empty());
+    ASSERT_EQ(
+        export_element_model(parts.model, 264, parts.limits, layers, dir.path + "/seismicprocessing/modeltoseismic.txt",
+                             dir.path + "/seismicprocessing/limits.txt"),
+        "");
+    const int cols = static_cast<int>((parts.limits.max_structure_x - parts.limits.min_structure_x) / 15.0);
+    const int rows = 233;
+    std::vector<float> grid(static_cast<std::size_t>(rows) * cols);
+    unsigned seed = 12345u;
+    for (float& v : grid) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    dir.write_dims("migrated_dim.txt", rows, cols);
+    dir.write_grid("migrated_image.bin", grid);
+    dir.write_dims("velocity_crop_dim.txt", rows, cols);
+    dir.write_grid("velocity_crop.bin", grid);
+    struct Case {
+        DisplayType display;
+        bool overlay;
+        TraceStyle style;
+        const char* name;
+    } cases[] = {
+        {DisplayType::migrated, false, TraceStyle::colour_density, "migrated.pdf"},
+        {DisplayType::migrated, false, TraceStyle::colour_wiggle, "migrated_wiggle.svg"},
+        {DisplayType::migrated, true, TraceStyle::colour_density, "migrated_overlay.pdf"},
+        {DisplayType::structural, false, TraceStyle::colour_density, "structural.pdf"},
+        {DisplayType::structural, false, TraceStyle::colour_density, "structural.svg"},
+    };
+    for (const Case& c : cases) {
+        parts.show_display(c.display);
+        parts.view.dem_overlay = c.overlay;
+        parts.view.trace_style = c.style;
+        const std::string path = dir.path + "/" + c.name;
+        ASSERT_EQ(write_figure(path, {250, 150, true, 300}, parts.scene, FigureOptions{}), "") << c.name;
+        const auto bytes = std::filesystem::file_size(path);
+        std::printf("%s: %ld bytes\n", c.name, static_cast<long>(bytes));
+        EXPECT_LT(bytes, 2u * 1024u * 1024u) << c.name;
+    }
+}
+#endif
+
+} // namespace
+
+namespace {
+
+// The screen paint of the migrated section in each style: the styles without the colour raster
+// leave the plot black and white (black lobes), the others in colour; traces reach only the
+// stack and the migrated section, and follow the curtain (the model side keeps its elements).
+TEST(ScreenTraceStyle, StylesDrawOrSkipTheColourRaster) {
+    struct Case {
+        const char* name;
+        DisplayType display;
+        TraceStyle style;
+        bool curtain;
+        bool coloured; // some plot pixels are neither grey nor white
+        bool dark;     // some plot pixels are black (trace lines or lobes)
+    } cases[] = {
+        {"migrated, colour density", DisplayType::migrated, TraceStyle::colour_density, false, true, false},
+        {"migrated, wiggle", DisplayType::migrated, TraceStyle::wiggle, false, false, true},
+        {"migrated, variable area", DisplayType::migrated, TraceStyle::variable_area, false, false, true},
+        {"migrated, colour + wiggle", DisplayType::migrated, TraceStyle::colour_wiggle, false, true, true},
+        {"stack, wiggle", DisplayType::stack, TraceStyle::wiggle, false, false, true},
+        {"migrated, wiggle, curtain", DisplayType::migrated, TraceStyle::wiggle, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureScene fs(c.display);
+        fs.parts.view.seismic_colour_map = 0; // red - white - blue
+        fs.parts.view.trace_style = c.style;
+        fs.parts.view.curtain_enabled = c.curtain;
+        ClientSurface client(1000, 700);
+        const SectionPaint painted = paint_section(client.cr, 1000, 700, fs.parts.scene);
+        ASSERT_TRUE(painted.drawn);
+        const PlotRect& plot = painted.plot;
+        int coloured = 0, dark = 0;
+        for (int y = plot.top + 2; y < plot.top + plot.height - 45; y += 2) {
+            for (int x = plot.left + 2; x < plot.left + plot.width - 2; x += 2) {
+                const std::uint32_t p = client.pixel(x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                coloured += !(r == g && g == b);
+                dark += p == 0u;
+            }
+        }
+        EXPECT_EQ(coloured > 0, c.coloured) << coloured;
+        EXPECT_EQ(dark > 0, c.dark) << dark;
+    }
+}
+
+// True scale on screen: the depth displays shrink the plot to exaggeration 1 and report that
+// rectangle for the pointer input; the stack keeps the fitted plot.
+TEST(ScreenPlotScale, TrueScaleShrinksTheReportedPlotButNotTheStacks) {
+    for (DisplayType display : {DisplayType::structural, DisplayType::migrated, DisplayType::stack}) {
+        FigureScene fs(display, 40, 60); // 900 m by 150 m
+        fs.parts.view.plot_scale_mode = PlotScaleMode::true_scale;
+        ClientSurface client(1000, 700);
+        const SectionPaint painted = paint_main_window(client.cr, 1000, 700, fs.parts.scene);
+        ASSERT_TRUE(painted.placed);
+        const PlotRect fitted = compute_plot_rect(1000, 700);
+        EXPECT_EQ(painted.plot.left, fitted.left);
+        EXPECT_EQ(painted.plot.width, fitted.width);
+        if (display == DisplayType::stack) {
+            EXPECT_EQ(painted.plot.height, fitted.height);
+        } else {
+            EXPECT_EQ(painted.plot.height, 120) << "720 px across 900 m: 150 m is 120 px";
+            EXPECT_EQ(client.pixel(fitted.left + 100, fitted.top + 200) & 0xFFFFFFu,
+                      display == DisplayType::structural ? 0xDCDCDCu : 0xFFFFFFu)
+                << "below the plot lies the window";
+        }
+    }
+}
+
+// The structural display shows its layer legend in the right margin on screen as on the figure.
+TEST(ScreenLayerLegend, StructuralDisplayShowsTheSwatches) {
+    FigureScene fs(DisplayType::structural);
+    ClientSurface client(1000, 700);
+    const SectionPaint painted = paint_section(client.cr, 1000, 700, fs.parts.scene);
+    ASSERT_TRUE(painted.drawn);
+    const std::vector<LegendEntry> entries = layer_legend_entries(fs.parts.model, fs.parts.view, true);
+    double x = 0.0, width = 0.0;
+    ASSERT_TRUE(layer_legend_box(painted.plot, 1000, x, width));
+    const LegendLayout layout = layout_layer_legend(entries, x, painted.plot.top, width, painted.plot.height);
+    ASSERT_EQ(layout.slots.size(), 3u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const LegendSlot& s = layout.slots[i];
+        EXPECT_EQ(client.pixel(static_cast<int>(s.x + s.size / 2), static_cast<int>(s.y + s.size / 2)),
+                  entries[i].argb & 0x00FFFFFFu)
+            << entries[i].label;
+    }
+}
+
+} // namespace
