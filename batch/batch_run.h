@@ -7,10 +7,10 @@
 #include "batch/cluster.h"
 #include "batch/options.h"
 
-// Cores this process may use: its CPU affinity, shared with the other processes of the run on
-// this machine when they were not bound to cores of their own.
 namespace tessik {
 
+// Cores this process may use: its CPU affinity, shared with the other processes of the run on
+// this machine when they were not bound to cores of their own.
 int cores_for_process(const Cluster& cluster);
 
 // Runs everything; returns the exit code (0 all done or skipped, 1 a failure, 2 a refused option).

@@ -9,9 +9,9 @@
 #include "model/dem_model.h"
 #include "model/layer_table.h"
 
-// What the figures of an increment are drawn from.
 namespace tessik {
 
+// What the figures of an increment are drawn from.
 struct FigureScene {
     const DemModel& model;
     const SeismicParameters& params;

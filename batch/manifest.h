@@ -6,10 +6,10 @@
 
 #include "batch/stages.h"
 
-// The header line and one line per record, fields quoted where they hold a comma, a quote or a
-// line break; outputs separated by ";".
 namespace tessik {
 
+// The header line and one line per record, fields quoted where they hold a comma, a quote or a
+// line break; outputs separated by ";".
 std::string manifest_text(const std::vector<IncrementRecord>& records);
 
 // Writes OUT/manifest.csv through a temporary file; "" or the failure.

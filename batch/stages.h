@@ -12,9 +12,9 @@
 #include "exchange/seismic_parameters.h"
 #include "model/layer_table.h"
 
-// What every increment of a run shares.
 namespace tessik {
 
+// What every increment of a run shares.
 struct RunSettings {
     std::string out_dir;
     std::string params_text;  // bytes of seisparams.txt for every increment

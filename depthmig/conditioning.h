@@ -7,9 +7,9 @@
 
 #include "depthmig/grids.h"
 
-// Median of each cell's 3 x 3 neighbourhood inside the grid (the upper middle value for 6 or 4).
 namespace tessik {
 
+// Median of each cell's 3 x 3 neighbourhood inside the grid (the upper middle value for 6 or 4).
 Grid median_filter_3x3(const Grid& impedance);
 
 // R[i][j] = (I[i+1][j] - I[i][j]) / (I[i+1][j] + I[i][j] + 1e-10); the last row stays 0.

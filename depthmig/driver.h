@@ -10,9 +10,9 @@
 #include "depthmig/grids.h"
 #include "depthmig/parameters.h"
 
-// Wall time of one stage.
 namespace tessik {
 
+// Wall time of one stage.
 struct StageTime {
     std::string name;
     double seconds = 0.0;

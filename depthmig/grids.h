@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-// Row-major grid of doubles; rows run downwards (depth or time), columns across (traces).
 namespace tessik {
 
+// Row-major grid of doubles; rows run downwards (depth or time), columns across (traces).
 struct Grid {
     uint32_t rows = 0;          // depth samples (DZ apart) or time samples (DT apart)
     uint32_t cols = 0;          // traces, DX apart

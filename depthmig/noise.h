@@ -6,10 +6,10 @@
 
 #include "depthmig/grids.h"
 
-// Standard normal numbers from MT19937 by the polar method, in pairs; the numbers depend only on
-// the seed (53-bit uniforms and the transform are our own code).
 namespace tessik {
 
+// Standard normal numbers from MT19937 by the polar method, in pairs; the numbers depend only on
+// the seed (53-bit uniforms and the transform are our own code).
 struct NormalSource {
     std::mt19937 engine; // 32-bit Mersenne Twister, single-word seeding
     bool has_spare = false;

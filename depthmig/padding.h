@@ -6,11 +6,11 @@
 
 #include "depthmig/grids.h"
 
+namespace tessik {
+
 // Row z, column j = (float) grid[z][clamp(j - pad_x, 0, nx - 1)] for j < nx + 2 pad_x: the
 // outermost traces repeated into the padding, values beyond the float range limited to the largest
 // float. The grid needs at least nx columns.
-namespace tessik {
-
 FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x);
 
 // Row z, column pad_x + j = (float) grid[z][j] for j < grid.cols; zeros in the padding.

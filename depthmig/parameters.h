@@ -7,9 +7,9 @@
 
 #include "depthmig/grids.h"
 
-// Trimmed key text to trimmed value text, case-sensitive; a later line replaces an earlier one.
 namespace tessik {
 
+// Trimmed key text to trimmed value text, case-sensitive; a later line replaces an earlier one.
 using ParameterMap = std::map<std::string, std::string>;
 
 // The values the migration takes from the parameter file, with its own defaults for absent keys.

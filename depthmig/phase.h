@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-// Angles up to this magnitude take the vector path; larger ones fall back to the C library.
 namespace tessik {
 
+// Angles up to this magnitude take the vector path; larger ones fall back to the C library.
 inline constexpr float kPhaseFastLimit = 8192.0f;
 
 // cosv[i] = cos(angle[i]) and sinv[i] = sin(angle[i]) in single precision, within one unit in the

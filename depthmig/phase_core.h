@@ -10,9 +10,9 @@
 
 #include "depthmig/phase.h"
 
-// pi/2 split so that k * kPio2High is exact for |k| < 2^15.
 namespace tessik {
 
+// pi/2 split so that k * kPio2High is exact for |k| < 2^15.
 constexpr float kPio2High = 1.5703125f;
 constexpr float kPio2Mid = 4.837512969970703125e-4f;
 constexpr float kPio2Low = 7.54978995489188216e-8f;

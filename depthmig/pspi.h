@@ -6,9 +6,9 @@
 
 #include "depthmig/grids.h"
 
-// The sine of 89 degrees as a float (bits 3F7FF605): steeper propagation is removed.
 namespace tessik {
 
+// The sine of 89 degrees as a float (bits 3F7FF605): steeper propagation is removed.
 inline constexpr float kMaxPropagationSine = 0.99984771f;
 
 // Lowest reference velocity, m/s: the slownesses are already floored at 1 / 0.001 for half the

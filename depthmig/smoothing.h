@@ -5,10 +5,10 @@
 
 #include "depthmig/grids.h"
 
-// Whole-sample symmetric reflection of index i into 0 .. n - 1 (index -1 reads 1, n reads n - 2),
-// folded as often as needed; 0 when n is 1.
 namespace tessik {
 
+// Whole-sample symmetric reflection of index i into 0 .. n - 1 (index -1 reads 1, n reads n - 2),
+// folded as often as needed; 0 when n is 1.
 long reflect_index(long i, long n);
 
 // Normalised weights exp(-k^2 / (2 sigma^2)) for k = -L .. L with L = ceil(4 sigma).

@@ -5,13 +5,13 @@
 
 #include "depthmig/grids.h"
 
+namespace tessik {
+
 // One row per line that holds numbers; the first such line sets the column count, shorter rows
 // are padded with 0.0 and longer rows cut. Blank lines and lines starting with "#" are skipped;
 // a row ends at the first token that is not a number. Empty grid when the file cannot be opened
 // or holds no numbers. Throws std::length_error naming the sizes and the limit when padding the
 // short rows would need more than 4 cells per number read plus 2^20, or more than kMaxGridCells.
-namespace tessik {
-
 Grid load_text_grid(const std::string& path);
 
 } // namespace tessik

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-// How far a replacement is made durable before it takes the final name.
 namespace tessik {
 
+// How far a replacement is made durable before it takes the final name.
 enum class Durability {
     renamed, // flushed and closed, then renamed (a run's outputs)
     synced,  // also written to the disk (fsync of the file and its folder), for files a user saves

@@ -7,9 +7,9 @@
 
 #include "exchange/atomic_file.h"
 
-// "<path>: <the system's text for errno_value>".
 namespace tessik {
 
+// "<path>: <the system's text for errno_value>".
 std::string describe_file_error(const std::string& path, int errno_value);
 
 // Replaces path by bytes through a temporary file (see replace_file); checks every write and the

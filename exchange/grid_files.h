@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-// Rows and columns of a dimension file ("<rows> <cols>\n").
 namespace tessik {
 
+// Rows and columns of a dimension file ("<rows> <cols>\n").
 struct GridDims {
     int rows = 0;
     int cols = 0;

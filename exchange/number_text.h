@@ -6,9 +6,9 @@
 #include <locale.h>
 #include <string>
 
-// Appends v as printf("%.<decimals>f") would in the C locale.
 namespace tessik {
 
+// Appends v as printf("%.<decimals>f") would in the C locale.
 void append_fixed(std::string& out, double v, int decimals);
 
 // Appends v as printf("%.<decimals>e") would in the C locale.

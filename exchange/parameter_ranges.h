@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-// One key's accepted values: a number from lowest to highest, both included.
 namespace tessik {
 
+// One key's accepted values: a number from lowest to highest, both included.
 struct ParameterRange {
     const char* key;  // key of the parameter file ("velocity" and "density": element columns)
     double lowest;    // smallest accepted value

@@ -9,9 +9,9 @@
 
 #include <string>
 
-// v as printf("%g") writes it in the C locale (six significant digits).
 namespace tessik {
 
+// v as printf("%g") writes it in the C locale (six significant digits).
 std::string general_text(double v);
 
 // The white space of the C locale: blank, tab, line feed, carriage return, vertical tab, form feed.

@@ -10,14 +10,14 @@
 #include "exchange/seismic_parameters.h"
 #include "exports/segy_encoding.h"
 
+namespace tessik {
+
 // Writes the grid (samples rows of traces values, row-major) to path. x and y give each trace's
 // position (empty: trace i at i * 15 m, y 0). A section whose header fields cannot be represented
 // is refused before the file is opened (an existing file stays as it was). Returns "" on success,
 // else "<path>: <reason>". Nothing is printed: shown (when given) receives the line for the user on
 // standard error ("Error: <path>: <reason>", or "Error: Could not open file <path> for writing."
 // when the file cannot be created), "" on success.
-namespace tessik {
-
 std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
                        SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y, int format_code,
                        SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {},

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <vector>
 
-// nz rows by nx columns of doubles, index row * nx + column.
 namespace tessik {
 
+// nz rows by nx columns of doubles, index row * nx + column.
 struct DepthGrid {
     std::size_t nz = 0;         // rows
     std::size_t nx = 0;         // columns

@@ -9,9 +9,9 @@
 #include "rastermodel/depth_grid.h"
 #include "rastermodel/gridding_params.h"
 
-// Extents of the element centres and the largest radius, m (y positive upwards).
 namespace tessik {
 
+// Extents of the element centres and the largest radius, m (y positive upwards).
 struct ModelExtents {
     double xmin = 0.0, xmax = 0.0;
     double ymin = 0.0, ymax = 0.0;

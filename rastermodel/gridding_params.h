@@ -3,9 +3,9 @@
 
 #include <string>
 
-// The keys rastermodel reads from the parameter file, with its own defaults.
 namespace tessik {
 
+// The keys rastermodel reads from the parameter file, with its own defaults.
 struct GriddingParams {
     double DX = 15.0;            // cell width, m
     double DZ = 15.0;            // cell height, m

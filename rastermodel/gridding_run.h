@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-// Seconds spent in each phase of a run.
 namespace tessik {
 
+// Seconds spent in each phase of a run.
 struct PhaseTimes {
     double loading = 0.0;     // parameter and element files
     double rasterising = 0.0; // geometry, envelopes, rasterisation and cell values

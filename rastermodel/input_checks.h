@@ -7,11 +7,11 @@
 #include "exchange/element_model.h"
 #include "rastermodel/depth_grid.h"
 
+namespace tessik {
+
 // "" when the velocity and density of every element lie in their ranges of the shared table, else
 // "Error: <path>: element <n> (id <id>): <column> = <value> is refused: ..." for the first that
 // does not (n counts the accepted element lines from 1).
-namespace tessik {
-
 std::string check_element_values(const ElementTable& elements, const std::string& path);
 
 // A grid that is about to be written, with the name of its file.

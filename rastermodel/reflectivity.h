@@ -5,9 +5,9 @@
 
 #include "rastermodel/depth_grid.h"
 
-// Output row r is input row nz - 1 - r.
 namespace tessik {
 
+// Output row r is input row nz - 1 - r.
 DepthGrid flip_rows(const DepthGrid& grid);
 
 // R[r][c] = (Z[r+1][c] - Z[r][c]) / (Z[r+1][c] + Z[r][c]) for r < nz - 1; the last row is 0.

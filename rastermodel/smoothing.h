@@ -5,10 +5,10 @@
 
 #include "rastermodel/depth_grid.h"
 
-// Each cell becomes the median (13th smallest) of the 25 values around it, indices outside the grid
-// replaced by the nearest edge index.
 namespace tessik {
 
+// Each cell becomes the median (13th smallest) of the 25 values around it, indices outside the grid
+// replaced by the nearest edge index.
 DepthGrid median_filter_5x5(const DepthGrid& grid);
 
 // Normalised weights exp(-k^2 / (2 sigma^2)) for k = -a ... a with a = ceil(3 sigma).

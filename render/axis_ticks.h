@@ -8,9 +8,9 @@
 
 #include "render/view_state.h"
 
-// The unit of acoustic impedance in the colour bar and the status-bar readout.
 namespace tessik {
 
+// The unit of acoustic impedance in the colour bar and the status-bar readout.
 inline constexpr const char* kImpedanceUnit = "kg/(m\u00b2\u00b7s)";
 inline constexpr const char* kImpedanceCaption = "Impedance, kg/(m\u00b2\u00b7s)";
 

@@ -15,9 +15,9 @@
 #include "model/layer_table.h"
 #include "render/view_state.h"
 
-// The identity of a file on disk at the time it was read.
 namespace tessik {
 
+// The identity of a file on disk at the time it was read.
 struct FileStamp {
     bool exists = false;
     std::int64_t size = -1;     // bytes

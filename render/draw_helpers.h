@@ -8,9 +8,9 @@
 #include "render/display_scene.h"
 #include "render/plot_raster.h"
 
-// Source colour from 0x00RRGGBB and an alpha byte, or from a packed 0xAARRGGBB word.
 namespace tessik {
 
+// Source colour from 0x00RRGGBB and an alpha byte, or from a packed 0xAARRGGBB word.
 void set_source_rgb_byte(cairo_t* cr, int r, int g, int b, int alpha = 255);
 void set_source_argb(cairo_t* cr, std::uint32_t argb);
 

@@ -7,10 +7,10 @@
 
 #include <cairo.h>
 
-// Threads of the display's parallel loops: the OpenMP count, at most 8 and leaving one processor
-// to the rest of the desktop, so a paint does not wait for a thread that another program holds.
 namespace tessik {
 
+// Threads of the display's parallel loops: the OpenMP count, at most 8 and leaving one processor
+// to the rest of the desktop, so a paint does not wait for a thread that another program holds.
 int paint_threads();
 
 // Owns a CAIRO_FORMAT_RGB24 image surface; pixel (x, y) is pixels[y * stride_words + x].

@@ -7,10 +7,10 @@
 #include "render/display_scene.h"
 #include "render/plot_raster.h"
 
-// Plot pixel of the curtain (across) or shutter (down) divider: its percentage of the plot,
-// clamped to 0..100.
 namespace tessik {
 
+// Plot pixel of the curtain (across) or shutter (down) divider: its percentage of the plot,
+// clamped to 0..100.
 int curtain_divider_px(const ViewState& view, const PlotRect& plot);
 
 // Displays 1 and 2: the footwall then the main elements (every layer from -1 up besides the

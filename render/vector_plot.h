@@ -10,10 +10,10 @@
 #include "render/display_scene.h"
 #include "render/plot_raster.h"
 
-// The seismic raster as an image whose sample centres land where the screen raster puts the
-// samples (zoom and pan of view); white outside the grid, as on screen. cr: plot pixels.
 namespace tessik {
 
+// The seismic raster as an image whose sample centres land where the screen raster puts the
+// samples (zoom and pan of view); white outside the grid, as on screen. cr: plot pixels.
 void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot, const ViewState& view,
                         float normaliser, float gain, int colour_map);
 

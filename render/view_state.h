@@ -8,9 +8,9 @@
 #include "exchange/element_model.h"
 #include "exchange/segy_layout.h"
 
-// The four displays, numbered as in the menus.
 namespace tessik {
 
+// The four displays, numbered as in the menus.
 enum class DisplayType { structural = 1, impedance = 2, stack = 3, migrated = 4 };
 
 // Seismic displays draw a result grid of the pipeline; the structural one draws the model alone.

@@ -6,10 +6,10 @@
 
 #include "tools/models/example_models.h"
 
-// Pixel size of a model's picture: width as given, height from the discs' extent at that scale;
-// both 0 for a model without elements.
 namespace tessik {
 
+// Pixel size of a model's picture: width as given, height from the discs' extent at that scale;
+// both 0 for a model without elements.
 struct PictureSize {
     int width = 0;  // pixels
     int height = 0; // pixels

@@ -7,9 +7,9 @@
 
 #include "tools/models/example_models.h"
 
-// Size of a sequence: the full example, or a small one that a test runs in seconds.
 namespace tessik {
 
+// Size of a sequence: the full example, or a small one that a test runs in seconds.
 enum class SequenceSize { full, small };
 
 // Increment numbers of the files of a sequence, in run order (the DEM run writes every tenth).

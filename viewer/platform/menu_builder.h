@@ -9,9 +9,9 @@
 
 #include "viewer/shell/commands.h"
 
-// Widgets of a built menu tree, by command id (items) and by menu id (submenu items).
 namespace tessik {
 
+// Widgets of a built menu tree, by command id (items) and by menu id (submenu items).
 struct BuiltMenu {
     GtkWidget* shell = nullptr;              // the GtkMenuBar or GtkMenu
     std::map<int, GtkWidget*> items;         // command id -> GtkMenuItem

@@ -6,9 +6,9 @@
 
 #include "viewer/shell/dialogs.h"
 
-// Runs the dialog until OK is accepted or it is cancelled; true when it closed with OK.
 namespace tessik {
 
+// Runs the dialog until OK is accepted or it is cancelled; true when it closed with OK.
 bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLogic& logic);
 
 // The settings dialog that runs now (nullptr when none): boxes it causes open over it.

@@ -7,9 +7,9 @@
 
 #include "viewer/shell/view_settings.h"
 
-// $XDG_CONFIG_HOME/tessikseis/view.ini (GLib's user configuration directory).
 namespace tessik {
 
+// $XDG_CONFIG_HOME/tessikseis/view.ini (GLib's user configuration directory).
 std::string view_settings_path();
 
 // Every key of the file with its value. A missing file gives no keys and no error; a file that is

@@ -11,9 +11,9 @@
 #include "viewer/shell/commands.h"
 #include "viewer/shell/layer_editor.h"
 
-// Keys the main window passes on; everything else stays with the toolkit.
 namespace tessik {
 
+// Keys the main window passes on; everything else stays with the toolkit.
 enum class HostKey { left, right, other };
 
 // One row of the layer property table as shown: "Layer %d", "%.2f", "%.2f".

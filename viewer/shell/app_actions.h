@@ -6,9 +6,9 @@
 
 #include "viewer/shell/viewer_app.h"
 
-// Shared helpers.
 namespace tessik {
 
+// Shared helpers.
 void report_error(Platform& platform, const std::string& text, const std::string& caption);
 // Exports the current model; a failure is reported and the previous limits stay.
 void export_current_model(ViewerApp& app, Platform& platform);

@@ -4,9 +4,9 @@
 
 #include "render/view_state.h"
 
-// Input state of the main window between pointer events.
 namespace tessik {
 
+// Input state of the main window between pointer events.
 struct InputState {
     bool panning = false; // a Shift-drag is in progress
     int pan_last_x = 0;   // pointer at the last pan step, client pixels

@@ -12,9 +12,9 @@
 #include "model/dem_model.h"
 #include "render/view_state.h"
 
-// Everything the readouts read besides the files.
 namespace tessik {
 
+// Everything the readouts read besides the files.
 struct ReadoutInputs {
     const ViewState& view;
     const SeismicParameters& params;

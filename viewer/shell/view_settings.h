@@ -9,10 +9,10 @@
 
 #include "render/view_state.h"
 
-// The main window's size and place on the screen, pixels; known once a width and height were read
-// or measured.
 namespace tessik {
 
+// The main window's size and place on the screen, pixels; known once a width and height were read
+// or measured.
 struct WindowPlace {
     int x = 0;
     int y = 0;
