@@ -19,6 +19,7 @@
 #include <cairo.h>
 #include <gif_lib.h>
 
+#include "exchange/file_io.h"
 #include "render/colour_maps.h"
 #include "model/dem_model.h"
 
@@ -275,11 +276,12 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
 } // namespace
 
 std::string read_segy_section(const std::string& path, SegyTraces& section) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return path + ": cannot be opened";
+    std::string text;
+    const std::string refusal = read_regular_file(path, kMaxSegyReadBytes, text);
+    if (!refusal.empty()) {
+        return refusal;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     if (bytes.size() < 3600) {
         return path + ": shorter than the SEG-Y headers";
     }

@@ -34,17 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-bool read_whole_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
-}
-
 // The last non-empty line of a stage's messages.
 std::string last_line(const std::string& text) {
     std::size_t end = text.find_last_not_of("\r\n");
@@ -217,8 +206,9 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
         s.params = SeismicParameters{};
         s.params_text = seismic_parameters_text(s.params);
     } else {
-        if (!read_whole_file(o.params_path, s.params_text)) {
-            return o.params_path + ": cannot be read";
+        const std::string refusal = read_regular_file(o.params_path, kMaxParameterFileBytes, s.params_text);
+        if (!refusal.empty()) {
+            return refusal;
         }
         s.params = SeismicParameters{};
         if (!read_seismic_parameters(s.params, o.params_path)) {
@@ -229,11 +219,12 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
         s.layers = default_layer_table();
         s.layers_text = layer_table_text(s.layers);
     } else {
-        if (!read_whole_file(o.layers_path, s.layers_text)) {
-            return o.layers_path + ": cannot be read";
+        std::string refusal = read_regular_file(o.layers_path, kMaxLayerTableBytes, s.layers_text);
+        if (refusal.empty()) {
+            refusal = read_layer_table(o.layers_path, s.layers);
         }
-        if (!load_layer_table(s.layers, o.layers_path)) {
-            return o.layers_path + ": cannot be read";
+        if (!refusal.empty()) {
+            return refusal;
         }
     }
     return "";

@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "element 2: the x \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a finite number"}),
     case_name<BadCase>);
 
-TEST(ModelReader, DirectoryIsRefusedWithTheSystemReason) {
+TEST(ModelReader, DirectoryIsRefusedSayingWhatItIs) {
     TempDir dir;
     DemModel model = loaded_run1_model();
     const DemModel before = model;
-    EXPECT_EQ(load_model_file(model, dir.path), dir.path + ": Is a directory");
+    EXPECT_EQ(load_model_file(model, dir.path), dir.path + ": is a folder, not a file");
     expect_same_model(model, before);
 }
 
