@@ -120,6 +120,13 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         return 0;
     }
 
+    for (const std::string& note : recover_output_folder(o.out_dir)) {
+        std::fprintf(err, "tessikbatch: %s\n", note.c_str());
+    }
+    if (!o.movie_path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(o.movie_path + ".partial", ignored); // left by a run stopped while encoding
+    }
     std::vector<IncrementRecord> records(increments.size());
     std::vector<int> todo;
     for (std::size_t i = 0; i < increments.size(); ++i) {
@@ -153,9 +160,13 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         ok = false;
     }
     if (!o.movie_path.empty()) {
+        std::string movie_note;
         const std::string movie_error =
             write_sequence_movie(movie_frames(settings, records), settings.params, o.movie_width, o.movie_height,
-                                 kMovieDelayCs, o.movie_path);
+                                 kMovieDelayCs, o.movie_path, &movie_note);
+        if (!movie_note.empty()) {
+            std::fprintf(err, "tessikbatch: movie: %s\n", movie_note.c_str());
+        }
         if (!movie_error.empty()) {
             std::fprintf(err, "tessikbatch: movie: %s\n", movie_error.c_str());
             ok = false;

@@ -77,24 +77,63 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     return report.failures;
 }
 
+std::string old_dir_of(const std::string& out_dir, int number) {
+    return out_dir + "/." + increment_dir_name(number) + ".old";
+}
+
+// Marks OUT/.increment_<N>.partial/ as whole: from its creation until the move below has ended,
+// a later run completes the move instead of throwing the new increment away.
+std::string ready_mark_of(const std::string& out_dir, int number) {
+    return out_dir + "/." + increment_dir_name(number) + ".ready";
+}
+
 // Moves the finished working directory into place; with --force an older result goes only after.
+// The steps (mark the work whole, old result aside, work into place, old result and mark away) can
+// each be cut by a kill; recover_output_folder then restores or completes the move.
 std::string move_into_place(const std::string& work, const std::string& final_dir, const std::string& out_dir,
                             int number) {
     std::error_code ec;
-    const std::string old_dir = out_dir + "/." + increment_dir_name(number) + ".old";
+    const std::string old_dir = old_dir_of(out_dir, number);
+    const std::string ready = ready_mark_of(out_dir, number);
+    const std::string marked = write_whole_file(ready, "");
+    if (!marked.empty()) {
+        return marked;
+    }
     fs::remove_all(old_dir, ec);
     if (fs::exists(final_dir, ec)) {
         fs::rename(final_dir, old_dir, ec);
         if (ec) {
+            fs::remove(ready, ec);
             return final_dir + ": cannot be replaced: " + ec.message();
         }
     }
     fs::rename(work, final_dir, ec);
     if (ec) {
-        return final_dir + ": cannot be created: " + ec.message();
+        const std::string failure = final_dir + ": cannot be created: " + ec.message();
+        std::error_code ignored;
+        if (fs::exists(old_dir, ignored)) {
+            fs::rename(old_dir, final_dir, ignored);
+        }
+        fs::remove(ready, ignored);
+        return failure;
     }
     fs::remove_all(old_dir, ec);
+    fs::remove(ready, ec);
     return "";
+}
+
+// The increment number of a name ".increment_<N><suffix>", or -1.
+int marked_increment(const std::string& name, const std::string& suffix) {
+    const std::string head = "." + increment_dir_name(0).substr(0, increment_dir_name(0).size() - 1);
+    if (name.size() <= head.size() + suffix.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return -1;
+    }
+    const std::string digits = name.substr(head.size(), name.size() - head.size() - suffix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoi(digits);
 }
 
 struct IncrementFailure {
@@ -228,6 +267,70 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
         }
     }
     return "";
+}
+
+std::vector<std::string> recover_output_folder(const std::string& out_dir) {
+    std::vector<std::string> notes;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (auto it = fs::directory_iterator(out_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    auto note = [&](const std::string& text) { notes.push_back(text); };
+    // Moves cut by a kill: a marked work directory is whole and is completed into place.
+    for (const std::string& name : names) {
+        const int number = marked_increment(name, ".ready");
+        if (number < 0) {
+            continue;
+        }
+        const std::string work = partial_dir(out_dir, number);
+        const std::string final_dir = out_dir + "/" + increment_dir_name(number);
+        const std::string old_dir = old_dir_of(out_dir, number);
+        std::error_code step;
+        if (fs::is_directory(work, step)) {
+            if (fs::exists(final_dir, step)) {
+                fs::remove_all(old_dir, step);
+                fs::rename(final_dir, old_dir, step);
+            }
+            if (!step) {
+                fs::rename(work, final_dir, step);
+            }
+            if (step) {
+                note(final_dir + ": the interrupted replacement cannot be completed: " + step.message());
+                continue;
+            }
+            note(final_dir + ": the replacement an earlier run began is completed");
+        }
+        if (fs::is_directory(final_dir, step)) {
+            fs::remove_all(old_dir, step);
+        }
+        fs::remove(out_dir + "/" + name, step);
+    }
+    // Without a mark: a work directory may be cut short, so it goes; an old result whose
+    // replacement never arrived comes back.
+    for (const std::string& name : names) {
+        const int partial = marked_increment(name, ".partial");
+        const int old = marked_increment(name, ".old");
+        const std::string path = out_dir + "/" + name;
+        std::error_code step;
+        if (partial >= 0 && fs::exists(path, step)) {
+            fs::remove_all(path, step);
+            note(path + ": left by an earlier run that was stopped; removed");
+        } else if (old >= 0 && fs::exists(path, step)) {
+            const std::string final_dir = out_dir + "/" + increment_dir_name(old);
+            if (fs::exists(final_dir, step)) {
+                fs::remove_all(path, step);
+            } else {
+                fs::rename(path, final_dir, step);
+                note(final_dir + ": restored from the replacement an earlier run did not finish");
+            }
+        } else if (name.size() > 1 && name[0] == '.' && name.find(".tmp-") != std::string::npos &&
+                   fs::is_regular_file(path, step)) {
+            fs::remove(path, step); // a file replacement cut short (the manifest, a movie)
+        }
+    }
+    return notes;
 }
 
 bool increment_complete(const std::string& out_dir, int number) {

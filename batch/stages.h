@@ -50,6 +50,12 @@ struct IncrementRecord {
 // Builds the shared settings from the options; "" or a message naming the file and the reason.
 std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
 
+// Puts OUT/ in order after runs that were stopped: a replacement of an increment that was cut
+// between its renames is completed (its new files were whole) or undone (the old increment comes
+// back), unfinished work directories and temporary files of cut file replacements are removed.
+// Returns one note per change for the user. Call before any increment of the run starts.
+std::vector<std::string> recover_output_folder(const std::string& out_dir);
+
 // True when OUT/increment_<N>/ is complete (it only ever appears by renaming a finished one).
 bool increment_complete(const std::string& out_dir, int number);
 
