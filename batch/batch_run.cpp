@@ -120,6 +120,9 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         return 0;
     }
 
+    if (lead && !settings.parameter_notes.empty()) {
+        append_stage_log(o.out_dir, "== parameters the stages use\n" + settings.parameter_notes);
+    }
     for (const std::string& note : recover_output_folder(o.out_dir)) {
         std::fprintf(err, "tessikbatch: %s\n", note.c_str());
     }

@@ -17,8 +17,11 @@
 
 #include "batch/figures.h"
 #include "depthmig/driver.h"
+#include "depthmig/parameters.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
+#include "exchange/number_text.h"
+#include "rastermodel/gridding_params.h"
 #include "rastermodel/gridding_run.h"
 #include "exports/parameter_summary.h"
 #include "exports/segy_writer.h"
@@ -234,6 +237,56 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
 
 } // namespace
 
+// The values the stages take from the parameter file at path, over the viewer's reading of it:
+// the migration's reading for its keys and the gridding's for the padding keys, so that a key the
+// file lacks carries the default of the stage that uses it (not the viewer's). notes receives one
+// line per key with its source.
+SeismicParameters stage_parameters(const std::string& path, const SeismicParameters& viewer, std::string& notes) {
+    SeismicParameters used = viewer;
+    const ParameterMap map = read_key_values(path);
+    MigrationParameters migration;
+    try {
+        migration = take_migration_parameters(map);
+    } catch (const std::exception&) {
+        return used; // the migration refuses the file itself, with its own message
+    }
+    GriddingParams gridding;
+    read_gridding_params(path, gridding);
+    used.DX = migration.DX;
+    used.DZ = migration.DZ;
+    used.V = migration.V;
+    used.AP = migration.AP;
+    used.f0 = migration.f0;
+    used.n_ref = migration.n_ref;
+    used.pad_x = migration.pad_x;
+    used.nt = migration.nt;
+    used.noise_db = migration.noise_db;
+    used.add_noise = migration.add_noise ? 1.0 : 0.0;
+    used.noise_db2 = migration.noise_db2;
+    used.add_noise2 = migration.add_noise2 ? 1.0 : 0.0;
+    used.DT = round_to_float(migration.DT);
+    used.pad_vel = gridding.pad_vel;
+    used.pad_dens = gridding.pad_dens;
+    used.bottom_vel = gridding.bottom_vel;
+    used.bottom_dens = gridding.bottom_dens;
+    const std::string text = seismic_parameters_text(used);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find(" = ");
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        const bool gridding_key = key == "pad_vel" || key == "pad_dens" || key == "bottom_vel" || key == "bottom_dens";
+        notes += "parameter " + line + " (" +
+                 (map.count(key) != 0 ? std::string("from ") + path
+                                      : std::string("default of the ") + (gridding_key ? "gridding" : "migration")) +
+                 ")\n";
+    }
+    return used;
+}
+
 std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.out_dir = o.out_dir;
     s.segy_layout = o.segy_layout;
@@ -250,9 +303,11 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
             return refusal;
         }
         s.params = SeismicParameters{};
-        if (!read_seismic_parameters(s.params, o.params_path)) {
-            return o.params_path + ": cannot be read";
+        std::string unread;
+        if (!read_seismic_parameters(s.params, o.params_path, &unread)) {
+            return unread;
         }
+        s.params = stage_parameters(o.params_path, s.params, s.parameter_notes);
     }
     if (o.layers_path.empty()) {
         s.layers = default_layer_table();

@@ -18,7 +18,7 @@ namespace tessik {
 struct RunSettings {
     std::string out_dir;
     std::string params_text;  // bytes of seisparams.txt for every increment
-    SeismicParameters params; // the same file as the viewer reads it
+    SeismicParameters params; // the values the stages use: the file's, else each stage's defaults
     std::string layers_text;  // bytes of implayers.txt
     LayerTable layers;        // the same file as the viewer reads it
     SegyLayout segy_layout = SegyLayout::specified;
@@ -26,6 +26,7 @@ struct RunSettings {
     FigureFormats figures;
     bool keep_grids = false;
     bool force = false;
+    std::string parameter_notes; // one line per key: the value the stages use and where it came from
 };
 
 // Seconds spent in each part of an increment.

@@ -322,6 +322,27 @@ TEST(BatchProgram, ResumeAfterAKillBetweenTheTwoRenamesOfAReplacement) {
     }
 }
 
+TEST(BatchProgram, SummaryTellsTheValuesTheStagesUsedForAnEmptyParameterFile) {
+    // Without keys every stage takes its own defaults (the migration: 700 samples, both noises);
+    // the summary and the SEG-Y headers must say what was done, not the viewer's defaults.
+    TempDir dir;
+    write_text_file(dir.file("empty.txt"), "");
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(
+        dir, {"--figures=none", "--params", dir.file("empty.txt"), "--out", out, kSequence + "/modelresults10.txt"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string segy = read_whole_file(out + "/increment_10/Segyoutput/tessik_stack.segy");
+    ASSERT_GT(segy.size(), 3600u);
+    const int samples = (static_cast<unsigned char>(segy[3220]) << 8) | static_cast<unsigned char>(segy[3221]);
+    EXPECT_EQ(samples, 700); // the migration's own default for a file without "nt"
+    const std::string summary = read_whole_file(out + "/increment_10/Segyoutput/seismic_parameters_summary.txt");
+    EXPECT_NE(summary.find("Number of Time Samples (nt): " + std::to_string(samples) + "\n"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Ambient Noise Flag:              1\n"), std::string::npos) << summary;
+    const std::string log = read_whole_file(out + "/stages.log");
+    EXPECT_NE(log.find("parameter nt = 700 (default of the migration)"), std::string::npos) << log;
+}
+
 // The batch result of one increment equals what the viewer's pipeline writes for it: the viewer's
 // import and export code, then the rastermodel and depthmig programs in a working directory, then
 // the viewer's SEG-Y and summary writers. Both run with one thread (see the test's environment).
