@@ -56,21 +56,6 @@ char* strip_white_space(char* text) {
     return text;
 }
 
-// Reads one line of any length without its line feed; false at the end of the file.
-bool read_text_line(std::FILE* file, std::string& line) {
-    line.clear();
-    int c = 0;
-    bool any = false;
-    while ((c = std::getc(file)) != EOF) {
-        any = true;
-        if (c == '\n') {
-            break;
-        }
-        line.push_back(static_cast<char>(c));
-    }
-    return any;
-}
-
 void append_element(ElementTable& table, const double v[8]) {
     table.id.push_back(v[0]);
     table.x.push_back(v[1]);
@@ -207,7 +192,7 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
         return false;
     }
     std::string line;
-    if (!read_text_line(file.get(), line) || !read_text_line(file.get(), line)) {
+    if (!read_whole_line(file.get(), line) || !read_whole_line(file.get(), line)) {
         return false;
     }
     ElementTable loaded;
@@ -215,7 +200,7 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
     double values[8];
     // Every line after the two headers is an element, a comment or blank: a line that is none of
     // these refuses the file, so that no element goes missing without a word.
-    for (std::size_t number = 3; read_text_line(file.get(), line); ++number) {
+    for (std::size_t number = 3; read_whole_line(file.get(), line); ++number) {
         line.push_back('\0');
         const ElementLine kind = classify_element_line(&line[0], values);
         line.pop_back();

@@ -68,6 +68,20 @@ std::string write_whole_file(const std::string& path, const std::string& bytes, 
     return replace_file(path, bytes, durability);
 }
 
+bool read_whole_line(std::FILE* file, std::string& line) {
+    line.clear();
+    int c = 0;
+    bool any = false;
+    while ((c = std::getc(file)) != EOF) {
+        any = true;
+        if (c == '\n') {
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return any;
+}
+
 std::string file_error_reason(const std::string& failure, const std::string& path) {
     const std::string prefix = path + ": ";
     return failure.compare(0, prefix.size(), prefix) == 0 ? failure.substr(prefix.size()) : failure;

@@ -50,6 +50,9 @@ std::string open_regular_file(const std::string& path, std::uint64_t max_bytes, 
 std::string read_regular_file(const std::string& path, std::uint64_t max_bytes, std::string& text,
                               bool* missing = nullptr);
 
+// Reads one line of any length from file without its line feed; false at the end of the file.
+bool read_whole_line(std::FILE* file, std::string& line);
+
 // The reason of a failure "<path>: <reason>" without the path in front (the failure itself when it
 // does not start with the path).
 std::string file_error_reason(const std::string& failure, const std::string& path);

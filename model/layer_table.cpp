@@ -95,20 +95,13 @@ bool read_line_piece(std::FILE* file, std::string& piece, std::size_t max_chars)
 
 // Reads a whole line without its line end (a carriage return before the line feed is dropped).
 bool read_full_line(std::FILE* file, std::string& line) {
-    line.clear();
-    int c = 0;
-    bool any = false;
-    while ((c = std::fgetc(file)) != EOF) {
-        any = true;
-        if (c == '\n') {
-            break;
-        }
-        line.push_back(static_cast<char>(c));
+    if (!read_whole_line(file, line)) {
+        return false;
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    return any;
+    return true;
 }
 
 void set_default_slot(LayerSlots& slots, int i) {
