@@ -1188,18 +1188,45 @@ std::string load_snapshot(DemModel& model, const std::string& path, const Partic
 }
 
 std::string load_dem_file(DemModel& model, const std::string& path, const ParticleImport& import) {
-    std::vector<SnapshotEntry> entries;
     DemFormat format = DemFormat::automatic;
-    std::string error = list_snapshots(path, import, entries, &format);
+    std::string error = resolve_format(path, import, format);
     if (!error.empty()) {
         return error;
     }
     if (!is_particle_format(format)) {
         return load_model_file(model, path);
     }
-    ParticleImport resolved = import;
-    resolved.format = format;
-    return load_snapshot(model, path, resolved, entries.back());
+    FileHandle file;
+    long long size = 0;
+    error = open_file(path, file, size);
+    if (!error.empty()) {
+        return error;
+    }
+    // One pass: each snapshot is read over the one before, so the last one read is the file's last.
+    Stream s;
+    prepare_stream(s, path, import, format, file.get(), 0, 1);
+    SnapshotEntry last;
+    bool any = false;
+    for (int index = 0;; ++index) {
+        SnapshotEntry entry;
+        entry.index = index;
+        if (!read_next_snapshot(s, format, entry, size)) {
+            break;
+        }
+        last = entry;
+        any = true;
+        if (s.reader.read_failed) {
+            return describe_file_error(path, errno != 0 ? errno : EIO);
+        }
+    }
+    if (!any) {
+        return path + ": the file holds no snapshot";
+    }
+    if (!last.error.empty()) {
+        return last.error;
+    }
+    install_particle_elements(model, s.snapshot.elements);
+    return std::string();
 }
 
 } // namespace tessik
