@@ -585,9 +585,12 @@ bool read_lammps_snapshot(Stream& s, SnapshotEntry& entry, long long file_bytes)
             refuse(s, "a second \"ITEM: TIMESTEP\" before the atoms");
         } else {
             // An item of its own (TIME, UNITS, ...): its value lines are not needed.
-            while (next_filled_line(s) && !is_item(s.reader.line)) {
+            bool more = false;
+            while ((more = next_filled_line(s)) && !is_item(s.reader.line)) {
             }
-            push_back(s.reader);
+            if (more) {
+                push_back(s.reader); // the next item; at the end of the file nothing is handed out again
+            }
         }
     }
     if (count < 0) {

@@ -253,6 +253,8 @@ const RefusalCase kRefusals[] = {
      "timestep 5, line 8: the box is triclinic with a tilt (xy xz yz not all zero); only boxes without tilt are read"},
     {"scaled without box", LAMMPS_HEAD("5", "1") "ITEM: ATOMS id xs ys zs radius\n1 0 0 0 1\n",
      "timestep 5, line 5: scaled positions need \"ITEM: BOX BOUNDS\" before the atoms"},
+    {"unknown item last", "ITEM: TIMESTEP\n100\nITEM: NUMBER OF IA",
+     "timestep 100, line 3: the file ends before \"ITEM: ATOMS\""},
     {"timestep not a number", "ITEM: TIMESTEP\nlater\n",
      "line 2: the timestep \"later\" is not a whole number from 0 to 2147483647"},
     {"yade unknown layout", "#format x_y_z\n0 0 0 1\n",
