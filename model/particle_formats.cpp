@@ -1157,20 +1157,33 @@ std::string list_snapshots(const std::string& path, const ParticleImport& import
     return std::string();
 }
 
-std::string load_snapshot(DemModel& model, const std::string& path, const ParticleImport& import,
-                          const SnapshotEntry& snapshot) {
-    DemFormat format = DemFormat::automatic;
+namespace {
+
+// Finds the format of a file and opens it; a model results file is read into model at once, with
+// its companion, and done set.
+std::string open_particle_file(DemModel& model, const std::string& path, const ParticleImport& import,
+                               DemFormat& format, FileHandle& file, long long& size, bool& done) {
     std::string error = resolve_format(path, import, format);
     if (!error.empty()) {
         return error;
     }
     if (!is_particle_format(format)) {
+        done = true;
         return load_model_file(model, path);
     }
+    return open_file(path, file, size);
+}
+
+} // namespace
+
+std::string load_snapshot(DemModel& model, const std::string& path, const ParticleImport& import,
+                          const SnapshotEntry& snapshot) {
+    DemFormat format = DemFormat::automatic;
     FileHandle file;
     long long size = 0;
-    error = open_file(path, file, size);
-    if (!error.empty()) {
+    bool done = false;
+    std::string error = open_particle_file(model, path, import, format, file, size, done);
+    if (!error.empty() || done) {
         return error;
     }
     if (snapshot.offset < 0 || snapshot.offset > size || fseeko(file.get(), snapshot.offset, SEEK_SET) != 0) {
@@ -1192,17 +1205,11 @@ std::string load_snapshot(DemModel& model, const std::string& path, const Partic
 
 std::string load_dem_file(DemModel& model, const std::string& path, const ParticleImport& import) {
     DemFormat format = DemFormat::automatic;
-    std::string error = resolve_format(path, import, format);
-    if (!error.empty()) {
-        return error;
-    }
-    if (!is_particle_format(format)) {
-        return load_model_file(model, path);
-    }
     FileHandle file;
     long long size = 0;
-    error = open_file(path, file, size);
-    if (!error.empty()) {
+    bool done = false;
+    std::string error = open_particle_file(model, path, import, format, file, size, done);
+    if (!error.empty() || done) {
         return error;
     }
     // One pass: each snapshot is read over the one before, so the last one read is the file's last.
