@@ -27,6 +27,7 @@ struct RunSettings {
     bool keep_grids = false;
     bool force = false;
     std::string parameter_notes; // one line per key: the value the stages use and where it came from
+    ParticleImport import;       // how particle files are read
 };
 
 // Seconds spent in each part of an increment.
