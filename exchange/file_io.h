@@ -33,6 +33,7 @@ inline constexpr std::uint64_t kMaxParameterFileBytes = std::uint64_t(1) << 20; 
 inline constexpr std::uint64_t kMaxLayerTableBytes = std::uint64_t(1) << 20;    // implayers.txt
 inline constexpr std::uint64_t kMaxLogFileBytes = std::uint64_t(16) << 20;      // a stage's log, read for its last line
 inline constexpr std::uint64_t kMaxModelFileBytes = std::uint64_t(1) << 30;     // a model results file
+inline constexpr std::uint64_t kMaxParticleFileBytes = std::uint64_t(1) << 40;  // a particle dump, streamed
 inline constexpr std::uint64_t kMaxElementModelBytes = std::uint64_t(4) << 30;  // modeltoseismic.txt
 inline constexpr std::uint64_t kMaxTextGridBytes = std::uint64_t(8) << 30;      // velocity.txt, impedance.txt
 inline constexpr std::uint64_t kMaxSegyReadBytes = std::uint64_t(2) << 30;      // a SEG-Y section read for a frame

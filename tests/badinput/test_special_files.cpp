@@ -15,6 +15,7 @@
 #include "exchange/seismic_parameters.h"
 #include "model/dem_model.h"
 #include "model/layer_table.h"
+#include "model/particle_formats.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tessik;
@@ -83,6 +84,11 @@ const ReaderCase kReaders[] = {
          dir.write("modelresults/modelresults7.txt", kGoodModel);
          DemModel model;
          return load_model_file(model, dir.file("modelresults/modelresults7.txt"));
+     }},
+    {"particle file", "dump.liggghts", kMaxParticleFileBytes,
+     [](const TempDir&, const std::string& path) {
+         DemModel model;
+         return load_dem_file(model, path, ParticleImport{});
      }},
     {"seisparams.txt", "seisparams.txt", kMaxParameterFileBytes,
      [](const TempDir&, const std::string& path) {
