@@ -77,6 +77,30 @@ std::string parse_figures(const std::string& text, FigureFormats& f) {
     return "";
 }
 
+std::string parse_exports(const std::string& text, ExportFormats& e) {
+    ExportFormats chosen{false, false, false};
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item == "segy") {
+            chosen.segy = true;
+        } else if (item == "netcdf") {
+            chosen.netcdf = true;
+        } else if (item == "vtk") {
+            chosen.vtk = true;
+        } else {
+            return "expects segy, netcdf and vtk separated by commas, not \"" + text + "\"";
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    e = chosen;
+    return "";
+}
+
 std::string parse_size(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find('x');
     int a = 0, b = 0;
@@ -123,6 +147,10 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
+        {"export", "segy,netcdf,vtk", "result formats of every increment (default: segy)",
+         [](BatchOptions& o, const std::string& v) { return parse_exports(v, o.exports); }},
+        {"netcdf-combined", nullptr, "also OUT/tessik_run.nc, every increment along one dimension (implies netcdf)",
+         flag_option(&BatchOptions::netcdf_combined)},
         {"keep-grids", nullptr, "keep every increment's processing grids", flag_option(&BatchOptions::keep_grids)},
         {"movie", "FILE.gif", "write an animated GIF of the sequence",
          text_option(&BatchOptions::movie_path, "expects a file name")},
@@ -225,6 +253,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (parsed.options.inputs.empty()) {
         return usage_error("no model results file or directory given");
+    }
+    if (parsed.options.netcdf_combined) {
+        parsed.options.exports.netcdf = true;
+    }
+    if (!parsed.options.movie_path.empty() && !parsed.options.exports.segy) {
+        return usage_error("option --movie draws the migrated SEG-Y files: add segy to --export");
     }
     return parsed;
 }

@@ -1,6 +1,7 @@
 // CF NetCDF-4 files through libnetcdf's C interface.
 #include "exports/netcdf_writer.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 
 #include <algorithm>
@@ -18,6 +19,11 @@ std::recursive_mutex& netcdf_lock() {
     static std::recursive_mutex lock;
     return lock;
 }
+
+// HDF5 prints its error stack on standard error from every thread that has not turned that off;
+// libnetcdf turns it off only in the thread that first used it. The failures reach the caller as
+// libnetcdf's status anyway.
+void quiet_hdf5_errors() { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); }
 
 // A libnetcdf call that failed: what was being done and the library's reason.
 struct NetcdfFailure {
@@ -80,6 +86,7 @@ void create_dataset(AtomicFile& out, NcHandle& nc) {
 template <class Write>
 std::string replace_with_dataset(const std::string& path, Durability durability, Write write) {
     std::lock_guard<std::recursive_mutex> hold(netcdf_lock());
+    quiet_hdf5_errors();
     AtomicFile out;
     const std::string failure = open_atomic_file(path, durability, out);
     if (!failure.empty()) {
@@ -364,12 +371,8 @@ void write_run(int out, std::vector<OpenSource>& sources, const std::vector<Netc
             const SourceDim* known = find_dim(all, d.name);
             if (known == nullptr) {
                 all.dims.push_back(d);
-            } else if (known->size != d.size) {
-                throw NetcdfFailure{"increment " + std::to_string(files[s].increment) + " has " +
-                                    std::to_string(d.size) + " samples along " + d.name + ", an earlier increment " +
-                                    std::to_string(known->size) +
-                                    ": grids of different sizes cannot share one file (the per-increment files "
-                                    "hold them)"};
+            } else if (known->size < d.size) {
+                all.dims[static_cast<std::size_t>(known - all.dims.data())].size = d.size; // the largest
             }
         }
         for (const SourceVar& v : layout.vars) {
@@ -383,23 +386,29 @@ void write_run(int out, std::vector<OpenSource>& sources, const std::vector<Netc
             }
         }
     }
-    // Coordinates (every variable that is not float) must agree across the increments.
+    // Coordinates (every variable that is not float) must agree across the increments: a shorter
+    // axis is the start of the longest one, whose values the file keeps.
+    std::vector<std::size_t> longest(all.vars.size());
     for (std::size_t i = 0; i < all.vars.size(); ++i) {
         const SourceVar& v = all.vars[i];
         if (v.type == NC_FLOAT) {
             continue;
         }
-        const OpenSource& first = sources[owner_of_var[i]];
-        const std::vector<double> reference =
-            read_doubles(first.nc.id, v.name, var_size(all, v), files[owner_of_var[i]].path);
-        for (std::size_t s = owner_of_var[i] + 1; s < sources.size(); ++s) {
-            if (find_var(sources[s].layout, v.name) == nullptr) {
-                continue;
+        std::vector<std::vector<double>> values(sources.size());
+        std::size_t best = owner_of_var[i];
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            if (const SourceVar* there = find_var(sources[s].layout, v.name)) {
+                values[s] = read_doubles(sources[s].nc.id, v.name, var_size(sources[s].layout, *there), files[s].path);
+                if (values[s].size() > values[best].size()) {
+                    best = s;
+                }
             }
-            const std::vector<double> values = read_doubles(sources[s].nc.id, v.name, reference.size(), files[s].path);
-            if (values != reference) {
+        }
+        longest[i] = best;
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            if (!values[s].empty() && !std::equal(values[s].begin(), values[s].end(), values[best].begin())) {
                 throw NetcdfFailure{"increment " + std::to_string(files[s].increment) + ": coordinate " + v.name +
-                                    " differs from increment " + std::to_string(files[owner_of_var[i]].increment) +
+                                    " differs from increment " + std::to_string(files[best].increment) +
                                     " (the grids are framed differently and cannot share one file)"};
             }
         }
@@ -440,7 +449,8 @@ void write_run(int out, std::vector<OpenSource>& sources, const std::vector<Netc
             dims.push_back(increment_dim);
             for (const OpenSource& s : sources) {
                 const SourceVar* there = find_var(s.layout, v.name);
-                missing = missing || there == nullptr || there->has_fill;
+                missing =
+                    missing || there == nullptr || there->has_fill || var_size(s.layout, *there) < var_size(all, v);
             }
         }
         for (const std::string& d : v.dims) {
@@ -485,21 +495,31 @@ void write_run(int out, std::vector<OpenSource>& sources, const std::vector<Netc
         const std::size_t count = var_size(all, v);
         if (v.type != NC_FLOAT) {
             const std::vector<double> values =
-                read_doubles(sources[owner_of_var[i]].nc.id, v.name, count, files[owner_of_var[i]].path);
+                read_doubles(sources[longest[i]].nc.id, v.name, count, files[longest[i]].path);
             check_nc(nc_put_var_double(out, out_vars[i], values.data()), "coordinate " + v.name);
             continue;
         }
-        std::vector<float> slice(count);
+        // The grids are (rows, cols); a smaller grid fills the top left of the slice, NaN around it.
+        std::vector<float> slice(count), part;
         std::vector<std::size_t> start(v.dims.size() + 1, 0), edge(v.dims.size() + 1, 1);
         for (std::size_t k = 0; k < v.dims.size(); ++k) {
             edge[k + 1] = find_dim(all, v.dims[k])->size;
         }
+        const std::size_t cols = v.dims.empty() ? 1 : edge.back();
         for (std::size_t s = 0; s < sources.size(); ++s) {
+            std::fill(slice.begin(), slice.end(), kMissing);
             int in_var = -1;
-            if (nc_inq_varid(sources[s].nc.id, v.name.c_str(), &in_var) == NC_NOERR) {
-                check_nc(nc_get_var_float(sources[s].nc.id, in_var, slice.data()), files[s].path + ": " + v.name);
-            } else {
-                std::fill(slice.begin(), slice.end(), kMissing);
+            const SourceVar* there = find_var(sources[s].layout, v.name);
+            if (there != nullptr && nc_inq_varid(sources[s].nc.id, v.name.c_str(), &in_var) == NC_NOERR) {
+                part.resize(var_size(sources[s].layout, *there));
+                check_nc(nc_get_var_float(sources[s].nc.id, in_var, part.data()), files[s].path + ": " + v.name);
+                const std::size_t part_cols =
+                    there->dims.empty() ? 1 : find_dim(sources[s].layout, there->dims.back())->size;
+                for (std::size_t r = 0; part_cols > 0 && r < part.size() / part_cols; ++r) {
+                    std::copy(part.begin() + static_cast<std::ptrdiff_t>(r * part_cols),
+                              part.begin() + static_cast<std::ptrdiff_t>((r + 1) * part_cols),
+                              slice.begin() + static_cast<std::ptrdiff_t>(r * cols));
+                }
             }
             start[0] = s;
             check_nc(nc_put_vara_float(out, out_vars[i], start.data(), edge.data(), slice.data()),
@@ -522,6 +542,7 @@ std::string write_netcdf_run(const std::string& path, const std::vector<NetcdfIn
     std::vector<OpenSource> sources(files.size());
     {
         std::lock_guard<std::recursive_mutex> hold(netcdf_lock());
+        quiet_hdf5_errors();
         for (std::size_t s = 0; s < files.size(); ++s) {
             const int status = nc_open(files[s].path.c_str(), NC_NOWRITE, &sources[s].nc.id);
             if (status != NC_NOERR) {

@@ -7,7 +7,7 @@
 //
 // The values are the float32 samples of the binary grids, unchanged (lossless deflate). A variable
 // carries _FillValue (NaN) only where values are missing: the tail of a short grid file, or in the
-// run file an increment that lacks the product. Files are replaced whole (a temporary beside the
+// run file around a smaller grid and in an increment that lacks the product. Files are replaced whole (a temporary beside the
 // file, renamed over it); on failure the previous file stays. libnetcdf is not thread-safe, so the
 // writers take one process-wide lock.
 #pragma once
@@ -33,10 +33,11 @@ struct NetcdfIncrementFile {
 };
 
 // Writes one file holding every increment's file along a leading "increment" dimension (in the
-// order given). The increments must share their dimensions and coordinates; grids of different
-// sizes or frames are refused with a message naming the increments (they cannot be stacked into
-// one array; the per-increment files hold them). A product missing in some increments is filled
-// with _FillValue there. Returns "" or the reason.
+// order given). Each axis is as long as the longest increment's; a grid that is smaller (a model
+// that grew) fills the top left of its slice and _FillValue (NaN) the rest, as does a product that
+// an increment lacks. The axes must agree where they overlap (a shorter axis is the start of the
+// longest): grids of another frame (x origin, DX, DZ or DT) are refused with a message naming the
+// increments. Returns "" or the reason.
 std::string write_netcdf_run(const std::string& path, const std::vector<NetcdfIncrementFile>& files,
                              Durability durability = Durability::renamed);
 

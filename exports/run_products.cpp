@@ -232,15 +232,7 @@ void assign_grid_dimensions(std::vector<ProductGrid>& grids) {
         return name;
     };
     for (ProductGrid& g : grids) {
-        std::string preferred = g.spec->row_dim;
-        if (preferred == "model_depth") {
-            // The full-depth grids share the depth axis when the crop left them whole.
-            for (const auto& d : given) {
-                if (d.first == "depth" && d.second == g.rows) {
-                    preferred = "depth";
-                }
-            }
-        }
+        const std::string preferred = g.spec->row_dim;
         g.row_dim = name_for(preferred, g.rows);
         g.col_dim = name_for("x", g.cols);
     }

@@ -77,9 +77,9 @@ struct RunProducts {
 // seisparams.txt or limits.txt cannot be read or no product is found. Returns "" or the reason.
 std::string read_run_products(const std::string& root, const RunDescription& about, RunProducts& out);
 
-// Gives every grid its row and column dimension: grids of one row count share a dimension; a
-// product's preferred name goes to the first row count that asks for it ("model_depth" falls back
-// to "depth" when the sizes agree), another count gets "<name>_<count>". Columns likewise ("x").
+// Gives every grid its row and column dimension: the product's preferred name ("depth" for the
+// cropped grids, "model_depth" for the full-depth ones, "time"), so that every increment names its
+// axes alike; a second row count under one name gets "<name>_<count>". Columns likewise ("x").
 void assign_grid_dimensions(std::vector<ProductGrid>& grids);
 
 // The size of a named dimension among the grids (0 when none uses it).

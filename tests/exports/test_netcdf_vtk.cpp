@@ -89,7 +89,7 @@ TEST(RunProducts, DimensionsByRowCount) {
         std::vector<std::pair<const ProductSpec*, int>> grids; // spec, rows
         std::vector<std::string> dims;
     } cases[] = {
-        {{{crop, 7}, {model, 7}}, {"depth", "depth"}},       // a crop that left the model whole
+        {{{crop, 7}, {model, 7}}, {"depth", "model_depth"}}, // a crop that left the model whole
         {{{crop, 7}, {model, 9}}, {"depth", "model_depth"}}, // the usual crop
         {{{model, 9}}, {"model_depth"}},                     // only the gridded model
         {{{crop, 7}, {crop, 8}, {crop, 7}}, {"depth", "depth_8", "depth"}},
@@ -203,37 +203,25 @@ TEST(NetcdfVtkFailures, UnwritableDestinationsAreRefusedWithTheReason) {
     EXPECT_EQ(names_in(out.file("locked")), (std::vector<std::string>{"r.nc", "r.pvd", "r_depth.vti"}));
 }
 
-TEST(NetcdfRun, GridsOfDifferentSizesAreRefusedAndThePreviousFileKept) {
-    ProcessingDir a, b;
+TEST(NetcdfRun, AnotherFrameIsRefusedAndThePreviousFileKept) {
+    ProcessingDir a, c;
     write_result_fixture(a);
-    write_result_fixture(b, 1.0);
-    write_fixture_grid(b, "migrated_image.bin", "migrated_dim.txt", kFixtureCropRows + 1, kFixtureCols, 0.0);
-    write_fixture_grid(b, "velocity_crop.bin", "velocity_crop_dim.txt", kFixtureCropRows + 1, kFixtureCols, 0.0);
-    write_fixture_grid(b, "velocity_smoothed.bin", "velocity_smoothed_dim.txt", kFixtureCropRows + 1, kFixtureCols,
-                       0.0);
-    TempDir out;
-    RunProducts run = read_fixture(a);
-    ASSERT_EQ(write_netcdf_results(out.file("a.nc"), run), "");
-    run = read_fixture(b);
-    ASSERT_EQ(write_netcdf_results(out.file("b.nc"), run), "");
-    out.write("run.nc", "the previous run file");
-    const std::string error = write_netcdf_run(out.file("run.nc"), {{263, out.file("a.nc")}, {264, out.file("b.nc")}});
-    EXPECT_EQ(error, out.file("run.nc") +
-                         ": increment 264 has 8 samples along depth, an earlier increment 7: grids of different "
-                         "sizes cannot share one file (the per-increment files hold them)");
-    EXPECT_EQ(out.read("run.nc"), "the previous run file");
-    EXPECT_EQ(names_in(out.path), (std::vector<std::string>{"a.nc", "b.nc", "run.nc"}));
-
-    // Another frame: the same sizes, x moved.
-    ProcessingDir c;
-    write_result_fixture(c);
+    write_result_fixture(c, 1.0);
+    // The same sizes with x moved: the grids cannot share one x axis.
     std::string limits = c.dir.read("seismicprocessing/limits.txt");
     limits.replace(limits.find("min_structure_x 3.75"), 20, "min_structure_x 4.75");
     c.dir.write("seismicprocessing/limits.txt", limits);
+    TempDir out;
+    RunProducts run = read_fixture(a);
+    ASSERT_EQ(write_netcdf_results(out.file("a.nc"), run), "");
     run = read_fixture(c);
     ASSERT_EQ(write_netcdf_results(out.file("c.nc"), run), "");
-    EXPECT_NE(write_netcdf_run(out.file("run.nc"), {{263, out.file("a.nc")}, {265, out.file("c.nc")}})
-                  .find("increment 265: coordinate x differs from increment 263"),
-              std::string::npos);
+    out.write("run.nc", "the previous run file");
+    const std::string error = write_netcdf_run(out.file("run.nc"), {{263, out.file("a.nc")}, {265, out.file("c.nc")}});
+    EXPECT_EQ(error, out.file("run.nc") +
+                         ": increment 265: coordinate x differs from increment 263 (the grids are framed "
+                         "differently and cannot share one file)");
     EXPECT_EQ(out.read("run.nc"), "the previous run file");
+    EXPECT_EQ(names_in(out.path), (std::vector<std::string>{"a.nc", "c.nc", "run.nc"}));
+    EXPECT_EQ(write_netcdf_run(out.file("run.nc"), {}), out.file("run.nc") + ": no increment to combine");
 }

@@ -37,8 +37,8 @@ RunProducts read_work(const ProcessingDir& work, int increment) {
 }
 
 // Writes the short section of the imaging program: dimensions for all cells, values for some.
-void write_short_psf(const ProcessingDir& work) {
-    write_fixture_grid(work, "psf_image.bin", "psf_dim.txt", kFixtureCropRows, kFixtureCols, 7.0);
+void write_short_psf(const ProcessingDir& work, int rows = kFixtureCropRows, int cols = kFixtureCols) {
+    write_fixture_grid(work, "psf_image.bin", "psf_dim.txt", rows, cols, 7.0);
     std::filesystem::resize_file(work.file("psf_image.bin"), 4 * 12);
 }
 
@@ -50,7 +50,7 @@ TEST(NetcdfVtkClients, OneIncrementReadsBackExactly) {
         void (*prepare)(const ProcessingDir&);
     } cases[] = {
         {"every product", [](const ProcessingDir&) {}},
-        {"a short PSF section: its missing values are _FillValue", write_short_psf},
+        {"a short PSF section: its missing values are _FillValue", [](const ProcessingDir& w) { write_short_psf(w); }},
         {"no gridded model: its variables are absent",
          [](const ProcessingDir& w) {
              std::filesystem::remove(w.file("impedance.bin"));
@@ -81,7 +81,23 @@ TEST(NetcdfVtkClients, RunFileAndCollectionOfTwoIncrements) {
     ProcessingDir first, second;
     write_result_fixture(first);
     write_result_fixture(second, 1.0);
-    write_short_psf(second); // a product of one increment only
+    // A model that grew: deeper and wider grids, padded in the run file.
+    const struct {
+        const char* bin;
+        const char* dim;
+        int rows;
+    } grown[] = {
+        {"migrated_image.bin", "migrated_dim.txt", kFixtureCropRows + 2},
+        {"velocity_crop.bin", "velocity_crop_dim.txt", kFixtureCropRows + 2},
+        {"velocity_smoothed.bin", "velocity_smoothed_dim.txt", kFixtureCropRows + 2},
+        {"impedance.bin", "seismic_dim2.txt", kFixtureModelRows + 1},
+        {"reflect.bin", "seismic_dim.txt", kFixtureModelRows + 1},
+        {"stack.bin", "stack_dim.txt", kFixtureTimeRows},
+    };
+    for (const auto& g : grown) {
+        write_fixture_grid(second, g.bin, g.dim, g.rows, kFixtureCols + 1, 3.0);
+    }
+    write_short_psf(second, kFixtureCropRows + 2, kFixtureCols + 1); // a product of one increment only
     TempDir out;
     std::vector<NetcdfIncrementFile> files;
     std::vector<PvdEntry> entries;

@@ -51,6 +51,13 @@ for k, root in enumerate(roots):
         v = ds[name]
         data = v.values[k] if len(roots) > 1 else v.values
         expect(name + " dtype", v.dtype, np.dtype("float32"))
+        if len(roots) > 1:
+            # The run file: a smaller grid at the top left of its slice, NaN around it.
+            outside = data.copy()
+            outside[:rows, :cols] = np.nan
+            if not np.all(np.isnan(outside)):
+                failures.append("%s of increment %d: values outside its grid" % (name, increments[k]))
+            data = data[:rows, :cols]
         expect(name + " shape", data.shape, (rows, cols))
         expect(name + " units", v.attrs.get("units"), units)
         if not v.attrs.get("long_name"):
@@ -65,16 +72,19 @@ for k, root in enumerate(roots):
         row_dim, col_dim = v.dims[-2], v.dims[-1]
         rows_axis = ds[row_dim]
         if kind == "time":
-            expect(name + " time", rows_axis.values, np.arange(rows) * params["DT"])
+            expect(name + " time", rows_axis.values[:rows], np.arange(rows) * params["DT"])
             expect(row_dim + " units", rows_axis.attrs.get("units"), "s")
         else:
-            expect(name + " depth", rows_axis.values, np.arange(rows) * params["DZ"])
+            expect(name + " depth", rows_axis.values[:rows], np.arange(rows) * params["DZ"])
             expect(row_dim + " units", rows_axis.attrs.get("units"), "m")
             expect(row_dim + " positive", rows_axis.attrs.get("positive"), "down")
             expect(row_dim + " standard_name", rows_axis.attrs.get("standard_name"), "depth")
-        expect(name + " x", ds[col_dim].values, lim["min_structure_x"] + np.arange(cols) * params["DX"])
+        # limits.txt holds six significant digits; the batch and the viewer use the extents in full.
+        if not np.allclose(ds[col_dim].values[:cols], lim["min_structure_x"] + np.arange(cols) * params["DX"],
+                           rtol=5e-6, atol=0.0):
+            failures.append("%s x: %r" % (name, ds[col_dim].values[:4]))
         expect(col_dim + " units", ds[col_dim].attrs.get("units"), "m")
-        expect(name + " SEG-Y traces", ds["trace"].values, np.arange(1, cols + 1))
+        expect(name + " SEG-Y traces", ds["trace"].values[:cols], np.arange(1, cols + 1))
 # Exactly the products present in some directory, and _FillValue only where a value is missing.
 for name in ds.data_vars:
     if ds[name].dtype == np.float32 and name not in names:

@@ -48,7 +48,10 @@ for entry in collection.iter("DataSet"):
             expect(name + " dimensions", (nx, ny, nz), (cols, rows, 1))
             step_y = params["DT"] if kind == "time" else params["DZ"]
             top = 0.0 if kind == "time" else lim["max_structure_y"]
-            expect(name + " origin", image.GetOrigin(), (lim["min_structure_x"], top - (rows - 1) * step_y, 0.0))
+            # limits.txt holds six significant digits; the batch and the viewer use the extents in full.
+            want_origin = (lim["min_structure_x"], top - (rows - 1) * step_y, 0.0)
+            if not np.allclose(image.GetOrigin(), want_origin, rtol=5e-6, atol=0.0):
+                failures.append("%s origin: %r, expected %r" % (name, image.GetOrigin(), want_origin))
             expect(name + " spacing", image.GetSpacing(), (params["DX"], step_y, 1.0))
             got = vtk_to_numpy(point_data.GetArray(a))
             # Missing values (a short grid file) are NaN; rows run from the deepest up.
