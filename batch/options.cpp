@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tessik {
 
@@ -49,53 +51,50 @@ std::string parse_count(const std::string& text, int low, int high, int& out) {
     return "";
 }
 
-std::string parse_figures(const std::string& text, FigureFormats& f) {
-    FigureFormats chosen{false, false, false};
-    if (text == "none") {
-        f = chosen;
-        return "";
-    }
+// Sets the flags named in a comma-separated list (each name once or more) and clears the others;
+// false on a name that is not in names.
+bool parse_name_list(const std::string& text, const std::vector<std::pair<const char*, bool*>>& names) {
+    std::vector<bool> chosen(names.size(), false);
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item == "png") {
-            chosen.png = true;
-        } else if (item == "svg") {
-            chosen.svg = true;
-        } else if (item == "pdf") {
-            chosen.pdf = true;
-        } else {
-            return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
+        std::size_t k = 0;
+        while (k < names.size() && item != names[k].first) {
+            ++k;
         }
+        if (k == names.size()) {
+            return false;
+        }
+        chosen[k] = true;
         if (comma == std::string::npos) {
             break;
         }
         start = comma + 1;
+    }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        *names[k].second = chosen[k];
+    }
+    return true;
+}
+
+std::string parse_figures(const std::string& text, FigureFormats& f) {
+    FigureFormats chosen = f;
+    if (text == "none") {
+        f = FigureFormats{false, false, false};
+        return "";
+    }
+    if (!parse_name_list(text, {{"png", &chosen.png}, {"svg", &chosen.svg}, {"pdf", &chosen.pdf}})) {
+        return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
     }
     f = chosen;
     return "";
 }
 
 std::string parse_exports(const std::string& text, ExportFormats& e) {
-    ExportFormats chosen{false, false, false};
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item == "segy") {
-            chosen.segy = true;
-        } else if (item == "netcdf") {
-            chosen.netcdf = true;
-        } else if (item == "vtk") {
-            chosen.vtk = true;
-        } else {
-            return "expects segy, netcdf and vtk separated by commas, not \"" + text + "\"";
-        }
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
+    ExportFormats chosen = e;
+    if (!parse_name_list(text, {{"segy", &chosen.segy}, {"netcdf", &chosen.netcdf}, {"vtk", &chosen.vtk}})) {
+        return "expects segy, netcdf and vtk separated by commas, not \"" + text + "\"";
     }
     e = chosen;
     return "";

@@ -1,6 +1,8 @@
 // VTK XML image data, poly data and collections with appended raw data.
 #include "exports/vtk_writer.h"
 
+#include "exchange/text_util.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -111,26 +113,9 @@ std::string particles_text(const Particles& p) {
     return xml + file_close(data);
 }
 
-std::string xml_attribute(const std::string& text) {
+std::string escaped(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    append_xml_escaped(out, text);
     return out;
 }
 
@@ -181,7 +166,7 @@ std::string write_pvd(const std::string& path, const std::vector<PvdEntry>& entr
     xml += "  <Collection>\n";
     for (const PvdEntry& e : entries) {
         xml += "    <DataSet timestep=\"" + std::to_string(e.timestep) + "\" group=\"\" part=\"" +
-               std::to_string(e.part) + "\" file=\"" + xml_attribute(e.file) + "\"/>\n";
+               std::to_string(e.part) + "\" file=\"" + escaped(e.file) + "\"/>\n";
     }
     xml += "  </Collection>\n</VTKFile>\n";
     return replace_file(path, xml, durability);
