@@ -15,6 +15,7 @@
 #include "batch/manifest.h"
 #include "batch/movie.h"
 #include "batch/progress.h"
+#include "batch/result_exports.h"
 #include "batch/stages.h"
 
 namespace tessik {
@@ -168,6 +169,10 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     const std::string manifest_error = write_manifest(o.out_dir, records);
     if (!manifest_error.empty()) {
         std::fprintf(err, "tessikbatch: %s\n", manifest_error.c_str());
+        ok = false;
+    }
+    for (const std::string& failure : write_run_exports(o.out_dir, o.exports, o.netcdf_combined, records)) {
+        std::fprintf(err, "tessikbatch: %s\n", failure.c_str());
         ok = false;
     }
     if (!o.movie_path.empty()) {

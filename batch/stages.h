@@ -24,6 +24,7 @@ struct RunSettings {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5;
     FigureFormats figures;
+    ExportFormats exports;
     bool keep_grids = false;
     bool force = false;
     std::string parameter_notes; // one line per key: the value the stages use and where it came from
