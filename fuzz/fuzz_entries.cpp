@@ -163,7 +163,7 @@ int fuzz_layer_table(const std::uint8_t* data, std::size_t size) {
 int fuzz_text_grid(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     try {
-        const Grid grid = load_text_grid(input.path);
+        const Grid<double> grid = load_text_grid(input.path);
         check_input_grids(grid, grid);
     } catch (const std::exception&) {
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exchange/element_model.h"
-#include "rastermodel/depth_grid.h"
+#include "exchange/grid.h"
 #include "rastermodel/gridding_params.h"
 
 namespace tessik {
@@ -71,9 +71,9 @@ RasterSums rasterise_elements(const ElementTable& elements, const GridGeometry& 
 // Averages of the covering elements; empty cells take the padding above the lowest element bottom
 // of their column, the basement below the highest top, else 2000. density and velocity are nz x nx.
 void fill_cell_values(const RasterSums& sums, const ColumnEnvelopes& envelopes, const GridGeometry& geometry,
-                      const GriddingParams& params, DepthGrid& density, DepthGrid& velocity);
+                      const GriddingParams& params, Grid<double>& density, Grid<double>& velocity);
 
 // Cellwise velocity x density.
-DepthGrid multiply_grids(const DepthGrid& velocity, const DepthGrid& density);
+Grid<double> multiply_grids(const Grid<double>& velocity, const Grid<double>& density);
 
 } // namespace tessik

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "exchange/element_model.h"
-#include "rastermodel/depth_grid.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -17,7 +17,7 @@ std::string check_element_values(const ElementTable& elements, const std::string
 // A grid that is about to be written, with the name of its file.
 struct NamedGrid {
     std::string name; // file name, e.g. "velocity.txt"
-    const DepthGrid* grid;
+    const Grid<double>* grid;
     bool single_precision; // written as 32-bit floats
 };
 
