@@ -77,7 +77,7 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     SegyDescription about;
     about.model = input.path;
     about.increment = input.number;
-    const SegyExportReport report = export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
+    const SegyExportReport report = export_segy_results(s.params, s.segy_format, root, s.segy_layout, about);
     std::string notes;
     for (const std::string& note : report.notes) {
         notes += note + "\n";
@@ -186,7 +186,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     }
     check(failures);
     SummarySettings summary;
-    summary.segy_format_code = s.segy_format_code;
+    summary.segy_format = s.segy_format;
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
@@ -209,7 +209,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
 std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.out_dir = o.out_dir;
     s.segy_layout = o.segy_layout;
-    s.segy_format_code = o.segy_format_code;
+    s.segy_format = o.segy_format;
     s.figures = o.figures;
     s.keep_grids = o.keep_grids;
     s.force = o.force;

@@ -208,18 +208,17 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<d
 }
 
 std::string write_grid_bin(const std::string& path, const Grid<double>& grid) {
-    return write_binary_floats(path, grid.values.data(), long(grid.rows), long(grid.cols));
+    return write_binary_floats(path, grid);
 }
 
 std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
     // A grid that is not finite fails the run before any output is replaced.
     for (const auto& [grid, values] :
-         {std::pair<ResultGrid, const Grid<double>*>{ResultGrid::velocity_crop, &r.crops.impedance},
+         {std::pair<ResultGrid, const Grid<double>*>{ResultGrid::cropped_impedance, &r.crops.impedance},
           {ResultGrid::velocity_smoothed, &r.crops.velocity},
           {ResultGrid::stack, &r.stack},
           {ResultGrid::migrated_image, &r.migrated}}) {
-        const std::string not_finite =
-            check_finite_grid(result_grid_files(grid).binary, values->values.data(), values->rows, values->cols, true);
+        const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, *values, true);
         if (!not_finite.empty()) {
             return {not_finite};
         }
@@ -238,10 +237,10 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& r, cons
     };
     dims(ResultGrid::stack, r.stack);
     dims(ResultGrid::migrated_image, r.migrated);
-    dims(ResultGrid::impedance_crop, r.crops.impedance);
-    dims(ResultGrid::velocity_crop, r.crops.impedance);
+    dims(ResultGrid::cropped_impedance_dims, r.crops.impedance);
+    dims(ResultGrid::cropped_impedance, r.crops.impedance);
     dims(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::velocity_crop, r.crops.impedance);
+    bin(ResultGrid::cropped_impedance, r.crops.impedance);
     bin(ResultGrid::velocity_smoothed, r.crops.velocity);
     bin(ResultGrid::stack, r.stack);
     bin(ResultGrid::migrated_image, r.migrated);

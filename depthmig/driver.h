@@ -56,10 +56,11 @@ MigrationResults run_migration_stages(const MigrationParameters& params, const G
 // Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
 // fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written; a grid
 // that is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
-std::vector<std::string> write_migration_outputs(const MigrationResults& results, const std::string& root);
+[[nodiscard]] std::vector<std::string> write_migration_outputs(const MigrationResults& results,
+                                                               const std::string& root);
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
-std::string write_grid_bin(const std::string& path, const Grid<double>& grid);
+[[nodiscard]] std::string write_grid_bin(const std::string& path, const Grid<double>& grid);
 
 // The warning line of perturbed velocity cells that were not positive ("" when there were none).
 std::string nonpositive_velocity_warning(const MigrationResults& results);
@@ -69,6 +70,6 @@ std::string banner_line();
 
 // The whole program in the working directory root: returns the exit code (0 or 1). Progress goes
 // to out, errors to err.
-int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err);
+[[nodiscard]] int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err);
 
 } // namespace tessik

@@ -56,7 +56,7 @@ inline constexpr double kBytesPerCell = 11 * sizeof(double) + sizeof(int32_t);
 
 // "" when the grid fits (each size a 32-bit count, all grids within memory_bytes), else a one-line
 // message with the size. On success sets nx and nz and fills the cell centres.
-std::string check_grid_size(GridGeometry& geometry, double memory_bytes);
+[[nodiscard]] std::string check_grid_size(GridGeometry& geometry, double memory_bytes);
 
 // The machine's physical memory in bytes (a large figure when it cannot be told).
 double physical_memory_bytes();

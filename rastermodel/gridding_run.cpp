@@ -83,7 +83,7 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
 bool write_text_output(const std::string& path, const Grid<double>& grid, std::ostream& err) {
     std::string failure;
     try {
-        failure = write_text_grid(path, grid.values.data(), static_cast<long>(grid.rows), static_cast<long>(grid.cols));
+        failure = write_text_grid(path, grid);
     } catch (const std::bad_alloc&) {
         failure = path + ": out of memory while writing";
     }
@@ -95,9 +95,7 @@ bool write_text_output(const std::string& path, const Grid<double>& grid, std::o
 
 // Writes a binary grid and its dimension file; prints every file that could not be written on err.
 bool write_binary_output(const std::string& root, ResultGrid which, const Grid<double>& grid, std::ostream& err) {
-    const std::string failures =
-        write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid.values.data(),
-                         static_cast<long>(grid.rows), static_cast<long>(grid.cols));
+    const std::string failures = write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid);
     if (!failures.empty()) {
         err << failures << '\n';
     }

@@ -22,6 +22,7 @@ struct PhaseTimes {
 // process once per working directory. Returns the exit code: 0 when every output was written, 1
 // when no element could be loaded, a parameter or the grid size is unusable (nothing written then),
 // or an output could not be written. times, when given, receives the seconds of each phase.
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr);
+[[nodiscard]] int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err,
+                                  PhaseTimes* times = nullptr);
 
 } // namespace tessik

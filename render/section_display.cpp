@@ -326,7 +326,8 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
     }
     try {
         const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
-        if (read_float_grid(path, count, cache.grid) < 0) {
+        std::size_t floats_read = 0; // a short file is drawn with zeros past its end
+        if (!read_float_grid(path, count, cache.grid, floats_read).empty()) {
             cache.section_data_valid = false;
             return false;
         }

@@ -291,7 +291,8 @@ CaseFigures measure_case(const MigrationParameters& p, const Grid<double>& veloc
     if (with_main) {
         override_lateral_algorithm(false, LateralAlgorithm::library_choice);
         c.choice_one = time_wave_stages(p, reflectivity, smoothed, 1);
-        select_lane_path(LanePath::sse2);
+        // Every x86-64 processor runs SSE2; where the path is missing, the widest one is timed again.
+        static_cast<void>(select_lane_path(LanePath::sse2));
         c.main_one = time_wave_stages(p, reflectivity, smoothed, 1);
         select_widest_lane_path();
         override_lateral_algorithm(true);
