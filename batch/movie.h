@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/grid.h"
 #include "exchange/seismic_parameters.h"
 
 namespace tessik {
@@ -15,15 +16,9 @@ struct MovieFrameSource {
     std::string migrated_segy; // its tessik_migrated.segy
 };
 
-// A section read back from a SEG-Y file of our writer: samples rows of traces, row-major.
-struct SegyTraces {
-    int samples = 0;
-    int traces = 0;
-    std::vector<float> values;
-};
-
-// Reads a SEG-Y file with IEEE (5) or IBM (1) samples; "" or the failure.
-std::string read_segy_section(const std::string& path, SegyTraces& section);
+// Reads a SEG-Y file of our writer with IEEE (5) or IBM (1) samples into section: samples rows of
+// traces columns. "" or the failure (section untouched).
+std::string read_segy_section(const std::string& path, Grid<float>& section);
 
 // Writes the movie through a temporary file; "" or the failure naming the file.
 std::string write_sequence_movie(const std::vector<MovieFrameSource>& frames, const SeismicParameters& params,

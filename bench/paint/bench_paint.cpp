@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
                 ImpedanceGeometry geometry{params.DX, params.DZ, limits.max_structure_y - limits.min_structure_y};
                 raster_ms = median_ms(
                     [&] {
-                        compute_impedance_raster(raster, cache.grid.data(), rows, cols, cache.stats_min,
-                                                 cache.stats_max, geometry,
+                        compute_impedance_raster(raster, GridView<float>(cache.grid.data(), rows, cols),
+                                                 cache.stats_min, cache.stats_max, geometry,
                                                  RasterView{view.zoom, view.pan_x, view.pan_y});
                     },
                     repeats);
@@ -276,8 +276,9 @@ int main(int argc, char** argv) {
                 }
                 raster_ms = median_ms(
                     [&] {
-                        compute_seismic_raster(raster, cache.grid.data(), shown, cols, cache.whole_normaliser, 1.0f,
-                                               view.seismic_colour_map, RasterView{view.zoom, view.pan_x, view.pan_y});
+                        compute_seismic_raster(raster, GridView<float>(cache.grid.data(), shown, cols),
+                                               cache.whole_normaliser, 1.0f, view.seismic_colour_map,
+                                               RasterView{view.zoom, view.pan_x, view.pan_y});
                     },
                     repeats);
             }
@@ -380,8 +381,8 @@ int main(int argc, char** argv) {
                     [&] {
                         fill_raster(raster, 0x00FFFFFFu);
                         if (style_draws_raster(style)) {
-                            compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f, 5,
-                                                   RasterView{zoom, tv.pan_x, tv.pan_y});
+                            compute_seismic_raster(raster, GridView<float>(grid.data(), dims.rows, dims.cols),
+                                                   normaliser, 1.0f, 5, RasterView{zoom, tv.pan_x, tv.pan_y});
                         }
                         draw_traces(raster, grid.data(), tv, tp);
                     },

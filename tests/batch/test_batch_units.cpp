@@ -253,17 +253,17 @@ TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {
         ASSERT_EQ(write_segy(
                       path, {{grid.data(), 3, 2}, 15.0f, SegyDomain::depth, {}, {}, format, SegyLayout::specified, {}}),
                   "");
-        SegyTraces section;
+        Grid<float> section;
         ASSERT_EQ(read_segy_section(path, section), "");
-        EXPECT_EQ(section.samples, 3);
-        EXPECT_EQ(section.traces, 2);
+        EXPECT_EQ(section.rows, 3u);
+        EXPECT_EQ(section.cols, 2u);
         EXPECT_EQ(section.values, grid) << "format " << segy_format_code(format);
     }
     dir.write("short.segy", std::string(3000, ' '));
-    SegyTraces untouched;
-    untouched.samples = 7;
+    Grid<float> untouched(7, 1, 2.5f);
     EXPECT_NE(read_segy_section(dir.file("short.segy"), untouched), "");
-    EXPECT_EQ(untouched.samples, 7);
+    EXPECT_EQ(untouched.rows, 7u);
+    EXPECT_EQ(untouched.values, std::vector<float>(7, 2.5f));
     EXPECT_NE(read_segy_section(dir.file("missing.segy"), untouched), "");
 }
 
