@@ -1,4 +1,8 @@
 // The migration program's driver: inputs, the stages in order, the output files and messages.
+//
+// Errors: the stages and checks throw (std::invalid_argument, std::length_error, std::runtime_error
+// with the message for the user); run_depthmig catches them once, prints the message and returns
+// the exit status. The file writers below return "" or "<path>: <reason>" as exchange/ does.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +11,8 @@
 #include <vector>
 
 #include "depthmig/conditioning.h"
-#include "exchange/grid.h"
 #include "depthmig/parameters.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 

@@ -1,4 +1,6 @@
 // Replacing a file whole: write under a temporary name beside it, check, then rename over it.
+//
+// Errors, as everywhere in exchange/: "" on success, else "<path>: <reason>", nothing printed.
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,8 @@
 // One rastermodel run: parameters, elements, grids, smoothing, reflectivity and every output file.
+//
+// Errors: the checks and file writers return "" or the message for the user; the run prints the
+// first refusal (or every file that could not be written) on err and ends with status 1, and
+// run_rastermodel catches a failed allocation once at the top.
 #pragma once
 
 #include <iosfwd>
