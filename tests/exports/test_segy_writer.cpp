@@ -269,6 +269,17 @@ TEST(SegyWriter, FieldsTheHeadersCannotHoldAreRefusedByName) {
     EXPECT_EQ(static_cast<std::int32_t>(be32(dir.read("f.segy"), 3600 + 180)), 2100000000);
 }
 
+TEST(SegyWriter, MoreTracesThanTheTraceNumbersHoldAreRefused) {
+    // The check reads the sizes only, so the view needs no samples behind it.
+    SegySection s;
+    s.grid = GridView<float>(nullptr, 1, std::size_t(INT32_MAX) + 1);
+    s.step = 15.0f;
+    EXPECT_EQ(check_segy_section(s),
+              "traces: 2147483648 is above 2147483647, the largest trace number the 32-bit fields hold");
+    s.grid.cols = 3;
+    EXPECT_EQ(check_segy_section(s), "");
+}
+
 TEST(SegyWriter, ShortPositionListsFallBackToTheDefaults) {
     TempWorkDir dir;
     const float grid[3] = {0, 0, 0}; // 1 sample, 3 traces; positions given for the first trace only
