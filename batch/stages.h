@@ -26,6 +26,7 @@ struct RunSettings {
     FigureFormats figures;
     bool keep_grids = false;
     bool force = false;
+    ParticleImport import; // how particle files are read
 };
 
 // Seconds spent in each part of an increment.
