@@ -136,8 +136,8 @@ void check_working_size(const MigrationParameters& p, uint64_t nz, uint64_t nx, 
 
 void check_filter_sizes(const MigrationParameters& p, uint64_t nz, uint64_t nx, long double limit_bytes) {
     char text[400];
-    // The wavelet holds a sample every DT seconds over 0.1 s.
-    const long double wavelet_bytes = (0.1L / (long double)p.DT + 2.0L) * 8.0L;
+    // The wavelet holds a sample every DT seconds over its window.
+    const long double wavelet_bytes = (2.0L * wavelet_half_window(p.f0) / (long double)p.DT + 2.0L) * 8.0L;
     if (!(wavelet_bytes <= limit_bytes)) {
         std::snprintf(text, sizeof text,
                       "the wavelet of DT = %g s needs %.0Lf bytes, more than the %.0Lf bytes of memory", p.DT,
@@ -184,8 +184,10 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<d
     Grid<double> reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = migration_reflectivity(median_filter_3x3(impedance)); });
     timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
-    timed(times, "modelling",
-          [&] { r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt)); });
+    timed(times, "modelling", [&] {
+        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt),
+                                            uint32_t(p.model_n_ref));
+    });
     timed(times, "wavelet and edge taper", [&] {
         convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
         edge_taper_traces(r.stack);
@@ -281,6 +283,8 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
             return 1;
         }
         check_input_grids(velocity, impedance);
+        check_record_length(params,
+                            deepest_two_way_time(velocity.values.data(), velocity.rows, velocity.cols, params.DZ));
         check_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
                            machine_memory_bytes());
         check_filter_sizes(params, velocity.rows, velocity.cols, machine_memory_bytes());

@@ -14,9 +14,14 @@ void check_parameter_ranges(const MigrationParameters& p, const ParameterMap& ma
         const char* key;
         double value;
     };
-    std::vector<Used> used = {
-        {"DX", p.DX},         {"DZ", p.DZ}, {"f0", p.f0}, {"n_ref", double(p.n_ref)}, {"pad_x", double(p.pad_x)},
-        {"nt", double(p.nt)}, {"DT", p.DT}};
+    std::vector<Used> used = {{"DX", p.DX},
+                              {"DZ", p.DZ},
+                              {"f0", p.f0},
+                              {"n_ref", double(p.n_ref)},
+                              {"pad_x", double(p.pad_x)},
+                              {"nt", double(p.nt)},
+                              {"DT", p.DT},
+                              {"model_n_ref", double(p.model_n_ref)}};
     if (p.add_noise) {
         used.insert(used.end(), {{"V", p.V}, {"AP", p.AP}, {"noise_db", p.noise_db}});
     }

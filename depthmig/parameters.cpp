@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
@@ -117,6 +119,7 @@ MigrationParameters take_migration_parameters(const ParameterMap& map) {
     take_double(map, "pad_vel", 0.0);
     take_double(map, "pad_dens", 0.0);
     p.DT = take_double(map, "DT", p.DT);
+    p.model_n_ref = take_int(map, "model_n_ref", p.model_n_ref);
     return p;
 }
 
@@ -156,7 +159,34 @@ void check_migration_parameters(const MigrationParameters& p) {
     }
 }
 
-void normalise_migration_parameters(MigrationParameters& p) { p.n_ref = std::max(p.n_ref, 1); }
+void normalise_migration_parameters(MigrationParameters& p) {
+    p.n_ref = std::max(p.n_ref, 1);
+    p.model_n_ref = std::max(p.model_n_ref, 1);
+}
+
+double deepest_two_way_time(const double* velocity, std::size_t rows, std::size_t cols, double DZ) {
+    std::vector<double> column_time(cols, 0.0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < cols; ++c) {
+            column_time[c] += 2.0 * DZ / velocity[r * cols + c];
+        }
+    }
+    return column_time.empty() ? 0.0 : *std::max_element(column_time.begin(), column_time.end());
+}
+
+void check_record_length(const MigrationParameters& p, double deepest_time) {
+    const double record = double(p.nt) * p.DT;
+    if (!(deepest_time > record)) {
+        return;
+    }
+    const double needed = std::ceil(deepest_time / p.DT);
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "the deepest two-way time of the velocity grid is %.4g s, longer than the record of nt = %d samples "
+                  "of DT = %g s (%.4g s): later reflections would wrap round to early times; nt = %.0f would hold it",
+                  deepest_time, p.nt, p.DT, record, needed);
+    throw std::invalid_argument(text);
+}
 
 WaveGeometry wave_geometry(const MigrationParameters& p) { return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))}; }
 

@@ -27,6 +27,7 @@ struct MigrationParameters {
     double noise_db2 = 20.0; // SNR of the ambient noise, dB
     bool add_noise2 = true;  // add ambient noise to the stack
     double DT = 0.004;       // time sampling interval, s
+    int32_t model_n_ref = 1; // reference velocities of the modelling (1: split-step)
 };
 
 // Removes leading and trailing space, tab, carriage return and line feed.
@@ -63,6 +64,14 @@ void check_migration_parameters(const MigrationParameters& params);
 // reference velocity means one (the row minimum), so n_ref becomes at least 1; pad_x, already
 // refused when negative, is unchanged.
 void normalise_migration_parameters(MigrationParameters& params);
+
+// Two-way time, s, of the slowest column of the velocity grid from the surface to the bottom of its
+// last row: max over columns of the sum of 2 DZ / v.
+double deepest_two_way_time(const double* velocity, std::size_t rows, std::size_t cols, double DZ);
+
+// Throws std::invalid_argument when the deepest two-way time exceeds the record (nt DT): later
+// reflections would wrap round to early times; the message names the nt that would hold it.
+void check_record_length(const MigrationParameters& params, double deepest_time);
 
 // The sampling and padding of the modelling and the migration.
 WaveGeometry wave_geometry(const MigrationParameters& params);

@@ -21,74 +21,7 @@ namespace tessik {
 
 namespace {
 
-// Per-trace interpolation data of every depth step, computed before the continuation.
-struct DepthTables {
-    std::size_t nxp = 0;
-    std::size_t nref = 0;
-    std::vector<float> vref;     // nz x nref reference velocities, ascending
-    std::vector<uint32_t> count; // reference velocities used at each depth
-    std::vector<float> s;        // nz x nxp local slowness of the half velocity
-    std::vector<float> q;        // nz x nxp reference slowness used at the trace
-    std::vector<int32_t> idx;    // nz x nxp lower bracketing reference velocity
-    std::vector<float> w0;       // nz x nxp weight of W[idx]
-    std::vector<float> w1;       // nz x nxp weight of W[idx + 1]
-};
-
-PspiDepthRow depth_row(const DepthTables& t, std::size_t z) {
-    const std::size_t o = z * t.nxp;
-    return {t.vref.data() + z * t.nref, t.count[z],      t.s.data() + o, t.q.data() + o,
-            t.idx.data() + o,           t.w0.data() + o, t.w1.data() + o};
-}
-
 float half_velocity_slowness(float v) { return 1.0f / std::max(0.5f * v, 0.001f); }
-
-// Reference velocities, slownesses, bracketing indices and weights of every depth row.
-DepthTables build_depth_tables(const Grid<float>& velocity, uint32_t n_ref) {
-    DepthTables t;
-    const std::size_t nz = velocity.rows;
-    const std::size_t nxp = velocity.cols;
-    t.nxp = nxp;
-    t.nref = n_ref;
-    t.vref.assign(nz * t.nref, 0.0f);
-    t.count.assign(nz, 1);
-    t.s.assign(nz * nxp, 0.0f);
-    t.q.assign(nz * nxp, 0.0f);
-    t.idx.assign(nz * nxp, 0);
-    t.w0.assign(nz * nxp, 1.0f);
-    t.w1.assign(nz * nxp, 0.0f);
-#pragma omp parallel
-    {
-        std::vector<float> vref;
-        vref.reserve(t.nref);
-#pragma omp for schedule(static)
-        for (long zl = 0; zl < long(nz); ++zl) {
-            const std::size_t z = std::size_t(zl);
-            const float* v = velocity.row(z);
-            reference_velocities(v, nxp, int32_t(n_ref), vref);
-            std::copy(vref.begin(), vref.end(), t.vref.begin() + long(z * t.nref));
-            t.count[z] = uint32_t(vref.size());
-            const long count = long(vref.size());
-            for (std::size_t j = 0; j < nxp; ++j) {
-                const std::size_t o = z * nxp + j;
-                t.s[o] = half_velocity_slowness(v[j]);
-                if (count == 1) {
-                    t.q[o] = half_velocity_slowness(vref[0]);
-                    continue;
-                }
-                const long upper = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
-                const long i = std::clamp(upper - 1, 0L, count - 2);
-                const float vlo = vref[std::size_t(i)];
-                const float vhi = vref[std::size_t(i) + 1];
-                const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
-                t.idx[o] = int32_t(i);
-                t.w0[o] = 1.0f - u;
-                t.w1[o] = u;
-                t.q[o] = 1.0f / std::max(0.5f * (u * vhi + (1.0f - u) * vlo), 0.001f);
-            }
-        }
-    }
-    return t;
-}
 
 // Frequency rows of one block: its image sums them in row order, on every path and thread count.
 constexpr std::size_t kBlockRows = kMaxLanes;
@@ -136,6 +69,61 @@ void reference_velocities(const float* row, std::size_t nxp, int32_t nref, std::
     }
 }
 
+PspiDepthRow pspi_depth_row(const PspiTables& t, std::size_t z) {
+    const std::size_t o = z * t.nxp;
+    return {t.vref.data() + z * t.nref, t.count[z],       t.s.data() + o,  t.q_lo.data() + o,
+            t.q_hi.data() + o,          t.idx.data() + o, t.w0.data() + o, t.w1.data() + o};
+}
+
+PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref) {
+    PspiTables t;
+    const std::size_t nz = velocity.rows;
+    const std::size_t nxp = velocity.cols;
+    t.nxp = nxp;
+    t.nref = n_ref;
+    t.vref.assign(nz * t.nref, 0.0f);
+    t.count.assign(nz, 1);
+    t.s.assign(nz * nxp, 0.0f);
+    t.q_lo.assign(nz * nxp, 0.0f);
+    t.q_hi.assign(nz * nxp, 0.0f);
+    t.idx.assign(nz * nxp, 0);
+    t.w0.assign(nz * nxp, 1.0f);
+    t.w1.assign(nz * nxp, 0.0f);
+#pragma omp parallel
+    {
+        std::vector<float> vref;
+        vref.reserve(t.nref);
+#pragma omp for schedule(static)
+        for (long zl = 0; zl < long(nz); ++zl) {
+            const std::size_t z = std::size_t(zl);
+            const float* v = velocity.row(z);
+            reference_velocities(v, nxp, int32_t(n_ref), vref);
+            std::copy(vref.begin(), vref.end(), t.vref.begin() + long(z * t.nref));
+            t.count[z] = uint32_t(vref.size());
+            const long count = long(vref.size());
+            for (std::size_t j = 0; j < nxp; ++j) {
+                const std::size_t o = z * nxp + j;
+                t.s[o] = half_velocity_slowness(v[j]);
+                if (count == 1) {
+                    t.q_lo[o] = half_velocity_slowness(vref[0]);
+                    continue;
+                }
+                const long upper = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
+                const long i = std::clamp(upper - 1, 0L, count - 2);
+                const float vlo = vref[std::size_t(i)];
+                const float vhi = vref[std::size_t(i) + 1];
+                const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
+                t.idx[o] = int32_t(i);
+                t.w0[o] = 1.0f - u;
+                t.w1[o] = u;
+                t.q_lo[o] = half_velocity_slowness(vlo);
+                t.q_hi[o] = half_velocity_slowness(vhi);
+            }
+        }
+    }
+    return t;
+}
+
 std::size_t migrated_frequency_count(const std::vector<float>& f, double f0) {
     const float fmax = float(std::max(f0, 1.0) * 3.5);
     std::size_t nfreq = 1;
@@ -168,14 +156,14 @@ Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocit
     const Wavenumbers k = lateral_wavenumbers(nxp, DX);
     const std::size_t nref = n_ref;
     const std::size_t blocks = (nfreq + kBlockRows - 1) / kBlockRows;
-    const DepthTables tables = build_depth_tables(padded_velocity, n_ref);
+    const PspiTables tables = build_pspi_tables(padded_velocity, n_ref);
     // Each block's image: nz rows of nxp.
     std::vector<float> block_images(blocks * nz * nxp, 0.0f);
     const LaneKernels& kernels = active_lane_kernels();
     const std::size_t lanes = kernels.lanes;
     const LateralPlan plan(kernels, nxp, chosen_lateral_algorithm(nxp));
-    const PspiGroupInputs in{nxp, k.kx.data(), k.kx2.data(),        taper.data(),
-                             pad, float(DZ),   kMaxPropagationSine, plan.plan};
+    const PspiGroupInputs in{nxp,       k.kx.data(),         k.kx2.data(),   taper.data(), pad,
+                             float(DZ), kMaxPropagationSine, kConeTaperSine, plan.plan};
     const std::size_t scratch_floats = 4 * lanes * nxp + plan.work_floats();
     const float* spectrum = reinterpret_cast<const float*>(P.values.data());
 #pragma omp parallel
@@ -196,7 +184,7 @@ Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocit
                 std::copy(axes.w.begin() + long(first), axes.w.begin() + long(first + count), w);
                 gather_group(spectrum, nxp, first, count, lanes, group.data());
                 for (std::size_t z = 0; z < nz; ++z) {
-                    kernels.migrate_group(in, depth_row(tables, z), w, count, group.data(), reference.data(),
+                    kernels.migrate_group(in, pspi_depth_row(tables, z), w, count, group.data(), reference.data(),
                                           scratch.data(), own + z * nxp);
                 }
             }

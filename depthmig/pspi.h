@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "depthmig/lane_kernels.h"
 #include "depthmig/wave_geometry.h"
 #include "exchange/grid.h"
 
@@ -15,6 +16,35 @@ inline constexpr float kMaxPropagationSine = 0.99984771f;
 // Lowest reference velocity, m/s: the slownesses are already floored at 1 / 0.001 for half the
 // velocity, and reference velocities are raised to the same floor so that 2 / vref stays finite.
 inline constexpr float kReferenceVelocityFloor = 0.002f;
+
+// Where the weight of each reference velocity's propagating cone starts to fall: the sine of 60
+// degrees; it falls smoothly to 0 at kMaxPropagationSine. Components near the edge of the cone
+// change their vertical phase fastest with the velocity, and interpolating between reference
+// wavefields that differ there lets their energy grow from step to step: in a 2500 to 4000 m/s
+// lateral gradient, tapers from 70 and 65 degrees still let it grow with 8 to 30 reference
+// velocities; from 60 degrees the image energy stays flat with depth for 2 to 30.
+inline constexpr float kConeTaperSine = 0.866025404f;
+
+// Per-trace interpolation data of every depth step of a padded velocity grid.
+struct PspiTables {
+    std::size_t nxp = 0;
+    std::size_t nref = 0;
+    std::vector<float> vref;     // nz x nref reference velocities, ascending
+    std::vector<uint32_t> count; // reference velocities used at each depth
+    std::vector<float> s;        // nz x nxp local slowness of the half velocity
+    std::vector<float> q_lo;     // nz x nxp slowness of the half lower bracketing reference velocity
+    std::vector<float> q_hi;     // nz x nxp the same of the upper one
+    std::vector<int32_t> idx;    // nz x nxp lower bracketing reference velocity
+    std::vector<float> w0;       // nz x nxp weight of W[idx]
+    std::vector<float> w1;       // nz x nxp weight of W[idx + 1]
+};
+
+// Reference velocities (reference_velocities with n_ref), slownesses, bracketing indices and linear
+// weights of every depth row.
+PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref);
+
+// The tables of depth z for the kernels.
+PspiDepthRow pspi_depth_row(const PspiTables& t, std::size_t z);
 
 // Reference velocities of one padded velocity row: nref values evenly from the row minimum to its
 // maximum, or the minimum alone when the row is constant or nref < 2; raised to the floor and

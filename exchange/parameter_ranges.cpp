@@ -53,6 +53,8 @@ const std::vector<ParameterRange>& parameter_ranges() {
         {"bottom_dens", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
         {"DT", 1.0e-6, 10.0, false, "s",
          "the wavelet holds 0.1 s of samples at DT, and DT divides the frequencies of the transforms"},
+        {"model_n_ref", 1.0, 1000.0, true, "",
+         "each reference velocity of the modelling costs one more transform per depth step; 1 is split-step"},
         {"wavelet_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
         {"velocity", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
         {"density", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},

@@ -69,6 +69,8 @@ void apply_parameter(SeismicParameters& p, const char* key, double value) {
     }
     if (std::strcmp(key, "n_ref") == 0) {
         store_truncated(value, p.n_ref);
+    } else if (std::strcmp(key, "model_n_ref") == 0) {
+        store_truncated(value, p.model_n_ref);
     } else if (std::strcmp(key, "pad_x") == 0) {
         store_truncated(value, p.pad_x);
     } else if (std::strcmp(key, "nt") == 0) {
@@ -99,6 +101,10 @@ std::string seismic_parameters_text(const SeismicParameters& p) {
     append_real_line(out, "bottom_vel", p.bottom_vel, 2);
     append_real_line(out, "bottom_dens", p.bottom_dens, 2);
     append_real_line(out, "DT", static_cast<double>(p.DT), 4);
+    // Only when it differs from the split-step default, so that files of default settings keep their text.
+    if (p.model_n_ref != 1) {
+        append_int_line(out, "model_n_ref", p.model_n_ref);
+    }
     return out;
 }
 

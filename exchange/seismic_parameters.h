@@ -28,9 +28,10 @@ struct SeismicParameters {
     double bottom_vel = 2300.0;  // basement padding velocity, m/s
     double bottom_dens = 2300.0; // basement padding density, kg/m3
     float DT = 0.004f;           // time sampling interval of the stack, s
+    int32_t model_n_ref = 1;     // reference velocities of the modelling (1: split-step)
 };
 
-// Writes the header and the 17 key lines with "." as the decimal point whatever the locale.
+// Writes the header and the 17 key lines (and a model_n_ref line after them when it is not 1) with "." as the decimal point whatever the locale.
 // Returns an empty string on success, else "<path>: <reason>"; nothing is written on failure.
 [[nodiscard]] std::string write_seismic_parameters(const SeismicParameters& params,
                                                    const std::string& path = kSeismicParametersPath);

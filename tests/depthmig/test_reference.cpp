@@ -85,8 +85,9 @@ Grid<double> reference_modelling(const Grid<double>& refl, const Grid<double>& v
             lateral_fft(plan, row, true);
             for (std::size_t k = 0; k < nxp; ++k) {
                 const float kw = s_ref * w[i];
-                const float kz = std::sqrt(std::max(0.0f, kw * kw - kx[k] * kx[k]));
-                row[k] *= unit(-kz * dz);
+                const float kz2 = kw * kw - kx[k] * kx[k];
+                // Evanescent components decay by e^(-|kz| dz).
+                row[k] *= kz2 > 0.0f ? unit(-std::sqrt(kz2) * dz) : C(std::exp(-std::sqrt(-kz2) * dz));
             }
             lateral_fft(plan, row, false);
             for (std::size_t j = 0; j < nxp; ++j) {
@@ -149,7 +150,7 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
     const ComplexPlan plan(nxp);
     Grid<float> image{uint32_t(nz), uint32_t(nxp)};
     for (std::size_t z = 0; z < nz; ++z) {
-        std::vector<float> v(nxp), s(nxp), q(nxp);
+        std::vector<float> v(nxp), s(nxp);
         for (std::size_t j = 0; j < nxp; ++j) {
             v[j] = padded(vel, z, long(j) - long(pad), nx);
             s[j] = 1.0f / std::max(0.5f * v[j], 0.001f);
@@ -179,33 +180,39 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
                 const float ik = 1.0f / (k == 0.0f ? 1e-12f : k);
                 for (std::size_t j = 0; j < nxp; ++j) {
                     const float kz2 = k2 - kx[j] * kx[j];
-                    row[j] = (kz2 > 0.0f && std::fabs(ik * kx[j]) <= 0.99984771f) ? row[j] * unit(std::sqrt(kz2) * dz)
-                                                                                  : C(0.0f);
+                    const float sine = std::fabs(ik * kx[j]);
+                    // The cone's weight falls smoothly from 60 to 89 degrees.
+                    const float tw = std::clamp((sine - 0.866025404f) / (0.99984771f - 0.866025404f), 0.0f, 1.0f);
+                    row[j] = (kz2 > 0.0f && sine <= 0.99984771f)
+                                 ? row[j] * unit(std::sqrt(kz2) * dz) * (1.0f - tw * tw * (3.0f - 2.0f * tw))
+                                 : C(0.0f);
                 }
                 lateral_fft(plan, row, false);
             }
         }
+        // Each reference wavefield gets the split-step phase from its own slowness to the local one,
+        // then the two that bracket the local velocity are interpolated.
+        const auto slowness = [](float vr) { return 1.0f / std::max(0.5f * vr, 0.001f); };
         std::vector<C> Q(nfreq * nxp);
-        if (vref.size() == 1) {
-            Q = W[0];
-            std::fill(q.begin(), q.end(), 1.0f / std::max(0.5f * vref[0], 0.001f));
-        } else {
-            for (std::size_t j = 0; j < nxp; ++j) {
+        for (std::size_t j = 0; j < nxp; ++j) {
+            std::size_t i = 0;
+            float u = 0.0f;
+            if (vref.size() > 1) {
                 const long up = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
-                const std::size_t i = std::size_t(std::clamp(up - 1, 0L, long(vref.size()) - 2));
+                i = std::size_t(std::clamp(up - 1, 0L, long(vref.size()) - 2));
                 const float vlo = vref[i], vhi = vref[i + 1];
-                const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
-                q[j] = 1.0f / std::max(0.5f * (u * vhi + (1.0f - u) * vlo), 0.001f);
-                for (std::size_t t = 0; t < nfreq; ++t) {
-                    Q[t * nxp + j] = (1.0f - u) * W[i][t * nxp + j] + u * W[i + 1][t * nxp + j];
+                u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
+            }
+            for (std::size_t t = 0; t < nfreq; ++t) {
+                const float a = dz * w[t];
+                C sum = (1.0f - u) * W[i][t * nxp + j] * unit(a * (s[j] - slowness(vref[i])));
+                if (vref.size() > 1) {
+                    sum += u * W[i + 1][t * nxp + j] * unit(a * (s[j] - slowness(vref[i + 1])));
                 }
+                Q[t * nxp + j] = sum;
             }
         }
         for (std::size_t t = 0; t < nfreq; ++t) {
-            const float a = dz * w[t];
-            for (std::size_t j = 0; j < nxp; ++j) {
-                Q[t * nxp + j] *= unit(a * (s[j] - q[j]));
-            }
             for (std::size_t i = 0; i < pad; ++i) {
                 Q[t * nxp + i] *= g[i];
                 Q[t * nxp + nxp - 1 - i] *= g[i];

@@ -374,7 +374,7 @@ TEST(DialogLayouts, ControlIdsAndLabels) {
             ++edits;
         }
     }
-    EXPECT_EQ(edits, 15);
+    EXPECT_EQ(edits, 16); // the 15 of the parameter file's numbers and model_n_ref
     EXPECT_EQ(display_dialog_layout().title, "Colour Map, SEGY and DEM Overlay Dialog");
     EXPECT_EQ(parameters_dialog_layout().controls.back().label, "Cancel");
 }

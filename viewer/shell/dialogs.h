@@ -37,6 +37,7 @@ inline constexpr int corr_x = 1024;    // V
 inline constexpr int corr_z = 1025;    // AP
 inline constexpr int noise_db = 1021;
 inline constexpr int high_precision = 1035; // check box, disabled
+inline constexpr int model_n_ref = 1040;
 } // namespace parameters_field
 
 // Control ids of the display dialog.
