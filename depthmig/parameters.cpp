@@ -175,11 +175,12 @@ double deepest_two_way_time(const double* velocity, std::size_t rows, std::size_
 }
 
 void check_record_length(const MigrationParameters& p, double deepest_time) {
+    // A relative tolerance of 1e-9 keeps the rounding of the sums from refusing a record that just holds.
     const double record = double(p.nt) * p.DT;
-    if (!(deepest_time > record)) {
+    if (!(deepest_time > record * (1.0 + 1e-9))) {
         return;
     }
-    const double needed = std::ceil(deepest_time / p.DT);
+    const double needed = std::ceil(deepest_time / p.DT * (1.0 - 1e-9));
     char text[400];
     std::snprintf(text, sizeof text,
                   "the deepest two-way time of the velocity grid is %.4g s, longer than the record of nt = %d samples "

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "depthmig/parameters.h"
 #include "test_support.h"
@@ -161,5 +163,28 @@ TEST(DepthmigParameters, NormalisingRaisesReferenceCountsBelowOneAndKeepsTheGeom
         EXPECT_EQ(g.DZ, 15.0);
         EXPECT_EQ(g.DT, 0.002);
         EXPECT_EQ(g.pad_x, 12u);
+    }
+}
+
+TEST(DepthmigParameters, RecordShorterThanTheDeepestTwoWayTimeIsRefused) {
+    // Two columns: 100 rows of 10 m at 2000 and at 4000 m/s: 1.0 and 0.5 s two-way.
+    std::vector<double> velocity(200);
+    for (std::size_t r = 0; r < 100; ++r) {
+        velocity[2 * r] = 2000.0;
+        velocity[2 * r + 1] = 4000.0;
+    }
+    const double deepest = deepest_two_way_time(velocity.data(), 100, 2, 10.0);
+    EXPECT_NEAR(deepest, 1.0, 1e-12);
+    MigrationParameters p;
+    p.DT = 0.004;
+    p.nt = 250; // exactly 1 s: held
+    EXPECT_NO_THROW(check_record_length(p, deepest));
+    p.nt = 200;
+    try {
+        check_record_length(p, deepest);
+        FAIL() << "a record of 0.8 s was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("nt = 250 would hold it"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("wrap round"), std::string::npos) << e.what();
     }
 }

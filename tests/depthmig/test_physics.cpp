@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 
 #include <omp.h>
 
@@ -161,6 +162,111 @@ TEST(DepthmigPhysics, LateralVelocityChangeStillImagesEachSideAtItsDepth) {
     const Grid<double> image = migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 5, 25.0);
     EXPECT_EQ(peak_row(image, 5), 15u);
     EXPECT_EQ(peak_row(image, 34), 15u);
+}
+
+// A 2500 to 4000 m/s lateral gradient with a flat reflector at row iz.
+struct GradientModel {
+    Grid<double> velocity;
+    Grid<double> reflectivity;
+};
+
+GradientModel lateral_gradient(uint32_t nz, uint32_t nx, std::size_t iz) {
+    GradientModel m{Grid<double>(nz, nx), Grid<double>(nz, nx)};
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            m.velocity.values[r * nx + c] = 2500.0 + 1500.0 * double(c) / double(nx - 1);
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        m.reflectivity.values[iz * nx + c] = 0.2;
+    }
+    return m;
+}
+
+// Share of the image energy within rows iz - 8 .. iz + 8.
+double energy_share_near(const Grid<double>& image, std::size_t iz) {
+    double near = 0.0, all = 0.0;
+    for (std::size_t r = 0; r < image.rows; ++r) {
+        for (std::size_t c = 0; c < image.cols; ++c) {
+            const double e = image.values[r * image.cols + c] * image.values[r * image.cols + c];
+            all += e;
+            near += (r + 8 >= iz && r <= iz + 8) ? e : 0.0;
+        }
+    }
+    return near / all;
+}
+
+TEST(DepthmigPhysics, MoreReferenceVelocitiesNeverLetTheImageEnergyGrow) {
+    // Without the cone taper the share falls to 0.04 at 8 reference velocities and 0.0007 at 30,
+    // the image energy growing by 10^4 below the reflector.
+    const std::size_t iz = 150;
+    const GradientModel m = lateral_gradient(240, 160, iz);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 40};
+    Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, geometry, 1000);
+    convolve_traces(stack, stack_wavelet(20.0, 0.004));
+    for (uint32_t n_ref : {2u, 3u, 5u, 8u, 12u, 20u, 30u}) {
+        const Grid<double> image = migrate_pspi(stack, m.velocity, geometry, n_ref, 20.0);
+        EXPECT_GE(energy_share_near(image, iz), 0.95) << n_ref;
+    }
+}
+
+TEST(DepthmigPhysics, SplitStepPhaseOfEachReferenceKeepsTheReflectorDepth) {
+    // With the split-step phase taken from the interpolated velocity itself (so zero) two reference
+    // velocities put the reflector 24 to 79 m too shallow; with each reference's own phase the
+    // interior traces image within two depth steps, as with many reference velocities.
+    const std::size_t iz = 150;
+    const GradientModel m = lateral_gradient(200, 160, iz);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 40};
+    Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, geometry, 900, 5);
+    convolve_traces(stack, stack_wavelet(20.0, 0.004));
+    for (uint32_t n_ref : {2u, 3u, 5u}) {
+        const Grid<double> image = migrate_pspi(stack, m.velocity, geometry, n_ref, 20.0);
+        for (std::size_t c = 30; c < 130; c += 10) {
+            const long row = long(peak_row(image, c, iz - 12, iz + 12));
+            EXPECT_LE(std::labs(row - long(iz)), 1) << n_ref << " " << c;
+        }
+    }
+}
+
+TEST(DepthmigPhysics, EvanescentEnergyOfAShallowDiffractorDecays) {
+    // A point at 200 m in 2000 m/s arrives at 0.2 s; evanescent components passed undamped put
+    // 1.4 times its diffraction amplitude into the first 30 ms.
+    const uint32_t nz = 40, nx = 160;
+    Grid<double> reflectivity(nz, nx);
+    reflectivity.values[19 * nx + nx / 2] = 1.0;
+    for (uint32_t model_n_ref : {1u, 5u}) {
+        Grid<double> stack = model_exploding_reflector(reflectivity, Grid<double>(nz, nx, 2000.0),
+                                                       WaveGeometry{10.0, 10.0, 0.004, 40}, 400, model_n_ref);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        double early = 0.0, late = 0.0;
+        for (std::size_t t = 0; t < stack.rows; ++t) {
+            for (std::size_t c = 0; c < nx; ++c) {
+                const double a = std::fabs(stack.values[t * nx + c]);
+                (t * 4 < 30 ? early : late) = std::max(t * 4 < 30 ? early : late, a);
+            }
+        }
+        EXPECT_LT(early, 0.05 * late) << model_n_ref;
+    }
+}
+
+TEST(DepthmigPhysics, ReferenceVelocitiesOfTheModellingShortenTheLateralErrors) {
+    // One reference slowness per row (split step) puts the flat reflector of the gradient up to
+    // 17 m too shallow after an exact migration; five reference velocities in the modelling halve it.
+    const std::size_t iz = 150;
+    const GradientModel m = lateral_gradient(200, 160, iz);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 40};
+    double worst[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, geometry, 900, i == 0 ? 1u : 5u);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        const Grid<double> image = migrate_pspi(stack, m.velocity, geometry, 12, 20.0);
+        for (std::size_t c = 20; c < 140; ++c) {
+            const std::size_t row = peak_row(image, c, iz - 12, iz + 12);
+            worst[i] = std::max(worst[i], std::fabs(double(row) - double(iz)));
+        }
+    }
+    EXPECT_LT(worst[1], worst[0]);
+    EXPECT_LE(worst[1], 1.0);
 }
 
 TEST(DepthmigPhysics, EmptyAndDegenerateInputs) {
