@@ -103,7 +103,8 @@ void check_input_grids(const Grid<double>& velocity, const Grid<double>& impedan
 long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx, int threads) {
     const long double nt = p.nt;
     const long double rows = (long double)nz;
-    const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
+    const long double nxp =
+        (long double)nx + 2.0L * (long double)p.pad_x + (long double)wave_geometry(p, std::size_t(nx)).extra_x;
     const long double nspec = (long double)(uint64_t(p.nt) / 2 + 1);
     const long double nref = p.n_ref;
     const long double team = std::max(threads, 1);
@@ -180,7 +181,7 @@ long double machine_memory_bytes() {
 MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
                                       const Grid<double>& impedance, std::vector<StageTime>* times) {
     MigrationResults r;
-    const WaveGeometry geometry = wave_geometry(p);
+    const WaveGeometry geometry = wave_geometry(p, velocity.cols);
     Grid<double> reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = migration_reflectivity(median_filter_3x3(impedance)); });
     timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
@@ -288,6 +289,10 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
         check_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
                            machine_memory_bytes());
         check_filter_sizes(params, velocity.rows, velocity.cols, machine_memory_bytes());
+        // The exact width (nx + 2 pad_x) keeps the two lines of old; a rounded one is named.
+        if (params.smooth_lateral_fft) {
+            out << lateral_width_line(params, velocity.cols) << std::endl;
+        }
         const MigrationResults results = run_migration_stages(params, velocity, impedance);
         const std::string warning = nonpositive_velocity_warning(results);
         if (!warning.empty()) {

@@ -40,6 +40,7 @@ struct ModellingGroupInputs {
     std::size_t pad = 0;
     float dz = 0.0f;            // depth step, m
     const void* plan = nullptr; // lateral plan of this path
+    std::size_t edge = 0;       // the right padding's outer edge: nxp less the extra traces beyond it
 };
 
 // What a PSPI depth step of a group (downwards in the migration, upwards in the modelling with
@@ -54,6 +55,7 @@ struct PspiGroupInputs {
     float sine_limit = 0.0f; // steepest propagation kept
     float cone_taper = 0.0f; // sine of the angle where the weight of a reference's cone starts to fall
     const void* plan = nullptr;
+    std::size_t edge = 0; // the right padding's outer edge: nxp less the extra traces beyond it
 };
 
 // The interpolation tables of one depth.

@@ -564,12 +564,13 @@ void shift_upwards(float* group, const float* kx2, const float* kw2, float dz, f
     apply(group, group, ps.cosv, ps.sinv, ps.keep, n);
 }
 
-// Edge absorption: the outermost pad elements on each side times the taper.
-void absorb_edges(float* group, const float* taper, std::size_t pad, std::size_t nxp) {
+// Edge absorption: the outermost pad elements on each side times the taper; the right side ends at
+// edge (the extra traces of a rounded width lie beyond it, untapered).
+void absorb_edges(float* group, const float* taper, std::size_t pad, std::size_t edge) {
     CV* c = reinterpret_cast<CV*>(group);
     for (std::size_t i = 0; i < pad; ++i) {
         c[i] *= taper[i];
-        c[nxp - 1 - i] *= taper[i];
+        c[edge - 1 - i] *= taper[i];
     }
 }
 
@@ -599,7 +600,7 @@ void model_group(const ModellingGroupInputs& in, const float* w, float* group, f
             }
         }
         rotate_by_angles(group, ps, nxp);
-        absorb_edges(group, in.taper, in.pad, nxp);
+        absorb_edges(group, in.taper, in.pad, in.edge);
     }
 }
 
@@ -677,7 +678,7 @@ void model_group_pspi(const ModellingGroupInputs& in, const PspiGroupInputs& ste
         }
         transform(in.plan, group, ps.work, true);
         pspi_step(step, rows[d], w, -step.dz, group, reference, ps);
-        absorb_edges(group, in.taper, in.pad, nxp);
+        absorb_edges(group, in.taper, in.pad, in.edge);
     }
 }
 
@@ -689,7 +690,7 @@ void migrate_group(const PspiGroupInputs& in, const PspiDepthRow& d, const float
     const Phase ps = phase_scratch(scratch, nxp);
     transform(in.plan, group, ps.work, true);
     pspi_step(in, d, w, in.dz, group, reference, ps);
-    absorb_edges(group, in.taper, in.pad, nxp);
+    absorb_edges(group, in.taper, in.pad, in.edge);
     const CV* P = reinterpret_cast<const CV*>(group);
     for (std::size_t j = 0; j < nxp; ++j) {
         float sum = image[j];

@@ -43,14 +43,15 @@ Grid<double> model_exploding_reflector(const Grid<double>& reflectivity, const G
     const uint32_t pad_x = geometry.pad_x;
     const std::size_t nx = reflectivity.cols;
     const std::size_t nz = reflectivity.rows;
-    const std::size_t nxp = nx + 2 * std::size_t(pad_x);
+    const std::size_t nxp = nx + 2 * std::size_t(pad_x) + geometry.extra_x;
     const std::size_t nf = std::size_t(nt) / 2 + 1;
     Grid<double> stack(nt, uint32_t(nx));
     if (nxp == 0 || nt == 0) {
         return stack;
     }
-    const Grid<float> velocity = nz > 0 ? pad_repeat_edges(velocity_smoothed, nx, pad_x) : Grid<float>();
-    const Grid<float> source = pad_with_zeros(reflectivity, pad_x);
+    const Grid<float> velocity =
+        nz > 0 ? pad_repeat_edges(velocity_smoothed, nx, pad_x, geometry.extra_x) : Grid<float>();
+    const Grid<float> source = pad_with_zeros(reflectivity, pad_x, geometry.extra_x);
     const std::vector<float> taper = lateral_taper(pad_x);
     const FrequencyAxes axes = frequency_axes(nt, geometry.DT, nf);
     const Wavenumbers k = lateral_wavenumbers(nxp, geometry.DX);
@@ -61,9 +62,17 @@ Grid<double> model_exploding_reflector(const Grid<double>& reflectivity, const G
     const LaneKernels& kernels = active_lane_kernels();
     const std::size_t lanes = kernels.lanes;
     const LateralPlan plan(kernels, nxp, chosen_lateral_algorithm(nxp));
-    const ModellingGroupInputs in{
-        nxp,          nz,           source.values.data(), slowness.values.data(), s_ref.data(),
-        k.kx2.data(), taper.data(), taper.size(),         float(geometry.DZ),     plan.plan};
+    const ModellingGroupInputs in{nxp,
+                                  nz,
+                                  source.values.data(),
+                                  slowness.values.data(),
+                                  s_ref.data(),
+                                  k.kx2.data(),
+                                  taper.data(),
+                                  taper.size(),
+                                  float(geometry.DZ),
+                                  plan.plan,
+                                  nxp - geometry.extra_x};
     const std::size_t scratch_floats = 4 * lanes * nxp + plan.work_floats();
     // Several reference velocities: the migration's tables of the padded velocity, one per row.
     const bool pspi = model_n_ref > 1;
@@ -72,9 +81,9 @@ Grid<double> model_exploding_reflector(const Grid<double>& reflectivity, const G
     for (std::size_t d = 0; pspi && d < nz; ++d) {
         rows.push_back(pspi_depth_row(tables, d));
     }
-    const PspiGroupInputs step{nxp,          k.kx.data(),        k.kx2.data(),        taper.data(),
-                               taper.size(), float(geometry.DZ), kMaxPropagationSine, kConeTaperSine,
-                               plan.plan};
+    const PspiGroupInputs step{nxp,          k.kx.data(),           k.kx2.data(),        taper.data(),
+                               taper.size(), float(geometry.DZ),    kMaxPropagationSine, kConeTaperSine,
+                               plan.plan,    nxp - geometry.extra_x};
     float* spectrum = reinterpret_cast<float*>(P.values.data());
     const long groups = long((nf + lanes - 1) / lanes);
 #pragma omp parallel

@@ -28,6 +28,13 @@ void check_parameter_ranges(const MigrationParameters& p, const ParameterMap& ma
     if (p.add_noise2) {
         used.push_back({"noise_db2", p.noise_db2});
     }
+    const auto fft = map.find("lateral_fft");
+    if (fft != map.end()) {
+        const std::string refusal = check_parameter_word(path, "lateral_fft", fft->second);
+        if (!refusal.empty()) {
+            throw std::invalid_argument(refusal);
+        }
+    }
     for (const Used& u : used) {
         const ParameterRange* range = find_parameter_range(u.key);
         if (range != nullptr && !value_in_range(*range, u.value)) {

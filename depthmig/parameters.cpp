@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "depthmig/padding.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
 namespace tessik {
@@ -120,6 +122,8 @@ MigrationParameters take_migration_parameters(const ParameterMap& map) {
     take_double(map, "pad_dens", 0.0);
     p.DT = take_double(map, "DT", p.DT);
     p.model_n_ref = take_int(map, "model_n_ref", p.model_n_ref);
+    const auto fft = map.find("lateral_fft");
+    p.smooth_lateral_fft = fft != map.end() && fft->second == kLateralFftSmooth;
     return p;
 }
 
@@ -189,6 +193,26 @@ void check_record_length(const MigrationParameters& p, double deepest_time) {
     throw std::invalid_argument(text);
 }
 
-WaveGeometry wave_geometry(const MigrationParameters& p) { return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))}; }
+WaveGeometry wave_geometry(const MigrationParameters& p, std::size_t nx) {
+    WaveGeometry g{p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0)), 0};
+    if (p.smooth_lateral_fft && nx > 0) {
+        const std::size_t width = nx + 2 * std::size_t(g.pad_x);
+        g.extra_x = uint32_t(smooth_fft_width(width) - width);
+    }
+    return g;
+}
+
+std::string lateral_width_line(const MigrationParameters& p, std::size_t nx) {
+    const WaveGeometry g = wave_geometry(p, nx);
+    const std::size_t width = nx + 2 * std::size_t(g.pad_x);
+    std::string line = "Lateral transform width: " + std::to_string(width + g.extra_x) + " traces (" +
+                       std::to_string(nx) + " + 2 x " + std::to_string(g.pad_x) + " padding";
+    if (p.smooth_lateral_fft) {
+        line += " + " + std::to_string(g.extra_x) + ", lateral_fft = smooth)";
+    } else {
+        line += ", lateral_fft = exact)";
+    }
+    return line;
+}
 
 } // namespace tessik

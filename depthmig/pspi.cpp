@@ -142,13 +142,13 @@ Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocit
     const std::size_t nx = stack.cols;
     const std::size_t nz = velocity.rows;
     const std::size_t pad = geometry.pad_x;
-    const std::size_t nxp = nx + 2 * pad;
+    const std::size_t nxp = nx + 2 * pad + geometry.extra_x;
     Grid<double> migrated{uint32_t(nz), uint32_t(nx)};
     if (nt == 0 || nxp == 0 || nz == 0) {
         return migrated;
     }
-    const Grid<float> padded_stack = pad_with_zeros(stack, pad);
-    const Grid<float> padded_velocity = pad_repeat_edges(velocity, nx, pad);
+    const Grid<float> padded_stack = pad_with_zeros(stack, pad, geometry.extra_x);
+    const Grid<float> padded_velocity = pad_repeat_edges(velocity, nx, pad, geometry.extra_x);
     const std::vector<float> taper = lateral_taper(pad);
     FrequencyAxes axes;
     Grid<ComplexF> P = time_spectrum(padded_stack, DT, axes);
@@ -163,7 +163,7 @@ Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocit
     const std::size_t lanes = kernels.lanes;
     const LateralPlan plan(kernels, nxp, chosen_lateral_algorithm(nxp));
     const PspiGroupInputs in{nxp,       k.kx.data(),         k.kx2.data(),   taper.data(), pad,
-                             float(DZ), kMaxPropagationSine, kConeTaperSine, plan.plan};
+                             float(DZ), kMaxPropagationSine, kConeTaperSine, plan.plan,    nxp - geometry.extra_x};
     const std::size_t scratch_floats = 4 * lanes * nxp + plan.work_floats();
     const float* spectrum = reinterpret_cast<const float*>(P.values.data());
 #pragma omp parallel

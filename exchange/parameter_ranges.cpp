@@ -110,6 +110,15 @@ std::string check_parameter_text(const std::string& where, const std::string& ke
     return check_parameter_value(where, key, value, stripped);
 }
 
+std::string check_parameter_word(const std::string& where, const std::string& key, const std::string& text) {
+    if (key != "lateral_fft" || text == kLateralFftExact || text == kLateralFftSmooth) {
+        return std::string();
+    }
+    return where + ": " + key + " = " + (text.empty() ? std::string("(no word)") : text) + " is refused: " + key +
+           " must be " + kLateralFftExact + " or " + kLateralFftSmooth +
+           " (smooth rounds the padded width up to a length whose factors are 2, 3, 5 and 7)";
+}
+
 std::string find_parameter_text(const std::string& path, const std::string& key) {
     std::string text;
     read_regular_file(path, kMaxParameterFileBytes, text);

@@ -1,6 +1,8 @@
 // The viewer's parameter file: exact writer texts and the sscanf-based reader, both in the C locale.
 #include "exchange/seismic_parameters.h"
 
+#include "exchange/parameter_ranges.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +107,9 @@ std::string seismic_parameters_text(const SeismicParameters& p) {
     if (p.model_n_ref != 1) {
         append_int_line(out, "model_n_ref", p.model_n_ref);
     }
+    if (p.smooth_lateral_fft) {
+        out += std::string("lateral_fft = ") + kLateralFftSmooth + "\n";
+    }
     return out;
 }
 
@@ -125,6 +130,16 @@ void apply_seismic_parameter_line(SeismicParameters& params, const char* line) {
     }
     if (converted == 2) {
         apply_parameter(params, key, value);
+    } else if (converted >= 1 && std::strcmp(key, "lateral_fft") == 0) {
+        // The one word-valued key: "smooth" sets it, "exact" clears it, anything else leaves it.
+        char word[16] = {0};
+        if (std::sscanf(line, " %*[^= ] = %15s", word) == 1) {
+            if (std::strcmp(word, kLateralFftSmooth) == 0) {
+                params.smooth_lateral_fft = true;
+            } else if (std::strcmp(word, kLateralFftExact) == 0) {
+                params.smooth_lateral_fft = false;
+            }
+        }
     }
 }
 

@@ -11,27 +11,28 @@ inline constexpr const char* kSeismicParametersPath = "./seismicprocessing/seisp
 
 // The 17 keys of the parameter file, in the order they are written, with the viewer's defaults.
 struct SeismicParameters {
-    double DX = 15.0;            // horizontal bin size: cell width and trace spacing, m
-    double DZ = 15.0;            // vertical depth step, m
-    double V = 3.0;              // X correlation length of the velocity error, cells
-    double AP = 1.0;             // Z correlation length of the velocity error, cells
-    double f0 = 25.0;            // dominant frequency of the Ricker wavelet, Hz
-    int32_t n_ref = 5;           // reference velocities of the PSPI migration
-    int32_t pad_x = 150;         // zero traces added left and right
-    int32_t nt = 1000;           // time samples of the stack
-    double noise_db = 6.0;       // SNR of the velocity error, dB
-    double add_noise = 0.0;      // flag: perturb the migration velocity
-    double noise_db2 = 18.0;     // SNR of the ambient noise, dB
-    double add_noise2 = 0.0;     // flag: add ambient noise to the stack
-    double pad_vel = 2200.0;     // overburden padding velocity, m/s
-    double pad_dens = 2000.0;    // overburden padding density, kg/m3
-    double bottom_vel = 2300.0;  // basement padding velocity, m/s
-    double bottom_dens = 2300.0; // basement padding density, kg/m3
-    float DT = 0.004f;           // time sampling interval of the stack, s
-    int32_t model_n_ref = 1;     // reference velocities of the modelling (1: split-step)
+    double DX = 15.0;                // horizontal bin size: cell width and trace spacing, m
+    double DZ = 15.0;                // vertical depth step, m
+    double V = 3.0;                  // X correlation length of the velocity error, cells
+    double AP = 1.0;                 // Z correlation length of the velocity error, cells
+    double f0 = 25.0;                // dominant frequency of the Ricker wavelet, Hz
+    int32_t n_ref = 5;               // reference velocities of the PSPI migration
+    int32_t pad_x = 150;             // zero traces added left and right
+    int32_t nt = 1000;               // time samples of the stack
+    double noise_db = 6.0;           // SNR of the velocity error, dB
+    double add_noise = 0.0;          // flag: perturb the migration velocity
+    double noise_db2 = 18.0;         // SNR of the ambient noise, dB
+    double add_noise2 = 0.0;         // flag: add ambient noise to the stack
+    double pad_vel = 2200.0;         // overburden padding velocity, m/s
+    double pad_dens = 2000.0;        // overburden padding density, kg/m3
+    double bottom_vel = 2300.0;      // basement padding velocity, m/s
+    double bottom_dens = 2300.0;     // basement padding density, kg/m3
+    float DT = 0.004f;               // time sampling interval of the stack, s
+    int32_t model_n_ref = 1;         // reference velocities of the modelling (1: split-step)
+    bool smooth_lateral_fft = false; // lateral_fft = smooth: padded width rounded to a fast FFT length
 };
 
-// Writes the header and the 17 key lines (and a model_n_ref line after them when it is not 1) with "." as the decimal point whatever the locale.
+// Writes the header and the 17 key lines (and model_n_ref and lateral_fft lines after them when they are not the defaults 1 and exact) with "." as the decimal point whatever the locale.
 // Returns an empty string on success, else "<path>: <reason>"; nothing is written on failure.
 [[nodiscard]] std::string write_seismic_parameters(const SeismicParameters& params,
                                                    const std::string& path = kSeismicParametersPath);

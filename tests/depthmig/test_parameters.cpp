@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "depthmig/parameter_checks.h"
 #include "depthmig/parameters.h"
 #include "test_support.h"
 
@@ -186,5 +187,41 @@ TEST(DepthmigParameters, RecordShorterThanTheDeepestTwoWayTimeIsRefused) {
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("nt = 250 would hold it"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("wrap round"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DepthmigParameters, LateralFftWordAndModelReferenceCount) {
+    const std::string path = "seisparams.txt";
+    ParameterMap map;
+    MigrationParameters p = take_migration_parameters(map);
+    EXPECT_FALSE(p.smooth_lateral_fft);
+    EXPECT_EQ(p.model_n_ref, 1);
+    EXPECT_EQ(wave_geometry(p, 673).extra_x, 0u); // exact: 973 traces stay 973
+    map["lateral_fft"] = "smooth";
+    map["model_n_ref"] = "5";
+    p = take_migration_parameters(map);
+    EXPECT_TRUE(p.smooth_lateral_fft);
+    EXPECT_EQ(p.model_n_ref, 5);
+    EXPECT_NO_THROW(check_parameter_ranges(p, map, path));
+    EXPECT_EQ(wave_geometry(p, 673).extra_x, 7u); // 973 -> 980
+    EXPECT_EQ(lateral_width_line(p, 673),
+              "Lateral transform width: 980 traces (673 + 2 x 150 padding + 7, lateral_fft = smooth)");
+    const struct {
+        const char* key;
+        const char* value;
+        const char* expected;
+    } refused[] = {{"lateral_fft", "fast", "lateral_fft = fast is refused: lateral_fft must be exact or smooth"},
+                   {"model_n_ref", "0", "model_n_ref = 0 is refused"},
+                   {"model_n_ref", "1001", "model_n_ref = 1001 is refused"}};
+    for (const auto& c : refused) {
+        ParameterMap bad;
+        bad[c.key] = c.value;
+        const MigrationParameters q = take_migration_parameters(bad);
+        try {
+            check_parameter_ranges(q, bad, path);
+            ADD_FAILURE() << c.key << " = " << c.value << " was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
     }
 }

@@ -10,6 +10,7 @@
 
 #include "depthmig/conditioning.h"
 #include "depthmig/modelling.h"
+#include "depthmig/padding.h"
 #include "depthmig/pspi.h"
 #include "depthmig/transforms.h"
 #include "test_support.h"
@@ -93,33 +94,38 @@ TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
     Grid<double> reflectivity(nz, nx);
     reflectivity.values[30 * nx + 40] = 1.0;
     const Grid<double> velocity(nz, nx, v);
-    Grid<double> stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{dx, dz, dt, 30}, uint32_t(nt));
-    // Picked on the wavelet-shaped traces, away from the unpropagated evanescent energy at time
-    // zero. (A point source in two dimensions carries a 45 degree phase shift, so the picked peak
-    // leads the travel time by a fraction of a sample.)
-    convolve_traces(stack, stack_wavelet(20.0, dt));
-    for (int offset = -15; offset <= 15; offset += 3) {
-        const double h = offset * dx;
-        const double t = 2.0 * std::sqrt(h * h + 310.0 * 310.0) / v;
-        const std::size_t trace = std::size_t(40 + offset);
-        EXPECT_LE(std::fabs(picked_peak(stack, trace, 40, 180) - t / dt), 1.0) << offset;
-    }
-    // Migrated with the true velocity, the energy collapses back to the diffractor's cell.
-    const Grid<double> image = migrate_pspi(stack, velocity, WaveGeometry{dx, dz, dt, 30}, 3, 20.0);
-    ASSERT_EQ(image.rows, nz);
-    ASSERT_EQ(image.cols, nx);
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < image.values.size(); ++i) {
-        if (std::fabs(image.values[i]) > std::fabs(image.values[best])) {
-            best = i;
+    // The exact padded width (140) and one with 7 more traces beyond the right padding, as
+    // lateral_fft = smooth adds them.
+    for (uint32_t extra : {0u, 7u}) {
+        const WaveGeometry geometry{dx, dz, dt, 30, extra};
+        Grid<double> stack = model_exploding_reflector(reflectivity, velocity, geometry, uint32_t(nt));
+        // Picked on the wavelet-shaped traces, away from the unpropagated evanescent energy at time
+        // zero. (A point source in two dimensions carries a 45 degree phase shift, so the picked peak
+        // leads the travel time by a fraction of a sample.)
+        convolve_traces(stack, stack_wavelet(20.0, dt));
+        for (int offset = -15; offset <= 15; offset += 3) {
+            const double h = offset * dx;
+            const double t = 2.0 * std::sqrt(h * h + 310.0 * 310.0) / v;
+            const std::size_t trace = std::size_t(40 + offset);
+            EXPECT_LE(std::fabs(picked_peak(stack, trace, 40, 180) - t / dt), 1.0) << offset << " " << extra;
         }
-    }
-    EXPECT_LE(std::labs(long(best / nx) - 30), 1) << "row " << best / nx;
-    EXPECT_LE(std::labs(long(best % nx) - 40), 1) << "trace " << best % nx;
-    // Focused: ten traces aside, the image is far weaker than at the apex.
-    const double apex = std::fabs(image.values[best]);
-    for (std::size_t r = 0; r < nz; ++r) {
-        EXPECT_LT(std::fabs(image.values[r * nx + 50]), 0.25 * apex) << r;
+        // Migrated with the true velocity, the energy collapses back to the diffractor's cell.
+        const Grid<double> image = migrate_pspi(stack, velocity, geometry, 3, 20.0);
+        ASSERT_EQ(image.rows, nz);
+        ASSERT_EQ(image.cols, nx);
+        std::size_t best = 0;
+        for (std::size_t i = 0; i < image.values.size(); ++i) {
+            if (std::fabs(image.values[i]) > std::fabs(image.values[best])) {
+                best = i;
+            }
+        }
+        EXPECT_LE(std::labs(long(best / nx) - 30), 1) << "row " << best / nx;
+        EXPECT_LE(std::labs(long(best % nx) - 40), 1) << "trace " << best % nx;
+        // Focused: ten traces aside, the image is far weaker than at the apex.
+        const double apex = std::fabs(image.values[best]);
+        for (std::size_t r = 0; r < nz; ++r) {
+            EXPECT_LT(std::fabs(image.values[r * nx + 50]), 0.25 * apex) << r;
+        }
     }
 }
 
@@ -134,11 +140,13 @@ TEST(DepthmigPhysics, FlatEventImagesAtItsDepthRow) {
     Grid<double> stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 160);
     convolve_traces(stack, stack_wavelet(25.0, 0.004));
     for (int32_t pad : {0, 8}) {
-        for (int32_t nref : {1, 5}) {
-            const Grid<double> image =
-                migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad)}, uint32_t(nref), 25.0);
-            ASSERT_EQ(image.cols, 24u);
-            EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << nref;
+        for (uint32_t extra : {0u, 5u}) {
+            for (int32_t nref : {1, 5}) {
+                const Grid<double> image = migrate_pspi(
+                    stack, velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad), extra}, uint32_t(nref), 25.0);
+                ASSERT_EQ(image.cols, 24u);
+                EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << extra << " " << nref;
+            }
         }
     }
 }
@@ -267,6 +275,40 @@ TEST(DepthmigPhysics, ReferenceVelocitiesOfTheModellingShortenTheLateralErrors) 
     }
     EXPECT_LT(worst[1], worst[0]);
     EXPECT_LE(worst[1], 1.0);
+}
+
+TEST(DepthmigPhysics, SmoothPaddedWidthGivesTheImageOfTheExactOne) {
+    // 83 traces and 2 x 40 padding: 163 (a prime) rounds up to 168 = 2^3 x 3 x 7. The extra traces lie
+    // beyond the right padding, outside its absorbing taper; the crop is unchanged.
+    ASSERT_EQ(smooth_fft_width(163), 168u);
+    ASSERT_EQ(smooth_fft_width(973), 980u);
+    ASSERT_EQ(smooth_fft_width(900), 900u);
+    const uint32_t nz = 60, nx = 83;
+    Grid<double> velocity(nz, nx), reflectivity(nz, nx);
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            velocity.values[r * nx + c] = 2000.0 + 12.0 * double(r) + 6.0 * double(c);
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        reflectivity.values[(20 + c / 4) * nx + c] = 0.2;
+    }
+    reflectivity.values[45 * nx + 30] = -0.5;
+    Grid<double> images[2];
+    for (int i = 0; i < 2; ++i) {
+        const WaveGeometry geometry{10.0, 10.0, 0.004, 40, i == 0 ? 0u : 5u};
+        Grid<double> stack = model_exploding_reflector(reflectivity, velocity, geometry, 300);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        images[i] = migrate_pspi(stack, velocity, geometry, 5, 20.0);
+    }
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < images[0].values.size(); ++i) {
+        ab += images[0].values[i] * images[1].values[i];
+        aa += images[0].values[i] * images[0].values[i];
+        bb += images[1].values[i] * images[1].values[i];
+    }
+    EXPECT_GT(ab / std::sqrt(aa * bb), 0.9999);
+    EXPECT_EQ(peak_row(images[1], 30, 35, 55), peak_row(images[0], 30, 35, 55));
 }
 
 TEST(DepthmigPhysics, EmptyAndDegenerateInputs) {

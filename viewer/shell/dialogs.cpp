@@ -53,6 +53,7 @@ DialogLayout build_parameters_layout() {
          "Number of zero-padded spatial traces added to the left and right borders of the 2D seismic and velocity "
          "grids "},
         {parameters_field::n_ref, Kind::edit, "Number of reference velocities during  PSPI depth migration "},
+        {parameters_field::smooth_lateral_fft, Kind::check, "Round the padded width to a fast FFT length"},
         {-1, Kind::group,
          "Perturb the migration velocity model  with correlated Gaussian noise at the chosen SNR and X/Z "
          "correlation lengths"},
@@ -344,6 +345,7 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     v.texts[parameters_field::noise_db] = general_text(p.noise_db);
     v.checks[parameters_field::add_noise] = flag_set(p.add_noise);
     v.checks[parameters_field::add_noise2] = flag_set(p.add_noise2);
+    v.checks[parameters_field::smooth_lateral_fft] = p.smooth_lateral_fft;
     v.checks[parameters_field::high_precision] = state.high_precision;
     return v;
 }
@@ -385,6 +387,7 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
     p.noise_db = text_to_double(text_of(values, parameters_field::noise_db));
     p.add_noise = check_of(values, parameters_field::add_noise) ? 1.0 : 0.0;
     p.add_noise2 = check_of(values, parameters_field::add_noise2) ? 1.0 : 0.0;
+    p.smooth_lateral_fft = check_of(values, parameters_field::smooth_lateral_fft);
     state.params = p;
     state.high_precision = check_of(values, parameters_field::high_precision);
     return "";

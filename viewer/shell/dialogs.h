@@ -38,6 +38,7 @@ inline constexpr int corr_z = 1025;    // AP
 inline constexpr int noise_db = 1021;
 inline constexpr int high_precision = 1035; // check box, disabled
 inline constexpr int model_n_ref = 1040;
+inline constexpr int smooth_lateral_fft = 1041; // check box
 } // namespace parameters_field
 
 // Control ids of the display dialog.
