@@ -106,16 +106,19 @@ long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx
     const long double nxp =
         (long double)nx + 2.0L * (long double)p.pad_x + (long double)wave_geometry(p, std::size_t(nx)).extra_x;
     const long double nspec = (long double)(uint64_t(p.nt) / 2 + 1);
-    const long double nref = p.n_ref;
     const long double team = std::max(threads, 1);
-    // Migration: padded stack, spectrum, padded velocity, depth tables (five per trace), one image
-    // per block of 16 frequency rows and the image, and per thread the reference wavefields, the
-    // group, the phase buffers and a transform work array of up to 16 rows side by side.
+    // Migration: padded stack, spectrum, padded velocity, depth tables (four per trace), one image
+    // per block of 16 frequency rows and the image, and per thread the sum and one part of the
+    // reference wavefields, the group, the phase buffers and a transform work array of up to 16
+    // rows side by side.
     const long double blocks = std::ceil(nspec / 16.0L);
-    const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + rows * nxp * 4.0L * 6.0L +
-                                  (blocks + 1.0L) * rows * nxp * 4.0L + team * (nref * 128.0L + 640.0L) * nxp;
-    // Modelling: padded velocity, source and slownesses, its wavefield and the time traces.
-    const long double modelling = rows * nxp * 4.0L * 3.0L + nspec * nxp * 8.0L + nt * nxp * 4.0L;
+    const long double per_thread = team * (2.0L * 128.0L + 640.0L) * nxp;
+    const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + rows * nxp * 4.0L * 5.0L +
+                                  (blocks + 1.0L) * rows * nxp * 4.0L + per_thread;
+    // Modelling: padded velocity, source and slownesses, its wavefield and the time traces; with
+    // several reference velocities also the depth tables and the per-thread buffers.
+    const long double modelling = rows * nxp * 4.0L * 3.0L + nspec * nxp * 8.0L + nt * nxp * 4.0L +
+                                  (p.model_n_ref > 1 ? rows * nxp * 4.0L * 4.0L + per_thread : 0.0L);
     // The stack and the grids of the noise stages in double precision stay alive beside either.
     const long double stack_grids = 4.0L * nt * (long double)nx * 8.0L;
     return std::max(migration, modelling) + stack_grids;

@@ -63,11 +63,9 @@ struct PspiDepthRow {
     const float* vref; // count reference velocities, ascending
     std::size_t count;
     const float* s;     // nxp local slownesses of the half velocity
-    const float* q_lo;  // nxp slownesses of the half of vref[idx]
-    const float* q_hi;  // nxp slownesses of the half of vref[idx + 1]
     const int32_t* idx; // nxp lower bracketing reference velocities
-    const float* w0;    // nxp weights of W[idx]
-    const float* w1;    // nxp weights of W[idx + 1]
+    const float* r0;    // nxp windows of vref[idx]: cos((pi / 2) u), u the linear weight of vref[idx + 1]
+    const float* r1;    // nxp windows of vref[idx + 1]: sin((pi / 2) u)
 };
 
 // The kernels of one path. Scratch holds 4 L nxp floats followed by the plan's work floats.
@@ -83,11 +81,11 @@ struct LaneKernels {
     // Carries a group (angular frequencies w[0 .. L - 1]) from the deepest row to the surface.
     void (*model_group)(const ModellingGroupInputs& in, const float* w, float* group, float* scratch);
     // The same with several reference velocities a depth (rows: in.nz tables, step.dz the depth
-    // step); reference holds the most count groups of any row.
+    // step); reference holds two groups.
     void (*model_group_pspi)(const ModellingGroupInputs& in, const PspiGroupInputs& step, const PspiDepthRow* rows,
                              const float* w, float* group, float* reference, float* scratch);
     // One depth step of a group whose first count lanes are rows; their real parts are added, lane
-    // by lane in order, to image (nxp). reference holds d.count groups.
+    // by lane in order, to image (nxp). reference holds two groups.
     void (*migrate_group)(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w, std::size_t count,
                           float* group, float* reference, float* scratch, float* image);
     // out = c in e^(i sqrt(k2[l] - kx2[j]) dz) where the radicand is positive and the sine

@@ -604,15 +604,30 @@ void model_group(const ModellingGroupInputs& in, const float* w, float* group, f
     }
 }
 
-// One PSPI step of a group in the wavenumber domain (signed_dz > 0 downwards, < 0 upwards): a phase
-// shift and backward transform per reference velocity, then the interpolation, in which each
-// reference wavefield first gets the split-step phase from its own slowness to the local one, so
-// that vertical propagation is exact at every trace; the result is back in the group.
+// One PSPI step of a group in the space domain (signed_dz > 0 downwards, < 0 upwards). With one
+// reference velocity: transform, phase shift, transform back, the split-step phase to the local
+// slowness. With several, the wavefield is split between the two reference velocities that bracket
+// each trace by windows r0 = cos((pi / 2) u) and r1 = sin((pi / 2) u) (r0^2 + r1^2 = 1, u linear
+// in the velocity): each share r_m P is transformed, shifted with its reference velocity,
+// transformed back, turned by the split-step phase from its reference slowness to the local one
+// and added with its window r_m again. The step is then R^T (shifts) R of contractions with R an
+// isometry, and never raises the energy of the wavefield however the velocity varies across;
+// interpolating the references' continuations of the whole wavefield instead lets the energy grow
+// at sharp lateral contrasts (a 2500 | 4000 m/s fault put 46 % of the image into artefacts, the
+// Thrust Wedge example 2 dB below its reflectors). Where one reference holds alone it is that
+// reference's exact step.
 void pspi_step(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w, float signed_dz, float* group,
                float* reference, const Phase& ps) {
     const std::size_t nxp = in.nxp;
-    for (std::size_t m = 0; m < d.count; ++m) {
-        const float sref = 2.0f / d.vref[m];
+    float a[L];
+    for (std::size_t l = 0; l < L; ++l) {
+        a[l] = signed_dz * w[l];
+    }
+    float* sum = reference;
+    float* part = reference + 2 * L * nxp;
+    const auto shift = [&](float* W, float vref) {
+        transform(in.plan, W, ps.work, true);
+        const float sref = 2.0f / vref;
         float k2[L];
         float ik[L];
         for (std::size_t l = 0; l < L; ++l) {
@@ -623,48 +638,54 @@ void pspi_step(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w,
             }
             ik[l] = 1.0f / k;
         }
-        float* W = reference + m * 2 * L * nxp;
-        shift_propagating_in(group, W, in.kx, in.kx2, k2, ik, in.sine_limit, in.cone_taper, signed_dz, ps, nxp);
+        shift_propagating_in(W, W, in.kx, in.kx2, k2, ik, in.sine_limit, in.cone_taper, signed_dz, ps, nxp);
         transform(in.plan, W, ps.work, false);
-    }
-    const CV* W = reinterpret_cast<const CV*>(reference);
-    CV* P = reinterpret_cast<CV*>(group);
-    float a[L];
-    for (std::size_t l = 0; l < L; ++l) {
-        a[l] = signed_dz * w[l];
-    }
-    const auto residual_phasors = [&](const float* q) {
+        const float q = 1.0f / std::max(0.5f * vref, 0.001f);
         for (std::size_t j = 0; j < nxp; ++j) {
-            const float ds = d.s[j] - q[j];
+            const float ds = d.s[j] - q;
             for (std::size_t l = 0; l < L; ++l) {
                 ps.angle[L * j + l] = a[l] * ds;
             }
         }
         phasors(ps.angle, ps.cosv, ps.sinv, L * nxp);
     };
-    residual_phasors(d.q_lo);
     if (d.count == 1) {
-        apply(reference, group, ps.cosv, ps.sinv, nullptr, nxp);
+        shift(group, d.vref[0]);
+        apply(group, group, ps.cosv, ps.sinv, nullptr, nxp);
         return;
     }
+    CV* S = reinterpret_cast<CV*>(sum);
+    CV* W = reinterpret_cast<CV*>(part);
+    const CV* P = reinterpret_cast<const CV*>(group);
     const V* c = reinterpret_cast<const V*>(ps.cosv);
-    const V* s = reinterpret_cast<const V*>(ps.sinv);
-    for (std::size_t j = 0; j < nxp; ++j) {
-        const CV& lo = W[std::size_t(d.idx[j]) * nxp + j];
-        const float w0 = d.w0[j];
-        P[j].r = w0 * (lo.r * c[j] - lo.i * s[j]);
-        P[j].i = w0 * (lo.r * s[j] + lo.i * c[j]);
+    const V* sn = reinterpret_cast<const V*>(ps.sinv);
+    std::fill(sum, sum + 2 * L * nxp, 0.0f);
+    for (std::size_t m = 0; m < d.count; ++m) {
+        const auto root = [&](std::size_t j) {
+            const std::size_t lo = std::size_t(d.idx[j]);
+            return lo == m ? d.r0[j] : (lo + 1 == m ? d.r1[j] : 0.0f);
+        };
+        bool used = false;
+        for (std::size_t j = 0; j < nxp; ++j) {
+            const float r = root(j);
+            used = used || r != 0.0f;
+            W[j].r = P[j].r * r;
+            W[j].i = P[j].i * r;
+        }
+        if (!used) {
+            continue;
+        }
+        shift(part, d.vref[m]);
+        for (std::size_t j = 0; j < nxp; ++j) {
+            const float r = root(j);
+            S[j].r += r * (W[j].r * c[j] - W[j].i * sn[j]);
+            S[j].i += r * (W[j].r * sn[j] + W[j].i * c[j]);
+        }
     }
-    residual_phasors(d.q_hi);
-    for (std::size_t j = 0; j < nxp; ++j) {
-        const CV& hi = W[(std::size_t(d.idx[j]) + 1) * nxp + j];
-        const float w1 = d.w1[j];
-        P[j].r += w1 * (hi.r * c[j] - hi.i * s[j]);
-        P[j].i += w1 * (hi.r * s[j] + hi.i * c[j]);
-    }
+    std::copy(sum, sum + 2 * L * nxp, group);
 }
 
-// Modelling with several reference velocities: inject, transform, the PSPI step upwards, absorb;
+// Modelling with several reference velocities: inject, the PSPI step upwards, absorb;
 // deepest row first.
 void model_group_pspi(const ModellingGroupInputs& in, const PspiGroupInputs& step, const PspiDepthRow* rows,
                       const float* w, float* group, float* reference, float* scratch) {
@@ -676,19 +697,16 @@ void model_group_pspi(const ModellingGroupInputs& in, const PspiGroupInputs& ste
         for (std::size_t j = 0; j < nxp; ++j) {
             c[j].r += source[j];
         }
-        transform(in.plan, group, ps.work, true);
         pspi_step(step, rows[d], w, -step.dz, group, reference, ps);
         absorb_edges(group, in.taper, in.pad, in.edge);
     }
 }
 
-// Migration: one forward transform, the PSPI step downwards, the edge absorption and the image of
-// one depth step.
+// Migration: the PSPI step downwards, the edge absorption and the image of one depth step.
 void migrate_group(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w, std::size_t count, float* group,
                    float* reference, float* scratch, float* image) {
     const std::size_t nxp = in.nxp;
     const Phase ps = phase_scratch(scratch, nxp);
-    transform(in.plan, group, ps.work, true);
     pspi_step(in, d, w, in.dz, group, reference, ps);
     absorb_edges(group, in.taper, in.pad, in.edge);
     const CV* P = reinterpret_cast<const CV*>(group);

@@ -90,7 +90,7 @@ Grid<double> model_exploding_reflector(const Grid<double>& reflectivity, const G
     {
         AlignedFloats group(2 * lanes * nxp);
         AlignedFloats scratch(scratch_floats);
-        AlignedFloats reference(pspi ? std::size_t(model_n_ref) * 2 * lanes * nxp : 0);
+        AlignedFloats reference(pspi ? 2 * 2 * lanes * nxp : 0);
 #pragma omp for schedule(dynamic, 1)
         for (long g = 0; g < groups; ++g) {
             const std::size_t first = std::size_t(g) * lanes;

@@ -2,9 +2,9 @@
 // the rows meet only in the image, so the frequency rows are split into fixed blocks of 16, and each
 // block is carried through all depth steps with its own image. Within a block, as many rows as the
 // vector unit holds go side by side (one transform serves them all, each row getting the numbers
-// of its own transform) through one forward lateral transform (the same for every reference
-// velocity, so done once), a phase shift and backward transform per reference velocity, the
-// interpolation, the residual phase and the edge absorption while they stay in the cache; no
+// of its own transform) through the windowed share, forward transform, phase shift, backward
+// transform and split-step phase of each reference velocity, their sum and the edge absorption
+// while they stay in the cache; no
 // thread waits for another until the end. The image row of a depth is the sum of the block images
 // in block order, so the image has the same bytes on every path and thread count.
 #include "depthmig/pspi.h"
@@ -69,10 +69,28 @@ void reference_velocities(const float* row, std::size_t nxp, int32_t nref, std::
     }
 }
 
+void keep_supported_references(const std::vector<float>& sorted, std::size_t min_traces, std::vector<float>& vref) {
+    if (vref.size() < 3 || min_traces == 0) {
+        return;
+    }
+    // Traces with velocities strictly between a and b.
+    const auto between = [&sorted](float a, float b) {
+        return std::size_t(std::lower_bound(sorted.begin(), sorted.end(), b) -
+                           std::upper_bound(sorted.begin(), sorted.end(), a));
+    };
+    std::size_t kept = 1;
+    for (std::size_t m = 1; m + 1 < vref.size(); ++m) {
+        if (between(vref[kept - 1], vref[m + 1]) >= min_traces) {
+            vref[kept++] = vref[m];
+        }
+    }
+    vref[kept++] = vref.back();
+    vref.resize(kept);
+}
+
 PspiDepthRow pspi_depth_row(const PspiTables& t, std::size_t z) {
     const std::size_t o = z * t.nxp;
-    return {t.vref.data() + z * t.nref, t.count[z],       t.s.data() + o,  t.q_lo.data() + o,
-            t.q_hi.data() + o,          t.idx.data() + o, t.w0.data() + o, t.w1.data() + o};
+    return {t.vref.data() + z * t.nref, t.count[z], t.s.data() + o, t.idx.data() + o, t.r0.data() + o, t.r1.data() + o};
 }
 
 PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref) {
@@ -84,20 +102,22 @@ PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref) {
     t.vref.assign(nz * t.nref, 0.0f);
     t.count.assign(nz, 1);
     t.s.assign(nz * nxp, 0.0f);
-    t.q_lo.assign(nz * nxp, 0.0f);
-    t.q_hi.assign(nz * nxp, 0.0f);
     t.idx.assign(nz * nxp, 0);
-    t.w0.assign(nz * nxp, 1.0f);
-    t.w1.assign(nz * nxp, 0.0f);
+    t.r0.assign(nz * nxp, 1.0f);
+    t.r1.assign(nz * nxp, 0.0f);
 #pragma omp parallel
     {
         std::vector<float> vref;
         vref.reserve(t.nref);
+        std::vector<float> sorted;
 #pragma omp for schedule(static)
         for (long zl = 0; zl < long(nz); ++zl) {
             const std::size_t z = std::size_t(zl);
             const float* v = velocity.row(z);
             reference_velocities(v, nxp, int32_t(n_ref), vref);
+            sorted.assign(v, v + nxp);
+            std::sort(sorted.begin(), sorted.end());
+            keep_supported_references(sorted, kMinReferenceTraces, vref);
             std::copy(vref.begin(), vref.end(), t.vref.begin() + long(z * t.nref));
             t.count[z] = uint32_t(vref.size());
             const long count = long(vref.size());
@@ -105,7 +125,6 @@ PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref) {
                 const std::size_t o = z * nxp + j;
                 t.s[o] = half_velocity_slowness(v[j]);
                 if (count == 1) {
-                    t.q_lo[o] = half_velocity_slowness(vref[0]);
                     continue;
                 }
                 const long upper = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
@@ -114,10 +133,11 @@ PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref) {
                 const float vhi = vref[std::size_t(i) + 1];
                 const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
                 t.idx[o] = int32_t(i);
-                t.w0[o] = 1.0f - u;
-                t.w1[o] = u;
-                t.q_lo[o] = half_velocity_slowness(vlo);
-                t.q_hi[o] = half_velocity_slowness(vhi);
+                // The weights split the wavefield between the two: within 0 .. 1 (a trace at the
+                // row maximum may round to slightly above 1).
+                const float weight = std::clamp(u, 0.0f, 1.0f);
+                t.r0[o] = std::cos(weight * 1.57079633f);
+                t.r1[o] = std::sin(weight * 1.57079633f);
             }
         }
     }
@@ -154,7 +174,6 @@ Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocit
     Grid<ComplexF> P = time_spectrum(padded_stack, DT, axes);
     const std::size_t nfreq = migrated_frequency_count(axes.f, f0);
     const Wavenumbers k = lateral_wavenumbers(nxp, DX);
-    const std::size_t nref = n_ref;
     const std::size_t blocks = (nfreq + kBlockRows - 1) / kBlockRows;
     const PspiTables tables = build_pspi_tables(padded_velocity, n_ref);
     // Each block's image: nz rows of nxp.
@@ -169,7 +188,7 @@ Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocit
 #pragma omp parallel
     {
         AlignedFloats group(2 * lanes * nxp);
-        AlignedFloats reference(nref * 2 * lanes * nxp);
+        AlignedFloats reference(2 * 2 * lanes * nxp); // the sum and one part (several references)
         AlignedFloats scratch(scratch_floats);
 #pragma omp for schedule(dynamic, 1)
         for (long bl = 0; bl < long(blocks); ++bl) {

@@ -25,6 +25,18 @@ inline constexpr float kReferenceVelocityFloor = 0.002f;
 // velocities; from 60 degrees the image energy stays flat with depth for 2 to 30.
 inline constexpr float kConeTaperSine = 0.866025404f;
 
+// Fewest traces of its row between the neighbours of an interior reference velocity. The wavefield
+// is split among the reference velocities by smooth windows across the traces; a window a few
+// traces wide spreads its share to steep angles at every step and loses it (in a 200-trace lateral
+// gradient 20 references lost half the image energy over 150 steps), so references whose
+// neighbourhood holds fewer traces are dropped and the split-step phase of the others covers them.
+inline constexpr std::size_t kMinReferenceTraces = 32;
+
+// Drops the interior reference velocities (ascending; the first and last stay) with fewer than
+// min_traces velocities of the row (sorted ascending) strictly between the kept reference below
+// and the next one above.
+void keep_supported_references(const std::vector<float>& sorted, std::size_t min_traces, std::vector<float>& vref);
+
 // Per-trace interpolation data of every depth step of a padded velocity grid.
 struct PspiTables {
     std::size_t nxp = 0;
@@ -32,15 +44,13 @@ struct PspiTables {
     std::vector<float> vref;     // nz x nref reference velocities, ascending
     std::vector<uint32_t> count; // reference velocities used at each depth
     std::vector<float> s;        // nz x nxp local slowness of the half velocity
-    std::vector<float> q_lo;     // nz x nxp slowness of the half lower bracketing reference velocity
-    std::vector<float> q_hi;     // nz x nxp the same of the upper one
     std::vector<int32_t> idx;    // nz x nxp lower bracketing reference velocity
-    std::vector<float> w0;       // nz x nxp weight of W[idx]
-    std::vector<float> w1;       // nz x nxp weight of W[idx + 1]
+    std::vector<float> r0;       // nz x nxp window cos((pi / 2) u) of vref[idx], u in 0 .. 1 linear in v
+    std::vector<float> r1;       // nz x nxp window sin((pi / 2) u) of vref[idx + 1]
 };
 
-// Reference velocities (reference_velocities with n_ref), slownesses, bracketing indices and linear
-// weights of every depth row.
+// Reference velocities (reference_velocities with n_ref), slownesses, bracketing indices and the
+// windows of every depth row.
 PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref);
 
 // The tables of depth z for the kernels.

@@ -12,6 +12,7 @@
 #include "depthmig/modelling.h"
 #include "depthmig/padding.h"
 #include "depthmig/pspi.h"
+#include "depthmig/smoothing.h"
 #include "depthmig/transforms.h"
 #include "test_support.h"
 
@@ -232,6 +233,38 @@ TEST(DepthmigPhysics, SplitStepPhaseOfEachReferenceKeepsTheReflectorDepth) {
         for (std::size_t c = 30; c < 130; c += 10) {
             const long row = long(peak_row(image, c, iz - 12, iz + 12));
             EXPECT_LE(std::labs(row - long(iz)), 1) << n_ref << " " << c;
+        }
+    }
+}
+
+TEST(DepthmigPhysics, FaultImagesItsReflectorWithoutArtefacts) {
+    // 2500 | 4000 m/s across a vertical fault (smoothed over 2 traces as the driver does), a flat
+    // reflector at row 119 below both sides. Interpolating the reference velocities' continuations
+    // of the whole wavefield put 21 % of the image energy (n_ref 5, split-step modelling) and 46 %
+    // (model_n_ref 5) into a curved artefact above the reflector, more with more references.
+    const uint32_t nz = 150, nx = 200;
+    const std::size_t iz = 119;
+    Grid<double> blocky(nz, nx), reflectivity(nz, nx);
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            blocky.values[r * nx + c] = c < nx / 2 ? 2500.0 : 4000.0;
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        reflectivity.values[iz * nx + c] = 0.2;
+    }
+    const Grid<double> velocity = smooth_horizontal(blocky, 2.0);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 50};
+    for (uint32_t model_n_ref : {1u, 5u}) {
+        Grid<double> stack = model_exploding_reflector(reflectivity, velocity, geometry, 600, model_n_ref);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        double previous = 1.0;
+        for (uint32_t n_ref : {2u, 5u, 10u}) {
+            const Grid<double> image = migrate_pspi(stack, velocity, geometry, n_ref, 20.0);
+            const double artefact = 1.0 - energy_share_near(image, iz);
+            EXPECT_LT(artefact, 0.05) << model_n_ref << " " << n_ref;
+            EXPECT_LT(artefact, previous + 0.005) << "more references made it worse: " << model_n_ref << " " << n_ref;
+            previous = artefact;
         }
     }
 }

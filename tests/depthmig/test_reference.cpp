@@ -168,13 +168,47 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
         for (float& r : vref) {
             r = std::max(r, 0.002f); // the floor of the half-velocity slownesses
         }
-        std::vector<std::vector<C>> W(vref.size(), std::vector<C>(nfreq * nxp));
+        // Interior reference velocities keep their place only with at least 32 traces strictly between
+        // the kept one below and the next one above.
+        if (vref.size() > 2) {
+            std::vector<float> kept = {vref.front()};
+            for (std::size_t m = 1; m + 1 < vref.size(); ++m) {
+                const auto count =
+                    std::count_if(v.begin(), v.end(), [&](float x) { return x > kept.back() && x < vref[m + 1]; });
+                if (count >= 32) {
+                    kept.push_back(vref[m]);
+                }
+            }
+            kept.push_back(vref.back());
+            vref = kept;
+        }
+        // Windows cos and sin of (pi / 2) u of the two reference velocities bracketing each trace,
+        // u the linear weight of the upper one: their squares add up to 1.
+        std::vector<std::vector<float>> root(vref.size(), std::vector<float>(nxp, 0.0f));
+        for (std::size_t j = 0; j < nxp; ++j) {
+            if (vref.size() == 1) {
+                root[0][j] = 1.0f;
+                continue;
+            }
+            const long up = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
+            const std::size_t i = std::size_t(std::clamp(up - 1, 0L, long(vref.size()) - 2));
+            const float vlo = vref[i], vhi = vref[i + 1];
+            const float u = std::clamp(vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo), 0.0f, 1.0f);
+            root[i][j] = std::cos(u * 1.57079633f);
+            root[i + 1][j] = std::sin(u * 1.57079633f);
+        }
+        // Each reference velocity continues its share r P of the wavefield; the result, turned by the
+        // split-step phase from the reference slowness to the local one, is added with r again.
+        const auto slowness = [](float vr) { return 1.0f / std::max(0.5f * vr, 0.001f); };
+        std::vector<C> Q(nfreq * nxp, C(0.0f));
+        std::vector<C> row(nxp);
         for (std::size_t m = 0; m < vref.size(); ++m) {
             const float sref = 2.0f / vref[m];
-            std::copy(P.begin(), P.begin() + long(nfreq * nxp), W[m].begin());
             for (std::size_t t = 0; t < nfreq; ++t) {
-                C* row = &W[m][t * nxp];
-                lateral_fft(plan, row, true);
+                for (std::size_t j = 0; j < nxp; ++j) {
+                    row[j] = P[t * nxp + j] * root[m][j];
+                }
+                lateral_fft(plan, row.data(), true);
                 float k = sref * w[t];
                 const float k2 = k * k;
                 const float ik = 1.0f / (k == 0.0f ? 1e-12f : k);
@@ -187,29 +221,11 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
                                  ? row[j] * unit(std::sqrt(kz2) * dz) * (1.0f - tw * tw * (3.0f - 2.0f * tw))
                                  : C(0.0f);
                 }
-                lateral_fft(plan, row, false);
-            }
-        }
-        // Each reference wavefield gets the split-step phase from its own slowness to the local one,
-        // then the two that bracket the local velocity are interpolated.
-        const auto slowness = [](float vr) { return 1.0f / std::max(0.5f * vr, 0.001f); };
-        std::vector<C> Q(nfreq * nxp);
-        for (std::size_t j = 0; j < nxp; ++j) {
-            std::size_t i = 0;
-            float u = 0.0f;
-            if (vref.size() > 1) {
-                const long up = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
-                i = std::size_t(std::clamp(up - 1, 0L, long(vref.size()) - 2));
-                const float vlo = vref[i], vhi = vref[i + 1];
-                u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
-            }
-            for (std::size_t t = 0; t < nfreq; ++t) {
+                lateral_fft(plan, row.data(), false);
                 const float a = dz * w[t];
-                C sum = (1.0f - u) * W[i][t * nxp + j] * unit(a * (s[j] - slowness(vref[i])));
-                if (vref.size() > 1) {
-                    sum += u * W[i + 1][t * nxp + j] * unit(a * (s[j] - slowness(vref[i + 1])));
+                for (std::size_t j = 0; j < nxp; ++j) {
+                    Q[t * nxp + j] += root[m][j] * row[j] * unit(a * (s[j] - slowness(vref[m])));
                 }
-                Q[t * nxp + j] = sum;
             }
         }
         for (std::size_t t = 0; t < nfreq; ++t) {
@@ -301,8 +317,9 @@ TEST(DepthmigReference, ModellingMatchesTheStepByStepContinuation) {
 }
 
 TEST(DepthmigReference, MigrationMatchesTheStepByStepContinuation) {
-    // 44 depth rows: the two deepest are tapered (factors 1 and 0.5).
-    const Model m = varied_model(44, 20);
+    // 44 depth rows: the two deepest are tapered (factors 1 and 0.5). 80 traces: interior reference
+    // velocities serve at least 32 traces, so the rows keep 3 or 4 of them.
+    const Model m = varied_model(44, 80); // wide enough for interior reference velocities of 32 traces
     Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, WaveGeometry{10.0, 10.0, 0.004, 6}, 96);
     const int threads = omp_get_max_threads();
     const struct {
