@@ -69,6 +69,22 @@ void reference_velocities(const float* row, std::size_t nxp, int32_t nref, std::
     }
 }
 
+void window_velocities(const float* row, std::size_t nxp, std::size_t radius, std::vector<float>& out) {
+    out.resize(nxp);
+    const long r = long(radius);
+    for (std::size_t j = 0; j < nxp; ++j) {
+        double sum = 0.0;
+        double weights = 0.0;
+        for (long d = -r; d <= r; ++d) {
+            const long c = std::clamp(long(j) + d, 0L, long(nxp) - 1);
+            const double weight = double(r + 1 - std::labs(d));
+            sum += weight * double(row[c]);
+            weights += weight;
+        }
+        out[j] = float(sum / weights);
+    }
+}
+
 void keep_supported_references(const std::vector<float>& sorted, std::size_t min_traces, std::vector<float>& vref) {
     if (vref.size() < 3 || min_traces == 0) {
         return;
@@ -109,13 +125,15 @@ PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref) {
     {
         std::vector<float> vref;
         vref.reserve(t.nref);
+        std::vector<float> smooth;
         std::vector<float> sorted;
 #pragma omp for schedule(static)
         for (long zl = 0; zl < long(nz); ++zl) {
             const std::size_t z = std::size_t(zl);
             const float* v = velocity.row(z);
             reference_velocities(v, nxp, int32_t(n_ref), vref);
-            sorted.assign(v, v + nxp);
+            window_velocities(v, nxp, kWindowSmoothingTraces, smooth);
+            sorted = smooth;
             std::sort(sorted.begin(), sorted.end());
             keep_supported_references(sorted, kMinReferenceTraces, vref);
             std::copy(vref.begin(), vref.end(), t.vref.begin() + long(z * t.nref));
@@ -127,11 +145,12 @@ PspiTables build_pspi_tables(const Grid<float>& velocity, uint32_t n_ref) {
                 if (count == 1) {
                     continue;
                 }
-                const long upper = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
+                const float vs = smooth[j];
+                const long upper = long(std::upper_bound(vref.begin(), vref.end(), vs) - vref.begin());
                 const long i = std::clamp(upper - 1, 0L, count - 2);
                 const float vlo = vref[std::size_t(i)];
                 const float vhi = vref[std::size_t(i) + 1];
-                const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
+                const float u = vhi == vlo ? 0.0f : (vs - vlo) / (vhi - vlo);
                 t.idx[o] = int32_t(i);
                 // The weights split the wavefield between the two: within 0 .. 1 (a trace at the
                 // row maximum may round to slightly above 1).

@@ -25,6 +25,19 @@ inline constexpr float kReferenceVelocityFloor = 0.002f;
 // velocities; from 60 degrees the image energy stays flat with depth for 2 to 30.
 inline constexpr float kConeTaperSine = 0.866025404f;
 
+// Half width, in traces, of the triangle that smooths each velocity row before the windows of the
+// reference velocities are taken from it. Windows that follow every small lateral change of the
+// velocity (a layer boundary's undulation, the grains of the model) vary from trace to trace, and
+// each share they cut spreads to steep angles and is lost: the layered start of the deformation
+// sequence lost its continuity (0.79 correlation with the interpolated image in its upper half).
+// With 25 traces it keeps 0.997 of it, and the Thrust Wedge example 35 dB between its reflectors
+// and the energy below its base. The split-step phase still takes each trace to its own velocity.
+inline constexpr std::size_t kWindowSmoothingTraces = 25;
+
+// out[j] = the triangle-weighted mean of row[j - radius .. j + radius] (weights radius + 1 - |d|,
+// indices clamped to the row).
+void window_velocities(const float* row, std::size_t nxp, std::size_t radius, std::vector<float>& out);
+
 // Fewest traces of its row between the neighbours of an interior reference velocity. The wavefield
 // is split among the reference velocities by smooth windows across the traces; a window a few
 // traces wide spreads its share to steep angles at every step and loses it (in a 200-trace lateral
@@ -33,7 +46,7 @@ inline constexpr float kConeTaperSine = 0.866025404f;
 inline constexpr std::size_t kMinReferenceTraces = 32;
 
 // Drops the interior reference velocities (ascending; the first and last stay) with fewer than
-// min_traces velocities of the row (sorted ascending) strictly between the kept reference below
+// min_traces window velocities of the row (sorted ascending) strictly between the kept reference below
 // and the next one above.
 void keep_supported_references(const std::vector<float>& sorted, std::size_t min_traces, std::vector<float>& vref);
 

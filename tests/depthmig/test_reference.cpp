@@ -168,13 +168,24 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
         for (float& r : vref) {
             r = std::max(r, 0.002f); // the floor of the half-velocity slownesses
         }
+        // The windows follow the velocity smoothed by a triangle of 25 traces each side.
+        std::vector<float> vs(nxp);
+        for (std::size_t j = 0; j < nxp; ++j) {
+            double sum = 0.0, weights = 0.0;
+            for (long d = -25; d <= 25; ++d) {
+                const long c = std::clamp(long(j) + d, 0L, long(nxp) - 1);
+                sum += double(26 - std::labs(d)) * double(v[std::size_t(c)]);
+                weights += double(26 - std::labs(d));
+            }
+            vs[j] = float(sum / weights);
+        }
         // Interior reference velocities keep their place only with at least 32 traces strictly between
         // the kept one below and the next one above.
         if (vref.size() > 2) {
             std::vector<float> kept = {vref.front()};
             for (std::size_t m = 1; m + 1 < vref.size(); ++m) {
                 const auto count =
-                    std::count_if(v.begin(), v.end(), [&](float x) { return x > kept.back() && x < vref[m + 1]; });
+                    std::count_if(vs.begin(), vs.end(), [&](float x) { return x > kept.back() && x < vref[m + 1]; });
                 if (count >= 32) {
                     kept.push_back(vref[m]);
                 }
@@ -190,10 +201,10 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
                 root[0][j] = 1.0f;
                 continue;
             }
-            const long up = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
+            const long up = long(std::upper_bound(vref.begin(), vref.end(), vs[j]) - vref.begin());
             const std::size_t i = std::size_t(std::clamp(up - 1, 0L, long(vref.size()) - 2));
             const float vlo = vref[i], vhi = vref[i + 1];
-            const float u = std::clamp(vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo), 0.0f, 1.0f);
+            const float u = std::clamp(vhi == vlo ? 0.0f : (vs[j] - vlo) / (vhi - vlo), 0.0f, 1.0f);
             root[i][j] = std::cos(u * 1.57079633f);
             root[i + 1][j] = std::sin(u * 1.57079633f);
         }
