@@ -17,13 +17,13 @@ inline constexpr float kMaxPropagationSine = 0.99984771f;
 // velocity, and reference velocities are raised to the same floor so that 2 / vref stays finite.
 inline constexpr float kReferenceVelocityFloor = 0.002f;
 
-// Where the weight of each reference velocity's propagating cone starts to fall: the sine of 60
-// degrees; it falls smoothly to 0 at kMaxPropagationSine. Components near the edge of the cone
-// change their vertical phase fastest with the velocity, and interpolating between reference
-// wavefields that differ there lets their energy grow from step to step: in a 2500 to 4000 m/s
-// lateral gradient, tapers from 70 and 65 degrees still let it grow with 8 to 30 reference
-// velocities; from 60 degrees the image energy stays flat with depth for 2 to 30.
-inline constexpr float kConeTaperSine = 0.866025404f;
+// Where the weight of each reference velocity's propagating cone starts to fall: the sine of 80
+// degrees; it falls smoothly (1 - 3 t^2 + 2 t^3) to 0 at kMaxPropagationSine instead of being cut
+// there. The weight applies at every depth step, so events steeper than about 80 degrees fade.
+// (The windowed PSPI step never raises the energy by itself; a taper from 60 degrees, which the
+// interpolation of the whole wavefield's continuations needed in a lateral gradient, would also
+// remove the dips from 60 to 80 degrees.)
+inline constexpr float kConeTaperSine = 0.98480775f;
 
 // Half width, in traces, of the triangle that smooths each velocity row before the windows of the
 // reference velocities are taken from it. Windows that follow every small lateral change of the

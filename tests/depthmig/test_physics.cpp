@@ -206,8 +206,9 @@ double energy_share_near(const Grid<double>& image, std::size_t iz) {
 }
 
 TEST(DepthmigPhysics, MoreReferenceVelocitiesNeverLetTheImageEnergyGrow) {
-    // Without the cone taper the share falls to 0.04 at 8 reference velocities and 0.0007 at 30,
-    // the image energy growing by 10^4 below the reflector.
+    // Interpolating the reference velocities' continuations of the whole wavefield (no windows, no
+    // cone taper), the share fell to 0.04 at 8 reference velocities and 0.0007 at 30, the image
+    // energy growing by 10^4 below the reflector.
     const std::size_t iz = 150;
     const GradientModel m = lateral_gradient(240, 160, iz);
     const WaveGeometry geometry{10.0, 10.0, 0.004, 40};

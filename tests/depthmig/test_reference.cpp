@@ -226,8 +226,8 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
                 for (std::size_t j = 0; j < nxp; ++j) {
                     const float kz2 = k2 - kx[j] * kx[j];
                     const float sine = std::fabs(ik * kx[j]);
-                    // The cone's weight falls smoothly from 60 to 89 degrees.
-                    const float tw = std::clamp((sine - 0.866025404f) / (0.99984771f - 0.866025404f), 0.0f, 1.0f);
+                    // The cone's weight falls smoothly from 80 to 89 degrees.
+                    const float tw = std::clamp((sine - 0.98480775f) / (0.99984771f - 0.98480775f), 0.0f, 1.0f);
                     row[j] = (kz2 > 0.0f && sine <= 0.99984771f)
                                  ? row[j] * unit(std::sqrt(kz2) * dz) * (1.0f - tw * tw * (3.0f - 2.0f * tw))
                                  : C(0.0f);
