@@ -160,7 +160,8 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
 const std::vector<ProductSpec>& product_specs() {
     static const std::vector<ProductSpec> specs = {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
-         "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth"},
+         "depth-migrated (PSPI) image scaled by its 99th percentile of absolute amplitude", "1", GridRows::depth,
+         "depth"},
         {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth"},
         {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance), "acoustic impedance",
          "kg m-2 s-1", GridRows::depth, "depth"},
