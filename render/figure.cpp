@@ -22,7 +22,6 @@
 #include "render/section_shapes.h"
 #include "render/text_draw.h"
 #include "render/vector_plot.h"
-#include "render/well_log.h"
 
 namespace tessik {
 

@@ -49,20 +49,6 @@ struct RasterView {
 void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols, float normaliser, float gain,
                             int colour_map, const RasterView& view);
 
-// One element shape in plot pixels: a filled ellipse in argb (0xAARRGGBB) with a 1-pixel outline
-// of black at the same alpha.
-struct ElementShape {
-    float cx = 0.0f; // centre, pixels
-    float cy = 0.0f;
-    float rx = 2.0f; // radii, pixels
-    float ry = 2.0f;
-    std::uint32_t argb = 0;
-};
-
-// Draws the shapes in order, antialiased, straight into the raster (parallel over bands of rows,
-// each band drawing every shape that reaches it in the given order).
-void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& shapes);
-
 // Geometry of the impedance raster: grid spacings and the structure height, m.
 struct ImpedanceGeometry {
     double DX = 15.0;

@@ -10,6 +10,7 @@
 
 #include "render/axis_ticks.h"
 #include "render/display_scene.h"
+#include "render/overlays.h"
 #include "render/plot_raster.h"
 #include "render/trace_display.h"
 
@@ -131,22 +132,6 @@ void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid,
 // Display 4 with the shutter on: the model below a horizontal divider at percent of the height.
 void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
                             int cols, const PlotRect& plot, float gain, int colour_map, int percent);
-
-// The elements of visible_layers over the migrated section, at overlay_alpha.
-void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map);
-
-// The mask rule in place: a sample keeps its value when at least two of four points around it
-// lie in (or near) main elements of a visible layer.
-void apply_migration_mask(std::vector<float>& grid, int rows, int cols, const DemModel& model,
-                          const StructureLimits& limits, const SeismicParameters& params,
-                          const std::vector<int>& visible_layers);
-
-// The mask with its cache: built when the cache's mask_dirty is set, or it was built for another
-// setting or size; else the cached masked image is copied into the grid.
-void apply_cached_migration_mask(SectionScene& scene, std::vector<float>& grid, int rows, int cols);
-
-// The magnifier around the loupe centre, from the raster as drawn so far (raster context).
-void draw_loupe(cairo_t* raster_cr, PlotRaster& raster, const SectionScene& scene, const PlotRect& plot);
 
 // "VE: %.2fx" in its box near the plot's lower right corner (raster context).
 void draw_exaggeration_label(cairo_t* raster_cr, const PlotRect& plot, float exaggeration);

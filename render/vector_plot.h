@@ -8,7 +8,7 @@
 #include <cairo.h>
 
 #include "render/display_scene.h"
-#include "render/plot_raster.h"
+#include "render/element_shapes.h"
 
 namespace tessik {
 

@@ -10,6 +10,7 @@
 
 #include "display_test_support.h"
 #include "render/colour_maps.h"
+#include "render/element_shapes.h"
 #include "render/plot_raster.h"
 #include "render/section_display.h"
 

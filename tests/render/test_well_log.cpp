@@ -8,6 +8,7 @@
 
 #include "display_test_support.h"
 #include "render/colour_maps.h"
+#include "render/overlays.h"
 #include "render/well_log.h"
 
 using namespace tessik;
