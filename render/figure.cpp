@@ -248,10 +248,7 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     if (display == DisplayType::impedance) {
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");
     } else if (display == DisplayType::stack || display == DisplayType::migrated) {
-        // Colours saturate at normaliser / gain: the bar's ends are that amplitude.
-        const float gain = static_cast<float>(view.gain);
-        const float normaliser = section_raster_normaliser(scene, section);
-        const float limit = gain > 0.0f ? normaliser / gain : normaliser;
+        const float limit = section_saturation_amplitude(scene, section);
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)");
     } else if (options.legend && layer_legend_box(plot, static_cast<int>(width), legend_x, legend_width)) {
         draw_layer_legend(cr, layer_legend_entries(scene.model, view, !view.seismic_view_requested), legend_x, plot.top,

@@ -128,7 +128,7 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
 }
 
 void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, float gmin,
-                     float gmax, float normaliser, const char* caption = nullptr) {
+                     float gmax, float amplitude_limit, const char* caption = nullptr) {
     const int h = static_cast<int>(plot.height * 0.65);
     if (h < 1) {
         return;
@@ -159,9 +159,9 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
         middle = format_text("%.1e", static_cast<double>((gmax - gmin) / 2.0f + gmin));
         bottom = format_text("%.1e", static_cast<double>(gmin));
     } else {
-        top = format_text("+%.2e", static_cast<double>(normaliser));
+        top = format_text("+%.2e", static_cast<double>(amplitude_limit));
         middle = "0.00";
-        bottom = format_text("-%.2e", static_cast<double>(normaliser));
+        bottom = format_text("-%.2e", static_cast<double>(amplitude_limit));
     }
     draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
     draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
@@ -507,7 +507,8 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
 
     draw_frame(cr, scene, plot, type, section.shown_rows, section.cols, &painted);
     if (!structural) {
-        draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
+        const float limit = type == DisplayType::impedance ? 0.0f : section_saturation_amplitude(scene, section);
+        draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, limit);
     }
     double legend_x = 0.0, legend_width = 0.0;
     if (structural && !scene.view.seismic_view_requested && layer_legend_box(plot, width, legend_x, legend_width)) {
@@ -679,6 +680,12 @@ float section_raster_normaliser(SectionScene& scene, const LoadedSection& sectio
         return 1e-5f;
     }
     return whole_grid_normaliser(scene, section.grid, section.count);
+}
+
+float section_saturation_amplitude(SectionScene& scene, const LoadedSection& section) {
+    const float gain = static_cast<float>(scene.view.gain);
+    const float normaliser = section_raster_normaliser(scene, section);
+    return gain > 0.0f ? normaliser / gain : normaliser;
 }
 
 TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {

@@ -79,6 +79,10 @@ void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotR
 // The normaliser the seismic raster uses: the 98th-percentile |amplitude| of the whole grid.
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section);
 
+// The amplitude at which the seismic colours saturate: the raster's normaliser divided by the
+// view's gain. The colour bar's ends read it, on screen and in figures alike.
+float section_saturation_amplitude(SectionScene& scene, const LoadedSection& section);
+
 // The traces of the section as its seismic raster maps them under the view's zoom and pan.
 TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot);
 

@@ -664,3 +664,40 @@ TEST(ScreenLayerLegend, StructuralDisplayShowsTheSwatches) {
 }
 
 } // namespace
+
+// The "+" label at the top of the colour bar, as texts recorded from one drawing.
+std::string colour_bar_top_label(const std::vector<RecordedText>& texts) {
+    for (const RecordedText& t : texts) {
+        if (!t.text.empty() && t.text[0] == '+') {
+            return t.text;
+        }
+    }
+    return "";
+}
+
+TEST(ColourBar, ScreenAndFigureLabelTheSaturationAmplitude) {
+    struct Case {
+        DisplayType display;
+        double gain;
+        int cutoff_ms; // the stack's cutoff: fewer rows shown than the raster is normalised over
+    } cases[] = {{DisplayType::migrated, 1.0, 0}, {DisplayType::migrated, 2.0, 0}, {DisplayType::stack, 2.0, 40}};
+    for (const Case& c : cases) {
+        FigureScene fs(c.display);
+        fs.parts.view.gain = c.gain;
+        if (c.cutoff_ms > 0) {
+            fs.parts.view.stack_cutoff_ms = c.cutoff_ms;
+        }
+        ClientSurface screen(1000, 700), figure(1000, 700);
+        std::vector<RecordedText> on_screen, in_figure;
+        record_text_on(screen.cr, &on_screen);
+        ASSERT_TRUE(paint_main_window(screen.cr, 1000, 700, fs.parts.scene).drawn);
+        record_text_on(figure.cr, &in_figure);
+        ASSERT_TRUE(draw_figure(figure.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+        LoadedSection section;
+        ASSERT_TRUE(load_section(fs.parts.scene, section));
+        const double saturation = section_raster_normaliser(fs.parts.scene, section) / c.gain;
+        SCOPED_TRACE(format_text("display %d gain %g", static_cast<int>(c.display), c.gain));
+        EXPECT_EQ(colour_bar_top_label(on_screen), format_text("+%.2e", saturation));
+        EXPECT_EQ(colour_bar_top_label(in_figure), colour_bar_top_label(on_screen));
+    }
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "viewer/platform/gtk_platform.h"
+#include "viewer/platform/screen_fit.h"
 
 namespace tessik {
 
@@ -91,6 +92,7 @@ std::optional<FigureFileChoice> GtkPlatform::save_figure_dialog(const std::strin
     attach_row(grid, 5, "PNG resolution (pixels per inch)", resolution);
     gtk_widget_show_all(grid);
     gtk_file_chooser_set_extra_widget(chooser, grid);
+    fit_dialog_on_screen(GTK_WINDOW(dialog), GTK_WIDGET(dialog_parent()), kFileDialogWidth, kFileDialogHeight);
 
     std::optional<FigureFileChoice> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {

@@ -9,6 +9,7 @@
 
 #include "viewer/platform/child_process.h"
 #include "viewer/platform/layer_window.h"
+#include "viewer/platform/screen_fit.h"
 #include "viewer/platform/settings_dialog.h"
 
 namespace tessik {
@@ -727,6 +728,7 @@ std::optional<std::string> GtkPlatform::open_file_dialog(const std::string& titl
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     add_filters(chooser, filters);
     gtk_file_chooser_set_current_folder(chooser, current_directory().c_str());
+    fit_dialog_on_screen(GTK_WINDOW(dialog), GTK_WIDGET(dialog_parent()), kFileDialogWidth, kFileDialogHeight);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         char* name = gtk_file_chooser_get_filename(chooser);
@@ -758,6 +760,7 @@ std::optional<std::string> GtkPlatform::save_file_dialog(const std::string& titl
     }
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_current_name(chooser, proposed_name.c_str());
+    fit_dialog_on_screen(GTK_WINDOW(dialog), GTK_WIDGET(dialog_parent()), kFileDialogWidth, kFileDialogHeight);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         char* name = gtk_file_chooser_get_filename(chooser);
@@ -876,6 +879,7 @@ void GtkPlatform::well_log_show(const std::string& title, int x, int y, int widt
         well_log_window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_transient_for(GTK_WINDOW(well_log_window_), GTK_WINDOW(window_));
         gtk_window_set_destroy_with_parent(GTK_WINDOW(well_log_window_), TRUE);
+        clamp_to_work_area(window_, x, y, width, height);
         gtk_window_set_default_size(GTK_WINDOW(well_log_window_), width, height);
         gtk_window_move(GTK_WINDOW(well_log_window_), x, y);
         well_log_area_ = gtk_drawing_area_new();
