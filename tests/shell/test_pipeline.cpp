@@ -319,9 +319,43 @@ TEST(VelocityFloorNotice, ShareReadFromTheMigrationLog) {
     EXPECT_EQ(velocity_floor_notice(dir.file("missing.log")), "");
 }
 
-// After a run whose migration raised velocities the window says so below the plot; a change
-// that makes the results stale takes the notice away.
-TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareBelowThePlot) {
+// Pixels of a painted client area other than white and the window's grey inside box.
+int dark_pixels_in(cairo_surface_t* surface, const PlotRect& box) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int dark = 0;
+    for (int y = box.top; y < box.top + box.height; ++y) {
+        for (int x = box.left; x < box.left + box.width; ++x) {
+            const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu;
+            dark += p != 0xFFFFFFu && p != 0xDCDCDCu;
+        }
+    }
+    return dark;
+}
+
+// The messages the last paint of width x height drew lie whole inside the client area above the
+// status bar, and inside the plot when a section was drawn; their text shows.
+void expect_messages_above_the_status_bar(ViewerApp& app, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    paint(app, cr, width, height);
+    const PlotRect plot = compute_plot_rect(width, height);
+    ASSERT_EQ(app.message_boxes.size(), 1u);
+    const PlotRect& box = app.message_boxes[0];
+    EXPECT_GE(box.left, 0);
+    EXPECT_LE(box.left + box.width, width);
+    EXPECT_GE(box.top, plot.top);
+    EXPECT_LE(box.top + box.height, plot.top + plot.height) << "inside the plot";
+    EXPECT_LE(box.top + box.height, height - kStatusBarHeight) << "above the status bar";
+    EXPECT_GT(dark_pixels_in(surface, box), 50);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// After a run whose migration raised velocities the window says so at the foot of the plot; a
+// change that makes the results stale takes the notice away.
+TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareInThePlot) {
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", std::string("echo 'Warning: 3.21 % of the perturbed velocity cells were not positive; "
@@ -330,27 +364,27 @@ TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareBelowThePlot) {
     ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
     EXPECT_NE(app.run_notice.find("3.21 % of the perturbed migration velocities"), std::string::npos);
     EXPECT_TRUE(platform.messages.empty()) << "no box in the way";
-
-    auto dark_pixels_below_plot = [&] {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 600);
-        cairo_t* cr = cairo_create(surface);
-        paint(app, cr, 1280, 600);
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        int dark = 0;
-        for (int y = 570; y < 590; ++y) {
-            for (int x = 0; x < 1280; ++x) {
-                const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu;
-                dark += p != 0xFFFFFFu && p != 0xDCDCDCu;
-            }
-        }
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        return dark;
-    };
-    EXPECT_GT(dark_pixels_below_plot(), 50);
+    for (const auto& [width, height] : {std::pair{1280, 600}, std::pair{1366, 700}}) {
+        expect_messages_above_the_status_bar(app, width, height);
+    }
     mark_results_stale(app);
     EXPECT_TRUE(app.run_notice.empty());
-    EXPECT_EQ(dark_pixels_below_plot(), 0);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 600);
+    cairo_t* cr = cairo_create(surface);
+    paint(app, cr, 1280, 600);
+    EXPECT_TRUE(app.message_boxes.empty());
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// The start-up message about an unusable parameter file shows whole, its last line too, above
+// the status bar.
+TEST_F(ShellTest, ParameterFileMessageShowsAboveTheStatusBar) {
+    dir.write("seismicprocessing/seisparams.txt",
+              "# Seismic Parameters Configuration\nDX = 15.00\nDZ = -3\n");
+    start();
+    ASSERT_FALSE(app.startup_problem.empty());
+    for (const auto& [width, height] : {std::pair{1280, 600}, std::pair{1366, 700}}) {
+        expect_messages_above_the_status_bar(app, width, height);
+    }
 }

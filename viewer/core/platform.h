@@ -10,6 +10,10 @@
 
 namespace tessik {
 
+// Height the status bar takes over the bottom of the main window's client area, pixels: what the
+// window draws for the user lies above it.
+inline constexpr int kStatusBarHeight = 28;
+
 enum class MessageIcon { none, information, warning, error, question };
 
 struct FileFilter {
@@ -64,7 +68,7 @@ struct Platform {
     virtual void update_window() = 0; // paint pending now
     virtual void bring_to_front() = 0;
     virtual void set_title(const std::string& utf8_title) = 0;
-    virtual void set_status_text(int part, const std::string& text) = 0; // parts 0..3
+    virtual void set_status_text(int part, const std::string& text) = 0; // parts 0..3 (kStatusBarHeight)
     virtual void set_wait_cursor(bool wait) = 0;
     virtual void set_focus() = 0;
     virtual void capture_pointer(bool capture) = 0;

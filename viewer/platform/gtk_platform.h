@@ -19,7 +19,7 @@ class LayerTableWindow;
 
 // Status-bar parts: right edges in client pixels, and the bar's least height.
 inline constexpr int kStatusPartRightEdges[4] = {320, 480, 700, 900};
-inline constexpr int kStatusBarMinHeight = 28;
+inline constexpr int kStatusBarMinHeight = kStatusBarHeight;
 
 // Progress controls: size and position in the client area.
 inline constexpr int kProgressWidth = 350;

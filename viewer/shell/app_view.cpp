@@ -203,6 +203,49 @@ PaintPlan paint_plan(const ViewState& view) {
     return plan;
 }
 
+namespace {
+
+// Where a message of text_size goes: at the foot of the plot when a section was drawn, else under
+// the middle of the window; always above the status bar.
+PlotRect window_message_box(const PlotRect& text_size, const SectionPaint& painted, int width, int height) {
+    constexpr int kPad = 6;
+    PlotRect box;
+    box.width = text_size.width + 2 * kPad;
+    box.height = text_size.height + 2 * kPad;
+    box.left = (width - box.width) / 2;
+    const int lowest = height - kStatusBarHeight - 4 - box.height; // top of a box just above the status bar
+    if (painted.placed && painted.drawn && painted.plot.height >= box.height + 16) {
+        // At the foot of the plot, inside it.
+        box.top = painted.plot.top + painted.plot.height - 8 - box.height;
+    } else {
+        box.top = height / 2 + 40 - box.height / 2;
+    }
+    box.top = std::max(0, std::min(box.top, lowest));
+    return box;
+}
+
+// A message in its box on a white ground framed in its colour; returns the box.
+PlotRect draw_window_message(cairo_t* cr, const std::string& text, std::uint32_t rgb, const SectionPaint& painted,
+                             int width, int height) {
+    double tw = 0.0, th = 0.0;
+    measure_text(cr, text, kDefaultFont, tw, th);
+    const PlotRect box = window_message_box(
+        PlotRect{0, 0, static_cast<int>(std::ceil(tw)), static_cast<int>(std::ceil(th))}, painted, width, height);
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.9);
+    cairo_rectangle(cr, box.left, box.top, box.width, box.height);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_stroke(cr);
+    draw_text(cr, text, kDefaultFont, box.left + box.width / 2.0, box.top + box.height / 2.0, HAlign::centre,
+              VAlign::middle);
+    cairo_restore(cr);
+    return box;
+}
+
+} // namespace
+
 void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
     SectionScene scene = make_scene(app);
     const SectionPaint painted = paint_main_window(cr, width, height, scene);
@@ -210,21 +253,14 @@ void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
         store_plot_rect(app.view, painted.plot);
     }
     app.missing_result = painted.missing_file;
+    app.message_boxes.clear();
     if (app.startup_problem.empty() && !app.run_notice.empty() && app.view.results_valid) {
-        // The run's warning stays below the plot, out of the way, while its results are shown.
-        cairo_save(cr);
-        cairo_set_source_rgb(cr, 150.0 / 255.0, 80.0 / 255.0, 0.0);
-        draw_text(cr, app.run_notice, kDefaultFont, width / 2.0, height - 20.0, HAlign::centre, VAlign::middle);
-        cairo_restore(cr);
+        // The run's warning stays at the foot of the plot, out of the way, while its results are shown.
+        app.message_boxes.push_back(draw_window_message(cr, app.run_notice, 0x965000u, painted, width, height));
     }
     if (!app.startup_problem.empty()) {
-        // Below the plot when a section was drawn, else under the middle of the window.
-        cairo_save(cr);
-        cairo_set_source_rgb(cr, 170.0 / 255.0, 0.0, 0.0);
-        draw_text(cr, parameter_problem_text(app.startup_problem), kDefaultFont, width / 2.0,
-                  painted.drawn ? height - 4.0 : height / 2.0 + 40.0, HAlign::centre,
-                  painted.drawn ? VAlign::bottom : VAlign::middle);
-        cairo_restore(cr);
+        app.message_boxes.push_back(
+            draw_window_message(cr, parameter_problem_text(app.startup_problem), 0xAA0000u, painted, width, height));
     }
     app.axis_ticks_text = axis_ticks_text(painted);
 }

@@ -58,10 +58,11 @@ struct ViewerApp {
     unsigned stale_count = 0;     // counts the changes that make the results stale
 
     // What the last paint found.
-    std::string missing_result;  // a displayed result file that is missing or short ("" none)
-    std::string axis_ticks_text; // the tick texts drawn, "vertical: ...; horizontal: ..."
-    std::string startup_problem; // why the parameter file is unusable, shown in the window ("" none)
-    std::string run_notice;      // what the last run warned about, shown below the plot while current
+    std::string missing_result;          // a displayed result file that is missing or short ("" none)
+    std::string axis_ticks_text;         // the tick texts drawn, "vertical: ...; horizontal: ..."
+    std::string startup_problem;         // why the parameter file is unusable, shown in the window ("" none)
+    std::string run_notice;              // what the last run warned about, shown in the plot while current
+    std::vector<PlotRect> message_boxes; // client rectangles of the messages the last paint drew
 };
 
 // "tessikseis v. 1.4.5 — [Status: ...]" for the current results_valid.
