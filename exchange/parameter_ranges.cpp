@@ -137,4 +137,21 @@ std::string check_finite_grid(const std::string& name, const double* values, std
     return std::string();
 }
 
+double velocity_error_rms_percent(double noise_db) { return 100.0 * std::pow(10.0, -noise_db / 20.0); }
+
+std::string velocity_error_warning(double noise_db) {
+    const double percent = velocity_error_rms_percent(noise_db);
+    if (!(percent > kVelocityErrorWarnPercent)) {
+        return "";
+    }
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "Warning: the velocity error of %g dB is an RMS error of %.0f %% of the velocity; above %.0f %% "
+                  "the migrated reflectors fade (use %g dB or more; %g dB is %.0f %%)",
+                  noise_db, percent, kVelocityErrorWarnPercent,
+                  std::ceil(20.0 * std::log10(100.0 / kVelocityErrorWarnPercent)), kVelocityErrorStartDb,
+                  velocity_error_rms_percent(kVelocityErrorStartDb));
+    return text;
+}
+
 } // namespace tessik

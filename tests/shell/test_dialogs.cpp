@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "exchange/parameter_ranges.h"
 #include "shell_fixture.h"
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/dialogs.h"
@@ -377,4 +378,35 @@ TEST(DialogLayouts, ControlIdsAndLabels) {
     EXPECT_EQ(edits, 15);
     EXPECT_EQ(display_dialog_layout().title, "Colour Map, SEGY and DEM Overlay Dialog");
     EXPECT_EQ(parameters_dialog_layout().controls.back().label, "Cancel");
+}
+
+// The velocity error's dB shown with the RMS error it means; a file without a value of its own
+// starts the dialog at a realistic error, one with a large error is warned about.
+TEST_F(ShellTest, VelocityErrorShownAsRmsPercentWithARealisticStart) {
+    const struct {
+        const char* file_line; // the parameter file's noise_db line, "" none
+        const char* shown_db;
+        const char* shown_rms;
+    } cases[] = {
+        {"", "26", "5.01 % RMS of the velocity"},
+        {"noise_db = 6.00\n", "6", "50.1 % RMS of the velocity: above 25 % the reflectors fade"},
+        {"noise_db = 20.00\n", "20", "10 % RMS of the velocity"},
+    };
+    for (const auto& c : cases) {
+        dir.write("seismicprocessing/seisparams.txt",
+                  std::string("# Seismic Parameters Configuration\nDX = 15.00\nDZ = 15.00\n") + c.file_line);
+        start();
+        DialogFieldValues shown;
+        platform.dialog_script = [&](int, DialogLogic& logic) {
+            shown = logic.fill();
+            logic.cancel();
+            return false;
+        };
+        handle_command(app, platform, 32950);
+        EXPECT_EQ(shown.texts[parameters_field::noise_db], c.shown_db) << c.file_line;
+        EXPECT_EQ(shown.texts[parameters_field::velocity_error_rms], c.shown_rms) << c.file_line;
+    }
+    EXPECT_EQ(velocity_error_rms_text("abc"), "");
+    EXPECT_EQ(velocity_error_warning(12.1), "") << "24.8 %";
+    EXPECT_EQ(velocity_error_warning(6.0).find("Warning: the velocity error of 6 dB is an RMS error of 50 %"), 0u);
 }

@@ -241,7 +241,8 @@ TEST_F(ShellTest, ExportsThatCannotBeWrittenAreReportedAfterTheRun) {
 TEST_F(ShellTest, TitleDuringAndAfterRuns) {
     const std::string ready = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]";
     const std::string running = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processing Under Way]";
-    const std::string stale = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]";
+    const std::string stale =
+        "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]";
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", kWritesResults);
@@ -380,8 +381,7 @@ TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareInThePlot) {
 // The start-up message about an unusable parameter file shows whole, its last line too, above
 // the status bar.
 TEST_F(ShellTest, ParameterFileMessageShowsAboveTheStatusBar) {
-    dir.write("seismicprocessing/seisparams.txt",
-              "# Seismic Parameters Configuration\nDX = 15.00\nDZ = -3\n");
+    dir.write("seismicprocessing/seisparams.txt", "# Seismic Parameters Configuration\nDX = 15.00\nDZ = -3\n");
     start();
     ASSERT_FALSE(app.startup_problem.empty());
     for (const auto& [width, height] : {std::pair{1280, 600}, std::pair{1366, 700}}) {

@@ -137,6 +137,20 @@ DialogFieldValues read_controls(const OpenDialog& open) {
     return values;
 }
 
+// The read-only RMS field follows the velocity error's dB text as it is typed.
+void on_noise_db_changed(GtkEditable* editable, gpointer rms_edit) {
+    const std::string text = velocity_error_rms_text(gtk_entry_get_text(GTK_ENTRY(editable)));
+    gtk_entry_set_text(GTK_ENTRY(rms_edit), text.c_str());
+}
+
+void follow_velocity_error(const OpenDialog& open) {
+    const auto db = open.edits.find(parameters_field::noise_db);
+    const auto rms = open.edits.find(parameters_field::velocity_error_rms);
+    if (db != open.edits.end() && rms != open.edits.end()) {
+        g_signal_connect(db->second, "changed", G_CALLBACK(on_noise_db_changed), rms->second);
+    }
+}
+
 } // namespace
 
 bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLogic& logic) {
@@ -199,7 +213,8 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             gtk_box_pack_start(GTK_BOX(body), grid, FALSE, FALSE, 0);
             row = 0;
         }
-        bool wide_edit = layout.id == kDisplayDialog && control.id == display_field::layers;
+        const bool wide_edit = (layout.id == kDisplayDialog && control.id == display_field::layers) ||
+                               (layout.id == kParametersDialog && control.id == parameters_field::velocity_error_rms);
         add_control(grid, row, control, wide_edit, radio_group, open);
     }
     if (!has_ok) {
@@ -209,6 +224,9 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kDialogOk);
 
     fill_controls(open, logic.fill());
+    if (layout.id == kParametersDialog) {
+        follow_velocity_error(open);
+    }
     gtk_widget_show_all(dialog);
     OpenDialog* outer = g_open_dialog;
     g_open_dialog = &open;

@@ -1,5 +1,7 @@
 // The model side of the viewer: loading the user's file or an example, the parameters dialog, the
 // layer table's edits and what makes the results stale.
+#include "exchange/text_util.h"
+#include "exchange/parameter_ranges.h"
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
 
@@ -19,6 +21,12 @@ struct ParametersDialog : DialogLogic {
         DialogFieldValues values = fill_parameters_dialog(state);
         // A value of the file that cannot be used is shown as the file holds it, to be mended.
         show_unusable_file_texts(values, kSeismicParametersPath);
+        // Without a velocity error of the file's own the dialog starts at a realistic one.
+        if (find_parameter_text(kSeismicParametersPath, "noise_db").empty()) {
+            values.texts[parameters_field::noise_db] = general_text(kVelocityErrorStartDb);
+        }
+        values.texts[parameters_field::velocity_error_rms] =
+            velocity_error_rms_text(values.texts[parameters_field::noise_db]);
         return values;
     }
     bool ok(const DialogFieldValues& values) override {

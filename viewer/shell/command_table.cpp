@@ -11,7 +11,8 @@ namespace tessik {
 namespace {
 
 constexpr const char* kAboutText =
-    "tessikseis, Version " TESSIK_VERSION "\n\n"
+    "tessikseis, Version " TESSIK_VERSION
+    "\n\n"
     "Synthetic seismic sections from discrete-element geological models.\n\n"
     "The sections are computed from simplified physics (acoustic impedance, exploding-reflector "
     "modelling and PSPI depth migration) for teaching and research; they are not a substitute "

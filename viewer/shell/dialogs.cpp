@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -59,6 +60,7 @@ DialogLayout build_parameters_layout() {
         {parameters_field::corr_x, Kind::edit, "X correlation length (cells)"},
         {parameters_field::corr_z, Kind::edit, "Z correlation length (cells)"},
         {parameters_field::noise_db, Kind::edit, "Target Model SNR (dB)"},
+        {parameters_field::velocity_error_rms, Kind::readonly_edit, "RMS velocity error it means"},
         {parameters_field::high_precision, Kind::disabled_check, "Use Higher Numerical Precision/Fidelity"},
         {kDialogOk, Kind::button, "OK"},
         {kDialogCancel, Kind::button, "Cancel"},
@@ -320,6 +322,17 @@ int parse_alpha(const std::string& text) {
     return static_cast<int>(std::clamp<long long>(v, 0, 255));
 }
 
+std::string velocity_error_rms_text(const std::string& noise_db_text) {
+    if (!check_parameter_text("", "noise_db", noise_db_text).empty()) {
+        return "";
+    }
+    const double percent = velocity_error_rms_percent(text_to_double(noise_db_text));
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3g %% RMS of the velocity%s", percent,
+                  percent > kVelocityErrorWarnPercent ? ": above 25 % the reflectors fade" : "");
+    return text;
+}
+
 DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     const SeismicParameters& p = state.params;
     DialogFieldValues v;
@@ -339,6 +352,7 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     v.texts[parameters_field::corr_x] = general_text(p.V);
     v.texts[parameters_field::corr_z] = general_text(p.AP);
     v.texts[parameters_field::noise_db] = general_text(p.noise_db);
+    v.texts[parameters_field::velocity_error_rms] = velocity_error_rms_text(v.texts[parameters_field::noise_db]);
     v.checks[parameters_field::add_noise] = flag_set(p.add_noise);
     v.checks[parameters_field::add_noise2] = flag_set(p.add_noise2);
     v.checks[parameters_field::high_precision] = state.high_precision;

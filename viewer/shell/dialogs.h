@@ -36,7 +36,8 @@ inline constexpr int add_noise = 1036; // check box
 inline constexpr int corr_x = 1024;    // V
 inline constexpr int corr_z = 1025;    // AP
 inline constexpr int noise_db = 1021;
-inline constexpr int high_precision = 1035; // check box, disabled
+inline constexpr int velocity_error_rms = 1041; // read-only: the RMS error noise_db means
+inline constexpr int high_precision = 1035;     // check box, disabled
 } // namespace parameters_field
 
 // Control ids of the display dialog.
@@ -72,6 +73,10 @@ struct DialogLayout {
 };
 
 const DialogLayout& parameters_dialog_layout();
+
+// What the velocity error's dB text means, for the read-only field beside it: "50 % RMS of the
+// velocity", with a warning above 25 %; "" for a text that is not a number.
+std::string velocity_error_rms_text(const std::string& noise_db_text);
 const DialogLayout& display_dialog_layout();
 
 // The layer list as shown: ascending distinct numbers, runs of two or more written "a-b", ", ".
