@@ -282,12 +282,6 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
         check_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
                            machine_memory_bytes());
         check_filter_sizes(params, velocity.rows, velocity.cols, machine_memory_bytes());
-        if (params.add_noise) {
-            const std::string error_warning = velocity_error_warning(params.noise_db);
-            if (!error_warning.empty()) {
-                out << error_warning << std::endl;
-            }
-        }
         const MigrationResults results = run_migration_stages(params, velocity, impedance);
         const std::string warning = nonpositive_velocity_warning(results);
         if (!warning.empty()) {

@@ -145,9 +145,10 @@ std::string velocity_error_warning(double noise_db) {
         return "";
     }
     char text[240];
+    const ScopedCNumericLocale c_numbers;
     std::snprintf(text, sizeof text,
-                  "Warning: the velocity error of %g dB is an RMS error of %.0f %% of the velocity; above %.0f %% "
-                  "the migrated reflectors fade (use %g dB or more; %g dB is %.0f %%)",
+                  "Velocity error: %g dB is an RMS error of %.0f %% of the velocity; above %.0f %% the migrated "
+                  "reflectors fade (use %g dB or more; %g dB is %.0f %%).",
                   noise_db, percent, kVelocityErrorWarnPercent,
                   std::ceil(20.0 * std::log10(100.0 / kVelocityErrorWarnPercent)), kVelocityErrorStartDb,
                   velocity_error_rms_percent(kVelocityErrorStartDb));

@@ -408,5 +408,5 @@ TEST_F(ShellTest, VelocityErrorShownAsRmsPercentWithARealisticStart) {
     }
     EXPECT_EQ(velocity_error_rms_text("abc"), "");
     EXPECT_EQ(velocity_error_warning(12.1), "") << "24.8 %";
-    EXPECT_EQ(velocity_error_warning(6.0).find("Warning: the velocity error of 6 dB is an RMS error of 50 %"), 0u);
+    EXPECT_EQ(velocity_error_warning(6.0).find("Velocity error: 6 dB is an RMS error of 50 % of the velocity"), 0u);
 }

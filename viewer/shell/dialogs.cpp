@@ -328,6 +328,7 @@ std::string velocity_error_rms_text(const std::string& noise_db_text) {
     }
     const double percent = velocity_error_rms_percent(text_to_double(noise_db_text));
     char text[96];
+    const ScopedCNumericLocale c_numbers;
     std::snprintf(text, sizeof text, "%.3g %% RMS of the velocity%s", percent,
                   percent > kVelocityErrorWarnPercent ? ": above 25 % the reflectors fade" : "");
     return text;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 #include "exchange/result_files.h"
 #include "render/display_scene.h"
@@ -380,6 +381,12 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
 
     show_run_results(app, platform, stale_at_start);
     app.run_notice = velocity_floor_notice(kMigrationLog);
+    // A velocity error large enough to wreck the image is said beside the results it produced.
+    const std::string error_warning =
+        static_cast<int>(app.params.add_noise) != 0 ? velocity_error_warning(app.params.noise_db) : "";
+    if (!error_warning.empty()) {
+        app.run_notice = app.run_notice.empty() ? error_warning : error_warning + "\n" + app.run_notice;
+    }
     platform.enable_workflow_menu(true);
     export_run_results(app, platform);
 
