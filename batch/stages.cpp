@@ -73,8 +73,10 @@ std::string partial_dir(const std::string& out_dir, int number) {
 
 // The SEG-Y files of the run, in the chosen layout; the standard layout's textual header names the
 // model and its increment. The export's notes (skipped exports, failures) go to the stage log.
-std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementInput& input, const std::string& root) {
+std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementInput& input,
+                                          const StructureLimits& limits, const std::string& root) {
     SegyDescription about;
+    about.first_x = limits.min_structure_x;
     about.model = input.path;
     about.increment = input.number;
     const SegyExportReport report = export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
@@ -181,7 +183,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     tell("output");
     start = Clock::now();
     std::string failures;
-    for (const std::string& f : write_segy_files(s, input, work)) {
+    for (const std::string& f : write_segy_files(s, input, limits, work)) {
         failures += (failures.empty() ? "" : "; ") + f;
     }
     check(failures);

@@ -127,6 +127,10 @@ std::string segy_standard_text_header(const SegySection& s) {
         "TRACE SEQUENCE NUMBER FROM 1 IN LINE (BYTES 1-4) AND IN FILE (5-8)",
         "TRACE ID 1 SEISMIC (BYTES 29-30), SORTING CODE 4 STACKED (3229-3230)",
         "REVISION 0100 (3501-3502), FIXED LENGTH 1 (3503-3504), EXTENDED HEADERS 0",
+        printf_text("X OF TRACE 1: %.2f M, THE LEAST X OF THE MODEL; TRACES DX APART", a.first_x),
+        depth ? printf_text("LAST SAMPLE AT %.6g M; IMPEDANCE, VELOCITY CUT AT 3500 M, THE IMAGE IS NOT",
+                            static_cast<double>(s.step) * (s.samples - 1))
+              : printf_text("LAST SAMPLE AT %.6g S", static_cast<double>(s.step) * (s.samples - 1)),
     };
     std::string header(kTextHeaderBytes, ' ');
     for (int n = 1; n <= 40; ++n) {

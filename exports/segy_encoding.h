@@ -12,12 +12,15 @@ namespace tessik {
 
 enum class SegyDomain { depth, time };
 
-// What the standard layout's textual header says about a file (the specified layout ignores it).
+// What the standard layout's textual header says about a file (the specified layout ignores it),
+// and where its first trace lies.
 struct SegyDescription {
-    std::string product; // what the samples are: "DEPTH-MIGRATED IMAGE"; "" when not known
-    std::string model;   // the model results file of the run; "" when not known
-    int increment = -1;  // deformation increment of that model; below 0 when not known
-    double dx = 0.0;     // trace spacing, m; 0 when not known
+    std::string product;  // what the samples are: "DEPTH-MIGRATED IMAGE"; "" when not known
+    std::string model;    // the model results file of the run; "" when not known
+    int increment = -1;   // deformation increment of that model; below 0 when not known
+    double dx = 0.0;      // trace spacing, m; 0 when not known
+    double first_x = 0.0; // x of the first trace, m: the structure's least x, where the viewer's
+                          // distance axis and readout put trace 1
 };
 
 // One section to encode: samples rows of traces values, row-major (sample j of trace i at

@@ -245,9 +245,11 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
             continue;
         }
         std::vector<float> x(static_cast<std::size_t>(dims.cols));
+        // Trace i at the model x the screen gives it: the structure's least x plus i * DX.
         const float dx = static_cast<float>(params.DX);
+        const float first_x = static_cast<float>(about.first_x);
         for (int i = 0; i < dims.cols; ++i) {
-            x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
+            x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx + first_x;
         }
         const std::vector<float> y(static_cast<std::size_t>(dims.cols), 0.0f);
         const float step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);

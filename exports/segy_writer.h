@@ -41,7 +41,8 @@ struct SegyExportReport {
 
 // Writes the four SEG-Y files below root ("." for the working directory), creating Segyoutput/.
 // An export whose dimension or grid file is missing or short is skipped with a note.
-// about gives the model and increment for the standard layout (product and DX are filled in).
+// about gives the model and increment for the standard layout (product and DX are filled in) and
+// the first trace's x for both layouts.
 SegyExportReport export_segy_results(const SeismicParameters& params, int format_code, const std::string& root = ".",
                                      SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {});
 

@@ -315,7 +315,9 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
         "");
     ASSERT_EQ(run_program_in(RASTERMODEL_EXE, work, "r.log", "r.log"), 0);
     ASSERT_EQ(run_program_in(DEPTHMIG_EXE, work, "d.log", "d.log"), 0);
-    EXPECT_TRUE(export_segy_results(params, 1, work).failures.empty());
+    SegyDescription about; // as the viewer describes its run: the first trace at the model's least x
+    about.first_x = limits.min_structure_x;
+    EXPECT_TRUE(export_segy_results(params, 1, work, SegyLayout::specified, about).failures.empty());
     SummarySettings settings;
     settings.segy_format_code = 1;
     settings.mean_radius = dem.mean_radius;

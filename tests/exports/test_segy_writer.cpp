@@ -592,6 +592,7 @@ TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
     depth.about.model = "./seismicprocessing/modelresults65.txt";
     depth.about.increment = 65;
     depth.about.dx = 12.5;
+    depth.about.first_x = 8.6;
     const std::string d = segy_standard_text_header(depth);
     ASSERT_EQ(d.size(), 3200u);
     for (int n = 1; n <= 40; ++n) {
@@ -615,10 +616,12 @@ TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
     EXPECT_EQ(card(d, 11), padded("C11 SAMPLE FORMAT: 4-BYTE IEEE FLOAT (CODE 5), BIG-ENDIAN, BYTES 3225-3226"));
     EXPECT_EQ(card(d, 12), padded("C12 COORDINATE SCALAR: -100 IN BYTES 71-72, X AND Y IN CENTIMETRES"));
     EXPECT_EQ(card(d, 15), padded("C15 INLINE 1 IN BYTES 189-192, CROSSLINE = TRACE NUMBER IN BYTES 193-196"));
-    EXPECT_EQ(card(d, 20), padded("C20"));
+    EXPECT_EQ(card(d, 20), padded("C20 X OF TRACE 1: 8.60 M, THE LEAST X OF THE MODEL; TRACES DX APART"));
+    EXPECT_EQ(card(d, 21), padded("C21 LAST SAMPLE AT 360 M; IMPEDANCE, VELOCITY CUT AT 3500 M, THE IMAGE IS NOT"));
+    EXPECT_EQ(card(d, 22), padded("C22"));
     EXPECT_EQ(card(d, 39), padded("C39 SEG Y REV1"));
     EXPECT_EQ(card(d, 40), padded("C40 END TEXTUAL HEADER"));
-    for (int n = 1; n <= 19; ++n) {
+    for (int n = 1; n <= 21; ++n) {
         EXPECT_EQ(card(d, n).back(), ' ') << "card " << n << " is not cut";
     }
 
@@ -693,5 +696,29 @@ TEST(SegyExport, StandardLayoutDescribesEachExport) {
         EXPECT_EQ(be16(b, 3224), 1);
         EXPECT_EQ(be16(b, 3500), 0x0100);
         EXPECT_EQ(be32(b, 3600 + 240 + 4 * f.rows + 180), 1250u) << "trace 2 at 12.5 m in centimetres";
+    }
+}
+
+// The first trace lies at the model's least x, where the viewer's axis and readout put it; each
+// layout stores that x at its own resolution.
+TEST(SegyExport, TracesAtTheModelXTheScreenShows) {
+    const struct {
+        SegyLayout layout;
+        std::size_t x_byte; // offset of the x field in the trace header
+        std::uint32_t first, second;
+    } cases[] = {{SegyLayout::specified, 72, 8, 21}, {SegyLayout::standard, 180, 860, 2110}};
+    for (const auto& c : cases) {
+        TempWorkDir dir;
+        std::filesystem::create_directories(dir.file("seismicprocessing"));
+        write_result(dir, "migrated_image.bin", "migrated_dim.txt", 4, 3, 0.0f);
+        SeismicParameters p;
+        p.DX = 12.5;
+        SegyDescription about;
+        about.first_x = 8.6;
+        ASSERT_TRUE(export_segy_results(p, 5, dir.path, c.layout, about).failures.empty());
+        const std::string mig = dir.read("Segyoutput/tessik_migrated.segy");
+        ASSERT_EQ(mig.size(), 3600u + 3 * (240 + 16));
+        EXPECT_EQ(be32(mig, 3600 + c.x_byte), c.first) << "trace 1 at 8.6 m";
+        EXPECT_EQ(be32(mig, 3600 + 256 + c.x_byte), c.second) << "trace 2 at 8.6 + 12.5 m";
     }
 }

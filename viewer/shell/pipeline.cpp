@@ -242,6 +242,7 @@ void export_run_results(ViewerApp& app, Platform& platform) {
 
 SegyDescription run_segy_description(const ViewerApp& app) {
     SegyDescription about;
+    about.first_x = app.limits.min_structure_x;
     if (app.view.user_model_loaded) {
         about.model = app.user_model_path;
         // The increment is known when the file keeps the name the simulation gives it.
