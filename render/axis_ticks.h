@@ -55,12 +55,18 @@ struct AxisInputs {
 // 14 pixels, only depths inside the plot's vertical extent.
 std::vector<AxisTick> depth_axis_ticks(const AxisInputs& in);
 
-// Time axis of the stack: "%.1f ms" every step samples, where about twenty steps span the visible
-// rows; only times inside the plot's vertical extent.
+// The least of 1, 2 or 5 times a power of ten that is at least raw (1 for a raw that is not
+// positive): the spacing of the axes' ticks.
+double round_step(double raw);
+
+// Time axis of the stack: "<t> ms" at round times (round_step of a twentieth of the visible
+// times, no two labels closer than 14 pixels), each where the raster draws that time; only times
+// of the section inside the plot's vertical extent.
 std::vector<AxisTick> time_axis_ticks(const AxisInputs& in);
 
-// Top axis: "%.1fm" of the model x of every step-th trace, about ten steps across the visible
-// traces, each at the pixel where the raster draws that trace; only ticks inside the plot.
+// Top axis: "<x> m" at round model x (round_step of a tenth of the visible width, widened until
+// the labels do not touch), each where the raster draws that x; only x of the section inside the
+// plot.
 std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in);
 
 // The vertical axis of the display type (time for the stack, else depth).

@@ -506,6 +506,11 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
     }
 
     draw_frame(cr, scene, plot, type, section.shown_rows, section.cols, &painted);
+    // The distance axis's caption, left of its labels (the figures put it under the plot).
+    cairo_save(cr);
+    set_source_rgb_byte(cr, 30, 30, 30);
+    draw_text(cr, "Distance (m)", kDefaultFont, plot.left - 8, plot.top - 7, HAlign::right, VAlign::bottom);
+    cairo_restore(cr);
     if (!structural) {
         const float limit = type == DisplayType::impedance ? 0.0f : section_saturation_amplitude(scene, section);
         draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, limit);

@@ -197,7 +197,7 @@ TEST(FigureFiles, SvgParsesWithTickLabelsAsTextElements) {
     const std::string script_path = fs.path("read_svg.py");
     std::ofstream(script_path) << script;
     const std::string out = command_output("/usr/bin/python3 " + script_path + " " + svg + " 2>&1");
-    for (const char* label : {"Depth-Migrated Section", "0.0m", "90.0m", "0 m", "Depth (m)", "Distance (m)",
+    for (const char* label : {"Depth-Migrated Section", "100 m", "800 m", "0 m", "Depth (m)", "Distance (m)",
                               "Amplitude (relative)", "0.00", "VE: "}) {
         EXPECT_NE(out.find(label), std::string::npos) << label << " missing from:\n" << out;
     }
