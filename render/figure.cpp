@@ -161,6 +161,45 @@ cairo_status_t append_to_string(void* closure, const unsigned char* data, unsign
     return CAIRO_STATUS_SUCCESS;
 }
 
+// CRC-32 of a PNG chunk's type and data (the polynomial of ISO 3309, reflected).
+std::uint32_t png_crc(const unsigned char* data, std::size_t length) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void append_be32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((v >> shift) & 0xFFu);
+    }
+}
+
+} // namespace
+
+std::string with_png_resolution(const std::string& png, double pixels_per_inch) {
+    // Signature (8 bytes) and the IHDR chunk (4 + 4 + 13 + 4 bytes) come first.
+    constexpr std::size_t kAfterHeader = 8 + 25;
+    if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0 || !(pixels_per_inch > 0.0)) {
+        return png;
+    }
+    const auto per_metre = static_cast<std::uint32_t>(std::lround(pixels_per_inch / 0.0254));
+    std::string chunk;
+    append_be32(chunk, 9);
+    chunk += "pHYs";
+    append_be32(chunk, per_metre);
+    append_be32(chunk, per_metre);
+    chunk += '\x01'; // the unit is the metre
+    append_be32(chunk, png_crc(reinterpret_cast<const unsigned char*>(chunk.data()) + 4, chunk.size() - 4));
+    return png.substr(0, kAfterHeader) + chunk + png.substr(kAfterHeader);
+}
+
+namespace {
+
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
     return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
                                                                                     : CAIRO_STATUS_WRITE_ERROR;
@@ -297,7 +336,13 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
         if (status == CAIRO_STATUS_SUCCESS) {
             drawn = draw_figure_on(surface, canvas, scene, options);
             if (drawn) {
-                status = cairo_surface_write_to_png_stream(surface, write_to_file, file);
+                // The file carries its resolution, so that a page layout places it at its size.
+                std::string png;
+                status = cairo_surface_write_to_png_stream(surface, append_to_string, &png);
+                png = with_png_resolution(png, kPixelsPerInch * canvas.device_scale);
+                if (status == CAIRO_STATUS_SUCCESS && std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
+                    status = CAIRO_STATUS_WRITE_ERROR;
+                }
             }
         }
         cairo_surface_destroy(surface);

@@ -61,4 +61,8 @@ bool draw_figure_on(cairo_surface_t* surface, const FigureCanvas& canvas, Sectio
 std::string write_figure(const std::string& path, const FigureSize& size, SectionScene& scene,
                          const FigureOptions& options);
 
+// png with a pHYs chunk after its header giving pixels_per_inch (as pixels per metre, rounded);
+// png unchanged when it does not start with a PNG header or the resolution is not positive.
+std::string with_png_resolution(const std::string& png, double pixels_per_inch);
+
 } // namespace tessik

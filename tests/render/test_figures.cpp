@@ -701,3 +701,32 @@ TEST(ColourBar, ScreenAndFigureLabelTheSaturationAmplitude) {
         EXPECT_EQ(colour_bar_top_label(in_figure), colour_bar_top_label(on_screen));
     }
 }
+
+// A PNG figure says its resolution: the pixels per inch it was drawn at (96 for a size in pixels,
+// the chosen resolution for one in millimetres), as pixels per metre in a pHYs chunk.
+TEST(FigureFiles, PngCarriesItsResolution) {
+    const struct {
+        FigureSize size;
+        std::uint32_t per_metre;
+    } cases[] = {{{1000, 700, false, 300}, 3780}, {{85, 60, true, 300}, 11811}, {{85, 60, true, 600}, 23622}};
+    for (const auto& c : cases) {
+        FigureScene fs(DisplayType::migrated);
+        const std::string path = fs.path("section.png");
+        ASSERT_EQ(write_figure(path, c.size, fs.parts.scene, FigureOptions{}), "");
+        std::ifstream in(path, std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(png.size(), 54u);
+        EXPECT_EQ(png.substr(33, 8), std::string("\0\0\0\x09pHYs", 8)) << "right after the header";
+        auto be32 = [&](std::size_t at) {
+            return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+                   (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+        };
+        EXPECT_EQ(be32(41), c.per_metre);
+        EXPECT_EQ(be32(45), c.per_metre);
+        EXPECT_EQ(png[49], '\x01') << "per metre";
+        // The reader accepts the chunk (a wrong checksum fails the read).
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(image);
+    }
+}
