@@ -10,6 +10,8 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
+#include "exchange/text_util.h"
 
 namespace tessik {
 
@@ -190,6 +192,46 @@ bool load_layer_table(LayerTable& table, const std::string& path) {
     }
     table.swap(rows);
     return true;
+}
+
+std::vector<std::string> layer_table_problems(const std::string& path) {
+    std::vector<std::string> problems;
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return problems;
+    }
+    const ParameterRange* velocity = find_parameter_range("velocity");
+    const ParameterRange* density = find_parameter_range("density");
+    std::string line;
+    int number = 0;
+    while (read_full_line(file.get(), line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::string shown = line;
+        while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n')) {
+            shown.pop_back();
+        }
+        if (shown.size() > 60) {
+            shown = shown.substr(0, 57) + "...";
+        }
+        const std::string where = path + " line " + std::to_string(number);
+        LayerProperty row;
+        if (!parse_table_row(line, row)) {
+            problems.push_back(where + ": \"" + shown +
+                               "\" is not a layer row (a whole layer number, then Vp and density); it is left out");
+            continue;
+        }
+        const std::string layer_where = where + ", layer " + std::to_string(row.layer);
+        if (velocity && !value_in_range(*velocity, row.vp)) {
+            problems.push_back(range_refusal(*velocity, layer_where, general_text(row.vp)));
+        }
+        if (density && !value_in_range(*density, row.density)) {
+            problems.push_back(range_refusal(*density, layer_where, general_text(row.density)));
+        }
+    }
+    return problems;
 }
 
 std::string layer_table_text(const LayerTable& table) {

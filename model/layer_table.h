@@ -28,6 +28,12 @@ const LayerProperty* find_layer_row(const LayerTable& table, int layer);
 // Reads the table rows; false when the file cannot be opened (table left as it was).
 bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath);
 
+// What is wrong with the file's rows, one text per problem in file order: a line the table
+// reader leaves out ("<path> line <n>: "<text>" is not a layer row ..."), and a Vp or density the
+// processing programs refuse ("<path> line <n>, layer <l>: velocity = ... is refused: ...").
+// Empty when the file is sound or cannot be opened.
+std::vector<std::string> layer_table_problems(const std::string& path = kLayerTablePath);
+
 // The file text of the table: one "%d\t%.2f\t%.2f\n" line per row, "." as the decimal point.
 std::string layer_table_text(const LayerTable& table);
 

@@ -66,6 +66,26 @@ TEST(LayerTableFile, ReaderSkipsLinesThatAreNotRows) {
     EXPECT_DOUBLE_EQ(table[2].density, 2000.0);
     EXPECT_EQ(table[3].layer, 2);
     EXPECT_DOUBLE_EQ(table[3].vp, -5.0);
+
+    // Each row left out, and each value the programs refuse, is named with the file and line.
+    const std::string path = dir.file("implayers.txt");
+    const std::vector<std::string> problems = layer_table_problems(path);
+    auto named = [&](const std::string& start) {
+        int n = 0;
+        for (const std::string& p : problems) {
+            n += p.rfind(start, 0) == 0;
+        }
+        return n;
+    };
+    for (int line : {4, 5, 7, 8, 9, 11}) {
+        EXPECT_EQ(named(path + " line " + std::to_string(line) + ": \""), 1) << line;
+    }
+    EXPECT_EQ(named(path + " line 4: \"x 1 2\" is not a layer row"), 1);
+    EXPECT_EQ(named(path + " line 12, layer 2: velocity = -5 is refused"), 1);
+    EXPECT_EQ(named(path + " line 12, layer 2: density = 0 is refused"), 1);
+    EXPECT_EQ(named(path + " line 3"), 0);
+    EXPECT_EQ(named(path + " line 10"), 0);
+    EXPECT_TRUE(layer_table_problems(dir.file("missing.txt")).empty());
 }
 
 TEST(LayerTableFile, MissingFileLeavesTableAsItWas) {

@@ -55,6 +55,16 @@ void init_main_window(ViewerApp& app, Platform& platform) {
             report_error(platform, "The layer table could not be written: " + error, "Layer Table");
         }
     }
+    // Rows the table cannot use are named at once, not when a run meets them.
+    const std::vector<std::string> problems = layer_table_problems();
+    if (!problems.empty()) {
+        std::string text = "The layer table has rows it cannot use:";
+        for (const std::string& p : problems) {
+            text += "\n" + p;
+        }
+        text += "\nCorrect them in the layer table window (or in the file).";
+        platform.message_box(text, "Layer Table", MessageIcon::warning);
+    }
     platform.layer_table_show(true);
     platform.check_menu_item(cmd::layer_table, platform.layer_table_visible());
     update_title(app, platform);
