@@ -9,6 +9,7 @@
 #include "shell_fixture.h"
 #include "viewer/shell/readouts.h"
 #include "render/section_display.h"
+#include "render/text_draw.h"
 
 #include <cairo.h>
 
@@ -132,6 +133,33 @@ TEST_F(Readouts, PointerMoveInsideThePlotSetsAllFourParts) {
     platform.status[0] = "unchanged";
     on_pointer_move(app, platform, 10, 10);
     EXPECT_EQ(platform.status[0], "unchanged") << "outside the plot the status bar stays";
+}
+
+// The readouts follow the view, not just the pointer: a key zoom, a wheel zoom, a display change
+// and a Shift-drag each leave the status bar describing the view as it is now.
+TEST_F(Readouts, StatusFollowsZoomDisplayAndPan) {
+    start();
+    const int x = 140 + 400, y = 60 + 200;
+    on_pointer_move(app, platform, x, y);
+    EXPECT_NE(platform.status[0].find("Zoom: 1.00x"), std::string::npos) << platform.status[0];
+    handle_command(app, platform, cmd::zoom_in);
+    EXPECT_NE(platform.status[0].find(format_text("Zoom: %.2fx", app.view.zoom)), std::string::npos)
+        << platform.status[0];
+    EXPECT_GT(app.view.zoom, 1.0f);
+    on_wheel(app, platform, 120, x, y, true, false);
+    EXPECT_NE(platform.status[0].find(format_text("Zoom: %.2fx", app.view.zoom)), std::string::npos)
+        << platform.status[0];
+    app.view.results_valid = true;
+    handle_command(app, platform, cmd::display_stack);
+    EXPECT_NE(platform.status[0].find("TWT: "), std::string::npos) << platform.status[0];
+    handle_command(app, platform, cmd::display_migrated);
+    EXPECT_NE(platform.status[0].find("Depth: "), std::string::npos) << platform.status[0];
+    // Shift-drag: after each move the readout is that of the panned view under the pointer.
+    on_left_down(app, platform, x, y, true);
+    on_pointer_move(app, platform, x + 40, y + 30);
+    const ReadoutInputs in{app.view, app.params, app.limits, app.model};
+    EXPECT_EQ(platform.status[0], compute_status_texts(app.files, in, x + 40, y + 30)[0]);
+    on_left_up(app, platform);
 }
 
 TEST_F(Readouts, DamagedDimensionFileReadsZero) {

@@ -333,19 +333,32 @@ void on_double_click(ViewerApp& app, Platform& platform, int x, int y) {
     apply_repaint(app, platform, pointer_double_click(app.view, x, y));
 }
 
-void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y) {
-    if (inside_plot(app.view, x, y)) {
-        const ReadoutInputs in{app.view, app.params, app.limits, app.model};
-        const std::array<std::string, 4> texts = compute_status_texts(app.files, in, x, y);
-        for (int part = 0; part < 4; ++part) {
-            platform.set_status_text(part, texts[static_cast<std::size_t>(part)]);
-        }
+void refresh_status_readouts(ViewerApp& app, Platform& platform) {
+    if (!app.pointer_seen || !inside_plot(app.view, app.pointer_x, app.pointer_y)) {
+        return;
     }
+    const ReadoutInputs in{app.view, app.params, app.limits, app.model};
+    const std::array<std::string, 4> texts = compute_status_texts(app.files, in, app.pointer_x, app.pointer_y);
+    for (int part = 0; part < 4; ++part) {
+        platform.set_status_text(part, texts[static_cast<std::size_t>(part)]);
+    }
+}
+
+void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y) {
+    app.pointer_seen = true;
+    app.pointer_x = x;
+    app.pointer_y = y;
+    // The move is applied first (a Shift-drag pans), so the readout describes the view it leaves.
     apply_repaint(app, platform, pointer_move(app.view, app.input, x, y));
+    refresh_status_readouts(app, platform);
 }
 
 void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool ctrl, bool shift) {
+    app.pointer_seen = true;
+    app.pointer_x = x;
+    app.pointer_y = y;
     apply_repaint(app, platform, pointer_wheel(app.view, delta, x, y, ctrl, shift));
+    refresh_status_readouts(app, platform);
 }
 
 void on_trace_key(ViewerApp& app, Platform& platform, TraceKey key, bool shift) {

@@ -321,7 +321,8 @@ std::string basic_functionality_text() {
 void handle_command(ViewerApp& app, Platform& platform, int command) {
     const Command* c = find_command(command);
     if (c && c->action) {
-        c->action(app, platform, command); // "Basic Functionality" and unknown ids do nothing
+        c->action(app, platform, command);      // "Basic Functionality" and unknown ids do nothing
+        refresh_status_readouts(app, platform); // a zoom or display change: the readouts follow
     }
 }
 

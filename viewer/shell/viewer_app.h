@@ -47,7 +47,10 @@ struct ViewerApp {
 
     std::string user_model_path; // the file the user chose, reloaded by a run
     std::string program_dir;     // where the viewer's executable lies (stage fallback)
-    int context_x = 0;           // client position of the last context-menu request
+    bool pointer_seen = false;   // the pointer has moved over the client area
+    int pointer_x = 0;           // its latest client position, for the status readouts
+    int pointer_y = 0;
+    int context_x = 0; // client position of the last context-menu request
     int context_y = 0;
     FigureFileChoice figure_choice; // the last figure saved: the save dialog proposes it again
 
@@ -121,6 +124,10 @@ void on_left_up(ViewerApp& app, Platform& platform);
 void on_double_click(ViewerApp& app, Platform& platform, int x, int y);
 // Readouts first, then pan, divider drag and loupe tracking.
 void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y);
+
+// The status bar's readouts for the latest pointer position under the view as it is now (after a
+// zoom, a pan or a display change), when the pointer lies over the plot.
+void refresh_status_readouts(ViewerApp& app, Platform& platform);
 void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool ctrl, bool shift);
 // The Left and Right keys of the main window step the well-log trace.
 enum class TraceKey { left, right };
