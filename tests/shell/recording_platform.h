@@ -56,6 +56,7 @@ struct RecordingPlatform : Platform {
     int snapshot_width = 4, snapshot_height = 3;
 
     std::uint64_t clock_ms = 0;
+    std::uint64_t child_wait_ms = 0; // of clock_ms, slept while a child was running
 
     void invalidate(bool erase) override {
         ++invalidations;
@@ -238,6 +239,7 @@ struct RecordingPlatform : Platform {
     void sleep_ms(int ms) override {
         clock_ms += static_cast<std::uint64_t>(ms);
         if (children_running > 0) {
+            child_wait_ms += static_cast<std::uint64_t>(ms);
             usleep(1000);
         }
     }

@@ -54,8 +54,9 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
                                         phase::mig_done, phase::finishing, phase::success}));
     EXPECT_TRUE(platform.called("progress 10 Phase 1"));
     EXPECT_TRUE(platform.called("progress 100 Processing workflow finished successfully!"));
-    EXPECT_GE(platform.clock_ms, 5u * 500u + 1500u) << "the phase pauses";
-    EXPECT_GT(platform.pumps, 6 * 10) << "events pumped during the pauses";
+    EXPECT_LE(platform.clock_ms - platform.child_wait_ms, 200u)
+        << "no fixed pauses: the run is its stages and at most 0.2 s";
+    EXPECT_GE(platform.pumps, 7) << "events handled after each phase text";
     ASSERT_EQ(platform.started.size(), 2u);
     EXPECT_EQ(platform.started[0], (std::vector<std::string>{"./rastermodel"}));
     EXPECT_EQ(platform.started[1], (std::vector<std::string>{"./depthmig"}));

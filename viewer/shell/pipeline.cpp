@@ -18,6 +18,11 @@ namespace tessik {
 
 namespace {
 
+// Each phase text is painted and the window's events are handled for this long before the run
+// goes on: the text then stays on screen while the next stage works, so the run needs no fixed
+// pauses (seven phases: at most 0.2 s in all).
+constexpr int kPhaseShowMs = 20;
+
 // The stages' logs and scripts lie in the processing folder of the working directory.
 const std::string kGriddingLog = processing_path(".", "rastermodel.log");
 const std::string kMigrationLog = processing_path(".", "depthmig.log");
@@ -179,7 +184,7 @@ PipelineResult run_stages(ViewerApp& app, Platform& platform) {
     for (const StageStep& step : kStageSteps) {
         platform.set_wait_cursor(true);
         progress_step(platform, step.start_text, step.start_percent);
-        pump_for(app, platform, 500);
+        pump_for(app, platform, kPhaseShowMs);
         if (app.close_requested) {
             return close_after_run(app, platform);
         }
@@ -195,7 +200,7 @@ PipelineResult run_stages(ViewerApp& app, Platform& platform) {
             return PipelineResult::stage_failed;
         }
         progress_step(platform, step.done_text, step.done_percent);
-        pump_for(app, platform, 500);
+        pump_for(app, platform, kPhaseShowMs);
     }
     return PipelineResult::completed;
 }
@@ -343,7 +348,7 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     const unsigned stale_at_start = app.stale_count;
 
     progress_step(platform, phase::gridding, 10);
-    pump_for(app, platform, 500);
+    pump_for(app, platform, kPhaseShowMs);
     if (app.close_requested) {
         return close_after_run(app, platform);
     }
@@ -360,9 +365,9 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
         return stages;
     }
     progress_step(platform, phase::finishing, 95);
-    pump_for(app, platform, 500);
+    pump_for(app, platform, kPhaseShowMs);
     progress_step(platform, phase::success, 100);
-    pump_for(app, platform, 1500);
+    pump_for(app, platform, kPhaseShowMs);
     if (app.close_requested) {
         return close_after_run(app, platform);
     }
