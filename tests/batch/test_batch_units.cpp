@@ -1,6 +1,7 @@
 // The batch program's pieces without a run: the options table, increment order, manifest text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,12 @@ TEST(BatchOptions, EveryOptionInBothForms) {
          [](const BatchOptions& o) { return o.movie_width == 320 && o.movie_height == 200; }},
         {{"--force"}, [](const BatchOptions& o) { return o.force; }},
         {{"--quiet"}, [](const BatchOptions& o) { return o.quiet; }},
+        {{"--dem-format", "yade"}, [](const BatchOptions& o) { return o.import.format == DemFormat::yade; }},
+        {{"--dem-format=results"}, [](const BatchOptions& o) { return o.import.format == DemFormat::results; }},
+        {{"--plane", "yz"}, [](const BatchOptions& o) { return o.import.plane == SectionPlane::yz; }},
+        {{"--length-scale=0.001"}, [](const BatchOptions& o) { return o.import.length_scale == 0.001; }},
+        {{"--flip-vertical"}, [](const BatchOptions& o) { return o.import.flip_vertical; }},
+        {{"--layer-column", "mol"}, [](const BatchOptions& o) { return o.import.layer_column == "mol"; }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -98,6 +105,13 @@ TEST(BatchOptions, UsageErrorsNameTheFault) {
         {{"--segy-layout", "rev1", "m.txt"}, "option --segy-layout expects specified or standard, not \"rev1\""},
         {{"--segy-format=float", "m.txt"}, "option --segy-format expects ieee or ibm, not \"float\""},
         {{"--figures", "png,jpg", "m.txt"}, "option --figures expects png, svg and pdf"},
+        {{"--dem-format", "pfc", "m.txt"},
+         "option --dem-format expects auto, results, lammps, yade, mercury or columns, not \"pfc\""},
+        {{"--plane=zx", "m.txt"}, "option --plane expects auto, xy, xz or yz, not \"zx\""},
+        {{"--length-scale", "-1", "m.txt"}, "option --length-scale expects a number above zero, not \"-1\""},
+        {{"--length-scale=1e999", "m.txt"}, "option --length-scale expects a number above zero"},
+        {{"--layer-column=", "m.txt"}, "option --layer-column expects a column name"},
+        {{"--flip-vertical=yes", "m.txt"}, "option --flip-vertical takes no value"},
         {{"--figures=", "m.txt"}, "option --figures expects png, svg and pdf"},
         {{"--movie-size", "100", "m.txt"}, "option --movie-size expects WIDTHxHEIGHT"},
         {{"--force=yes", "m.txt"}, "option --force takes no value"},
@@ -155,8 +169,44 @@ TEST(BatchIncrements, MissingRepeatedAndUnnumberedInputs) {
     EXPECT_EQ(got[0].error, "");
     EXPECT_EQ(got[1].error, "increment 5 is already given by " + dir.file("a/modelresults5.txt"));
     EXPECT_EQ(got[2].error, "no such file or directory");
-    EXPECT_EQ(got[3].error, "the file name holds no increment number");
-    EXPECT_EQ(got[4].error, "no modelresults*.txt in this directory");
+    EXPECT_EQ(got[3].error, ""); // a name without a number is increment 1
+    EXPECT_EQ(got[3].number, 1);
+    EXPECT_EQ(got[4].error, "no modelresults*.txt or particle files in this directory");
+}
+
+// Each snapshot of a particle file is an increment numbered by its timestep (else the file name's
+// number, else 1); a directory gives its particle files of the asked format beside modelresults*.txt.
+TEST(BatchIncrements, ParticleFilesGiveAnIncrementPerSnapshot) {
+    TempDir dir;
+    const std::string step =
+        "ITEM: NUMBER OF ATOMS\n1\nITEM: BOX BOUNDS pp pp pp\n0 9\n0 9\n0 9\n"
+        "ITEM: ATOMS id type x y z radius\n";
+    dir.write("run/walls.dump",
+              "ITEM: TIMESTEP\n300\n" + step + "1 1 1 2 0 1\nITEM: TIMESTEP\n100\n" + step + "1 1 1 2 0 0\n");
+    dir.write("run/spheres.txt", "#format x_y_z_r\n0 0 0 1\n");
+    dir.write("run/export7.csv", "x,y,radius\n0,0,1\n");
+    dir.write("run/modelresults200.txt", "0\n");
+    dir.write("run/notes.txt", "made on Monday\n");
+    const std::vector<IncrementInput> got = collect_increments({dir.file("run")});
+    std::vector<int> numbers;
+    for (const IncrementInput& in : got) {
+        numbers.push_back(in.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 100, 200, 300}));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].format, DemFormat::yade);
+    EXPECT_EQ(got[1].error, "timestep 100, line 20: the radius 0 is not above zero");
+    EXPECT_EQ(got[1].snapshot.index, 1);
+    EXPECT_EQ(got[2].format, DemFormat::results);
+    EXPECT_EQ(got[3].error, "");
+    EXPECT_EQ(got[3].snapshot.offset, 0);
+
+    ParticleImport columns;
+    columns.format = DemFormat::columns;
+    const std::vector<IncrementInput> csv = collect_increments({dir.file("run")}, columns);
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_EQ(csv[0].number, 7);
+    EXPECT_EQ(csv[0].error, "");
 }
 
 TEST(BatchManifest, RowsQuoteWhatNeedsQuoting) {
@@ -243,6 +293,63 @@ TEST(BatchStageLog, NotesOfConcurrentIncrementsStayWhole) {
         ++lines;
     }
     EXPECT_EQ(lines, 40);
+}
+
+TEST(BatchRecovery, ReplacementsCutByAKillAreCompletedOrUndone) {
+    // The states a kill leaves at each step of an increment's replacement (and of older runs),
+    // with the increment that must stand afterwards: "old", "new" or none.
+    struct Case {
+        const char* name;
+        bool final_dir, old_dir, partial, ready;
+        const char* expected; // the mark file the increment holds afterwards; "" for no increment
+    };
+    const Case cases[] = {
+        {"cut while working", true, false, true, false, "old"},
+        {"cut while working, no old result", false, false, true, false, ""},
+        {"marked whole", true, false, true, true, "new"},
+        {"old result set aside", false, true, true, true, "new"},
+        {"new result in place", true, true, false, true, "new"},
+        {"old result removed, mark left", true, false, false, true, "new"},
+        {"between the renames, unmarked", false, true, true, false, "old"},
+        {"old result left beside the new", true, true, false, false, "new"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string out = dir.file("out");
+        auto make = [&](const std::string& name, const char* mark) {
+            std::filesystem::create_directories(out + "/" + name + "/Segyoutput");
+            write_text_file(out + "/" + name + "/Segyoutput/mark.txt", mark);
+        };
+        if (c.final_dir) {
+            make("increment_5", c.partial ? "old" : "new"); // the new one once the work was moved
+        }
+        if (c.old_dir) {
+            make(".increment_5.old", "old");
+        }
+        if (c.partial) {
+            make(".increment_5.partial", "new");
+        }
+        if (c.ready) {
+            write_text_file(out + "/.increment_5.ready", "");
+        }
+        std::filesystem::create_directories(out);
+        write_text_file(out + "/.manifest.csv.tmp-Ab12Cd", "cut");
+        write_text_file(out + "/.increment_7.partial", "not a folder");
+        recover_output_folder(out);
+        if (c.expected[0] == '\0') {
+            EXPECT_FALSE(increment_complete(out, 5)) << c.name;
+        } else {
+            ASSERT_TRUE(increment_complete(out, 5)) << c.name;
+            EXPECT_EQ(read_whole_file(out + "/increment_5/Segyoutput/mark.txt"), c.expected) << c.name;
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            left.push_back(entry.path().filename().string());
+        }
+        const std::vector<std::string> expected_left =
+            c.expected[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{"increment_5"};
+        EXPECT_EQ(left, expected_left) << c.name << ": nothing of the earlier runs is left";
+    }
 }
 
 TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {

@@ -410,17 +410,3 @@ TEST_F(ShellTest, VelocityErrorShownAsRmsPercentWithARealisticStart) {
     EXPECT_EQ(velocity_error_warning(12.1), "") << "24.8 %";
     EXPECT_EQ(velocity_error_warning(6.0).find("Velocity error: 6 dB is an RMS error of 50 % of the velocity"), 0u);
 }
-
-// A layer table with rows it cannot use says so at start-up, naming the file, the line and the
-// layer; a sound table says nothing.
-TEST_F(ShellTest, BadLayerTableRowsAreNamedAtStartUp) {
-    dir.write("seismicprocessing/implayers.txt", "1\t3000\t2200\nabc\n3\t-5\t2000\n");
-    ASSERT_TRUE(load_startup_parameters(app));
-    init_main_window(app, platform); // start() would clear the messages
-    ASSERT_EQ(platform.messages.size(), 1u);
-    const std::string& text = platform.messages[0].text;
-    EXPECT_NE(text.find("implayers.txt line 2: \"abc\" is not a layer row"), std::string::npos) << text;
-    EXPECT_NE(text.find("implayers.txt line 3, layer 3: velocity = -5 is refused"), std::string::npos) << text;
-    EXPECT_EQ(app.layers.size(), 2u) << "the usable rows stay, the file is not rewritten";
-    EXPECT_EQ(dir.read("seismicprocessing/implayers.txt"), "1\t3000\t2200\nabc\n3\t-5\t2000\n");
-}

@@ -2,8 +2,9 @@
 #include "viewer/shell/pipeline.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
 
@@ -11,6 +12,7 @@
 #include "render/display_scene.h"
 #include "exports/parameter_summary.h"
 #include "exports/segy_writer.h"
+#include "model/particle_formats.h"
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/viewer_app.h"
 
@@ -133,7 +135,7 @@ std::string reload_and_export(ViewerApp& app) {
     const int increment = example_model_entry(app.view.example_model).increment;
     std::string error;
     if (app.view.user_model_loaded) {
-        error = load_model_file(app.model, app.user_model_path);
+        error = load_dem_file(app.model, app.user_model_path, ParticleImport{});
     } else {
         error = load_example_model(app.model, increment);
         app.model.has_footwall = false;
@@ -282,7 +284,9 @@ void pump_for(ViewerApp& app, Platform& platform, int ms) {
 }
 
 std::string last_log_line(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    read_regular_file(path, kMaxLogFileBytes, text);
+    std::istringstream in(text);
     std::string line, last;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
@@ -296,7 +300,9 @@ std::string last_log_line(const std::string& path) {
 }
 
 std::string velocity_floor_notice(const std::string& log_path) {
-    std::ifstream in(log_path, std::ios::binary);
+    std::string log_text;
+    read_regular_file(log_path, kMaxLogFileBytes, log_text);
+    std::istringstream in(log_text);
     std::string line, notice;
     while (std::getline(in, line)) {
         if (line.rfind("Warning: ", 0) != 0) {
