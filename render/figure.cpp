@@ -241,6 +241,21 @@ std::string figure_canvas(const FigureSize& size, FigureFormat format, FigureCan
     return std::string();
 }
 
+std::string figure_blocker(SectionScene& scene) {
+    if (scene.view.seismic_view_requested && !scene.view.results_valid) {
+        return "the seismic results are not current: run the processing pipeline (Ctrl+R) first";
+    }
+    LoadedSection section;
+    if (!load_section(scene, section)) {
+        if (!section.missing_file.empty()) {
+            return "the result file " + section.missing_file +
+                   " is missing or short: run the processing pipeline (Ctrl+R) again";
+        }
+        return "the display has no section to draw: choose a model or run the processing pipeline (Ctrl+R)";
+    }
+    return "";
+}
+
 bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, const FigureOptions& options) {
     // Stale results show the notice on screen, not a section.
     if (scene.view.seismic_view_requested && !scene.view.results_valid) {
@@ -366,7 +381,9 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
     const bool closed = std::fclose(file) == 0;
     std::string error;
     if (!drawn) {
-        error = "The display has nothing to draw: the figure " + path + " was not written";
+        const std::string why = figure_blocker(scene);
+        error = "The figure " + path +
+                " was not written: " + (why.empty() ? std::string("the figure is too small for its section") : why);
     } else if (status != CAIRO_STATUS_SUCCESS || !closed) {
         error = "Cannot write the figure " + path + ": " +
                 (status == CAIRO_STATUS_WRITE_ERROR || !closed ? system_reason(write_errno)

@@ -48,6 +48,10 @@ std::string figure_canvas(const FigureSize& size, FigureFormat format, FigureCan
 // maps them onto the surface: white ground, the section (grids as images at their own resolution,
 // elements, traces and overlays as shapes; no loupe), frame, colour bar with units and the range
 // that gain and clipping give the colours, or the layer legend, and the horizontal caption.
+// Why the display cannot be drawn as a figure now, with what to do ("" when it can): stale results,
+// a missing or short result file (named), or no section at all.
+std::string figure_blocker(SectionScene& scene);
+
 // False when the display has nothing to draw (no grid, or too small a canvas).
 bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, const FigureOptions& options);
 

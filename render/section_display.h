@@ -18,7 +18,8 @@ namespace tessik {
 
 inline constexpr const char* kNotProcessedText =
     "Changes detected in parameters or selected increment: The seismic processing pipeline has not "
-    "yet been executed on the selected model geometry";
+    "yet been executed on the selected model geometry\n"
+    "Press Ctrl+R (Run Seismic Processing Pipeline) to compute the seismic results.";
 
 // Titles of the four display types (index display_type - 1).
 extern const char* const kDisplayTitles[4];

@@ -420,6 +420,13 @@ void save_display_bitmap(ViewerApp& app, Platform& platform) {
 }
 
 void save_display_figure(ViewerApp& app, Platform& platform) {
+    // What keeps the display from a figure is said before a name is asked for.
+    SectionScene blocked = make_scene(app);
+    const std::string why = figure_blocker(blocked);
+    if (!why.empty()) {
+        platform.message_box("No figure can be saved now: " + why + ".", kSaveFigureTitle, MessageIcon::warning);
+        return;
+    }
     FigureFileChoice proposed = app.figure_choice;
     if (proposed.path.empty()) {
         proposed.path = "figure.png";
