@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include "shell_fixture.h"
+#include "viewer/shell/dialogs.h"
 
 namespace {
 
@@ -388,4 +389,36 @@ TEST_F(ShellTest, ParameterFileMessageShowsAboveTheStatusBar) {
     for (const auto& [width, height] : {std::pair{1280, 600}, std::pair{1366, 700}}) {
         expect_messages_above_the_status_bar(app, width, height);
     }
+}
+
+// A SEG-Y layout or sample format chosen in the display dialog while the results are current is
+// written at once: the files on disk follow the choice (and stay as applied after Cancel).
+TEST_F(ShellTest, SegyChoiceInTheDisplayDialogRewritesTheFiles) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    const std::string path = "Segyoutput/tessik_migrated.segy";
+    auto revision = [&] {
+        const std::string b = dir.read(path);
+        return b.size() > 3502 ? (std::uint8_t(b[3500]) << 8) | std::uint8_t(b[3501]) : -1;
+    };
+    auto format = [&] {
+        const std::string b = dir.read(path);
+        return b.size() > 3226 ? (std::uint8_t(b[3224]) << 8) | std::uint8_t(b[3225]) : -1;
+    };
+    EXPECT_EQ(revision(), 0) << "the specified layout";
+    EXPECT_EQ(format(), 5);
+    platform.dialog_script = [&](int, DialogLogic& logic) {
+        DialogFieldValues v = logic.fill();
+        v.checks[display_field::segy_layout_ids[0]] = false;
+        v.checks[display_field::segy_layout_ids[1]] = true;
+        v.checks[display_field::ibm_format] = true;
+        logic.apply(v);
+        logic.cancel();
+        return false;
+    };
+    handle_command(app, platform, 32963);
+    EXPECT_EQ(revision(), 0x0100) << "the standard layout, revision 1";
+    EXPECT_EQ(format(), 1) << "IBM floats";
 }

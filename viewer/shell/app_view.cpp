@@ -11,6 +11,7 @@
 #include "render/section_display.h"
 #include "render/text_draw.h"
 #include "render/well_log.h"
+#include "viewer/shell/pipeline.h"
 #include "exports/bmp_writer.h"
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
@@ -41,7 +42,14 @@ struct DisplayDialog : DialogLogic {
         if (refused(values)) {
             return;
         }
+        const SegyLayout layout = app.view.segy_layout;
+        const int format = app.view.segy_format_code;
         read_display_dialog(values, app.view);
+        // The SEG-Y files on disk follow a new layout or sample format at once.
+        if (app.view.results_valid && !app.running &&
+            (app.view.segy_layout != layout || app.view.segy_format_code != format)) {
+            export_run_results(app, platform);
+        }
         invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
         refresh_well_log(app, platform);
         platform.invalidate(true);

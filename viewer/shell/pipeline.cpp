@@ -219,7 +219,8 @@ void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_star
     refresh_well_log(app, platform);
 }
 
-// The SEG-Y files and the parameter summary of a finished run; failures in one box.
+} // namespace
+
 void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
     const SegyExportReport segy = export_segy_results(app.params, app.view.segy_format_code, ".", app.view.segy_layout,
@@ -244,8 +245,6 @@ void export_run_results(ViewerApp& app, Platform& platform) {
         platform.message_box("These result files could not be written:\n" + failures, kRunCaption, MessageIcon::error);
     }
 }
-
-} // namespace
 
 SegyDescription run_segy_description(const ViewerApp& app) {
     SegyDescription about;

@@ -69,6 +69,10 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform);
 // user file named "modelresults<increment>.txt").
 SegyDescription run_segy_description(const ViewerApp& app);
 
+// Writes the SEG-Y files and the parameter summary of the current results (after a run, and again
+// when the SEG-Y layout or sample format changes); the files that fail are named in one box.
+void export_run_results(ViewerApp& app, Platform& platform);
+
 // The last non-empty line of a log file ("" when none).
 std::string last_log_line(const std::string& path);
 
