@@ -282,7 +282,8 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");
-    } else if (display == DisplayType::stack || display == DisplayType::migrated) {
+    } else if ((display == DisplayType::stack || display == DisplayType::migrated) &&
+               style_draws_raster(view.trace_style)) { // pure traces draw no colours
         const float limit = section_saturation_amplitude(scene, section);
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)");
     } else if (options.legend && layer_legend_box(plot, static_cast<int>(width), legend_x, legend_width)) {

@@ -511,7 +511,9 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
     set_source_rgb_byte(cr, 30, 30, 30);
     draw_text(cr, "Distance (m)", kDefaultFont, plot.left - 8, plot.top - 7, HAlign::right, VAlign::bottom);
     cairo_restore(cr);
-    if (!structural) {
+    // Pure wiggle and variable-area traces draw no colours: no colour bar then.
+    const bool coloured = type == DisplayType::impedance || style_draws_raster(scene.view.trace_style);
+    if (!structural && coloured) {
         const float limit = type == DisplayType::impedance ? 0.0f : section_saturation_amplitude(scene, section);
         draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, limit);
     }

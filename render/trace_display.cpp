@@ -168,6 +168,20 @@ TraceSelection select_traces(const TraceView& view, float min_spacing_px) {
     return sel;
 }
 
+int nearest_drawn_trace(const TraceView& view, double x) {
+    const TraceSelection sel = select_traces(view);
+    int best = -1;
+    double best_distance = 0.0;
+    for (int trace : sel.traces) {
+        const double d = std::fabs(trace_pixel_x(view, trace) - x);
+        if (best < 0 || d < best_distance) {
+            best = trace;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
 std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour) {
     return in_map_colour ? seismic_colour(1.0f, colour_map) : 0x000000u;
 }

@@ -43,12 +43,17 @@ struct TraceSelection {
     float spacing_px = 0.0f; // pixels between drawn traces: one full excursion
 };
 
-inline constexpr float kMinTraceSpacingPx = 4.0f;
+// Drawn traces stay this far apart at least: closer lines of one pixel read as a moire.
+inline constexpr float kMinTraceSpacingPx = 7.0f;
 inline constexpr float kMaxExcursionSpacings = 2.0f; // larger excursions are clipped
 
 // The thinning rule: the smallest step that keeps drawn traces at least min_spacing_px apart,
 // and the traces of that step within two spacings of the plot.
 TraceSelection select_traces(const TraceView& view, float min_spacing_px = kMinTraceSpacingPx);
+
+// The drawn trace whose zero line lies nearest to plot column x (pixels from the plot's left), -1
+// when none is drawn.
+int nearest_drawn_trace(const TraceView& view, double x);
 
 // Pixel column of a trace's zero line and pixel row of a sample (plot pixels, pixel centres).
 double trace_pixel_x(const TraceView& view, int trace);

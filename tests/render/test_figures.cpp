@@ -757,3 +757,22 @@ TEST(FigureFiles, PngCarriesItsResolution) {
         cairo_surface_destroy(image);
     }
 }
+
+// Pure wiggle and variable-area traces draw no colours, so neither the screen nor a figure shows
+// a colour bar for them; the colour styles keep it.
+TEST(ColourBar, OnlyForStylesThatDrawColours) {
+    for (int s = 0; s < kTraceStyleCount; ++s) {
+        const TraceStyle style = static_cast<TraceStyle>(s);
+        FigureScene fs(DisplayType::migrated);
+        fs.parts.view.trace_style = style;
+        ClientSurface screen(1000, 700), figure(1000, 700);
+        std::vector<RecordedText> on_screen, in_figure;
+        record_text_on(screen.cr, &on_screen);
+        ASSERT_TRUE(paint_main_window(screen.cr, 1000, 700, fs.parts.scene).drawn);
+        record_text_on(figure.cr, &in_figure);
+        ASSERT_TRUE(draw_figure(figure.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+        SCOPED_TRACE(kTraceStyleNames[s]);
+        EXPECT_EQ(colour_bar_top_label(on_screen).empty(), !style_draws_raster(style));
+        EXPECT_EQ(colour_bar_top_label(in_figure).empty(), !style_draws_raster(style));
+    }
+}

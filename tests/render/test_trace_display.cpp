@@ -27,7 +27,7 @@ TraceView view_of(int rows, int cols, int width, int height, float zoom = 1.0f, 
 }
 
 // The default example's migrated section (673 traces) on a full-HD plot (1640 pixels wide).
-TEST(TraceThinning, StepKeepsDrawnTracesFourPixelsApartAtEveryZoom) {
+TEST(TraceThinning, StepKeepsDrawnTracesSevenPixelsApartAtEveryZoom) {
     struct Case {
         int cols, width;
         float zoom;
@@ -38,11 +38,11 @@ TEST(TraceThinning, StepKeepsDrawnTracesFourPixelsApartAtEveryZoom) {
     // trace_px = (width - 1) * zoom / (cols - 1): 1639 / 672 = 2.44 needs step 2; zoom 2 gives
     // 4.88 (step 1); 200 pixels give 0.30 (step 14: 13 would be 3.85 pixels).
     const Case cases[] = {
-        {673, 1640, 1.0f, 0, 2, 0, 672},
-        {673, 1640, 0.9f, 0, 2, 0, 672},
-        {673, 1640, 2.0f, 0, 1, 0, 338}, // right edge 1640 + 2 spacings + 1 px = 1650.8 px = trace 338.4
-        {673, 1640, 2.0f, -1640, 1, 334, 672},
-        {673, 200, 1.0f, 0, 14, 0, 672},
+        {673, 1640, 1.0f, 0, 3, 0, 672},     // 2.44 px per trace
+        {673, 1640, 0.9f, 0, 4, 0, 672},     // 2.20 px per trace
+        {673, 1640, 2.0f, 0, 2, 0, 340},     // right edge 1640 + 2 spacings + 1 px = 1660.5 px = trace 340.4
+        {673, 1640, 2.0f, -1640, 2, 332, 672},
+        {673, 200, 1.0f, 0, 24, 0, 672},
         {673, 1640, 8.0f, -7000, 1, 357, 444}, // 19.51 px per trace: (7000 -+ 40.0) / 19.51
         {2, 100, 1.0f, 0, 1, 0, 1},
     };

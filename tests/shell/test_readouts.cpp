@@ -125,6 +125,21 @@ TEST_F(Readouts, ChangedFilesAreReadAgain) {
     EXPECT_EQ(at(140, 60)[1], "Amplitude: 7.00e+00");
 }
 
+// With traces drawn, the readout names the drawn trace nearest the pointer; colours alone name none.
+TEST_F(Readouts, TraceStylesNameTheShownTrace) {
+    write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 10, 100, 0.0);
+    app.view.results_valid = true;
+    app.view.display_type = DisplayType::migrated;
+    app.view.trace_style = TraceStyle::wiggle;
+    // 100 traces over 1000 pixels: 10.09 pixels apart, every trace drawn; x = 500 lies nearest trace 50.
+    EXPECT_NE(at(140 + 500, 100)[0].find("  |  Trace: 51"), std::string::npos) << at(140 + 500, 100)[0];
+    app.view.zoom = 0.5f; // 5.05 pixels apart: every second trace is drawn
+    const std::string half = at(140 + 253, 100)[0];
+    EXPECT_NE(half.find("  |  Trace: 51"), std::string::npos) << half;
+    app.view.trace_style = TraceStyle::colour_density;
+    EXPECT_EQ(at(140 + 500, 100)[0].find("Trace:"), std::string::npos);
+}
+
 TEST_F(Readouts, PointerMoveInsideThePlotSetsAllFourParts) {
     start();
     on_pointer_move(app, platform, 140 + 10, 60 + 10);

@@ -2,6 +2,8 @@
 // trace keys. Files are read through a cache keyed by size and modification time.
 #include "viewer/shell/readouts.h"
 
+#include "render/trace_display.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "exchange/result_files.h"
 #include "render/axis_ticks.h"
 #include "render/inspection.h"
+#include "render/trace_display.h"
 
 namespace tessik {
 
@@ -181,6 +184,21 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     std::array<std::string, 4> texts;
     texts[0] = stack ? format_text("X: %.1f m  |  TWT: %.1f ms  |  Zoom: %.2fx", at.model_x, at.twt, in.view.zoom)
                      : format_text("X: %.1f m  |  Depth: %.1f m  |  Zoom: %.2fx", at.model_x, at.depth, in.view.zoom);
+    // With traces drawn over the section, the trace shown nearest the pointer is named (1-based).
+    if (seismic_values && style_draws_traces(in.view.trace_style) && grid.cols > 0) {
+        TraceView tv;
+        tv.rows = grid.rows;
+        tv.cols = grid.cols;
+        tv.width = in.view.plot_width;
+        tv.height = in.view.plot_height;
+        tv.zoom = in.view.zoom;
+        tv.pan_x = in.view.pan_x;
+        tv.pan_y = in.view.pan_y;
+        const int trace = nearest_drawn_trace(tv, x - in.view.plot_left + 0.5);
+        if (trace >= 0) {
+            texts[0] += "  |  Trace: " + std::to_string(trace + 1);
+        }
+    }
     texts[1] = seismic_values ? format_text("Amplitude: %.2e", amplitude_at(cache, in, at, grid.rows, grid.cols), 0, 0)
                               : "Amplitude: -";
     texts[2] = impedance_values ? format_text("Impedance: %.1e kg/(m\u00b2\u00b7s)",
