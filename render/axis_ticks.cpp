@@ -18,9 +18,8 @@ std::string tick_text(const char* format, double value) {
     return buffer;
 }
 
-// Room for tick labels: pixels per character of the frame's font (an upper bound for digits),
-// the gap between neighbouring labels, and the least distance of two labelled vertical ticks.
-constexpr double kLabelCharWidth = 7.0;
+// Room for tick labels: the gap between neighbouring labels, and the least distance of two
+// labelled vertical ticks.
 constexpr double kLabelGap = 12.0;
 constexpr double kMinVerticalLabelGap = 14.0;
 
@@ -184,7 +183,7 @@ std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in) {
     for (int guard = 0; guard < 40; ++guard) {
         const double widest = std::max(std::fabs(in.min_x), std::fabs(in.min_x + extent));
         const int chars = static_cast<int>(tick_text(step_decimals(step), widest, "m").size());
-        if (step * ppm >= chars * kLabelCharWidth + kLabelGap) {
+        if (step * ppm >= chars * in.label_char_width + kLabelGap) {
             break;
         }
         step = round_step(step * 1.5);

@@ -42,13 +42,14 @@ struct AxisInputs {
     DisplayType type = DisplayType::structural;
     int plot_left = 0, plot_top = 0, plot_width = 0, plot_height = 0; // client pixels
     float zoom = 1.0f;
-    int pan_x = 0, pan_y = 0;     // pixels
-    int rows = 0;                 // displayed rows (after the stack cutoff)
-    int cols = 0;                 // traces
-    double DX = 0.0;              // m
-    float DT = 0.0f;              // s
-    double min_x = 0.0;           // min_structure_x, m
-    double structure_range = 0.0; // max_structure_y - min_structure_y, m
+    int pan_x = 0, pan_y = 0;      // pixels
+    int rows = 0;                  // displayed rows (after the stack cutoff)
+    int cols = 0;                  // traces
+    double DX = 0.0;               // m
+    float DT = 0.0f;               // s
+    double min_x = 0.0;            // min_structure_x, m
+    double structure_range = 0.0;  // max_structure_y - min_structure_y, m
+    double label_char_width = 7.0; // room a label character takes, pixels (an upper bound for digits)
 };
 
 // Depth axis (displays 1, 2, 4): "%.0f m" or "%.1f m" at round steps, no two labels closer than

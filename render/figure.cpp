@@ -256,6 +256,91 @@ std::string figure_blocker(SectionScene& scene) {
     return "";
 }
 
+namespace {
+
+// Figures at least this wide (mm at 96 figure pixels per inch) and high (figure pixels) keep the
+// screen's frame; smaller ones, down to a journal column, size their texts from their width.
+constexpr double kScreenFrameWidthMm = 250.0;
+constexpr double kScreenFrameHeight = 560.0;
+constexpr double kColumnWidthMm = 85.0;
+
+// The frame of one figure: its text style, the fitted plot rectangle and the distance caption.
+struct FigureFrame {
+    FrameStyle style;
+    FontSpec caption = kCaptionFont;
+    PlotRect fitted;
+    double caption_gap = 8.0; // the distance caption's top below the plot, figure pixels
+};
+
+double text_width(cairo_t* cr, const std::string& text, const FontSpec& font) {
+    double w = 0.0, h = 0.0;
+    measure_text(cr, text, font, w, h);
+    return w;
+}
+
+// The screen's frame at screen-like sizes; below them tick labels from 7 pt and titles from 9 pt at
+// a column width, growing to the screen's 8.25 and 13.5 pt, with margins measured from the texts
+// the frame draws.
+FigureFrame figure_frame(cairo_t* cr, double width, double height, const SectionScene& scene,
+                         const LoadedSection& section, bool colour_bar, bool legend) {
+    FigureFrame f;
+    const double width_mm = width / kPixelsPerInch * kMmPerInch;
+    if (width_mm >= kScreenFrameWidthMm && height >= kScreenFrameHeight) {
+        f.fitted = compute_plot_rect(static_cast<int>(width), static_cast<int>(height));
+        return f;
+    }
+    const double t = std::clamp((width_mm - kColumnWidthMm) / (kScreenFrameWidthMm - kColumnWidthMm), 0.0, 1.0);
+    const double px_per_pt = kPixelsPerInch / kPointsPerInch;
+    const double tick_px = (7.0 + 1.25 * t) * px_per_pt;
+    const double title_px = (9.0 + 4.5 * t) * px_per_pt;
+    FrameStyle& s = f.style;
+    s.tick = FontSpec{"Sans", tick_px, true, false};
+    s.title = FontSpec{"Arial", title_px, true, true};
+    f.caption = s.title;
+    double w = 0.0, line = 0.0, title_line = 0.0;
+    measure_text(cr, "0", s.tick, w, line);
+    measure_text(cr, "Depth", s.title, w, title_line);
+    s.tick_length = 3.0 + 2.0 * t;
+    // The first depth label must stay below the top axis's labels.
+    s.label_lift = std::min(line / 2.0, s.tick_length + 2.0);
+    s.label_char_width = text_width(cr, "0", s.tick) * 1.15;
+    s.title_gap = s.tick_length + 2.0 + line + 3.0;
+    s.caption_x = 3.0; // the rotated caption lies right of its anchor
+    s.bar_gap = 8.0 + 22.0 * t;
+    s.bar_label_gap = 4.0 + 4.0 * t;
+    f.caption_gap = 3.0 + 5.0 * t;
+
+    // The widest vertical label: the deepest depth or the latest time.
+    const bool stack = section.display_type == DisplayType::stack;
+    const double deepest = stack ? (section.shown_rows - 1) * static_cast<double>(scene.params.DT) * 1000.0
+                                 : scene.limits.max_structure_y - scene.limits.min_structure_y;
+    const double vertical_label = text_width(cr, format_text(stack ? "%.0f ms" : "%.0f m", deepest), s.tick);
+    const double left = s.caption_x + title_line + 4.0 + vertical_label + s.tick_length + 3.0;
+    const double top = s.title_gap + title_line + 4.0;
+    double right = 10.0;
+    if (colour_bar) {
+        // The widest of the bar's labels, with room for the widest digits.
+        const double label = 1.1 * std::max(text_width(cr, "+8.88e+88", s.tick), text_width(cr, "-0.00e+00", s.tick));
+        s.bar_caption_dx = 18.0 + s.bar_label_gap + label + 4.0;
+        right = s.bar_gap + s.bar_caption_dx + title_line + 4.0;
+    } else if (legend) {
+        // The legend's widest label beside its swatch, in the legend's own font.
+        double widest = 20.0;
+        for (const LegendEntry& e : layer_legend_entries(scene.model, scene.view, !scene.view.seismic_view_requested)) {
+            widest = std::max(widest, text_width(cr, e.label, kDefaultFont));
+        }
+        right = 20.0 + 8.0 + 20.0 + widest + 4.0;
+    }
+    const double bottom = f.caption_gap + title_line + 4.0;
+    f.fitted.left = static_cast<int>(std::ceil(left));
+    f.fitted.top = static_cast<int>(std::ceil(top));
+    f.fitted.width = static_cast<int>(std::floor(width - left - right));
+    f.fitted.height = static_cast<int>(std::floor(height - top - bottom));
+    return f;
+}
+
+} // namespace
+
 bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, const FigureOptions& options) {
     // Stale results show the notice on screen, not a section.
     if (scene.view.seismic_view_requested && !scene.view.results_valid) {
@@ -267,7 +352,11 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     }
     const ViewState& view = scene.view;
     const DisplayType display = section.display_type;
-    const PlotRect plot = section_plot_rect(scene, section, static_cast<int>(width), static_cast<int>(height));
+    const bool colour_bar =
+        display == DisplayType::impedance || ((display == DisplayType::stack || display == DisplayType::migrated) &&
+                                              style_draws_raster(view.trace_style)); // pure traces draw no colours
+    const FigureFrame frame = figure_frame(cr, width, height, scene, section, colour_bar, options.legend);
+    const PlotRect plot = section_plot_rect(scene, section, frame.fitted);
     if (plot.width < 1 || plot.height < 1) {
         return false;
     }
@@ -278,22 +367,23 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     cairo_restore(cr);
 
     draw_plot_content(cr, scene, section, plot);
-    draw_section_frame(cr, scene, plot, display, section.shown_rows, section.cols);
+    draw_section_frame(cr, scene, plot, display, section.shown_rows, section.cols, frame.style);
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
-        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");
-    } else if ((display == DisplayType::stack || display == DisplayType::migrated) &&
-               style_draws_raster(view.trace_style)) { // pure traces draw no colours
+        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)",
+                                frame.style);
+    } else if (colour_bar) {
         const float limit = section_saturation_amplitude(scene, section);
-        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)");
+        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)",
+                                frame.style);
     } else if (options.legend && layer_legend_box(plot, static_cast<int>(width), legend_x, legend_width)) {
         draw_layer_legend(cr, layer_legend_entries(scene.model, view, !view.seismic_view_requested), legend_x, plot.top,
                           legend_width, plot.height);
     }
     cairo_save(cr);
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, "Distance (m)", kCaptionFont, plot.left + plot.width / 2.0, plot.top + plot.height + 8.0,
-              HAlign::centre, VAlign::top);
+    draw_text(cr, "Distance (m)", frame.caption, plot.left + plot.width / 2.0,
+              plot.top + plot.height + frame.caption_gap, HAlign::centre, VAlign::top);
     cairo_restore(cr);
     return true;
 }

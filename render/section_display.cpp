@@ -27,8 +27,6 @@ namespace {
 // Larger grids than this are refused rather than allocated (1 GiB of floats).
 constexpr long long kMaxDisplaySamples = 1LL << 28;
 
-const FontSpec kTitleFont{"Arial", 18.0, true, true};
-
 // Rows and columns of the structure extent at the grid spacings; 0 when unusable.
 void extent_size(const SectionScene& scene, int& rows, int& cols) {
     rows = cols = 0;
@@ -88,20 +86,21 @@ void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
 }
 
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
-                int cols, SectionPaint* painted = nullptr) {
+                int cols, SectionPaint* painted = nullptr, const FrameStyle& style = FrameStyle{}) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 1.0);
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, kDisplayTitles[static_cast<int>(display_type) - 1], kTitleFont, plot.left + plot.width / 2,
-              plot.top - 22, HAlign::centre, VAlign::bottom);
+    draw_text(cr, kDisplayTitles[static_cast<int>(display_type) - 1], style.title, plot.left + plot.width / 2,
+              plot.top - style.title_gap, HAlign::centre, VAlign::bottom);
 
     // The border lies just outside the plot raster so the raster does not hide it.
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
     cairo_rectangle(cr, plot.left - 0.5, plot.top - 0.5, plot.width + 1.0, plot.height + 1.0);
     cairo_stroke(cr);
 
-    const AxisInputs axes = section_axis_inputs(scene, plot, display_type, rows, cols);
+    AxisInputs axes = section_axis_inputs(scene, plot, display_type, rows, cols);
+    axes.label_char_width = style.label_char_width;
     const std::vector<AxisTick> vertical = vertical_axis_ticks(axes);
     const std::vector<AxisTick> horizontal = distance_axis_ticks(axes);
     if (painted) {
@@ -110,30 +109,33 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
     }
     for (const AxisTick& tick : vertical) {
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        hairline(cr, plot.left - 5, tick.pixel, plot.left, tick.pixel);
+        hairline(cr, plot.left - style.tick_length, tick.pixel, plot.left, tick.pixel);
         set_source_rgb_byte(cr, 30, 30, 30);
-        draw_text(cr, tick.text, kDefaultFont, plot.left - 8, tick.pixel - 6, HAlign::right, VAlign::top);
+        draw_text(cr, tick.text, style.tick, plot.left - style.tick_length - 3, tick.pixel - style.label_lift,
+                  HAlign::right, VAlign::top);
     }
     for (const AxisTick& tick : horizontal) {
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        hairline(cr, tick.pixel, plot.top - 5, tick.pixel, plot.top);
+        hairline(cr, tick.pixel, plot.top - style.tick_length, tick.pixel, plot.top);
         set_source_rgb_byte(cr, 30, 30, 30);
-        draw_text(cr, tick.text, kDefaultFont, tick.pixel, plot.top - 7, HAlign::centre, VAlign::bottom);
+        draw_text(cr, tick.text, style.tick, tick.pixel, plot.top - style.tick_length - 2, HAlign::centre,
+                  VAlign::bottom);
     }
 
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : "Depth (m)", kTitleFont, 45,
+    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : "Depth (m)", style.title, style.caption_x,
               plot.top + plot.height / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
 void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, float gmin,
-                     float gmax, float amplitude_limit, const char* caption = nullptr) {
+                     float gmax, float amplitude_limit, const char* caption = nullptr,
+                     const FrameStyle& style = FrameStyle{}) {
     const int h = static_cast<int>(plot.height * 0.65);
     if (h < 1) {
         return;
     }
-    const int x0 = plot.left + plot.width + 30;
+    const int x0 = plot.left + plot.width + static_cast<int>(style.bar_gap);
     const int y0 = plot.top + (plot.height - h) / 2;
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -163,13 +165,15 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
         middle = "0.00";
         bottom = format_text("-%.2e", static_cast<double>(amplitude_limit));
     }
-    draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
-    draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
-    draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
+    const double label_x = x0 + 18 + style.bar_label_gap;
+    const double lift = style.label_lift;
+    draw_text(cr, top, style.tick, label_x, y0 - lift);
+    draw_text(cr, middle, style.tick, label_x, y0 + h / 2 - lift);
+    draw_text(cr, bottom, style.tick, label_x, y0 + h - lift - 1);
     if (!caption) {
         caption = display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude";
     }
-    draw_text(cr, caption, kTitleFont, x0 + 77, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
+    draw_text(cr, caption, style.title, x0 + style.bar_caption_dx, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
@@ -472,7 +476,10 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
 }
 
 PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height) {
-    const PlotRect fitted = compute_plot_rect(width, height);
+    return section_plot_rect(scene, section, compute_plot_rect(width, height));
+}
+
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, const PlotRect& fitted) {
     // The stack's vertical axis is time: it keeps the fitted scale.
     if (scene.view.plot_scale_mode != PlotScaleMode::true_scale || section.display_type == DisplayType::stack) {
         return fitted;
@@ -673,13 +680,14 @@ void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
 }
 
 void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                        int rows, int cols) {
-    draw_frame(cr, scene, plot, display_type, rows, cols);
+                        int rows, int cols, const FrameStyle& style) {
+    draw_frame(cr, scene, plot, display_type, rows, cols, nullptr, style);
 }
 
 void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                             float gmin, float gmax, float amplitude_limit, const char* caption) {
-    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption);
+                             float gmin, float gmax, float amplitude_limit, const char* caption,
+                             const FrameStyle& style) {
+    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption, style);
 }
 
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {

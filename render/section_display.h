@@ -12,9 +12,13 @@
 #include "render/display_scene.h"
 #include "render/overlays.h"
 #include "render/plot_raster.h"
+#include "render/text_draw.h"
 #include "render/trace_display.h"
 
 namespace tessik {
+
+// The frame's title font on screen.
+inline constexpr FontSpec kFrameTitleFont{"Arial", 18.0, true, true};
 
 inline constexpr const char* kNotProcessedText =
     "Changes detected in parameters or selected increment: The seismic processing pipeline has not "
@@ -67,15 +71,33 @@ bool load_section(SectionScene& scene, LoadedSection& section);
 // The plot rectangle of a client area or figure of width x height: fitted, or at true scale
 // (vertical exaggeration 1, not on the time axis of the stack) shrunk inside the fitted one.
 PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height);
+// The same inside a given fitted rectangle (a figure's frame).
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, const PlotRect& fitted);
+
+// The type and spacing of the frame's texts: the screen's by default; figures size theirs from
+// their physical size.
+struct FrameStyle {
+    FontSpec tick = kDefaultFont;     // tick and colour-bar labels
+    FontSpec title = kFrameTitleFont; // title, vertical caption, colour-bar caption
+    double tick_length = 5.0;         // pixels
+    double label_lift = 6.0;          // a label's top above the height it labels, pixels
+    double title_gap = 22.0;          // title baseline above the plot, pixels
+    double caption_x = 45.0;          // the vertical caption's x, pixels from the left edge
+    double bar_gap = 30.0;            // colour bar left of the plot's right edge, pixels
+    double bar_label_gap = 8.0;       // labels right of the 18-pixel bar, pixels
+    double bar_caption_dx = 77.0;     // the bar's caption right of the bar's left edge, pixels
+    double label_char_width = 7.0;    // the axes' estimate of a label character's width, pixels
+};
 
 // The frame of the section (title, border, ticks and labels, vertical caption) around plot.
 void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                        int rows, int cols);
+                        int rows, int cols, const FrameStyle& style = FrameStyle{});
 
 // The colour bar of displays 2 to 4 beside plot: labels +- amplitude_limit on displays 3 and 4,
 // the impedance range on display 2; caption nullptr for "Impedance" or "Amplitude".
 void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                             float gmin, float gmax, float amplitude_limit, const char* caption = nullptr);
+                             float gmin, float gmax, float amplitude_limit, const char* caption = nullptr,
+                             const FrameStyle& style = FrameStyle{});
 
 // The normaliser the seismic raster uses: the 98th-percentile |amplitude| of the whole grid.
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section);

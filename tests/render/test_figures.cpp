@@ -776,3 +776,47 @@ TEST(ColourBar, OnlyForStylesThatDrawColours) {
         EXPECT_EQ(colour_bar_top_label(in_figure).empty(), !style_draws_raster(style));
     }
 }
+
+// Figures at paper sizes, a journal column (85 x 60 mm) and a page width (180 x 110 mm): no two
+// texts overlap, every text lies inside the page, and the tick labels read 7 to 9 points.
+TEST(FigureLayout, PaperSizesKeepTextsApartAndOnThePage) {
+    const struct { double width_mm, height_mm; } sizes[] = {{85.0, 60.0}, {180.0, 110.0}};
+    for (const auto& size : sizes) {
+        for (DisplayType display :
+             {DisplayType::structural, DisplayType::impedance, DisplayType::stack, DisplayType::migrated}) {
+            FigureScene fs(display);
+            FigureCanvas canvas;
+            ASSERT_EQ(figure_canvas({size.width_mm, size.height_mm, true, 300}, FigureFormat::pdf, canvas), "");
+            ClientSurface page(static_cast<int>(canvas.width), static_cast<int>(canvas.height));
+            std::vector<RecordedText> texts;
+            record_text_on(page.cr, &texts);
+            ASSERT_TRUE(draw_figure(page.cr, canvas.width, canvas.height, fs.parts.scene, FigureOptions{}));
+            SCOPED_TRACE(
+                format_text("%g x %g mm, display %d", size.width_mm, size.height_mm, static_cast<int>(display)));
+            ASSERT_GT(texts.size(), 5u);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const RecordedText& a = texts[i];
+                EXPECT_GE(a.box_left, 0.0) << a.text;
+                EXPECT_GE(a.box_top, 0.0) << a.text;
+                EXPECT_LE(a.box_right, canvas.width) << a.text << " from " << a.box_left;
+                EXPECT_LE(a.box_bottom, canvas.height) << a.text;
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    const RecordedText& b = texts[j];
+                    const bool apart = a.box_right <= b.box_left || b.box_right <= a.box_left ||
+                                       a.box_bottom <= b.box_top || b.box_bottom <= a.box_top;
+                    EXPECT_TRUE(apart) << "\"" << a.text << "\" overlaps \"" << b.text << "\" " << a.box_left << ","
+                                       << a.box_top << "," << a.box_right << "," << a.box_bottom << " vs " << b.box_left
+                                       << "," << b.box_top << "," << b.box_right << "," << b.box_bottom;
+                }
+            }
+            // Tick labels ("<n> m", "<n> ms") read 7 to 9 points; figure pixels are 1/96 inch.
+            for (const RecordedText& t : texts) {
+                if (t.text.find(" m") != std::string::npos && t.text.find("(") == std::string::npos) {
+                    const double pt = t.size * 72.0 / 96.0;
+                    EXPECT_GE(pt, 6.99) << t.text;
+                    EXPECT_LE(pt, 9.0) << t.text;
+                }
+            }
+        }
+    }
+}
