@@ -488,4 +488,11 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
     return error;
 }
 
+double figure_length_in_unit(double value, bool from_mm, bool to_mm, double pixels_per_inch) {
+    if (from_mm == to_mm || !(pixels_per_inch > 0.0)) {
+        return value;
+    }
+    return to_mm ? value / pixels_per_inch * kMmPerInch : value / kMmPerInch * pixels_per_inch;
+}
+
 } // namespace tessik

@@ -69,4 +69,9 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
 // png unchanged when it does not start with a PNG header or the resolution is not positive.
 std::string with_png_resolution(const std::string& png, double pixels_per_inch);
 
+// A figure side of value in millimetres (from_mm) or pixels, in millimetres (to_mm) or pixels at
+// pixels_per_inch (a PNG's resolution); value unchanged when the units agree or the resolution is
+// not positive.
+double figure_length_in_unit(double value, bool from_mm, bool to_mm, double pixels_per_inch);
+
 } // namespace tessik

@@ -820,3 +820,11 @@ TEST(FigureLayout, PaperSizesKeepTextsApartAndOnThePage) {
         }
     }
 }
+
+// Switching the figure unit converts the numbers at the PNG resolution.
+TEST(FigureSizeUnits, MillimetresAndPixelsConvert) {
+    EXPECT_NEAR(figure_length_in_unit(1004.0, false, true, 300.0), 85.0, 0.01);
+    EXPECT_NEAR(figure_length_in_unit(85.0, true, false, 300.0), 1003.94, 0.01);
+    EXPECT_DOUBLE_EQ(figure_length_in_unit(85.0, true, true, 300.0), 85.0);
+    EXPECT_DOUBLE_EQ(figure_length_in_unit(640.0, false, true, 0.0), 640.0);
+}
