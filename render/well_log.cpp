@@ -184,7 +184,7 @@ void draw_depth_ticks(cairo_t* cr, const WellLogColumn& column, const StripLayou
             set_source_rgb_byte(cr, 35, 40, 50);
             stroke_line(cr, x, y, x + 7.0, y);
             set_source_rgb_byte(cr, 20, 24, 32);
-            draw_text(cr, format_text("%.0f", d), kAxisFont, x + 9.0, y - 5.5);
+            draw_text(cr, format_text("%.0f m", d), kAxisFont, x + 9.0, y - 5.5);
         } else {
             cairo_set_line_width(cr, 1.0);
             set_source_rgb_byte(cr, 95, 100, 110);
@@ -209,7 +209,15 @@ void draw_headers(cairo_t* cr, const StripLayout& layout, const WellLogColumn& c
     for (int k = 1; k < layout.tracks; ++k) {
         const double xk = layout.x(k);
         set_source_rgb_byte(cr, 25, 30, 40);
-        draw_text(cr, titles[k], kHeaderFont, xk, 18.0);
+        // A title wider than its track and the gap after it is drawn smaller, not cut.
+        FontSpec header = kHeaderFont;
+        double tw = 0.0, th = 0.0;
+        measure_text(cr, titles[k], header, tw, th);
+        const double room = layout.w + 30.0;
+        if (tw > room && room > 0.0) {
+            header.size *= room / tw;
+        }
+        draw_text(cr, titles[k], header, xk, 18.0);
         cairo_set_line_width(cr, 1.0);
         set_source_rgb_byte(cr, 70, 75, 85, 220);
         for (double tx : {xk, xk + layout.w / 2.0, xk + layout.w}) {

@@ -191,6 +191,22 @@ gboolean on_well_log_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
 
 void on_well_log_destroy(GtkWidget*, gpointer data) { platform_of(data)->on_well_log_destroyed(); }
 
+// Escape and the Close button ask the strip to close as the window manager's close button does.
+gboolean on_well_log_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    if (event->keyval != GDK_KEY_Escape) {
+        return FALSE;
+    }
+    gtk_window_close(GTK_WINDOW(widget));
+    return TRUE;
+}
+
+void on_well_log_close_clicked(GtkButton* button, gpointer) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(button));
+    if (GTK_IS_WINDOW(top)) {
+        gtk_window_close(GTK_WINDOW(top));
+    }
+}
+
 struct AccelTarget {
     GtkPlatform* platform;
     int command;
@@ -890,7 +906,16 @@ void GtkPlatform::well_log_show(const std::string& title, int x, int y, int widt
         g_signal_connect(well_log_area_, "button-press-event", G_CALLBACK(on_well_log_button), this);
         g_signal_connect(well_log_window_, "delete-event", G_CALLBACK(on_well_log_delete), this);
         g_signal_connect(well_log_window_, "destroy", G_CALLBACK(on_well_log_destroy), this);
-        gtk_container_add(GTK_CONTAINER(well_log_window_), well_log_area_);
+        g_signal_connect(well_log_window_, "key-press-event", G_CALLBACK(on_well_log_key), this);
+        GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_pack_start(GTK_BOX(column), well_log_area_, TRUE, TRUE, 0);
+        GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        GtkWidget* close = gtk_button_new_with_label("Close");
+        gtk_widget_set_name(close, "well-log-close");
+        g_signal_connect(close, "clicked", G_CALLBACK(on_well_log_close_clicked), this);
+        gtk_box_pack_end(GTK_BOX(buttons), close, FALSE, FALSE, 6);
+        gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 4);
+        gtk_container_add(GTK_CONTAINER(well_log_window_), column);
     }
     if (well_log_window_ == nullptr) {
         return;
