@@ -27,7 +27,8 @@ constexpr const char* kRequirementsText1 =
     "To run this seismic generation and migration workflow you need the two processing programs "
     "rastermodel and depthmig beside the viewer or in its working directory, a working directory with "
     "./seismicprocessing/seisparams.txt (`make run` prepares work/), a 64-bit Linux system with a GTK 3 "
-    "desktop, and memory for the migration's wavefields (about 1 GB for the example models).";
+    "desktop, and memory for the grids and the migration's wavefields (about 100 MB at the peak for the "
+    "example models, growing with the grid size and the threads).";
 constexpr const char* kRequirementsText2 =
     "Impedance, zero-offset stack and migration are saved as SEGY data files for external use";
 
