@@ -422,3 +422,42 @@ TEST_F(ShellTest, SegyChoiceInTheDisplayDialogRewritesTheFiles) {
     EXPECT_EQ(revision(), 0x0100) << "the standard layout, revision 1";
     EXPECT_EQ(format(), 1) << "IBM floats";
 }
+
+// Results a completed run left are current at the next start while what produced them (the model
+// file, the parameter file, the layer table) is unchanged; any change, or a missing result, makes
+// them stale as before.
+TEST_F(ShellTest, UnchangedResultsAreCurrentAtTheNextStart) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    auto next_start = [&] {
+        ViewerApp again;
+        RecordingPlatform shown;
+        EXPECT_TRUE(load_startup_parameters(again));
+        init_main_window(again, shown);
+        load_startup_model(again, shown);
+        return again.view.results_valid;
+    };
+    EXPECT_TRUE(next_start());
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"parameters",
+         [&] { dir.write("seismicprocessing/seisparams.txt", dir.read("seismicprocessing/seisparams.txt") + "\n"); }},
+        {"layer table", [&] { dir.write("seismicprocessing/implayers.txt", "1\t2000\t2000\n"); }},
+        {"result file", [&] { std::filesystem::remove(dir.file("seismicprocessing/stack.bin")); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+        ASSERT_TRUE(next_start());
+        c.change();
+        EXPECT_FALSE(next_start());
+    }
+    // A run that fails leaves no record: its partial results are not called current.
+    write_stage("depthmig", "exit 3\n");
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    EXPECT_FALSE(next_start());
+}

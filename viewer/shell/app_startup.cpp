@@ -3,6 +3,7 @@
 
 #include "exchange/file_io.h"
 #include "viewer/shell/app_actions.h"
+#include "viewer/shell/pipeline.h"
 #include "viewer/shell/parameter_checks.h"
 
 namespace tessik {
@@ -86,6 +87,8 @@ void load_startup_model(ViewerApp& app, Platform& platform) {
     app.view.dem_overlay = false;
     platform.check_menu_item(cmd::curtain_horizontal, false);
     platform.check_menu_item(cmd::curtain_vertical, false);
+    // Results a completed run made from these same inputs are current, not stale.
+    adopt_recorded_results(app, platform);
     platform.invalidate(true);
 }
 

@@ -1,10 +1,15 @@
 // The processing run: element export, the two stages with live waiting, then results and exports.
 #include "viewer/shell/pipeline.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "exchange/file_io.h"
+#include "exchange/grid_files.h"
 #include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
 
@@ -12,6 +17,7 @@
 #include "render/display_scene.h"
 #include "exports/parameter_summary.h"
 #include "exports/segy_writer.h"
+#include "model/layer_table.h"
 #include "model/particle_formats.h"
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/viewer_app.h"
@@ -331,6 +337,74 @@ std::string velocity_floor_notice(const std::string& log_path) {
     return notice;
 }
 
+namespace {
+
+// FNV-1a of a file's bytes as 16 hexadecimal digits; "none" when it cannot be read.
+std::string file_digest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "none";
+    }
+    std::uint64_t h = 14695981039346656037ull;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+        }
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The model file a run of the app reads.
+std::string run_model_path(const ViewerApp& app) {
+    return app.view.user_model_loaded ? app.user_model_path
+                                      : example_model_path(example_model_entry(app.view.example_model).increment);
+}
+
+} // namespace
+
+std::string results_record_text(const ViewerApp& app) {
+    const std::string model = run_model_path(app);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(model, ec);
+    const long long bytes = ec ? -1 : static_cast<long long>(size);
+    const auto time = std::filesystem::last_write_time(model, ec);
+    const long long stamp = ec ? -1 : static_cast<long long>(time.time_since_epoch().count());
+    std::string text = "model " + model + "\n";
+    text += "model_bytes " + std::to_string(bytes) + "\n";
+    text += "model_time " + std::to_string(stamp) + "\n";
+    text += "parameters " + file_digest(kSeismicParametersPath) + "\n";
+    text += "layers " + file_digest(kLayerTablePath) + "\n";
+    text += std::string("high_precision ") + (app.view.high_precision ? "1" : "0") + "\n";
+    return text;
+}
+
+void adopt_recorded_results(ViewerApp& app, Platform& platform) {
+    std::ifstream in(kResultsRecordPath, std::ios::binary);
+    if (!in || app.view.results_valid) {
+        return;
+    }
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (recorded != results_record_text(app)) {
+        return;
+    }
+    // The results must still be there, whole.
+    for (ResultGrid grid : {ResultGrid::migrated_image, ResultGrid::stack, ResultGrid::velocity_crop}) {
+        GridDims dims;
+        std::error_code ec;
+        const std::string bin = result_grid_path(".", grid);
+        if (!read_grid_dims(result_dims_path(".", grid), dims) || dims.rows < 1 || dims.cols < 1 ||
+            std::filesystem::file_size(bin, ec) < static_cast<std::uintmax_t>(dims.rows) * dims.cols * 4 || ec) {
+            return;
+        }
+    }
+    app.view.results_valid = true;
+    invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
+    update_title(app, platform);
+}
+
 bool may_start_run(const ViewerApp& app) { return !app.running; }
 
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
@@ -350,6 +424,8 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     app.close_requested = false;
     update_title(app, platform);
     app.startup_problem.clear(); // the file passed the check above
+    // The results on disk are about to be replaced: their record goes until the run completes.
+    std::remove(kResultsRecordPath);
     const unsigned stale_at_start = app.stale_count;
 
     progress_step(platform, phase::gridding, 10);
@@ -400,6 +476,13 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     }
     platform.enable_workflow_menu(true);
     export_run_results(app, platform);
+    if (app.view.results_valid) {
+        // What produced the results, so that the next start can call them current.
+        const std::string record_error = write_whole_file(kResultsRecordPath, results_record_text(app));
+        if (!record_error.empty()) {
+            std::fprintf(stderr, "tessikseis: %s\n", record_error.c_str());
+        }
+    }
 
     app.running = false;
     update_title(app, platform);

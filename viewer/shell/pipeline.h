@@ -69,6 +69,17 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform);
 // user file named "modelresults<increment>.txt").
 SegyDescription run_segy_description(const ViewerApp& app);
 
+// The record of what produced the results on disk, written by a completed run.
+inline constexpr const char* kResultsRecordPath = "./seismicprocessing/results_record.txt";
+
+// The record of the current inputs: the model file (path, size, time), digests of the parameter
+// file and the layer table, and the precision flag.
+std::string results_record_text(const ViewerApp& app);
+
+// At start-up: the results are called current when the recorded inputs match the current ones and
+// the result files are whole.
+void adopt_recorded_results(ViewerApp& app, Platform& platform);
+
 // Writes the SEG-Y files and the parameter summary of the current results (after a run, and again
 // when the SEG-Y layout or sample format changes); the files that fail are named in one box.
 void export_run_results(ViewerApp& app, Platform& platform);
