@@ -45,6 +45,8 @@ enum class ResultGrid {
     impedance_crop,       // depthmig: dimension file of the cropped impedance only, no binary
     gridded_impedance,    // rastermodel: smoothed impedance at full depth
     gridded_reflectivity, // rastermodel: reflectivity convolved with the wavelet
+    psf_image,            // psfimage: PSF-simulated depth image
+    psf,                  // psfimage: the PSF of the median velocity, centred
 };
 
 // What the rows of a grid run along.
@@ -79,6 +81,11 @@ inline constexpr ResultGridFiles kResultGrids[] = {
      "smoothed acoustic impedance, kg/m2/s, top row first, full model depth", GridRows::depth, ""},
     {ResultGrid::gridded_reflectivity, "reflect.bin", "seismic_dim.txt",
      "reflectivity convolved with a Ricker wavelet, top row first, full model depth", GridRows::depth, ""},
+    {ResultGrid::psf_image, "psf_image.bin", "psf_image_dim.txt",
+     "PSF-simulated depth image normalised to a peak of 1, rows and columns of the velocity grid", GridRows::depth,
+     "tessik_psf.segy"},
+    {ResultGrid::psf, "psf.bin", "psf_dim.txt", "point-spread function of the median velocity, centred, peak 1",
+     GridRows::depth, ""},
 };
 
 // The table row of grid.
