@@ -77,6 +77,28 @@ std::string parse_figures(const std::string& text, FigureFormats& f) {
     return "";
 }
 
+std::string parse_imaging(const std::string& text, ImagingRoutes& routes) {
+    ImagingRoutes chosen{false, false};
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item == "pspi") {
+            chosen.pspi = true;
+        } else if (item == "psf") {
+            chosen.psf = true;
+        } else {
+            return "expects pspi and psf separated by commas, not \"" + text + "\"";
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    routes = chosen;
+    return "";
+}
+
 std::string parse_size(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find('x');
     int a = 0, b = 0;
@@ -123,6 +145,8 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
+        {"imaging", "pspi,psf", "imaging routes: PSPI migration, PSF imaging (default: both)",
+         [](BatchOptions& o, const std::string& v) { return parse_imaging(v, o.imaging); }},
         {"keep-grids", nullptr, "keep every increment's processing grids", flag_option(&BatchOptions::keep_grids)},
         {"movie", "FILE.gif", "write an animated GIF of the sequence",
          text_option(&BatchOptions::movie_path, "expects a file name")},
@@ -155,11 +179,12 @@ ParsedCommandLine usage_error(const std::string& message) {
 const char* usage_line() { return "usage: tessikbatch [options] MODEL_FILE|DIRECTORY..."; }
 
 std::string help_text() {
-    std::string text = std::string(usage_line()) +
-                       "\n\nRuns the seismic processing of every increment of a DEM run: element export, gridding,\n"
-                       "modelling and migration, the SEG-Y files, the parameter summary and figures, into\n"
-                       "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt.\n\n"
-                       "Options:\n";
+    std::string text =
+        std::string(usage_line()) +
+        "\n\nRuns the seismic processing of every increment of a DEM run: element export, gridding,\n"
+        "modelling and migration or PSF imaging, the SEG-Y files, the parameter summary and figures, into\n"
+        "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt.\n\n"
+        "Options:\n";
     for (const OptionRow& row : option_table()) {
         std::string left = std::string("  --") + row.name;
         if (row.value) {

@@ -14,6 +14,12 @@ struct FigureFormats {
     bool pdf = false;
 };
 
+// The imaging routes of a run: the PSPI migration of the zero-offset stack, the PSF imaging.
+struct ImagingRoutes {
+    bool pspi = true;
+    bool psf = true;
+};
+
 struct BatchOptions {
     std::vector<std::string> inputs; // model results files and directories, as given
     std::string params_path;         // "" : the viewer's default parameters
@@ -24,6 +30,7 @@ struct BatchOptions {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5; // 5 IEEE, 1 IBM
     FigureFormats figures;
+    ImagingRoutes imaging;
     bool keep_grids = false;
     std::string movie_path; // "" : no movie
     int movie_width = 960;  // pixels

@@ -17,6 +17,7 @@
 
 #include "batch/figures.h"
 #include "depthmig/driver.h"
+#include "psf/driver.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
 #include "rastermodel/gridding_run.h"
@@ -175,8 +176,16 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
 
     tell("gridding");
     run_stage("gridding", gridding_stage, work, s, input.number, record.times.gridding_s);
-    tell("migration");
-    run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    if (s.imaging.pspi) {
+        tell("migration");
+        run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    }
+    if (s.imaging.psf) {
+        tell("psf imaging");
+        double seconds = 0.0;
+        run_stage("psf imaging", run_psfimage, work, s, input.number, seconds);
+        record.times.migration_s += seconds;
+    }
 
     tell("output");
     start = Clock::now();
@@ -190,7 +199,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
-    FigureScene figure{model, s.params, limits, s.layers, work};
+    FigureScene figure{model, s.params, limits, s.layers, work, s.imaging};
     check(write_increment_figures(figure, s.figures, work + "/figures"));
     if (!s.keep_grids) {
         fs::remove_all(processing, ec);
@@ -211,6 +220,7 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.segy_layout = o.segy_layout;
     s.segy_format_code = o.segy_format_code;
     s.figures = o.figures;
+    s.imaging = o.imaging;
     s.keep_grids = o.keep_grids;
     s.force = o.force;
     if (o.params_path.empty()) {

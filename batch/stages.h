@@ -24,6 +24,7 @@ struct RunSettings {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5;
     FigureFormats figures;
+    ImagingRoutes imaging;
     bool keep_grids = false;
     bool force = false;
 };
@@ -32,7 +33,7 @@ struct RunSettings {
 struct IncrementTimes {
     double export_s = 0.0; // model read and element export
     double gridding_s = 0.0;
-    double migration_s = 0.0; // modelling and migration
+    double migration_s = 0.0; // imaging: modelling and migration, PSF imaging
     double output_s = 0.0;    // SEG-Y, summary, figures, moving into place
     double total_s = 0.0;
 };

@@ -55,6 +55,8 @@ ResultGrid display_result_grid(int display_type) {
         return ResultGrid::stack;
     case 4:
         return ResultGrid::migrated_image;
+    case 5:
+        return ResultGrid::psf_image;
     default:
         return ResultGrid::velocity_crop;
     }

@@ -97,7 +97,8 @@ std::string result_grid_path(const std::string& root, ResultGrid grid);
 // "<root>/seismicprocessing/<dimension file name of grid>".
 std::string result_dims_path(const std::string& root, ResultGrid grid);
 
-// The grid a display type draws and sizes itself by: 3 the stack, 4 the migrated image, every other
+// The grid a display type draws and sizes itself by: 3 the stack, 4 the migrated image, 5 the PSF
+// image, every other
 // type (1 structural, 2 impedance) the cropped impedance.
 ResultGrid display_result_grid(int display_type);
 

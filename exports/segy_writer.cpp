@@ -195,6 +195,7 @@ const std::vector<SegyExport>& segy_exports() {
         {ResultGrid::stack, SegyDomain::time, "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
         {ResultGrid::velocity_crop, SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
         {ResultGrid::velocity_smoothed, SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
+        {ResultGrid::psf_image, SegyDomain::depth, "PSF-SIMULATED DEPTH IMAGE"},
     };
     return exports;
 }
