@@ -11,7 +11,8 @@ namespace tessik {
 namespace {
 
 constexpr const char* kAboutText =
-    "tessikseis, Version " TESSIK_VERSION "\n\n"
+    "tessikseis, Version " TESSIK_VERSION
+    "\n\n"
     "Synthetic seismic sections from discrete-element geological models.\n\n"
     "The sections are computed from simplified physics (acoustic impedance, exploding-reflector "
     "modelling and PSPI depth migration) for teaching and research; they are not a substitute "
@@ -30,10 +31,10 @@ constexpr const char* kRequirementsText1 =
 constexpr const char* kRequirementsText2 =
     "Impedance, zero-offset stack and migration are saved as SEGY data files for external use";
 
-const char* const kDisplayNames[4] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
-                                      "Depth-Migrated Section"};
-const char* const kDisplayKeyTexts[4] = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4"};
-const char* const kDisplayKeys[4] = {"1", "2", "3", "4"};
+const char* const kDisplayNames[5] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
+                                      "Depth-Migrated Section", "PSF-Simulated Section"};
+const char* const kDisplayKeyTexts[5] = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"};
+const char* const kDisplayKeys[5] = {"1", "2", "3", "4", "5"};
 const char* const kSeismicMapNames[7] = {
     "Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale", "Viridis", "Red-White-Black", "Vik-style"};
 const char* const kDemSchemeNames[7] = {

@@ -24,6 +24,9 @@ struct StageCommand {
 StageCommand gridding_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
 StageCommand migration_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
 
+// The PSF imaging after the migration: psfimage (the same in both precisions), log psfimage.log.
+StageCommand psf_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
+
 // The phase texts and percentages of a run, in order.
 namespace phase {
 inline constexpr const char* gridding = "Phase 1: Creating velocity, density and impedance grids...";
@@ -31,6 +34,8 @@ inline constexpr const char* pre_start = "Phase 2: Starting pre-processing...";
 inline constexpr const char* pre_done = "Phase 3: Finished pre-processing...";
 inline constexpr const char* mig_start = "Phase 4: Starting PSPI Depth Migration processing...";
 inline constexpr const char* mig_done = "Phase 5: Finished PSPI Depth Migration processing...";
+inline constexpr const char* psf_start = "Phase 5: Starting PSF imaging...";
+inline constexpr const char* psf_done = "Phase 5: Finished PSF imaging...";
 inline constexpr const char* finishing = "Phase 6: Finishing up...";
 inline constexpr const char* success = "Processing workflow finished successfully!";
 } // namespace phase
