@@ -27,6 +27,7 @@ struct RunSettings {
     ImagingRoutes imaging;
     bool keep_grids = false;
     bool force = false;
+    ParticleImport import; // how particle files are read
 };
 
 // Seconds spent in each part of an increment.
