@@ -210,13 +210,10 @@ std::string write_grid_bin(const std::string& path, const Grid& grid) {
     return write_binary_floats(path, grid.values.data(), long(grid.rows), long(grid.cols));
 }
 
-std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+std::vector<std::string> write_result_outputs(const std::string& root, const std::vector<ResultOutput>& dims,
+                                              const std::vector<ResultOutput>& bins) {
     // A grid that is not finite fails the run before any output is replaced.
-    for (const auto& [grid, values] :
-         {std::pair<ResultGrid, const Grid*>{ResultGrid::velocity_crop, &r.crops.impedance},
-          {ResultGrid::velocity_smoothed, &r.crops.velocity},
-          {ResultGrid::stack, &r.stack},
-          {ResultGrid::migrated_image, &r.migrated}}) {
+    for (const auto& [grid, values] : bins) {
         const std::string not_finite =
             check_finite_grid(result_grid_files(grid).binary, values->values.data(), values->rows, values->cols, true);
         if (!not_finite.empty()) {
@@ -229,20 +226,37 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& r, cons
             failures.push_back(failure);
         }
     };
-    const auto dims = [&](ResultGrid grid, const Grid& g) {
-        note(write_grid_dims(result_dims_path(root, grid), g.rows, g.cols));
-    };
-    const auto bin = [&](ResultGrid grid, const Grid& g) { note(write_grid_bin(result_grid_path(root, grid), g)); };
-    dims(ResultGrid::stack, r.stack);
-    dims(ResultGrid::migrated_image, r.migrated);
-    dims(ResultGrid::impedance_crop, r.crops.impedance);
-    dims(ResultGrid::velocity_crop, r.crops.impedance);
-    dims(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::velocity_crop, r.crops.impedance);
-    bin(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::stack, r.stack);
-    bin(ResultGrid::migrated_image, r.migrated);
+    for (const auto& [grid, g] : dims) {
+        note(write_grid_dims(result_dims_path(root, grid), g->rows, g->cols));
+    }
+    for (const auto& [grid, g] : bins) {
+        note(write_grid_bin(result_grid_path(root, grid), *g));
+    }
     return failures;
+}
+
+std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+    return write_result_outputs(root,
+                                {{ResultGrid::stack, &r.stack},
+                                 {ResultGrid::migrated_image, &r.migrated},
+                                 {ResultGrid::impedance_crop, &r.crops.impedance},
+                                 {ResultGrid::velocity_crop, &r.crops.impedance},
+                                 {ResultGrid::velocity_smoothed, &r.crops.velocity}},
+                                {{ResultGrid::velocity_crop, &r.crops.impedance},
+                                 {ResultGrid::velocity_smoothed, &r.crops.velocity},
+                                 {ResultGrid::stack, &r.stack},
+                                 {ResultGrid::migrated_image, &r.migrated}});
+}
+
+int run_reporting_errors(std::ostream& err, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        err << "Error: bad allocation" << std::endl;
+    } catch (const std::exception& e) {
+        err << "Error: " << e.what() << std::endl;
+    }
+    return 1;
 }
 
 std::string nonpositive_velocity_warning(const MigrationResults& r) {
@@ -263,7 +277,7 @@ std::string banner_line() {
 }
 
 int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) {
-    try {
+    return run_reporting_errors(err, [&] {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
         const std::string params_path = processing_path(root, kSeismicParametersName);
@@ -299,12 +313,7 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
             double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) * 1e-9;
         out << "Migration complete in " << general_text(seconds) << " s." << std::endl;
         return 0;
-    } catch (const std::bad_alloc&) {
-        err << "Error: bad allocation" << std::endl;
-    } catch (const std::exception& e) {
-        err << "Error: " << e.what() << std::endl;
-    }
-    return 1;
+    });
 }
 
 } // namespace tessik

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "depthmig/conditioning.h"
 #include "depthmig/grids.h"
 #include "depthmig/parameters.h"
+#include "exchange/result_files.h"
 
 namespace tessik {
 
@@ -60,6 +63,19 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& results
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
 std::string write_grid_bin(const std::string& path, const Grid& grid);
+
+// A result file and the grid whose size or values it holds.
+using ResultOutput = std::pair<ResultGrid, const Grid*>;
+
+// Writes the dimension files of dims, then the binary grids of bins, below root/seismicprocessing/,
+// every file attempted; returns "<path>: <reason>" for each file not written. A grid of bins that
+// is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
+std::vector<std::string> write_result_outputs(const std::string& root, const std::vector<ResultOutput>& dims,
+                                              const std::vector<ResultOutput>& bins);
+
+// Runs a program's body and returns its exit code; an exception ends it with "Error: <text>" on err
+// and exit code 1 ("bad allocation" when memory ran out).
+int run_reporting_errors(std::ostream& err, const std::function<int()>& body);
 
 // The warning line of perturbed velocity cells that were not positive ("" when there were none).
 std::string nonpositive_velocity_warning(const MigrationResults& results);

@@ -20,16 +20,6 @@ namespace {
 // The characters trim_blanks takes off: no other white space counts.
 constexpr const char* kParameterBlanks = " \t\r\n";
 
-double take_double(const ParameterMap& map, const char* key, double fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_double(it->second);
-}
-
-int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_int(it->second);
-}
-
 bool take_flag(const ParameterMap& map, const char* key) {
     const auto it = map.find(key);
     return parse_flag(it == map.end() ? std::string("true") : it->second);
@@ -98,6 +88,16 @@ int32_t convert_int(const std::string& text) {
         throw std::out_of_range("stoi argument out of range");
     }
     return static_cast<int32_t>(value);
+}
+
+double take_double(const ParameterMap& map, const char* key, double fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_double(it->second);
+}
+
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_int(it->second);
 }
 
 MigrationParameters take_migration_parameters(const ParameterMap& map) {

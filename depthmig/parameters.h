@@ -47,6 +47,10 @@ double convert_double(const std::string& text);
 // "stoi argument out of range".
 int32_t convert_int(const std::string& text);
 
+// The value of key converted by convert_double or convert_int, or fallback when the map lacks it.
+double take_double(const ParameterMap& map, const char* key, double fallback);
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback);
+
 // Takes every used key from the map in a fixed order (defaults for absent keys); conversion
 // errors propagate. pad_vel and pad_dens are converted and discarded.
 MigrationParameters take_migration_parameters(const ParameterMap& map);

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <new>
 #include <ostream>
 #include <stdexcept>
 
@@ -49,29 +48,12 @@ PsfResults run_psf_stages(const PsfParameters& p, const Grid& velocity, const Gr
 }
 
 std::vector<std::string> write_psf_outputs(const PsfResults& r, const std::string& root) {
-    for (const auto& [grid, values] :
-         {std::pair<ResultGrid, const Grid*>{ResultGrid::psf_image, &r.image}, {ResultGrid::psf, &r.psf}}) {
-        const std::string not_finite =
-            check_finite_grid(result_grid_files(grid).binary, values->values.data(), values->rows, values->cols, true);
-        if (!not_finite.empty()) {
-            return {not_finite};
-        }
-    }
-    std::vector<std::string> failures;
-    const auto note = [&failures](const std::string& failure) {
-        if (!failure.empty()) {
-            failures.push_back(failure);
-        }
-    };
-    note(write_grid_dims(result_dims_path(root, ResultGrid::psf_image), r.image.rows, r.image.cols));
-    note(write_grid_dims(result_dims_path(root, ResultGrid::psf), r.psf.rows, r.psf.cols));
-    note(write_grid_bin(result_grid_path(root, ResultGrid::psf_image), r.image));
-    note(write_grid_bin(result_grid_path(root, ResultGrid::psf), r.psf));
-    return failures;
+    return write_result_outputs(root, {{ResultGrid::psf_image, &r.image}, {ResultGrid::psf, &r.psf}},
+                                {{ResultGrid::psf_image, &r.image}, {ResultGrid::psf, &r.psf}});
 }
 
 int run_psfimage(const std::string& root, std::ostream& out, std::ostream& err) {
-    try {
+    return run_reporting_errors(err, [&] {
         const auto start = Clock::now();
         out << "PSF imaging running (pocketfft double precision / OpenMP, max threads = " << omp_get_max_threads()
             << ")..." << std::endl;
@@ -107,12 +89,7 @@ int run_psfimage(const std::string& root, std::ostream& out, std::ostream& err) 
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         out << "PSF imaging complete in " << general_text(seconds) << " s." << std::endl;
         return 0;
-    } catch (const std::bad_alloc&) {
-        err << "Error: bad allocation" << std::endl;
-    } catch (const std::exception& e) {
-        err << "Error: " << e.what() << std::endl;
-    }
-    return 1;
+    });
 }
 
 } // namespace tessik

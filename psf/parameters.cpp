@@ -9,15 +9,6 @@
 
 namespace tessik {
 
-namespace {
-
-double take_double(const ParameterMap& map, const char* key, double fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_double(it->second);
-}
-
-} // namespace
-
 PsfParameters take_psf_parameters(const ParameterMap& map) {
     PsfParameters p;
     p.DX = take_double(map, "DX", p.DX);
@@ -26,10 +17,7 @@ PsfParameters take_psf_parameters(const ParameterMap& map) {
     p.max_dip = take_double(map, "psf_max_dip", p.max_dip);
     p.dip_taper = take_double(map, "psf_dip_taper", p.dip_taper);
     p.incidence = take_double(map, "psf_incidence", p.incidence);
-    const auto n_vel = map.find("psf_n_vel");
-    if (n_vel != map.end()) {
-        p.n_vel = convert_int(n_vel->second);
-    }
+    p.n_vel = take_int(map, "psf_n_vel", p.n_vel);
     const bool has_start = map.count("psf_line_start") != 0;
     const bool has_end = map.count("psf_line_end") != 0;
     p.line_start = take_double(map, "psf_line_start", 0.0);
