@@ -230,6 +230,31 @@ TEST_F(ShellTest, SecondRunCommandDuringARunDoesNothing) {
     EXPECT_EQ(platform.started.size(), 3u) << "each stage once";
 }
 
+TEST_F(ShellTest, PsfFiguresCommandShowsTheFiguresOfTheLastImaging) {
+    start();
+    const struct {
+        const char* log; // psfimage.log, nullptr: none
+        const char* shown;
+    } cases[] = {
+        {nullptr, "No PSF imaging has finished yet"},
+        {"PSF imaging running (...)...\nError: seisparams.txt: psf_n_vel = 0 is refused\n",
+         "No PSF imaging has finished yet"},
+        {"PSF imaging running (...)...\r\nTuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m\r\n"
+         "PSF width at half maximum: lateral 31.2 m, vertical 14.6 m\r\nPSF imaging complete in 0.1 s.\r\n",
+         ":\n\nTuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m\nPSF width at half maximum: lateral "
+         "31.2 m, vertical 14.6 m\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.log != nullptr) {
+            dir.write("seismicprocessing/psfimage.log", c.log);
+        }
+        platform.messages.clear();
+        handle_command(app, platform, 32960);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_NE(platform.messages[0].text.find(c.shown), std::string::npos) << platform.messages[0].text;
+    }
+}
+
 TEST(LastLogLine, SkipsTrailingEmptyLines) {
     TempWorkDir dir;
     dir.write("a.log", "first\nsecond\r\n\n  \n");

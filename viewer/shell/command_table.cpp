@@ -5,6 +5,7 @@
 
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/commands.h"
+#include "viewer/shell/pipeline.h"
 
 namespace tessik {
 
@@ -86,6 +87,15 @@ void choose_display(ViewerApp& app, Platform& platform, int command) {
 }
 
 void display_dialog(ViewerApp& app, Platform& platform, int) { run_display_dialog(app, platform); }
+
+void show_psf_figures(ViewerApp&, Platform& platform, int) {
+    const std::string figures = psf_resolution_text(psf_log_path());
+    platform.message_box(figures.empty()
+                             ? "No PSF imaging has finished yet: run the seismic processing pipeline "
+                               "(Ctrl+R) and the PSF-simulated section and its figures follow."
+                             : "Resolution of the PSF-simulated section (" + psf_log_path() + "):\n\n" + figures,
+                         "PSF Resolution Figures", MessageIcon::information);
+}
 
 // The menu's "Show Loupe" repaints at once; the context menu's toggle without erasing.
 void toggle_loupe(ViewerApp& app, Platform& platform, int command) {
@@ -249,6 +259,7 @@ std::vector<Command> build_command_table() {
         t.push_back(c);
     }
     t.push_back(row(cmd::display_dialog, "Colour Map, Gain, DEM Overlay && Transparency", display_dialog));
+    t.push_back(row(cmd::psf_figures, "PSF Resolution Figures...", show_psf_figures));
     t.push_back(row(cmd::show_loupe, "Show Loupe", toggle_loupe, "Ctrl+Shift+L", {"l", true, true, false}));
     t.push_back(row(cmd::curtain_horizontal, "Horizontal", curtain_horizontal));
     t.push_back(row(cmd::curtain_vertical, "Vertical", curtain_vertical));

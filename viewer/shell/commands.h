@@ -34,6 +34,7 @@ inline constexpr int display_migrated = 32958;
 inline constexpr int display_psf = 32959;
 inline constexpr int display_last = 32959;
 inline constexpr int display_dialog = 32963;
+inline constexpr int psf_figures = 32960; // the resolution figures of the last PSF imaging
 inline constexpr int show_loupe = 32965;
 inline constexpr int curtain_horizontal = 32983;
 inline constexpr int curtain_vertical = 32984;

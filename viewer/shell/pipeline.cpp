@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "exchange/number_text.h"
 
@@ -321,6 +322,26 @@ std::string velocity_floor_notice(const std::string& log_path) {
     }
     return notice;
 }
+
+std::string psf_resolution_text(const std::string& log_path) {
+    std::ifstream in(log_path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    const bool complete = lines.size() > 2 && lines.back().rfind("PSF imaging complete", 0) == 0;
+    std::string text;
+    for (std::size_t i = 1; complete && i + 1 < lines.size(); ++i) {
+        text += lines[i] + "\n";
+    }
+    return text;
+}
+
+std::string psf_log_path() { return kPsfLog; }
 
 bool may_start_run(const ViewerApp& app) { return !app.running; }
 

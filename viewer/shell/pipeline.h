@@ -52,6 +52,13 @@ void pump_for(ViewerApp& app, Platform& platform, int ms);
 // (half the smallest unperturbed velocity)."; "" when the log has no such line.
 std::string velocity_floor_notice(const std::string& log_path);
 
+// The resolution figures that the PSF imaging logged (the lines between its first and its last
+// line), one a line; "" when the log holds none.
+std::string psf_resolution_text(const std::string& log_path);
+
+// The PSF imaging's log in the working directory.
+std::string psf_log_path();
+
 enum class PipelineResult {
     completed,      // both stages ran and exited 0; results current and exported
     stage_failed,   // a stage could not start or exited non-zero; nothing marked or exported
