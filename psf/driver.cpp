@@ -1,6 +1,7 @@
 // Driver: parameters, input checks, the PSF image and the PSF, the figures, the files, exit codes.
 #include "psf/driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -28,12 +29,16 @@ std::size_t odd_size(std::size_t n) { return 2 * (n / 2) + 1; }
 
 } // namespace
 
-long double psf_working_bytes(const PsfParameters& p, uint64_t nz, uint64_t nx) {
-    // The padded spectrum and its filtered copy (complex doubles), the response, per cell the
-    // image, one reference's part, the inputs and, with a line, the lit dips and sector shares.
-    const long double padded = 4.0L * (long double)nz * (long double)nx;
+long double psf_working_bytes(const PsfParameters& p, uint64_t nz, uint64_t nx, int threads) {
+    // The half spectrum of the section padded to twice its size holds about 2 nz nx wavenumbers:
+    // the spectrum (complex floats), |k| and the cone's weight (and the dips with a line) in
+    // doubles, and for each image made side by side a filtered copy, the response and the image;
+    // per cell the inputs, the reflectivity and the image (and with a line the lit dips).
+    const long double half = 2.0L * (long double)nz * (long double)nx;
     const long double cells = (long double)nz * (long double)nx;
-    return padded * (16.0L + 16.0L + 8.0L) + cells * 8.0L * (5.0L + (p.has_line ? 3.0L : 0.0L));
+    const long double team = std::max(threads, 1);
+    return half * (8.0L + 8.0L * (p.has_line ? 3.0L : 2.0L)) + team * (half * 12.0L + cells * 8.0L) +
+           cells * 8.0L * (4.0L + (p.has_line ? 2.0L : 0.0L));
 }
 
 PsfResults run_psf_stages(const PsfParameters& p, const Grid& velocity, const Grid& impedance) {
@@ -68,7 +73,8 @@ int run_psfimage(const std::string& root, std::ostream& out, std::ostream& err) 
             return 1;
         }
         check_input_grids(velocity, impedance);
-        const long double bytes = psf_working_bytes(params, velocity.rows, velocity.cols);
+        const long double bytes =
+            psf_working_bytes(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1));
         if (bytes > machine_memory_bytes()) {
             char text[200];
             std::snprintf(text, sizeof text, "the transforms of %u x %u cells need %.0Lf bytes, more than the memory",

@@ -19,8 +19,8 @@ struct PsfResults {
     ResolutionFigures figures; // at the median velocity
 };
 
-// Bytes of the largest arrays the imaging holds at one time for an nz x nx section.
-long double psf_working_bytes(const PsfParameters& params, uint64_t nz, uint64_t nx);
+// Bytes of the largest arrays the imaging holds at one time for an nz x nx section on threads.
+long double psf_working_bytes(const PsfParameters& params, uint64_t nz, uint64_t nx, int threads);
 
 // The image of the impedance's reflectivity (3 x 3 median filter, then vertical differences, as
 // the migration program derives it), the PSF and the figures, for checked parameters.

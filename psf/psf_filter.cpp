@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <omp.h>
+
 #include "pocketfft_hdronly.h"
 
 namespace tessik {
@@ -35,7 +37,7 @@ double wavenumber(std::size_t i, std::size_t n, double spacing) {
 void transform_columns(const ComplexPlanD& plan, std::vector<Complex>& values, std::size_t pz, std::size_t nkx,
                        bool forward, std::size_t keep) {
     const long blocks = long((nkx + kColumnBlock - 1) / kColumnBlock);
-#pragma omp parallel
+#pragma omp parallel if (!omp_in_parallel())
     {
         std::vector<Complex> column(kColumnBlock * pz);
 #pragma omp for schedule(static)
@@ -69,7 +71,7 @@ Grid inverse_rows(const std::vector<Complex>& values, std::size_t pz, std::size_
     const RealPlanD plan(px);
     const float scale = float(1.0 / (double(pz) * double(px)));
     Grid out{uint32_t(rows), uint32_t(cols)};
-#pragma omp parallel
+#pragma omp parallel if (!omp_in_parallel())
     {
         std::vector<float> trace(px);
 #pragma omp for schedule(static)
@@ -96,7 +98,7 @@ Grid inverse_rows(const std::vector<Complex>& values, std::size_t pz, std::size_
 Grid inverse_filtered(const PaddedSpectrum& s, const std::vector<float>& filter, std::size_t rows, std::size_t cols,
                       std::vector<Complex>& work) {
     work.resize(s.values.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (!omp_in_parallel())
     for (long i = 0; i < long(work.size()); ++i) {
         work[std::size_t(i)] = s.values[std::size_t(i)] * filter[std::size_t(i)];
     }
@@ -181,7 +183,7 @@ PaddedSpectrum padded_spectrum(const Grid& grid) {
     s.nkx = s.px / 2 + 1;
     s.values.assign(s.pz * s.nkx, Complex());
     const RealPlanD row_plan(s.px);
-#pragma omp parallel
+#pragma omp parallel if (!omp_in_parallel())
     {
         std::vector<float> trace(s.px);
 #pragma omp for schedule(static)
@@ -238,7 +240,7 @@ std::vector<float> sampled_response(const WavenumberGrid& g, double v, const Psf
                                     const DipSector* sector) {
     std::vector<float> h(g.k.size());
     const double to_frequency = v / (2.0 * std::cos(p.incidence * kDegree));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (!omp_in_parallel())
     for (long i = 0; i < long(h.size()); ++i) {
         const std::size_t at = std::size_t(i);
         double value = g.cone[at];
@@ -284,7 +286,6 @@ Grid psf_image(const Grid& reflectivity, const Grid& velocity, const PsfParamete
     const PaddedSpectrum spectrum = padded_spectrum(reflectivity);
     const std::vector<double> vref = psf_reference_velocities(velocity, p.n_vel);
     const WavenumberGrid wavenumbers = wavenumber_grid(spectrum, p, p.has_line);
-    std::vector<Complex> work;
 
     // The sectors and, per cell, the dips the line lights (from its ends seen from the cell).
     std::vector<DipSector> sectors;
@@ -312,42 +313,69 @@ Grid psf_image(const Grid& reflectivity, const Grid& velocity, const PsfParamete
         sectors.push_back({0.0, 0.0}); // the whole cone at once
     }
 
-    Grid image{uint32_t(rows), uint32_t(cols)};
-    std::vector<double> sector_share(p.has_line ? cells : 0);
-    for (const DipSector& sector : sectors) {
+    // The (sector, reference) images to add: sectors that no cell sees are left out.
+    struct Task {
+        std::size_t sector;
+        std::size_t ref;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t k = 0; k < sectors.size(); ++k) {
+        double most = p.has_line ? 0.0 : 1.0;
         if (p.has_line) {
-            double most = 0.0;
 #pragma omp parallel for schedule(static) reduction(max : most)
             for (long i = 0; i < long(cells); ++i) {
-                const double share = lit_share(sector, lit_low[std::size_t(i)], lit_high[std::size_t(i)]);
-                sector_share[std::size_t(i)] = share;
-                most = std::max(most, share);
-            }
-            if (most <= 0.0) {
-                continue; // no cell sees this sector
+                most = std::max(most, lit_share(sectors[k], lit_low[std::size_t(i)], lit_high[std::size_t(i)]));
             }
         }
-        for (std::size_t j = 0; j < vref.size(); ++j) {
-            const std::vector<float> h = sampled_response(wavenumbers, vref[j], p, p.has_line ? &sector : nullptr);
-            const Grid part = inverse_filtered(spectrum, h, rows, cols, work);
-            const double below = j > 0 ? vref[j - 1] : -std::numeric_limits<double>::infinity();
-            const double above = j + 1 < vref.size() ? vref[j + 1] : std::numeric_limits<double>::infinity();
-            const double here = vref[j];
-#pragma omp parallel for schedule(static)
-            for (long i = 0; i < long(cells); ++i) {
-                const double v = velocity.values[std::size_t(i)];
-                // Linear interpolation between the references around v; constant beyond the ends.
-                double w = 0.0;
-                if (v <= here) {
-                    w = v <= below ? 0.0 : std::isinf(below) ? 1.0 : (v - below) / (here - below);
-                } else {
-                    w = v >= above ? 0.0 : std::isinf(above) ? 1.0 : (above - v) / (above - here);
-                }
-                if (p.has_line) {
-                    w *= sector_share[std::size_t(i)];
-                }
-                image.values[std::size_t(i)] += w * part.values[std::size_t(i)];
+        for (std::size_t j = 0; most > 0.0 && j < vref.size(); ++j) {
+            tasks.push_back({k, j});
+        }
+    }
+    // Weight of a task's image at cell i: linear interpolation between the references around
+    // v(x, z) (constant beyond the ends), times the share of the sector the line lights there.
+    const auto weight = [&](const Task& t, std::size_t i) {
+        const double v = velocity.values[i];
+        const double here = vref[t.ref];
+        const double below = t.ref > 0 ? vref[t.ref - 1] : -std::numeric_limits<double>::infinity();
+        const double above = t.ref + 1 < vref.size() ? vref[t.ref + 1] : std::numeric_limits<double>::infinity();
+        double w = 0.0;
+        if (v <= here) {
+            w = v <= below ? 0.0 : std::isinf(below) ? 1.0 : (v - below) / (here - below);
+        } else {
+            w = v >= above ? 0.0 : std::isinf(above) ? 1.0 : (above - v) / (above - here);
+        }
+        return p.has_line ? w * lit_share(sectors[t.sector], lit_low[i], lit_high[i]) : w;
+    };
+    // One transform alone is too small to share well among the threads: several run side by side,
+    // one a thread (their own loops then run on that thread), and are added in task order, so the
+    // image does not depend on the thread count.
+    const std::size_t group = tasks.size() > 1 ? std::size_t(std::max(1, omp_get_max_threads())) : 1;
+    Grid image{uint32_t(rows), uint32_t(cols)};
+    std::vector<Grid> parts(group);
+    for (std::size_t first = 0; first < tasks.size(); first += group) {
+        const std::size_t count = std::min(group, tasks.size() - first);
+        const auto image_of = [&](std::size_t n) {
+            std::vector<Complex> work;
+            const Task& t = tasks[first + n];
+            const std::vector<float> h =
+                sampled_response(wavenumbers, vref[t.ref], p, p.has_line ? &sectors[t.sector] : nullptr);
+            parts[n] = inverse_filtered(spectrum, h, rows, cols, work);
+        };
+        if (count == 1) {
+            image_of(0);
+        } else {
+#pragma omp parallel for schedule(dynamic, 1)
+            for (long n = 0; n < long(count); ++n) {
+                image_of(std::size_t(n));
             }
+        }
+#pragma omp parallel for schedule(static)
+        for (long i = 0; i < long(cells); ++i) {
+            double sum = image.values[std::size_t(i)];
+            for (std::size_t n = 0; n < count; ++n) {
+                sum += weight(tasks[first + n], std::size_t(i)) * parts[n].values[std::size_t(i)];
+            }
+            image.values[std::size_t(i)] = sum;
         }
     }
     return image;
