@@ -19,6 +19,7 @@
 #include <cairo.h>
 #include <gif_lib.h>
 
+#include "exchange/file_io.h"
 #include "render/colour_maps.h"
 #include "model/dem_model.h"
 
@@ -72,7 +73,7 @@ struct Box {
 struct LoadedFrame {
     int number = 0;
     DemModel model;
-    SegyTraces section;
+    Grid<float> section;     // samples rows of traces columns
     double section_x0 = 0.0; // x of the first trace, m
 };
 
@@ -108,7 +109,9 @@ void draw_discs(Frame& f, const std::vector<DemElement>& elements, const Box& bo
 
 void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, double depth_m, float normaliser, int top,
                   int panel_h) {
-    const SegyTraces& s = lf.section;
+    const Grid<float>& s = lf.section;
+    const long samples = long(s.rows);
+    const long traces = long(s.cols);
     const double sx = (f.width - 2.0 * kMargin) / (box.xmax - box.xmin);
     const double dz = depth_m / panel_h;
     for (int y = top; y < top + panel_h; ++y) {
@@ -116,11 +119,11 @@ void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, do
         for (int x = 0; x < f.width; ++x) {
             const double xm = box.xmin + (x + 0.5 - kMargin) / sx;
             const long trace = std::lround((xm - lf.section_x0) / dx);
-            const long sample = long(z / depth_m * s.samples);
-            if (trace < 0 || trace >= s.traces || sample >= s.samples) {
+            const long sample = long(z / depth_m * double(samples));
+            if (trace < 0 || trace >= traces || sample >= samples) {
                 continue;
             }
-            const float v = s.values[std::size_t(sample) * std::size_t(s.traces) + std::size_t(trace)];
+            const float v = s.values[std::size_t(sample) * std::size_t(traces) + std::size_t(trace)];
             const float a = normalise_amplitude(v, normaliser, 1.0f);
             const int step = std::clamp(int(std::lround((a + 1.0f) * 0.5f * (kRampSteps - 1))), 0, kRampSteps - 1);
             f.at(x, y) = GifPixelType(kFirstRamp + step);
@@ -192,8 +195,8 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
                 }
             }
         }
-        box.add(lf.section_x0, lf.section_x0 + lf.section.traces * params.DX, box.ymin, box.ymin);
-        depth_m = std::max(depth_m, lf.section.samples * params.DZ);
+        box.add(lf.section_x0, lf.section_x0 + double(lf.section.cols) * params.DX, box.ymin, box.ymin);
+        depth_m = std::max(depth_m, double(lf.section.rows) * params.DZ);
         normaliser = std::max(normaliser, amplitude_normaliser(lf.section.values.data(), lf.section.values.size()));
     }
     if (!(box.xmax > box.xmin) || !(box.ymax > box.ymin) || !(depth_m > 0.0)) {
@@ -274,12 +277,13 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
 
 } // namespace
 
-std::string read_segy_section(const std::string& path, SegyTraces& section) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return path + ": cannot be opened";
+std::string read_segy_section(const std::string& path, Grid<float>& section) {
+    std::string text;
+    const std::string refusal = read_regular_file(path, kMaxSegyReadBytes, text);
+    if (!refusal.empty()) {
+        return refusal;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     if (bytes.size() < 3600) {
         return path + ": shorter than the SEG-Y headers";
     }
@@ -289,11 +293,9 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
     if (samples < 1 || (format != 1 && format != 5) || (bytes.size() - 3600) % trace_bytes != 0) {
         return path + ": not a SEG-Y file of this system";
     }
-    SegyTraces s;
-    s.samples = samples;
-    s.traces = int((bytes.size() - 3600) / trace_bytes);
-    s.values.resize(std::size_t(samples) * std::size_t(s.traces));
-    for (int t = 0; t < s.traces; ++t) {
+    const int traces = int((bytes.size() - 3600) / trace_bytes);
+    Grid<float> s(static_cast<std::size_t>(samples), static_cast<std::size_t>(traces));
+    for (int t = 0; t < traces; ++t) {
         const unsigned char* p = bytes.data() + 3600 + std::size_t(t) * trace_bytes + 240;
         for (int j = 0; j < samples; ++j) {
             const std::uint32_t b = be32(p + 4 * j);
@@ -303,17 +305,54 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
             } else {
                 v = ibm_to_float(b);
             }
-            s.values[std::size_t(j) * std::size_t(s.traces) + std::size_t(t)] = v;
+            s.values[std::size_t(j) * std::size_t(traces) + std::size_t(t)] = v;
         }
     }
     section = std::move(s);
     return "";
 }
 
+int count_movie_frames(const std::string& path) {
+    FileHandle probe;
+    if (!open_regular_file(path, kMaxSegyReadBytes, probe).empty()) {
+        return 0;
+    }
+    probe.reset();
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) {
+        return 0;
+    }
+    const int frames = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : 0;
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+// Where a movie of frames frames goes: path, unless a fuller movie is there already.
+std::string movie_target(const std::string& path, int frames) {
+    if (count_movie_frames(path) <= frames) {
+        return path;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t stem_end =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? dot : path.size();
+    return path.substr(0, stem_end) + "-" + std::to_string(frames) + "frames" + path.substr(stem_end);
+}
+
 std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, const SeismicParameters& params,
-                                 int width, int height, int delay_cs, const std::string& path) {
+                                 int width, int height, int delay_cs, const std::string& movie_path,
+                                 std::string* note) {
+    if (note != nullptr) {
+        note->clear();
+    }
+    const std::string path = movie_target(movie_path, static_cast<int>(sources.size()));
+    if (path != movie_path && note != nullptr) {
+        *note = movie_path + " holds more frames than this run made; its " + std::to_string(sources.size()) +
+                "-frame movie is " + path;
+    }
     if (sources.empty()) {
-        return path + ": no increment to show";
+        return movie_path + ": no increment to show";
     }
     std::vector<LoadedFrame> frames(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {

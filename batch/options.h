@@ -21,6 +21,14 @@ struct ImagingRoutes {
     bool psf = true;
 };
 
+// The file formats of every increment's results: SEG-Y in Segyoutput/, a CF NetCDF file and VTK
+// image and poly data (with the run's .pvd collection) in the increment's folder.
+struct ExportFormats {
+    bool segy = true;
+    bool netcdf = false;
+    bool vtk = false;
+};
+
 struct BatchOptions {
     std::vector<std::string> inputs; // model results and particle files and directories, as given
     ParticleImport import;           // how particle files are read
@@ -30,9 +38,11 @@ struct BatchOptions {
     int jobs = 0;    // increments side by side; 0: the cores divided by threads
     int threads = 1; // OpenMP threads of one increment
     SegyLayout segy_layout = SegyLayout::specified;
-    int segy_format_code = 5; // 5 IEEE, 1 IBM
+    SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
     ImagingRoutes imaging;
+    ExportFormats exports;
+    bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension
     bool keep_grids = false;
     std::string movie_path; // "" : no movie
     int movie_width = 960;  // pixels

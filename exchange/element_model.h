@@ -47,9 +47,10 @@ void apply_limit_margins(StructureLimits& limits);
 // Writes modeltoseismic.txt (header with increment_label, then the records) and limits.txt.
 // Both files are opened before anything is written, so a file that cannot be created leaves
 // both untouched. Returns "" on success, else "<path>: <reason>".
-std::string write_element_model_files(int increment_label, const std::vector<ElementRecord>& records,
-                                      const StructureLimits& limits, const std::string& model_path = kElementModelPath,
-                                      const std::string& limits_path = kLimitsPath);
+[[nodiscard]] std::string write_element_model_files(int increment_label, const std::vector<ElementRecord>& records,
+                                                    const StructureLimits& limits,
+                                                    const std::string& model_path = kElementModelPath,
+                                                    const std::string& limits_path = kLimitsPath);
 
 // rastermodel's element table: eight parallel columns in file order.
 struct ElementTable {
@@ -58,11 +59,12 @@ struct ElementTable {
 };
 
 // Reads modeltoseismic.txt by the reader's acceptance rules into table; false (table untouched)
-// when the file cannot be opened, no element was accepted, or the file holds more than
-// kMaxElements elements. open_error, when given, receives the system's reason when the file cannot
-// be opened; refusal, when given, the reason a readable file was refused ("" otherwise; nothing printed).
-bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr,
-                        std::string* refusal = nullptr);
+// when the file cannot be opened, is no regular file, no element was accepted, a line after the
+// headers is malformed, or the file holds more than kMaxElements elements. open_error, when given,
+// receives the reason the file cannot be opened; refusal, when given, the reason a readable file
+// was refused (naming the line; "" otherwise; nothing printed).
+[[nodiscard]] bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr,
+                                      std::string* refusal = nullptr);
 
 // The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"
 // line per record.
@@ -71,8 +73,16 @@ std::string element_model_text(int increment_label, const std::vector<ElementRec
 // The exact text of limits.txt: the four "%g" lines of limits as given (margins already applied).
 std::string limits_text(const StructureLimits& limits);
 
-// One element line by the reader's rules (white space stripped in place, comments, eight finite
-// numbers, layer not negative); false when the line is skipped. values receives the eight numbers.
-bool parse_element_line(char* line, double values[8]);
+// What one line after the headers of modeltoseismic.txt is.
+enum class ElementLine {
+    element,        // eight finite numbers (more are ignored), layer 0 or above
+    skipped,        // blank, or a comment starting with "#"
+    negative_layer, // an element of a layer below 0: dropped by rule (box walls, rigid blocks)
+    malformed,      // fewer than eight numbers, or one that is not finite
+};
+
+// One element line by the reader's rules (white space stripped in place); values receives the
+// eight numbers of an element.
+[[nodiscard]] ElementLine classify_element_line(char* line, double values[8]);
 
 } // namespace tessik

@@ -3,9 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <limits>
 
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
 
@@ -115,7 +116,9 @@ std::string check_parameter_text(const std::string& where, const std::string& ke
 }
 
 std::string find_parameter_text(const std::string& path, const std::string& key) {
-    std::ifstream in(path);
+    std::string text;
+    read_regular_file(path, kMaxParameterFileBytes, text);
+    std::istringstream in(text);
     std::string found;
     std::string line;
     std::string line_key;
@@ -128,11 +131,12 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
     return found;
 }
 
-std::string check_finite_grid(const std::string& name, const double* values, std::size_t rows, std::size_t cols,
-                              bool single_precision) {
+std::string check_finite_grid(const std::string& name, GridView<double> grid, bool single_precision) {
+    const double* values = grid.values;
+    const std::size_t cols = grid.cols;
     const double largest =
         single_precision ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
-    const std::size_t count = rows * cols;
+    const std::size_t count = grid.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (!(std::fabs(values[i]) <= largest)) {
             return name + ": the value " + general_text(values[i]) + " at row " + std::to_string(i / cols) +

@@ -58,7 +58,7 @@ ResultGrid display_result_grid(int display_type) {
     case 5:
         return ResultGrid::psf_image;
     default:
-        return ResultGrid::velocity_crop;
+        return ResultGrid::cropped_impedance;
     }
 }
 

@@ -41,9 +41,9 @@ long double psf_working_bytes(const PsfParameters& p, uint64_t nz, uint64_t nx, 
            cells * 8.0L * (4.0L + (p.has_line ? 2.0L : 0.0L));
 }
 
-PsfResults run_psf_stages(const PsfParameters& p, const Grid& velocity, const Grid& impedance) {
+PsfResults run_psf_stages(const PsfParameters& p, const Grid<double>& velocity, const Grid<double>& impedance) {
     PsfResults r;
-    const Grid reflectivity = compute_reflectivity(median_filter_3x3(impedance));
+    const Grid<double> reflectivity = migration_reflectivity(median_filter_3x3(impedance));
     r.image = psf_image(reflectivity, velocity, p);
     normalise_image(r.image);
     const double v = median_value(velocity);
@@ -66,8 +66,8 @@ int run_psfimage(const std::string& root, std::ostream& out, std::ostream& err) 
         const ParameterMap params_map = read_key_values(params_path);
         const PsfParameters params = take_psf_parameters(params_map);
         check_psf_parameters(params, params_map, params_path);
-        const Grid velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
-        const Grid impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
+        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
+        const Grid<double> impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
         if (velocity.rows == 0 || impedance.rows == 0) {
             err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
             return 1;
@@ -77,7 +77,7 @@ int run_psfimage(const std::string& root, std::ostream& out, std::ostream& err) 
             psf_working_bytes(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1));
         if (bytes > machine_memory_bytes()) {
             char text[200];
-            std::snprintf(text, sizeof text, "the transforms of %u x %u cells need %.0Lf bytes, more than the memory",
+            std::snprintf(text, sizeof text, "the transforms of %zu x %zu cells need %.0Lf bytes, more than the memory",
                           velocity.rows, velocity.cols, bytes);
             throw std::length_error(text);
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 #include "psf/parameters.h"
 #include "psf/psf_filter.h"
 
@@ -14,8 +14,8 @@ namespace tessik {
 
 // What the program writes.
 struct PsfResults {
-    Grid image;                // velocity rows x columns, normalised like the migrated image
-    Grid psf;                  // centred PSF of the median velocity, odd sizes, peak 1
+    Grid<double> image;        // velocity rows x columns, normalised like the migrated image
+    Grid<double> psf;          // centred PSF of the median velocity, odd sizes, peak 1
     ResolutionFigures figures; // at the median velocity
 };
 
@@ -24,7 +24,7 @@ long double psf_working_bytes(const PsfParameters& params, uint64_t nz, uint64_t
 
 // The image of the impedance's reflectivity (3 x 3 median filter, then vertical differences, as
 // the migration program derives it), the PSF and the figures, for checked parameters.
-PsfResults run_psf_stages(const PsfParameters& params, const Grid& velocity, const Grid& impedance);
+PsfResults run_psf_stages(const PsfParameters& params, const Grid<double>& velocity, const Grid<double>& impedance);
 
 // Writes psf_image_dim.txt, psf_dim.txt, psf_image.bin and psf.bin below root/seismicprocessing/,
 // each replaced whole; returns "<path>: <reason>" for each file not written (a grid that is not

@@ -65,12 +65,12 @@ void transform_columns(const ComplexPlanD& plan, std::vector<Complex>& values, s
 
 // Real rows [0, rows) of the inverse transform of values (already transformed along depth),
 // their first cols samples, scaled by 1 / (pz px).
-Grid inverse_rows(const std::vector<Complex>& values, std::size_t pz, std::size_t px, std::size_t rows,
-                  std::size_t cols) {
+Grid<double> inverse_rows(const std::vector<Complex>& values, std::size_t pz, std::size_t px, std::size_t rows,
+                          std::size_t cols) {
     const std::size_t nkx = px / 2 + 1;
     const RealPlanD plan(px);
     const float scale = float(1.0 / (double(pz) * double(px)));
-    Grid out{uint32_t(rows), uint32_t(cols)};
+    Grid<double> out{uint32_t(rows), uint32_t(cols)};
 #pragma omp parallel if (!omp_in_parallel())
     {
         std::vector<float> trace(px);
@@ -95,8 +95,8 @@ Grid inverse_rows(const std::vector<Complex>& values, std::size_t pz, std::size_
 
 // Inverse transform of spectrum x filter over the padded grid, rows [0, rows) and columns [0, cols);
 // work keeps its capacity from one call to the next.
-Grid inverse_filtered(const PaddedSpectrum& s, const std::vector<float>& filter, std::size_t rows, std::size_t cols,
-                      std::vector<Complex>& work) {
+Grid<double> inverse_filtered(const PaddedSpectrum& s, const std::vector<float>& filter, std::size_t rows,
+                              std::size_t cols, std::vector<Complex>& work) {
     work.resize(s.values.size());
 #pragma omp parallel for schedule(static) if (!omp_in_parallel())
     for (long i = 0; i < long(work.size()); ++i) {
@@ -175,7 +175,7 @@ double sector_weight(const DipSector& sector, double dip) {
     return std::max(0.0, 1.0 - std::fabs(dip - sector.centre) / sector.width);
 }
 
-PaddedSpectrum padded_spectrum(const Grid& grid) {
+PaddedSpectrum padded_spectrum(const Grid<double>& grid) {
     PaddedSpectrum s;
     s.rows = grid.rows;
     s.cols = grid.cols;
@@ -252,12 +252,12 @@ std::vector<float> sampled_response(const WavenumberGrid& g, double v, const Psf
     return h;
 }
 
-Grid filtered_section(const PaddedSpectrum& spectrum, const std::vector<float>& filter) {
+Grid<double> filtered_section(const PaddedSpectrum& spectrum, const std::vector<float>& filter) {
     std::vector<Complex> work;
     return inverse_filtered(spectrum, filter, spectrum.rows, spectrum.cols, work);
 }
 
-double median_value(const Grid& grid) {
+double median_value(const Grid<double>& grid) {
     if (grid.values.empty()) {
         return 0.0;
     }
@@ -267,7 +267,7 @@ double median_value(const Grid& grid) {
     return *middle;
 }
 
-std::vector<double> psf_reference_velocities(const Grid& velocity, int n_vel) {
+std::vector<double> psf_reference_velocities(const Grid<double>& velocity, int n_vel) {
     const auto [lo, hi] = std::minmax_element(velocity.values.begin(), velocity.values.end());
     if (n_vel < 2 || *lo == *hi) {
         return {median_value(velocity)};
@@ -279,7 +279,7 @@ std::vector<double> psf_reference_velocities(const Grid& velocity, int n_vel) {
     return vref;
 }
 
-Grid psf_image(const Grid& reflectivity, const Grid& velocity, const PsfParameters& p) {
+Grid<double> psf_image(const Grid<double>& reflectivity, const Grid<double>& velocity, const PsfParameters& p) {
     const std::size_t rows = reflectivity.rows;
     const std::size_t cols = reflectivity.cols;
     const std::size_t cells = rows * cols;
@@ -350,8 +350,8 @@ Grid psf_image(const Grid& reflectivity, const Grid& velocity, const PsfParamete
     // one a thread (their own loops then run on that thread), and are added in task order, so the
     // image does not depend on the thread count.
     const std::size_t group = tasks.size() > 1 ? std::size_t(std::max(1, omp_get_max_threads())) : 1;
-    Grid image{uint32_t(rows), uint32_t(cols)};
-    std::vector<Grid> parts(group);
+    Grid<double> image{uint32_t(rows), uint32_t(cols)};
+    std::vector<Grid<double>> parts(group);
     for (std::size_t first = 0; first < tasks.size(); first += group) {
         const std::size_t count = std::min(group, tasks.size() - first);
         const auto image_of = [&](std::size_t n) {
@@ -381,7 +381,7 @@ Grid psf_image(const Grid& reflectivity, const Grid& velocity, const PsfParamete
     return image;
 }
 
-Grid centred_psf(std::size_t rows, std::size_t cols, double v, const PsfParameters& p) {
+Grid<double> centred_psf(std::size_t rows, std::size_t cols, double v, const PsfParameters& p) {
     PaddedSpectrum s;
     s.rows = rows;
     s.cols = cols;
@@ -390,8 +390,9 @@ Grid centred_psf(std::size_t rows, std::size_t cols, double v, const PsfParamete
     s.nkx = s.px / 2 + 1;
     s.values.assign(s.pz * s.nkx, Complex(1.0f, 0.0f)); // the transform of a unit spike at the origin
     std::vector<Complex> work;
-    const Grid kernel = inverse_filtered(s, sampled_response(wavenumber_grid(s, p, false), v, p), s.pz, s.px, work);
-    Grid psf{uint32_t(rows), uint32_t(cols)};
+    const Grid<double> kernel =
+        inverse_filtered(s, sampled_response(wavenumber_grid(s, p, false), v, p), s.pz, s.px, work);
+    Grid<double> psf{uint32_t(rows), uint32_t(cols)};
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t kr = (r + s.pz - rows / 2) % s.pz;
         for (std::size_t c = 0; c < cols; ++c) {
@@ -442,7 +443,7 @@ ResolutionFigures resolution_figures(double v, const PsfParameters& p) {
     PsfParameters fine = p;
     fine.DZ = 1.0 / (8.0 * k_max);
     fine.DX = 1.0 / (8.0 * k_max * std::sin(steepest));
-    const Grid psf = centred_psf(kFigureSamples, kFigureSamples, v, fine);
+    const Grid<double> psf = centred_psf(kFigureSamples, kFigureSamples, v, fine);
     const std::size_t r0 = psf.rows / 2;
     const std::size_t c0 = psf.cols / 2;
     const std::vector<double> lateral(psf.row(r0), psf.row(r0) + psf.cols);

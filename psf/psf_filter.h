@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 #include "psf/parameters.h"
 
 namespace tessik {
@@ -38,7 +38,7 @@ struct PaddedSpectrum {
 };
 
 // The padded spectrum of grid (padded to fast transform lengths of at least 2n - 1).
-PaddedSpectrum padded_spectrum(const Grid& grid);
+PaddedSpectrum padded_spectrum(const Grid<double>& grid);
 
 // A dip sector: a hat of dips from centre - width to centre + width, degrees, peaking at centre;
 // the sectors at every multiple of width add up to 1 at every dip.
@@ -67,25 +67,25 @@ std::vector<float> sampled_response(const WavenumberGrid& grid, double v, const 
 
 // Inverse transform of spectrum x filter (pz x nkx real values, even in the wavenumbers) cropped
 // to the section's rows and columns.
-Grid filtered_section(const PaddedSpectrum& spectrum, const std::vector<float>& filter);
+Grid<double> filtered_section(const PaddedSpectrum& spectrum, const std::vector<float>& filter);
 
 // Reference velocities: n_vel evenly from the grid's lowest to its highest velocity; the median
 // alone when n_vel is 1 or the velocity is constant.
-std::vector<double> psf_reference_velocities(const Grid& velocity, int n_vel);
+std::vector<double> psf_reference_velocities(const Grid<double>& velocity, int n_vel);
 
 // The median of the grid's values (the upper middle one for an even count).
-double median_value(const Grid& grid);
+double median_value(const Grid<double>& grid);
 
 // The image of the reflectivity: one PSF per reference velocity, each applied to the whole
 // reflectivity, interpolated linearly between the two references around v(x, z); with a survey
 // line, by dip sectors, each weighted at every point by how much of it the line lights there
 // (x = column DX, z = row DZ, the line at z = 0). reflectivity and velocity have equal sizes.
-Grid psf_image(const Grid& reflectivity, const Grid& velocity, const PsfParameters& params);
+Grid<double> psf_image(const Grid<double>& reflectivity, const Grid<double>& velocity, const PsfParameters& params);
 
 // The PSF of velocity v on a rows x cols window of the cell sizes in params, centred on cell
 // (rows / 2, cols / 2), scaled to a peak of 1: the inverse transform of H sampled on a grid of the
 // window's size (the kernel repeats with the window's period).
-Grid centred_psf(std::size_t rows, std::size_t cols, double v, const PsfParameters& params);
+Grid<double> centred_psf(std::size_t rows, std::size_t cols, double v, const PsfParameters& params);
 
 // Width at half maximum of a profile around its sample centre (linear interpolation between the
 // samples), in samples; a negative value when the profile stays above half within the window.

@@ -1,4 +1,8 @@
 // One rastermodel run: parameters, elements, grids, smoothing, reflectivity and every output file.
+//
+// Errors: the checks and file writers return "" or the message for the user; the run prints the
+// first refusal (or every file that could not be written) on err and ends with status 1, and
+// run_rastermodel catches a failed allocation once at the top.
 #pragma once
 
 #include <iosfwd>
@@ -22,6 +26,7 @@ struct PhaseTimes {
 // process once per working directory. Returns the exit code: 0 when every output was written, 1
 // when no element could be loaded, a parameter or the grid size is unusable (nothing written then),
 // or an output could not be written. times, when given, receives the seconds of each phase.
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr);
+[[nodiscard]] int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err,
+                                  PhaseTimes* times = nullptr);
 
 } // namespace tessik

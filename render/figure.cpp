@@ -2,6 +2,8 @@
 // and colour bar around it, and the PNG, SVG and PDF writers.
 #include "render/figure.h"
 
+#include "exchange/text_util.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -62,27 +64,6 @@ std::string lower_extension(const std::string& path) {
     return ext;
 }
 
-void escape_xml(std::string& out, const std::string& text) {
-    for (char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-}
-
 // The recorded texts as SVG text elements.
 std::string svg_text_elements(const std::vector<RecordedText>& texts) {
     std::string out = "<g id=\"figure-text\">\n";
@@ -100,7 +81,7 @@ std::string svg_text_elements(const std::vector<RecordedText>& texts) {
             out += format_text(" transform=\"rotate(%.2f %.2f %.2f)\"", t.angle_degrees, t.x, t.y);
         }
         out += ">";
-        escape_xml(out, t.text);
+        append_xml_escaped(out, t.text);
         out += "</text>\n";
     }
     out += "</g>\n";
@@ -244,7 +225,7 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     cairo_restore(cr);
 
     draw_plot_content(cr, scene, section, plot);
-    draw_section_frame(cr, scene, plot, display, section.shown_rows, section.cols);
+    draw_section_frame(cr, scene, plot, display, section.shown_rows, static_cast<int>(section.grid.cols));
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");

@@ -79,8 +79,11 @@ void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx,
 
 } // namespace
 
-void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot, const ViewState& view,
+void draw_seismic_image(cairo_t* cr, GridView<float> view_of_grid, const PlotRect& plot, const ViewState& view,
                         float normaliser, float gain, int map) {
+    const float* grid = view_of_grid.values;
+    const int rows = static_cast<int>(view_of_grid.rows);
+    const int cols = static_cast<int>(view_of_grid.cols);
     GridImage image;
     if (!build_grid_image(image, grid, rows, cols,
                           [&](float v) { return seismic_colour(normalise_amplitude(v, normaliser, gain), map); })) {
@@ -94,8 +97,11 @@ void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, cons
     paint_grid_image(cr, image, trace_pixel_x(t, 0), kx, sample_pixel_y(t, 0), ky, CAIRO_EXTEND_NONE);
 }
 
-void draw_impedance_image(cairo_t* cr, const SectionScene& scene, const float* grid, int rows, int cols, float gmin,
-                          float gmax, const PlotRect& plot) {
+void draw_impedance_image(cairo_t* cr, const SectionScene& scene, GridView<float> view_of_grid, float gmin, float gmax,
+                          const PlotRect& plot) {
+    const float* grid = view_of_grid.values;
+    const int rows = static_cast<int>(view_of_grid.rows);
+    const int cols = static_cast<int>(view_of_grid.cols);
     const ViewState& view = scene.view;
     float span = gmax - gmin;
     if (span <= 1e-5f) {
@@ -151,9 +157,8 @@ void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, co
         recorder->clip[1] = top;
         recorder->clip[2] = right;
         recorder->clip[3] = bottom;
-        for (const ElementShape& s : shapes) {
-            if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-                s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height)) {
+        for (ElementShape s : shapes) {
+            if (!fit_shape_to_page(s, plot.width, plot.height)) {
                 continue;
             }
             double x = s.cx, y = s.cy;
@@ -175,9 +180,8 @@ void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, co
     }
     cairo_save(cr);
     cairo_set_line_width(cr, 1.0);
-    for (const ElementShape& s : shapes) {
-        if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-            s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height)) {
+    for (ElementShape s : shapes) {
+        if (!fit_shape_to_page(s, plot.width, plot.height)) {
             continue;
         }
         cairo_new_path(cr);

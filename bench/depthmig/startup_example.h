@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 
 #ifdef TESSIK_EXAMPLES_DIR
 #include <cstdio>
@@ -25,7 +25,7 @@ namespace tessik {
 #ifdef TESSIK_EXAMPLES_DIR
 // Grids the start-up example (increment 263) in a temporary working directory as a pipeline run
 // does: the viewer's parameter file and layer table, the element export, the gridding program.
-inline bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) {
+inline bool grid_startup_example(Grid<double>& velocity, Grid<double>& impedance, std::string& source) {
     const std::string model_path = std::string(TESSIK_EXAMPLES_DIR) + "/modelresults263.txt";
     if (!std::filesystem::exists(model_path)) {
         return false;

@@ -38,8 +38,8 @@ double best_of(int repeats, Run run) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Grid velocity;
-    Grid impedance;
+    Grid<double> velocity;
+    Grid<double> impedance;
     std::string source;
     if (argc > 1) {
         velocity = load_text_grid(text_matrix_path(argv[1], TextMatrix::velocity));
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
 #ifdef TESSIK_EXAMPLES_DIR
     if (velocity.empty() && !grid_startup_example(velocity, impedance, source)) {
-        velocity = Grid();
+        velocity = Grid<double>();
     }
 #endif
     if (velocity.empty() || velocity.rows != impedance.rows || velocity.cols != impedance.cols) {
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     PsfParameters p;
     p.f0 = 25.0;
     const int threads = omp_get_max_threads();
-    std::printf("psfimage benchmark: %s, %u depth rows x %u traces, DX = DZ = %.0f m, f0 = %.0f Hz, %d threads\n",
+    std::printf("psfimage benchmark: %s, %zu depth rows x %zu traces, DX = DZ = %.0f m, f0 = %.0f Hz, %d threads\n",
                 source.c_str(), velocity.rows, velocity.cols, p.DX, p.f0, threads);
 
     const double migration = best_of(2, [&] { run_migration_stages(m, velocity, impedance); });

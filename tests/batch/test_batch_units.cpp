@@ -1,6 +1,7 @@
 // The batch program's pieces without a run: the options table, increment order, manifest text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +39,8 @@ TEST(BatchOptions, EveryOptionInBothForms) {
         {{"--threads", "2"}, [](const BatchOptions& o) { return o.threads == 2; }},
         {{"--segy-layout", "standard"}, [](const BatchOptions& o) { return o.segy_layout == SegyLayout::standard; }},
         {{"--segy-layout=specified"}, [](const BatchOptions& o) { return o.segy_layout == SegyLayout::specified; }},
-        {{"--segy-format", "ibm"}, [](const BatchOptions& o) { return o.segy_format_code == 1; }},
-        {{"--segy-format=ieee"}, [](const BatchOptions& o) { return o.segy_format_code == 5; }},
+        {{"--segy-format", "ibm"}, [](const BatchOptions& o) { return o.segy_format == SegyFormat::ibm; }},
+        {{"--segy-format=ieee"}, [](const BatchOptions& o) { return o.segy_format == SegyFormat::ieee; }},
         {{"--figures", "svg,pdf"},
          [](const BatchOptions& o) { return !o.figures.png && o.figures.svg && o.figures.pdf; }},
         {{"--figures=none"}, [](const BatchOptions& o) { return !o.figures.png && !o.figures.svg && !o.figures.pdf; }},
@@ -74,7 +75,7 @@ TEST(BatchOptions, DefaultsWithoutOptions) {
     const ParsedCommandLine p = parse({"a", "b"});
     ASSERT_EQ(p.action, ParsedCommandLine::Action::run);
     EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(p.options.segy_format_code, 5);
+    EXPECT_EQ(p.options.segy_format, SegyFormat::ieee);
     EXPECT_EQ(p.options.threads, 1);
     EXPECT_EQ(p.options.jobs, 0);
     EXPECT_TRUE(p.options.figures.png);
@@ -300,23 +301,82 @@ TEST(BatchStageLog, NotesOfConcurrentIncrementsStayWhole) {
     EXPECT_EQ(lines, 40);
 }
 
+TEST(BatchRecovery, ReplacementsCutByAKillAreCompletedOrUndone) {
+    // The states a kill leaves at each step of an increment's replacement (and of older runs),
+    // with the increment that must stand afterwards: "old", "new" or none.
+    struct Case {
+        const char* name;
+        bool final_dir, old_dir, partial, ready;
+        const char* expected; // the mark file the increment holds afterwards; "" for no increment
+    };
+    const Case cases[] = {
+        {"cut while working", true, false, true, false, "old"},
+        {"cut while working, no old result", false, false, true, false, ""},
+        {"marked whole", true, false, true, true, "new"},
+        {"old result set aside", false, true, true, true, "new"},
+        {"new result in place", true, true, false, true, "new"},
+        {"old result removed, mark left", true, false, false, true, "new"},
+        {"between the renames, unmarked", false, true, true, false, "old"},
+        {"old result left beside the new", true, true, false, false, "new"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string out = dir.file("out");
+        auto make = [&](const std::string& name, const char* mark) {
+            std::filesystem::create_directories(out + "/" + name + "/Segyoutput");
+            write_text_file(out + "/" + name + "/Segyoutput/mark.txt", mark);
+        };
+        if (c.final_dir) {
+            make("increment_5", c.partial ? "old" : "new"); // the new one once the work was moved
+        }
+        if (c.old_dir) {
+            make(".increment_5.old", "old");
+        }
+        if (c.partial) {
+            make(".increment_5.partial", "new");
+        }
+        if (c.ready) {
+            write_text_file(out + "/.increment_5.ready", "");
+        }
+        std::filesystem::create_directories(out);
+        write_text_file(out + "/.manifest.csv.tmp-Ab12Cd", "cut");
+        write_text_file(out + "/.increment_7.partial", "not a folder");
+        recover_output_folder(out);
+        if (c.expected[0] == '\0') {
+            EXPECT_FALSE(increment_complete(out, 5)) << c.name;
+        } else {
+            ASSERT_TRUE(increment_complete(out, 5)) << c.name;
+            EXPECT_EQ(read_whole_file(out + "/increment_5/Segyoutput/mark.txt"), c.expected) << c.name;
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            left.push_back(entry.path().filename().string());
+        }
+        const std::vector<std::string> expected_left =
+            c.expected[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{"increment_5"};
+        EXPECT_EQ(left, expected_left) << c.name << ": nothing of the earlier runs is left";
+    }
+}
+
 TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {
     TempDir dir;
     const std::vector<float> grid = {1.0f, -118.625f, 0.15625f, 0.0f, -2.5f, 96.0f}; // 3 samples x 2 traces
-    for (int format : {1, 5}) {
-        const std::string path = dir.file("s" + std::to_string(format) + ".segy");
-        ASSERT_EQ(write_segy(path, grid.data(), 3, 2, 15.0f, SegyDomain::depth, {}, {}, format), "");
-        SegyTraces section;
+    for (SegyFormat format : {SegyFormat::ibm, SegyFormat::ieee}) {
+        const std::string path = dir.file("s" + std::to_string(segy_format_code(format)) + ".segy");
+        ASSERT_EQ(write_segy(
+                      path, {{grid.data(), 3, 2}, 15.0f, SegyDomain::depth, {}, {}, format, SegyLayout::specified, {}}),
+                  "");
+        Grid<float> section;
         ASSERT_EQ(read_segy_section(path, section), "");
-        EXPECT_EQ(section.samples, 3);
-        EXPECT_EQ(section.traces, 2);
-        EXPECT_EQ(section.values, grid) << "format " << format;
+        EXPECT_EQ(section.rows, 3u);
+        EXPECT_EQ(section.cols, 2u);
+        EXPECT_EQ(section.values, grid) << "format " << segy_format_code(format);
     }
     dir.write("short.segy", std::string(3000, ' '));
-    SegyTraces untouched;
-    untouched.samples = 7;
+    Grid<float> untouched(7, 1, 2.5f);
     EXPECT_NE(read_segy_section(dir.file("short.segy"), untouched), "");
-    EXPECT_EQ(untouched.samples, 7);
+    EXPECT_EQ(untouched.rows, 7u);
+    EXPECT_EQ(untouched.values, std::vector<float>(7, 2.5f));
     EXPECT_NE(read_segy_section(dir.file("missing.segy"), untouched), "");
 }
 

@@ -24,8 +24,8 @@ double ricker(double t, double f0) {
 // Impedance 5e6 above and 6e6 below the plane through the grid's middle dipping at dip degrees
 // (deepening towards larger x), each cell by the share of it below the plane (8 x 8 samples, so
 // that the steps of a steep plane do not add flat pieces), and its vertical-difference reflectivity.
-Grid dipping_plane_reflectivity(uint32_t n, double dip) {
-    Grid impedance(n, n);
+Grid<double> dipping_plane_reflectivity(uint32_t n, double dip) {
+    Grid<double> impedance(n, n);
     const double slope = std::tan(dip * kPi / 180.0);
     for (uint32_t r = 0; r < n; ++r) {
         for (uint32_t c = 0; c < n; ++c) {
@@ -40,11 +40,11 @@ Grid dipping_plane_reflectivity(uint32_t n, double dip) {
             impedance.row(r)[c] = 5e6 + 1e6 * double(below) / 64.0;
         }
     }
-    return compute_reflectivity(impedance);
+    return migration_reflectivity(impedance);
 }
 
 // Largest |value| within half cells of the middle cell.
-double peak_near_middle(const Grid& g, int half) {
+double peak_near_middle(const Grid<double>& g, int half) {
     double peak = 0.0;
     for (int r = int(g.rows / 2) - half; r <= int(g.rows / 2) + half; ++r) {
         for (int c = int(g.cols / 2) - half; c <= int(g.cols / 2) + half; ++c) {
@@ -98,7 +98,7 @@ TEST(PsfFilter, SmallConeOnFlatLayersIsTheTraceByTraceConvolution) {
     p.dip_taper = 2.0;
     p.n_vel = 1;
     const double v = 2500.0;
-    Grid reflectivity(nz, nx);
+    Grid<double> reflectivity(nz, nx);
     const struct {
         uint32_t row;
         double coefficient;
@@ -106,7 +106,7 @@ TEST(PsfFilter, SmallConeOnFlatLayersIsTheTraceByTraceConvolution) {
     for (const auto& l : layers) {
         std::fill(reflectivity.row(l.row), reflectivity.row(l.row) + nx, l.coefficient);
     }
-    const Grid image = psf_image(reflectivity, Grid(nz, nx, v), p);
+    const Grid<double> image = psf_image(reflectivity, Grid<double>(nz, nx, v), p);
     std::vector<double> expected(nz, 0.0);
     const double scale = p.DZ * std::exp(1.0) * std::sqrt(kPi) * p.f0 / v;
     for (uint32_t z = 0; z < nz; ++z) {
@@ -138,9 +138,9 @@ TEST(PsfFilter, ConeOfFortyFiveDegreesPassesGentleDipsAndStopsSteepOnes) {
     cone.n_vel = 1;
     PsfParameters full = cone;
     full.max_dip = 90.0;
-    const Grid velocity(n, n, 2500.0);
+    const Grid<double> velocity(n, n, 2500.0);
     for (const double dip : {0.0, 10.0, 20.0, 30.0, 35.0, 55.0, 60.0, 70.0, 80.0}) {
-        const Grid reflectivity = dipping_plane_reflectivity(n, dip);
+        const Grid<double> reflectivity = dipping_plane_reflectivity(n, dip);
         const double ratio = peak_near_middle(psf_image(reflectivity, velocity, cone), 8) /
                              peak_near_middle(psf_image(reflectivity, velocity, full), 8);
         if (dip <= 35.0) {
@@ -161,7 +161,7 @@ TEST(PsfFilter, SpectrumLiesInTheConeAndPeaksAtTheWavelength) {
         p.max_dip = 30.0;
         p.incidence = incidence;
         const double v = 2500.0;
-        const Grid psf = centred_psf(255, 255, v, p);
+        const Grid<double> psf = centred_psf(255, 255, v, p);
         const PaddedSpectrum s = padded_spectrum(psf);
         // Power by rings of |k| one wavenumber step wide: the peak is the ring of most mean power.
         const double dk = 1.0 / (double(s.pz) * p.DZ);
@@ -229,10 +229,10 @@ TEST(PsfFilter, SurveyLineLightsOnlyTheDipsFacingIt) {
     p.DX = p.DZ = 2.5;
     p.f0 = 30.0;
     p.n_vel = 1;
-    const Grid velocity(n, n, 2500.0);
+    const Grid<double> velocity(n, n, 2500.0);
     const double middle = double(n / 2) * p.DX;
     for (const double dip : {25.0, -25.0}) {
-        const Grid reflectivity = dipping_plane_reflectivity(n, dip);
+        const Grid<double> reflectivity = dipping_plane_reflectivity(n, dip);
         const double cone = peak_near_middle(psf_image(reflectivity, velocity, p), 6);
         PsfParameters right = p;
         right.has_line = true;
@@ -254,17 +254,17 @@ TEST(PsfFilter, ReferenceVelocitiesInterpolateALateralChange) {
     PsfParameters p;
     p.DX = p.DZ = 5.0;
     p.f0 = 30.0;
-    Grid velocity(nz, nx);
+    Grid<double> velocity(nz, nx);
     for (uint32_t r = 0; r < nz; ++r) {
         for (uint32_t c = 0; c < nx; ++c) {
             velocity.row(r)[c] = c < nx / 2 ? 2000.0 : 3000.0;
         }
     }
-    Grid reflectivity(nz, nx);
+    Grid<double> reflectivity(nz, nx);
     std::fill(reflectivity.row(60), reflectivity.row(60) + nx, 0.1);
-    const Grid image = psf_image(reflectivity, velocity, p);
+    const Grid<double> image = psf_image(reflectivity, velocity, p);
     for (const double v : {2000.0, 3000.0}) {
-        const Grid alone = psf_image(reflectivity, Grid(nz, nx, v), p);
+        const Grid<double> alone = psf_image(reflectivity, Grid<double>(nz, nx, v), p);
         const uint32_t c = v < 2500.0 ? nx / 4 : 3 * nx / 4;
         for (uint32_t r = 40; r < 80; ++r) {
             EXPECT_NEAR(image.row(r)[c], alone.row(r)[c], 1e-6) << v << " row " << r;
@@ -276,8 +276,8 @@ TEST(PsfFilter, ConstantVelocityImageCorrelatesWithTheMigratedImage) {
     // A folded and a dipping interface at 3000 m/s: the migration's image and the PSF image with
     // the widest cone, both normalised, over the section without its outer traces.
     const uint32_t nz = 100, nx = 160;
-    Grid velocity(nz, nx, 3000.0);
-    Grid impedance(nz, nx);
+    Grid<double> velocity(nz, nx, 3000.0);
+    Grid<double> impedance(nz, nx);
     for (uint32_t r = 0; r < nz; ++r) {
         for (uint32_t c = 0; c < nx; ++c) {
             const double fold = 30.0 + 8.0 * std::sin(2.0 * kPi * double(c) / 80.0);
@@ -292,12 +292,12 @@ TEST(PsfFilter, ConstantVelocityImageCorrelatesWithTheMigratedImage) {
     m.pad_x = 60;
     m.add_noise = false;
     m.add_noise2 = false;
-    const Grid migrated = run_migration_stages(m, velocity, impedance).migrated;
+    const Grid<double> migrated = run_migration_stages(m, velocity, impedance).migrated;
     PsfParameters p;
     p.DX = p.DZ = 10.0;
     p.f0 = 25.0;
     p.max_dip = 85.0;
-    Grid image = psf_image(compute_reflectivity(median_filter_3x3(impedance)), velocity, p);
+    Grid<double> image = psf_image(migration_reflectivity(median_filter_3x3(impedance)), velocity, p);
     normalise_image(image);
     std::vector<double> a, b;
     for (uint32_t r = 5; r < nz - 5; ++r) {

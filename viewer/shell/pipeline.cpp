@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
 #include "exchange/result_files.h"
@@ -218,8 +220,8 @@ void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_star
 // The SEG-Y files and the parameter summary of a finished run; failures in one box.
 void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
-    const SegyExportReport segy = export_segy_results(app.params, app.view.segy_format_code, ".", app.view.segy_layout,
-                                                      run_segy_description(app));
+    const SegyExportReport segy =
+        export_segy_results(app.params, app.view.segy_format, ".", app.view.segy_layout, run_segy_description(app));
     for (const std::string& note : segy.notes) {
         std::fprintf(stderr, "%s\n", note.c_str());
     }
@@ -227,7 +229,7 @@ void export_run_results(ViewerApp& app, Platform& platform) {
         failures += f + "\n";
     }
     SummarySettings settings;
-    settings.segy_format_code = app.view.segy_format_code;
+    settings.segy_format = app.view.segy_format;
     settings.high_precision = app.view.high_precision;
     settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
     settings.mean_radius = app.model.mean_radius;
@@ -279,7 +281,9 @@ void pump_for(ViewerApp& app, Platform& platform, int ms) {
 }
 
 std::string last_log_line(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    read_regular_file(path, kMaxLogFileBytes, text);
+    std::istringstream in(text);
     std::string line, last;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
@@ -293,7 +297,9 @@ std::string last_log_line(const std::string& path) {
 }
 
 std::string velocity_floor_notice(const std::string& log_path) {
-    std::ifstream in(log_path, std::ios::binary);
+    std::string log_text;
+    read_regular_file(log_path, kMaxLogFileBytes, log_text);
+    std::istringstream in(log_text);
     std::string line, notice;
     while (std::getline(in, line)) {
         if (line.rfind("Warning: ", 0) != 0) {
