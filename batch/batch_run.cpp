@@ -46,7 +46,7 @@ void run_side_by_side(const std::vector<int>& indices, int jobs, const std::func
 std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vector<IncrementRecord>& records) {
     std::vector<MovieFrameSource> frames;
     for (const IncrementRecord& r : records) {
-        if (r.status == "done" || r.status == "skipped") {
+        if (r.status != IncrementStatus::failed) {
             frames.push_back(
                 MovieFrameSource{r.number, r.input,
                                  s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy"});
@@ -145,7 +145,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
 
     bool ok = true;
     for (const IncrementRecord& r : records) {
-        ok = ok && r.status != "failed";
+        ok = ok && r.status != IncrementStatus::failed;
     }
     const std::string manifest_error = write_manifest(o.out_dir, records);
     if (!manifest_error.empty()) {

@@ -239,6 +239,18 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     return "";
 }
 
+const char* status_name(IncrementStatus status) {
+    switch (status) {
+    case IncrementStatus::done:
+        return "done";
+    case IncrementStatus::skipped:
+        return "skipped";
+    case IncrementStatus::failed:
+        break;
+    }
+    return "failed";
+}
+
 bool increment_complete(const std::string& out_dir, int number) {
     std::error_code ec;
     return fs::is_directory(out_dir + "/" + increment_dir_name(number), ec);
@@ -248,7 +260,7 @@ IncrementRecord skipped_record(const RunSettings& s, const IncrementInput& input
     IncrementRecord r;
     r.number = input.number;
     r.input = input.path;
-    r.status = "skipped";
+    r.status = IncrementStatus::skipped;
     r.message = "complete from an earlier run";
     r.outputs = list_files(s.out_dir + "/" + increment_dir_name(input.number));
     return r;
@@ -265,15 +277,15 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
             throw IncrementFailure{input.path + ": " + input.error};
         }
         run_parts(s, input, record, stage);
-        record.status = "done";
+        record.status = IncrementStatus::done;
     } catch (const IncrementFailure& f) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = f.message;
     } catch (const std::exception& e) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = std::string("unexpected error: ") + e.what();
     }
-    if (record.status == "failed" && input.number >= 0 && input.error.empty()) {
+    if (record.status == IncrementStatus::failed && input.number >= 0 && input.error.empty()) {
         std::error_code ec;
         fs::remove_all(partial_dir(s.out_dir, input.number), ec);
     }

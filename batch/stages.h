@@ -37,11 +37,21 @@ struct IncrementTimes {
     double total_s = 0.0;
 };
 
+// What became of an increment; the manifest spells it with status_name.
+enum class IncrementStatus {
+    done,    // run and moved into place
+    skipped, // complete from an earlier run, left alone
+    failed,  // not run to the end; the message says why (also a record nobody finished)
+};
+
+// "done", "skipped" or "failed".
+const char* status_name(IncrementStatus status);
+
 // One row of the manifest.
 struct IncrementRecord {
     int number = -1;
     std::string input;
-    std::string status;  // "done", "skipped" or "failed"
+    IncrementStatus status = IncrementStatus::failed;
     std::string message; // why it failed or was skipped; "" when done
     IncrementTimes times;
     std::vector<std::string> outputs; // files below OUT/increment_<N>/, relative, in name order

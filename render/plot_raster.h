@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include "render/colour_maps.h"
+
 namespace tessik {
 
 // Threads of the display's parallel loops: the OpenMP count, at most 8 and leaving one processor
@@ -47,7 +49,7 @@ struct RasterView {
 // Seismic raster of the first rows x cols samples of grid: bilinear samples, normalised, gained and
 // coloured; pixels outside the grid are left as they are (white after a white fill).
 void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols, float normaliser, float gain,
-                            int colour_map, const RasterView& view);
+                            SeismicColourMap colour_map, const RasterView& view);
 
 // One element shape in plot pixels: a filled ellipse in argb (0xAARRGGBB) with a 1-pixel outline
 // of black at the same alpha.

@@ -280,7 +280,7 @@ DisplayType shown_display_type(const ViewState& view) {
 // results are stale, the structure extent. False when there is no usable size.
 bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
     const ViewState& view = scene.view;
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const ResultGrid grid = display_result_grid(type);
     const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
     rows = dims.rows;
     cols = dims.cols;
@@ -325,7 +325,7 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
         return true;
     }
     try {
-        const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        const std::string path = result_grid_path(scene.work_dir, display_result_grid(type));
         if (read_float_grid(path, count, cache.grid) < 0) {
             cache.section_data_valid = false;
             return false;
@@ -359,7 +359,7 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 // The result file a seismic display cannot draw from: its dimension file when that gives no
 // size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
 std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const ResultGrid grid = display_result_grid(type);
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
     const GridDims dims = cached_dims(scene.files, dims_path);
     if (dims.rows < 1 || dims.cols < 1) {
@@ -448,7 +448,7 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
         }
     }
     if (!structural && !load_section_grid(scene, type, rows, cols)) {
-        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(type));
         return false;
     }
 
@@ -615,7 +615,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 namespace {
 
 PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t grid_count, int rows, int cols,
-                          float gain, int colour_map) {
+                          float gain, SeismicColourMap colour_map) {
     PlotLayers layers;
     layers.kind = kind;
     layers.grid = grid;
@@ -627,8 +627,8 @@ PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t 
     return layers;
 }
 
-PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, int cols, float gain, int colour_map,
-                          int percent, bool shutter) {
+PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, int cols, float gain,
+                          SeismicColourMap colour_map, int percent, bool shutter) {
     PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
     layers.percent = percent;
     layers.shutter = shutter;
@@ -638,18 +638,18 @@ PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, i
 } // namespace
 
 void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map) {
+                            int cols, const PlotRect& plot, float gain, SeismicColourMap colour_map) {
     render_plot_layers(cr, scene, plot,
                        seismic_layers(PlotLayers::Kind::seismic, grid, grid_count, rows, cols, gain, colour_map));
 }
 
 void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
+                            int cols, const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, false));
 }
 
 void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
+                            int cols, const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, true));
 }
 

@@ -100,7 +100,7 @@ struct PlotLayers {
     int rows = 0;                // rows drawn (the stack's cutoff applied)
     int cols = 0;
     float gain = 1.0f; // seismic gain and colour map
-    int colour_map = 5;
+    SeismicColourMap colour_map = SeismicColourMap::red_white_black;
     float gmin = 0.0f; // impedance range of display 2
     float gmax = 0.0f;
     int percent = 50; // the divider, percent of the plot width (curtain) or height (shutter)
@@ -122,15 +122,15 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 // Displays 3 and 4: the seismic raster and the overlays. grid_count is the whole grid, whose
 // normaliser the raster uses; rows may be fewer than the grid holds (stack cutoff).
 void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map);
+                            int cols, const PlotRect& plot, float gain, SeismicColourMap colour_map);
 
 // Display 4 with the curtain on: the model left of a vertical divider at percent of the width.
 void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
+                            int cols, const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent);
 
 // Display 4 with the shutter on: the model below a horizontal divider at percent of the height.
 void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
+                            int cols, const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent);
 
 // The elements of visible_layers over the migrated section, at overlay_alpha.
 void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map);

@@ -168,7 +168,7 @@ TraceSelection select_traces(const TraceView& view, float min_spacing_px) {
     return sel;
 }
 
-std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour) {
+std::uint32_t lobe_fill_colour(SeismicColourMap colour_map, bool in_map_colour) {
     return in_map_colour ? seismic_colour(1.0f, colour_map) : 0x000000u;
 }
 

@@ -65,7 +65,7 @@ struct TracePaint {
 };
 
 // The fill of the positive lobes: the colour map's positive end, or black.
-std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour);
+std::uint32_t lobe_fill_colour(SeismicColourMap colour_map, bool in_map_colour);
 
 // Draws the selected traces of grid (rows x cols row-major, row stride view.cols) onto cr, whose
 // user space is plot pixels with (0, 0) at the plot's top left; clipped to the plot. Colour

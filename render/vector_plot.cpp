@@ -80,7 +80,7 @@ void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx,
 } // namespace
 
 void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot, const ViewState& view,
-                        float normaliser, float gain, int map) {
+                        float normaliser, float gain, SeismicColourMap map) {
     GridImage image;
     if (!build_grid_image(image, grid, rows, cols,
                           [&](float v) { return seismic_colour(normalise_amplitude(v, normaliser, gain), map); })) {

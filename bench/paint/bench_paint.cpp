@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
                 TracePaint tp;
                 tp.style = style;
                 tp.normaliser = normaliser;
-                tp.fill_rgb = lobe_fill_colour(5, false);
+                tp.fill_rgb = lobe_fill_colour(SeismicColourMap::red_white_black, false);
                 const double alone = median_ms(
                     [&] {
                         fill_raster(raster, 0x00FFFFFFu);
@@ -364,7 +364,8 @@ int main(int argc, char** argv) {
                     [&] {
                         fill_raster(raster, 0x00FFFFFFu);
                         if (style_draws_raster(style)) {
-                            compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f, 5,
+                            compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f,
+                                                   SeismicColourMap::red_white_black,
                                                    RasterView{zoom, tv.pan_x, tv.pan_y});
                         }
                         draw_traces(raster, grid.data(), tv, tp);

@@ -12,6 +12,12 @@ namespace tessik {
 
 enum class MessageIcon { none, information, warning, error, question };
 
+// The two settings dialogs, by their resource ids.
+enum class DialogId {
+    parameters = 171, // "Seismic Processing Parameters"
+    display = 172,    // "Colour Map, SEGY and DEM Overlay Dialog"
+};
+
 struct FileFilter {
     std::string name;    // "Model Results (*.txt)"
     std::string pattern; // "modelresults*.txt"
@@ -100,8 +106,8 @@ struct Platform {
         (void)proposed;
         return std::nullopt;
     }
-    // Runs dialog 171 or 172 modally over logic; true when it was closed with OK.
-    virtual bool run_dialog(int dialog_id, DialogLogic& logic) {
+    // Runs a settings dialog modally over logic; true when it was closed with OK.
+    virtual bool run_dialog(DialogId dialog_id, DialogLogic& logic) {
         (void)dialog_id;
         (void)logic;
         return false;

@@ -792,11 +792,11 @@ std::string GtkPlatform::open_document(const std::string& path) {
     return reason;
 }
 
-bool GtkPlatform::run_dialog(int dialog_id, DialogLogic& logic) {
-    if (dialog_id == kParametersDialog) {
+bool GtkPlatform::run_dialog(DialogId dialog_id, DialogLogic& logic) {
+    if (dialog_id == DialogId::parameters) {
         return run_settings_dialog(dialog_parent(), parameters_dialog_layout(), logic);
     }
-    if (dialog_id == kDisplayDialog) {
+    if (dialog_id == DialogId::display) {
         return run_settings_dialog(dialog_parent(), display_dialog_layout(), logic);
     }
     return false;

@@ -83,7 +83,7 @@ public:
     std::string open_document(const std::string& path) override;
     std::optional<FigureFileChoice> save_figure_dialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                        const FigureFileChoice& proposed) override; // figure_dialog.cpp
-    bool run_dialog(int dialog_id, DialogLogic& logic) override;
+    bool run_dialog(DialogId dialog_id, DialogLogic& logic) override;
 
     // Children.
     std::string check_executable(const std::string& path) override;

@@ -11,7 +11,8 @@ namespace tessik {
 namespace {
 
 constexpr const char* kAboutText =
-    "tessikseis, Version " TESSIK_VERSION "\n\n"
+    "tessikseis, Version " TESSIK_VERSION
+    "\n\n"
     "Synthetic seismic sections from discrete-element geological models.\n\n"
     "The sections are computed from simplified physics (acoustic impedance, exploding-reflector "
     "modelling and PSPI depth migration) for teaching and research; they are not a substitute "
@@ -149,7 +150,7 @@ void zoom_step(ViewerApp& app, Platform& platform, int command) {
 // Context menu of the plot.
 
 void choose_colour_map(ViewerApp& app, Platform& platform, int command) {
-    app.view.seismic_colour_map = command - cmd::colour_map_first;
+    app.view.seismic_colour_map = static_cast<SeismicColourMap>(command - cmd::colour_map_first);
     view_changed(platform, false);
 }
 
@@ -160,7 +161,7 @@ void choose_gain(ViewerApp& app, Platform& platform, int command) {
 }
 
 void choose_dem_scheme(ViewerApp& app, Platform& platform, int command) {
-    app.view.dem_colour_scheme = command - cmd::dem_scheme_first;
+    app.view.dem_colour_scheme = static_cast<DemColourScheme>(command - cmd::dem_scheme_first);
     if (platform.well_log_visible()) {
         platform.well_log_invalidate();
     }

@@ -20,7 +20,7 @@ using Kind = DialogControl::Kind;
 
 DialogLayout build_parameters_layout() {
     DialogLayout d;
-    d.id = kParametersDialog;
+    d.id = DialogId::parameters;
     d.title = "Seismic Processing Parameters";
     d.width_du = 487;
     d.height_du = 351;
@@ -68,7 +68,7 @@ DialogLayout build_parameters_layout() {
 
 DialogLayout build_display_layout() {
     DialogLayout d;
-    d.id = kDisplayDialog;
+    d.id = DialogId::display;
     d.title = "Colour Map, SEGY and DEM Overlay Dialog";
     d.width_du = 339;
     d.height_du = 267;
@@ -399,8 +399,8 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
     DialogFieldValues v;
     v.texts[display_field::gain] = general_text(view.gain);
     v.texts[display_field::stack_cutoff] = general_text(view.stack_cutoff_ms);
-    for (int i = 0; i < 7; ++i) {
-        v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
+    for (int i = 0; i < kSeismicColourMapCount; ++i) {
+        v.checks[display_field::map_ids[i]] = view.seismic_colour_map == static_cast<SeismicColourMap>(i);
     }
     v.checks[display_field::dem_overlay] = view.dem_overlay;
     v.checks[display_field::ibm_format] = view.segy_format_code == 1;
@@ -465,9 +465,9 @@ void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
         view.visible_layers = layers;
     }
     view.overlay_alpha = parse_alpha(text_of(values, display_field::alpha));
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kSeismicColourMapCount; ++i) {
         if (check_of(values, display_field::map_ids[i])) {
-            view.seismic_colour_map = i;
+            view.seismic_colour_map = static_cast<SeismicColourMap>(i);
             break;
         }
     }

@@ -11,8 +11,6 @@
 
 namespace tessik {
 
-inline constexpr int kParametersDialog = 171; // "Seismic Processing Parameters"
-inline constexpr int kDisplayDialog = 172;    // "Colour Map, SEGY and DEM Overlay Dialog"
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancel = 2;
 
@@ -41,7 +39,8 @@ inline constexpr int high_precision = 1035; // check box, disabled
 
 // Control ids of the display dialog.
 namespace display_field {
-inline constexpr int map_ids[7] = {1013, 1037, 1038, 1044, 1045, 1039, 1143}; // radio buttons, map 0..6
+inline constexpr int map_ids[kSeismicColourMapCount] = {1013, 1037, 1038, 1044,
+                                                        1045, 1039, 1143}; // radio buttons, map 0..6
 inline constexpr int gain = 1012;
 inline constexpr int stack_cutoff = 1018;
 inline constexpr int dem_overlay = 1035; // check box
@@ -64,7 +63,7 @@ struct DialogControl {
 };
 
 struct DialogLayout {
-    int id = 0;
+    DialogId id = DialogId::parameters;
     std::string title;
     int width_du = 0; // dialog units
     int height_du = 0;
@@ -101,7 +100,7 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
 // The display dialog: the values Cancel restores.
 struct DisplayDialogMemory {
     double gain = 1.0;
-    int seismic_colour_map = 5;
+    SeismicColourMap seismic_colour_map = SeismicColourMap::red_white_black;
     bool dem_overlay = false;
     double stack_cutoff_ms = 2500.0;
     TraceStyle trace_style = TraceStyle::colour_density;

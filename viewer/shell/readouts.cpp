@@ -114,7 +114,7 @@ double amplitude_at(FileCache& cache, const ReadoutInputs& in, const PointerPlac
     if (j < 0 || j >= cols || i < 0 || i >= rows) {
         return 0.0;
     }
-    return grid_value(cache, in, display_result_grid(static_cast<int>(in.view.display_type)), rows, cols, i, j);
+    return grid_value(cache, in, display_result_grid(in.view.display_type), rows, cols, i, j);
 }
 
 // Impedance of the cropped impedance grid (nv x mv) under the pointer.
@@ -174,7 +174,7 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     const bool seismic_values = stack || type == DisplayType::migrated;
     const bool impedance_values = type == DisplayType::impedance || type == DisplayType::migrated;
 
-    const GridDims grid = display_grid_size(cache, display_result_grid(static_cast<int>(type)), in, false);
+    const GridDims grid = display_grid_size(cache, display_result_grid(type), in, false);
     const GridDims imp = display_grid_size(cache, ResultGrid::velocity_crop, in, true);
     const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, y);
 
@@ -192,8 +192,7 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
 }
 
 double pointer_trace(FileCache& cache, const ReadoutInputs& in, int x) {
-    const GridDims grid =
-        display_grid_size(cache, display_result_grid(static_cast<int>(in.view.display_type)), in, false);
+    const GridDims grid = display_grid_size(cache, display_result_grid(in.view.display_type), in, false);
     const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, in.view.plot_top);
     return (at.model_x - at.x0) / in.params.DX;
 }
