@@ -2,13 +2,8 @@
 #include "exchange/file_io.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace tessik {
-
-std::string describe_file_error(const std::string& path, int errno_value) {
-    return path + ": " + std::strerror(errno_value);
-}
 
 std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes, std::size_t size) {
     errno = 0;

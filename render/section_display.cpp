@@ -682,16 +682,4 @@ float section_raster_normaliser(SectionScene& scene, const LoadedSection& sectio
     return whole_grid_normaliser(scene, section.grid, section.count);
 }
 
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
-    TraceView t;
-    t.rows = rows;
-    t.cols = cols;
-    t.width = plot.width;
-    t.height = plot.height;
-    t.zoom = view.zoom;
-    t.pan_x = view.pan_x;
-    t.pan_y = view.pan_y;
-    return t;
-}
-
 } // namespace tessik

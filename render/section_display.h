@@ -78,9 +78,6 @@ void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotR
 // The normaliser the seismic raster uses: the 98th-percentile |amplitude| of the whole grid.
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section);
 
-// The traces of the section as its seismic raster maps them under the view's zoom and pan.
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot);
-
 // Where the structural display's layer legend goes beside plot in a client area or figure
 // width pixels wide; false when the right margin is too narrow for it.
 bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_width);

@@ -353,4 +353,16 @@ void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, c
     cairo_surface_mark_dirty(raster.surface);
 }
 
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
+    TraceView t;
+    t.rows = rows;
+    t.cols = cols;
+    t.width = plot.width;
+    t.height = plot.height;
+    t.zoom = view.zoom;
+    t.pan_x = view.pan_x;
+    t.pan_y = view.pan_y;
+    return t;
+}
+
 } // namespace tessik

@@ -7,7 +7,6 @@
 
 #include "render/colour_maps.h"
 #include "render/draw_helpers.h"
-#include "render/section_display.h"
 #include "render/trace_display.h"
 
 namespace tessik {

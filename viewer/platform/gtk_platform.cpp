@@ -316,7 +316,7 @@ void GtkPlatform::create_main_window(WindowHost& host) {
     build_progress();
     install_accelerators();
 
-    layer_window_ = new LayerTableWindow(*this, GTK_WINDOW(window_));
+    layer_window_ = new LayerTableWindow(*this, host, GTK_WINDOW(window_));
     gtk_widget_show_all(column);
     gtk_widget_hide(progress_bar_);
     gtk_widget_hide(progress_text_);
@@ -464,6 +464,7 @@ void GtkPlatform::on_main_destroyed() {
     well_log_area_ = nullptr;
     if (layer_window_ != nullptr) {
         layer_window_->forget_widgets();
+        layer_window_->forget_host();
     }
     host_ = nullptr;
     gtk_main_quit();

@@ -5,6 +5,7 @@
 
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/commands.h"
+#include "viewer/shell/pipeline.h"
 
 namespace tessik {
 

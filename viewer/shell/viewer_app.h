@@ -15,7 +15,6 @@
 #include "render/display_scene.h"
 #include "viewer/shell/commands.h"
 #include "viewer/shell/layer_editor.h"
-#include "viewer/shell/pipeline.h"
 #include "viewer/core/platform.h"
 #include "viewer/shell/pointer_input.h"
 #include "viewer/shell/readouts.h"
