@@ -178,8 +178,8 @@ ColorMapObject* make_palette() {
     return map;
 }
 
-std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames, const SeismicParameters& params,
-                       int width, int height, int delay_cs) {
+[[nodiscard]] std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
+                                     const SeismicParameters& params, int width, int height, int delay_cs) {
     Box box;
     double depth_m = 0.0;
     float normaliser = 1e-5f;
@@ -233,8 +233,8 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
     return "";
 }
 
-std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width, int height,
-                       int delay_cs, const std::string& path) {
+[[nodiscard]] std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width,
+                                     int height, int delay_cs, const std::string& path) {
     int error = 0;
     // Opened here rather than by giflib, which would make the file readable by its owner only.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

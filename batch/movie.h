@@ -23,10 +23,11 @@ struct SegyTraces {
 };
 
 // Reads a SEG-Y file with IEEE (5) or IBM (1) samples; "" or the failure.
-std::string read_segy_section(const std::string& path, SegyTraces& section);
+[[nodiscard]] std::string read_segy_section(const std::string& path, SegyTraces& section);
 
 // Writes the movie through a temporary file; "" or the failure naming the file.
-std::string write_sequence_movie(const std::vector<MovieFrameSource>& frames, const SeismicParameters& params,
-                                 int width, int height, int delay_cs, const std::string& path);
+[[nodiscard]] std::string write_sequence_movie(const std::vector<MovieFrameSource>& frames,
+                                               const SeismicParameters& params, int width, int height, int delay_cs,
+                                               const std::string& path);
 
 } // namespace tessik

@@ -37,7 +37,7 @@ struct OptionRow {
     Setter set;
 };
 
-std::string parse_count(const std::string& text, int low, int high, int& out) {
+[[nodiscard]] std::string parse_count(const std::string& text, int low, int high, int& out) {
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -49,7 +49,7 @@ std::string parse_count(const std::string& text, int low, int high, int& out) {
     return "";
 }
 
-std::string parse_figures(const std::string& text, FigureFormats& f) {
+[[nodiscard]] std::string parse_figures(const std::string& text, FigureFormats& f) {
     FigureFormats chosen{false, false, false};
     if (text == "none") {
         f = chosen;
@@ -77,7 +77,7 @@ std::string parse_figures(const std::string& text, FigureFormats& f) {
     return "";
 }
 
-std::string parse_size(const std::string& text, int& w, int& h) {
+[[nodiscard]] std::string parse_size(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find('x');
     int a = 0, b = 0;
     if (x == std::string::npos || !parse_count(text.substr(0, x), 64, 8192, a).empty() ||

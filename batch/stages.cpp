@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-bool read_whole_file(const std::string& path, std::string& text) {
+[[nodiscard]] bool read_whole_file(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
@@ -89,8 +89,8 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
 }
 
 // Moves the finished working directory into place; with --force an older result goes only after.
-std::string move_into_place(const std::string& work, const std::string& final_dir, const std::string& out_dir,
-                            int number) {
+[[nodiscard]] std::string move_into_place(const std::string& work, const std::string& final_dir,
+                                          const std::string& out_dir, int number) {
     std::error_code ec;
     const std::string old_dir = out_dir + "/." + increment_dir_name(number) + ".old";
     fs::remove_all(old_dir, ec);

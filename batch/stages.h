@@ -58,7 +58,7 @@ struct IncrementRecord {
 };
 
 // Builds the shared settings from the options; "" or a message naming the file and the reason.
-std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
+[[nodiscard]] std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
 
 // True when OUT/increment_<N>/ is complete (it only ever appears by renaming a finished one).
 bool increment_complete(const std::string& out_dir, int number);
@@ -67,8 +67,8 @@ bool increment_complete(const std::string& out_dir, int number);
 IncrementRecord skipped_record(const RunSettings& settings, const IncrementInput& input);
 
 // Runs one increment; stage (when given) is told the name of each part as it starts. Never throws.
-IncrementRecord run_increment(const RunSettings& settings, const IncrementInput& input,
-                              const std::function<void(const char*)>& stage = nullptr);
+[[nodiscard]] IncrementRecord run_increment(const RunSettings& settings, const IncrementInput& input,
+                                            const std::function<void(const char*)>& stage = nullptr);
 
 // "<out_dir>/stages.log": the stages' own lines for the user (the SEG-Y export's notes).
 std::string stage_log_path(const std::string& out_dir);

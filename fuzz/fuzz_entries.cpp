@@ -83,7 +83,7 @@ void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
 int fuzz_model_results(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     DemModel model;
-    load_model_file(model, input.path);
+    (void)load_model_file(model, input.path); // a refusal is a fine answer; only a crash is a finding
     return 0;
 }
 
@@ -105,7 +105,7 @@ int fuzz_model_companion(const std::uint8_t* data, std::size_t size) {
         write_bytes(footwall_companion_path(main_path.string()), rest.substr(split + 6));
     }
     DemModel model;
-    load_model_file(model, main_path.string());
+    (void)load_model_file(model, main_path.string()); // a refusal is a fine answer
     return 0;
 }
 
@@ -155,7 +155,7 @@ int fuzz_migration_parameters(const std::uint8_t* data, std::size_t size) {
 int fuzz_layer_table(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     LayerTable table;
-    load_layer_table(table, input.path);
+    (void)load_layer_table(table, input.path); // a refusal is a fine answer
     read_layer_slots(input.path);
     return 0;
 }

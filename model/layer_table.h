@@ -26,13 +26,13 @@ LayerTable default_layer_table();
 const LayerProperty* find_layer_row(const LayerTable& table, int layer);
 
 // Reads the table rows; false when the file cannot be opened (table left as it was).
-bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath);
+[[nodiscard]] bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath);
 
 // The file text of the table: one "%d\t%.2f\t%.2f\n" line per row, "." as the decimal point.
 std::string layer_table_text(const LayerTable& table);
 
 // Writes one "%d\t%.2f\t%.2f\n" line per row. Returns "" on success, else "<path>: <reason>".
-std::string save_layer_table(const LayerTable& table, const std::string& path = kLayerTablePath);
+[[nodiscard]] std::string save_layer_table(const LayerTable& table, const std::string& path = kLayerTablePath);
 
 // Slot k (1..200) holds Vp and density of layer k; slot 0 is unused.
 struct LayerSlots {
@@ -46,6 +46,6 @@ LayerSlots read_layer_slots(const std::string& path = kLayerTablePath);
 
 // Reads a typed Vp or density: the whole text (blanks around it allowed) must be one finite number
 // above zero. On success stores it in value; otherwise value is left as it was.
-bool parse_positive_value(const std::string& text, double& value);
+[[nodiscard]] bool parse_positive_value(const std::string& text, double& value);
 
 } // namespace tessik

@@ -30,7 +30,7 @@ struct PlotRaster {
 };
 
 // Creates the surface; false (raster left empty) when the size is not positive or cairo fails.
-bool create_plot_raster(PlotRaster& raster, int width, int height);
+[[nodiscard]] bool create_plot_raster(PlotRaster& raster, int width, int height);
 
 inline std::uint32_t& raster_pixel(PlotRaster& raster, int x, int y) {
     return raster.pixels[static_cast<long>(y) * raster.stride_words + x];

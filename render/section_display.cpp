@@ -185,7 +185,7 @@ struct RasterCanvas {
     }
 };
 
-bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
+[[nodiscard]] bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
     if (!create_plot_raster(canvas.raster, plot.width, plot.height)) {
         return false;
     }
@@ -278,7 +278,7 @@ DisplayType shown_display_type(const ViewState& view) {
 
 // The display's grid size: its dimension file, or, for the structural display and while the
 // results are stale, the structure extent. False when there is no usable size.
-bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
+[[nodiscard]] bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
     const ViewState& view = scene.view;
     const ResultGrid grid = display_result_grid(type);
     const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
@@ -306,7 +306,7 @@ bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
 
 // Reads the display grid of rows x cols into the cache unless the cached one may be reused.
 // False when the grid file cannot be read.
-bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
+[[nodiscard]] bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
     const ViewState& view = scene.view;
     DisplayCache& cache = scene.cache;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
@@ -358,7 +358,7 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 
 // The result file a seismic display cannot draw from: its dimension file when that gives no
 // size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
-std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
+[[nodiscard]] std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
     const ResultGrid grid = display_result_grid(type);
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
     const GridDims dims = cached_dims(scene.files, dims_path);

@@ -60,7 +60,7 @@ struct LoadedSection {
 
 // Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
 // and the migration mask and takes the statistics. False when nothing of the section can be drawn.
-bool load_section(SectionScene& scene, LoadedSection& section);
+[[nodiscard]] bool load_section(SectionScene& scene, LoadedSection& section);
 
 // The plot rectangle of a client area or figure of width x height: fitted, or at true scale
 // (vertical exaggeration 1, not on the time axis of the stack) shrunk inside the fitted one.

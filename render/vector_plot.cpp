@@ -34,7 +34,7 @@ struct GridImage {
 };
 
 template <typename Colour>
-bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, const Colour& colour) {
+[[nodiscard]] bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, const Colour& colour) {
     if (!grid || rows < 1 || cols < 1 || rows > kMaxImageSide || cols > kMaxImageSide) {
         return false;
     }

@@ -91,7 +91,7 @@ struct TracePlot {
         : view(view_of(rows, cols, width, height)),
           grid(static_cast<std::size_t>(rows) * cols, 0.0f),
           direct(raster_path) {
-        create_plot_raster(raster, width, height);
+        EXPECT_TRUE(create_plot_raster(raster, width, height));
         fill_raster(raster, 0x00FFFFFFu);
     }
     float& at(int r, int c) { return grid[static_cast<std::size_t>(r) * view.cols + c]; }

@@ -128,7 +128,7 @@ double text_to_double(const std::string& text) { return parse_c_double(text.c_st
 
 // A whole number in base 10 after optional white space and sign; false when there are no digits
 // or the number lies outside the 32-bit range.
-bool read_whole_number(const std::string& text, long* value) {
+[[nodiscard]] bool read_whole_number(const std::string& text, long* value) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
@@ -200,7 +200,7 @@ bool flag_set(double value) { return std::trunc(value) != 0.0; }
 
 // The refusal of one parameters-dialog field: "" when its text is one C-locale number (blanks
 // around it allowed) inside the range the processing programs accept for its key.
-std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
+[[nodiscard]] std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
     const std::string where = "\"" + label_of(field.id) + "\"";
     const std::string stripped = trim_text(text);
     const char* end = nullptr;
@@ -422,7 +422,7 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
 namespace {
 
 // The gain and the stack cutoff: each one number; the gain above 0.
-std::string check_display_numbers(const DialogFieldValues& values) {
+[[nodiscard]] std::string check_display_numbers(const DialogFieldValues& values) {
     const struct {
         int id;
         const char* label;

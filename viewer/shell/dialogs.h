@@ -95,7 +95,7 @@ void show_unusable_file_texts(DialogFieldValues& values, const std::string& path
 // Reads the fields into state. Refuses (returns the message naming the field, state untouched) a
 // text that is not one number ("12,5", "abc") and a value the processing programs refuse for its
 // key (a DX of 0, an overburden velocity of 0, nt below 1, ...). Returns "" when accepted.
-std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
+[[nodiscard]] std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
 
 // The display dialog: the values Cancel restores.
 struct DisplayDialogMemory {
@@ -113,7 +113,7 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
 // dialog (SEG-Y layout, display style, plot scale) has one button on, else the message naming the
 // field or the choice. A choice whose buttons are all missing from values keeps its value and is
 // not refused.
-std::string check_display_dialog(const DialogFieldValues& values);
+[[nodiscard]] std::string check_display_dialog(const DialogFieldValues& values);
 // Apply and OK: reads every field into view; the caller makes the display cache stale.
 void read_display_dialog(const DialogFieldValues& values, ViewState& view);
 // Cancel: restores the remembered values.
