@@ -81,13 +81,6 @@ float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t 
     return cache.whole_normaliser;
 }
 
-// A crisp 1-pixel line between pixel centres of the window.
-void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
-    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
-    cairo_stroke(cr);
-}
-
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
                 int cols, SectionPaint* painted = nullptr) {
     cairo_save(cr);

@@ -152,21 +152,9 @@ bool layer_at(const ReadoutInputs& in, double model_x, int y, int& layer) {
 
 } // namespace
 
-int whole_part(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    if (t >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    return static_cast<int>(t);
-}
+int whole_part(double v) { return truncate_to_int(v, OutOfIntRange::saturate_finite); }
 
-int nearest_whole(double v) { return std::isfinite(v) ? whole_part(std::round(v)) : 0; }
+int nearest_whole(double v) { return whole_part(std::round(v)); }
 
 std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutInputs& in, int x, int y) {
     const DisplayType type = in.view.display_type;
