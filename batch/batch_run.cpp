@@ -15,6 +15,7 @@
 #include "batch/manifest.h"
 #include "batch/movie.h"
 #include "batch/progress.h"
+#include "batch/result_exports.h"
 #include "batch/stages.h"
 
 namespace tessik {
@@ -43,13 +44,21 @@ void run_side_by_side(const std::vector<int>& indices, int jobs, const std::func
     }
 }
 
-std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vector<IncrementRecord>& records) {
+// The frames of the finished increments; records[i] is the record of increments[i].
+std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vector<IncrementInput>& increments,
+                                           const std::vector<IncrementRecord>& records) {
     std::vector<MovieFrameSource> frames;
-    for (const IncrementRecord& r : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const IncrementRecord& r = records[i];
         if (r.status != IncrementStatus::failed) {
-            frames.push_back(
-                MovieFrameSource{r.number, r.input,
-                                 s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy"});
+            MovieFrameSource frame;
+            frame.number = r.number;
+            frame.model_path = r.input;
+            frame.migrated_segy = s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy";
+            frame.import = s.import;
+            frame.import.format = increments[i].format;
+            frame.snapshot = increments[i].snapshot;
+            frames.push_back(frame);
         }
     }
     return frames;
@@ -90,7 +99,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         }
         return 1;
     }
-    const std::vector<IncrementInput> increments = collect_increments(o.inputs);
+    const std::vector<IncrementInput> increments = collect_increments(o.inputs, o.import);
     const int jobs = o.jobs > 0 ? o.jobs : std::max(1, cores_for_process(cluster) / o.threads);
 
     Progress progress;
@@ -152,10 +161,14 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         std::fprintf(err, "tessikbatch: %s\n", manifest_error.c_str());
         ok = false;
     }
+    for (const std::string& failure : write_run_exports(o.out_dir, o.exports, o.netcdf_combined, records)) {
+        std::fprintf(err, "tessikbatch: %s\n", failure.c_str());
+        ok = false;
+    }
     if (!o.movie_path.empty()) {
         const std::string movie_error =
-            write_sequence_movie(movie_frames(settings, records), settings.params, o.movie_width, o.movie_height,
-                                 kMovieDelayCs, o.movie_path);
+            write_sequence_movie(movie_frames(settings, increments, records), settings.params, o.movie_width,
+                                 o.movie_height, kMovieDelayCs, o.movie_path);
         if (!movie_error.empty()) {
             std::fprintf(err, "tessikbatch: movie: %s\n", movie_error.c_str());
             ok = false;

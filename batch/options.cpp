@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tessik {
 
@@ -49,31 +51,52 @@ struct OptionRow {
     return "";
 }
 
-[[nodiscard]] std::string parse_figures(const std::string& text, FigureFormats& f) {
-    FigureFormats chosen{false, false, false};
-    if (text == "none") {
-        f = chosen;
-        return "";
-    }
+// Sets the flags named in a comma-separated list (each name once or more) and clears the others;
+// false on a name that is not in names.
+[[nodiscard]] bool parse_name_list(const std::string& text, const std::vector<std::pair<const char*, bool*>>& names) {
+    std::vector<bool> chosen(names.size(), false);
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item == "png") {
-            chosen.png = true;
-        } else if (item == "svg") {
-            chosen.svg = true;
-        } else if (item == "pdf") {
-            chosen.pdf = true;
-        } else {
-            return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
+        std::size_t k = 0;
+        while (k < names.size() && item != names[k].first) {
+            ++k;
         }
+        if (k == names.size()) {
+            return false;
+        }
+        chosen[k] = true;
         if (comma == std::string::npos) {
             break;
         }
         start = comma + 1;
     }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        *names[k].second = chosen[k];
+    }
+    return true;
+}
+
+[[nodiscard]] std::string parse_figures(const std::string& text, FigureFormats& f) {
+    FigureFormats chosen = f;
+    if (text == "none") {
+        f = FigureFormats{false, false, false};
+        return "";
+    }
+    if (!parse_name_list(text, {{"png", &chosen.png}, {"svg", &chosen.svg}, {"pdf", &chosen.pdf}})) {
+        return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
+    }
     f = chosen;
+    return "";
+}
+
+[[nodiscard]] std::string parse_exports(const std::string& text, ExportFormats& e) {
+    ExportFormats chosen = e;
+    if (!parse_name_list(text, {{"segy", &chosen.segy}, {"netcdf", &chosen.netcdf}, {"vtk", &chosen.vtk}})) {
+        return "expects segy, netcdf and vtk separated by commas, not \"" + text + "\"";
+    }
+    e = chosen;
     return "";
 }
 
@@ -123,11 +146,52 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
+        {"export", "segy,netcdf,vtk", "result formats of every increment (default: segy)",
+         [](BatchOptions& o, const std::string& v) { return parse_exports(v, o.exports); }},
+        {"netcdf-combined", nullptr, "also OUT/tessik_run.nc, every increment along one dimension (implies netcdf)",
+         flag_option(&BatchOptions::netcdf_combined)},
         {"keep-grids", nullptr, "keep every increment's processing grids", flag_option(&BatchOptions::keep_grids)},
         {"movie", "FILE.gif", "write an animated GIF of the sequence",
          text_option(&BatchOptions::movie_path, "expects a file name")},
         {"movie-size", "WIDTHxHEIGHT", "frame size of the movie in pixels (default 960x720)",
          [](BatchOptions& o, const std::string& v) { return parse_size(v, o.movie_width, o.movie_height); }},
+        {"dem-format", "auto|results|lammps|yade|mercury|columns",
+         "format of the model files (default: auto, by their first bytes)",
+         [](BatchOptions& o, const std::string& v) {
+             if (!parse_dem_format(v, o.import.format)) {
+                 return "expects auto, results, lammps, yade, mercury or columns, not \"" + v + "\"";
+             }
+             return std::string();
+         }},
+        {"plane", "auto|xy|xz|yz",
+         "section plane of particle files, horizontal axis first (default: the two varying axes of a 2-D run, "
+         "else xz)",
+         [](BatchOptions& o, const std::string& v) {
+             if (!parse_section_plane(v, o.import.plane)) {
+                 return "expects auto, xy, xz or yz, not \"" + v + "\"";
+             }
+             return std::string();
+         }},
+        {"length-scale", "S", "multiply every length of particle files by S (default 1)",
+         [](BatchOptions& o, const std::string& v) {
+             if (!parse_length_scale(v, o.import.length_scale)) {
+                 return "expects a number above zero, not \"" + v + "\"";
+             }
+             return std::string();
+         }},
+        {"flip-vertical", nullptr, "the particle files' vertical axis points down",
+         [](BatchOptions& o, const std::string&) {
+             o.import.flip_vertical = true;
+             return std::string();
+         }},
+        {"layer-column", "NAME", "column of the layer numbers (default: type, matId, xi or layer by format)",
+         [](BatchOptions& o, const std::string& v) {
+             if (v.empty()) {
+                 return std::string("expects a column name");
+             }
+             o.import.layer_column = v;
+             return std::string();
+         }},
         {"force", nullptr, "redo increments that are already complete", flag_option(&BatchOptions::force)},
         {"quiet", nullptr, "no progress, only failures", flag_option(&BatchOptions::quiet)},
     };
@@ -158,7 +222,9 @@ std::string help_text() {
     std::string text = std::string(usage_line()) +
                        "\n\nRuns the seismic processing of every increment of a DEM run: element export, gridding,\n"
                        "modelling and migration, the SEG-Y files, the parameter summary and figures, into\n"
-                       "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt.\n\n"
+                       "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt and\n"
+                       "particle files (LAMMPS/LIGGGHTS dumps, YADE textExt, MercuryDPM .data; column files with\n"
+                       "--dem-format columns); each snapshot of a particle file is an increment.\n\n"
                        "Options:\n";
     for (const OptionRow& row : option_table()) {
         std::string left = std::string("  --") + row.name;
@@ -225,6 +291,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (parsed.options.inputs.empty()) {
         return usage_error("no model results file or directory given");
+    }
+    if (parsed.options.netcdf_combined) {
+        parsed.options.exports.netcdf = true;
+    }
+    if (!parsed.options.movie_path.empty() && !parsed.options.exports.segy) {
+        return usage_error("option --movie draws the migrated SEG-Y files: add segy to --export");
     }
     return parsed;
 }

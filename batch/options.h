@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exports/segy_encoding.h"
+#include "model/particle_formats.h"
 
 namespace tessik {
 
@@ -14,8 +15,17 @@ struct FigureFormats {
     bool pdf = false;
 };
 
+// The file formats of every increment's results: SEG-Y in Segyoutput/, a CF NetCDF file and VTK
+// image and poly data (with the run's .pvd collection) in the increment's folder.
+struct ExportFormats {
+    bool segy = true;
+    bool netcdf = false;
+    bool vtk = false;
+};
+
 struct BatchOptions {
-    std::vector<std::string> inputs; // model results files and directories, as given
+    std::vector<std::string> inputs; // model results and particle files and directories, as given
+    ParticleImport import;           // how particle files are read
     std::string params_path;         // "" : the viewer's default parameters
     std::string layers_path;         // "" : the default layer table
     std::string out_dir = "batch-output";
@@ -24,6 +34,8 @@ struct BatchOptions {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5; // 5 IEEE, 1 IBM
     FigureFormats figures;
+    ExportFormats exports;
+    bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension
     bool keep_grids = false;
     std::string movie_path; // "" : no movie
     int movie_width = 960;  // pixels

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "batch/figures.h"
+#include "batch/result_exports.h"
 #include "depthmig/driver.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
@@ -108,6 +109,13 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     return "";
 }
 
+// The particle options with the format the input was found to have.
+ParticleImport input_import(const RunSettings& s, const IncrementInput& input) {
+    ParticleImport import = s.import;
+    import.format = input.format;
+    return import;
+}
+
 struct IncrementFailure {
     std::string message;
 };
@@ -167,7 +175,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     tell("export");
     Clock::time_point start = Clock::now();
     DemModel model;
-    check(load_model_file(model, input.path));
+    check(load_snapshot(model, input.path, input_import(s, input), input.snapshot));
     StructureLimits limits;
     check(export_element_model(model, input.number + 1, limits, processing + "implayers.txt",
                                processing + "modeltoseismic.txt", processing + "limits.txt"));
@@ -181,10 +189,17 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     tell("output");
     start = Clock::now();
     std::string failures;
-    for (const std::string& f : write_segy_files(s, input, work)) {
-        failures += (failures.empty() ? "" : "; ") + f;
+    if (s.exports.segy) {
+        for (const std::string& f : write_segy_files(s, input, work)) {
+            failures += (failures.empty() ? "" : "; ") + f;
+        }
     }
     check(failures);
+    std::vector<std::string> export_notes;
+    check(write_increment_exports(s.exports, work, input.path, input.number, limits, export_notes));
+    for (const std::string& note : export_notes) {
+        append_stage_log(s.out_dir, "increment " + std::to_string(input.number) + ": " + note + "\n");
+    }
     SummarySettings summary;
     summary.segy_format_code = s.segy_format_code;
     summary.mean_radius = model.mean_radius;
@@ -211,8 +226,10 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.segy_layout = o.segy_layout;
     s.segy_format_code = o.segy_format_code;
     s.figures = o.figures;
+    s.exports = o.exports;
     s.keep_grids = o.keep_grids;
     s.force = o.force;
+    s.import = o.import;
     if (o.params_path.empty()) {
         s.params = SeismicParameters{};
         s.params_text = seismic_parameters_text(s.params);
@@ -237,18 +254,6 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
         }
     }
     return "";
-}
-
-const char* status_name(IncrementStatus status) {
-    switch (status) {
-    case IncrementStatus::done:
-        return "done";
-    case IncrementStatus::skipped:
-        return "skipped";
-    case IncrementStatus::failed:
-        break;
-    }
-    return "failed";
 }
 
 bool increment_complete(const std::string& out_dir, int number) {

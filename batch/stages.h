@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/increment_record.h"
 #include "batch/increments.h"
 #include "batch/options.h"
 #include "exchange/seismic_parameters.h"
@@ -24,37 +25,10 @@ struct RunSettings {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5;
     FigureFormats figures;
+    ExportFormats exports;
     bool keep_grids = false;
     bool force = false;
-};
-
-// Seconds spent in each part of an increment.
-struct IncrementTimes {
-    double export_s = 0.0; // model read and element export
-    double gridding_s = 0.0;
-    double migration_s = 0.0; // modelling and migration
-    double output_s = 0.0;    // SEG-Y, summary, figures, moving into place
-    double total_s = 0.0;
-};
-
-// What became of an increment; the manifest spells it with status_name.
-enum class IncrementStatus {
-    done,    // run and moved into place
-    skipped, // complete from an earlier run, left alone
-    failed,  // not run to the end; the message says why (also a record nobody finished)
-};
-
-// "done", "skipped" or "failed".
-const char* status_name(IncrementStatus status);
-
-// One row of the manifest.
-struct IncrementRecord {
-    int number = -1;
-    std::string input;
-    IncrementStatus status = IncrementStatus::failed;
-    std::string message; // why it failed or was skipped; "" when done
-    IncrementTimes times;
-    std::vector<std::string> outputs; // files below OUT/increment_<N>/, relative, in name order
+    ParticleImport import; // how particle files are read
 };
 
 // Builds the shared settings from the options; "" or a message naming the file and the reason.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <filesystem>
@@ -122,6 +123,10 @@ TEST(BatchProgram, UsageErrorsExitTwoWithTheUsageLine) {
         {{kSequence, "--out"}, "tessikbatch: option --out needs a value (DIR)\n"},
         {{"--jobs=x", kSequence}, "tessikbatch: option --jobs expects a whole number from 1 to 4096, not \"x\"\n"},
         {{}, "tessikbatch: no model results file or directory given\n"},
+        {{"--export=segy,hdf", kSequence},
+         "tessikbatch: option --export expects segy, netcdf and vtk separated by commas, not \"segy,hdf\"\n"},
+        {{"--export=netcdf", "--movie=m.gif", kSequence},
+         "tessikbatch: option --movie draws the migrated SEG-Y files: add segy to --export\n"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<std::string> all = args;
@@ -241,6 +246,44 @@ TEST(BatchProgram, BrokenModelAmongGoodOnes) {
     EXPECT_TRUE(fs::exists(out + "/increment_30/Segyoutput/tessik_migrated.segy"));
 }
 
+// A multi-snapshot particle file is a whole run: each snapshot an increment named by its timestep,
+// a bad snapshot a failed row while the others are done; each done increment holds the bytes of the
+// same particles given as a model results file.
+TEST(BatchProgram, ParticleDumpRunsEachSnapshot) {
+    TempDir dir;
+    const std::string particles = TESSIK_PARTICLE_DATA_DIR;
+    const std::string two = read_whole_file(particles + "/lammps_two_snapshots.dump");
+    const std::size_t second = two.find("ITEM: TIMESTEP", 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string bad =
+        "ITEM: TIMESTEP\n150\nITEM: NUMBER OF ATOMS\n3\nITEM: BOX BOUNDS pp pp pp\n0 1 \n0 1\n0 1\n"
+        "ITEM: ATOMS id type x y z radius\n1 1 0 0 0 1\n";
+    dir.write("run.dump", two.substr(0, second) + bad + two.substr(second));
+    fs::create_directories(dir.file("native"));
+    fs::copy_file(particles + "/reference_modelresults.txt", dir.file("native/modelresults100.txt"));
+
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures=none", "--out", out, dir.file("run.dump")});
+    EXPECT_EQ(r.code, 1);
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][0], "100");
+    EXPECT_EQ(rows[1][2], "done");
+    EXPECT_EQ(rows[2][0], "150");
+    EXPECT_EQ(rows[2][2], "failed");
+    EXPECT_NE(rows[2][3].find(dir.file("run.dump") + ": timestep 150, line 60: the snapshot ends after 1 of 3 atoms"),
+              std::string::npos)
+        << rows[2][3];
+    EXPECT_EQ(rows[3][0], "200");
+    EXPECT_EQ(rows[3][2], "done");
+
+    const std::string native_out = dir.file("native_out");
+    const BatchRun native = run_batch(dir, {"--figures=none", "--out", native_out, dir.file("native")});
+    ASSERT_EQ(native.code, 0) << native.err;
+    const std::string migrated = "/increment_100/Segyoutput/tessik_migrated.segy";
+    EXPECT_TRUE(read_whole_file(out + migrated) == read_whole_file(native_out + migrated));
+}
+
 // A run killed halfway leaves only complete increments; the next run redoes the rest, and the
 // result equals an uninterrupted run. --force redoes everything with the same bytes.
 TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
@@ -351,6 +394,34 @@ TEST(BatchProgram, FiguresInTheAskedFormats) {
         EXPECT_EQ(read_whole_file(base + ".pdf").rfind("%PDF-", 0), 0u) << name;
         EXPECT_NE(read_whole_file(base + ".svg").find("<svg"), std::string::npos) << name;
         EXPECT_FALSE(fs::exists(base + ".png")) << name;
+    }
+}
+
+// NetCDF and VTK files of every increment, the run's collection and its NetCDF file along the
+// increments (the grids grow over the sequence: padded), read by xarray and VTK's XML readers.
+TEST(BatchProgram, NetcdfAndVtkOfTheSequenceReadByTheirClients) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures=none", "--keep-grids", "--export", "netcdf,vtk", "--netcdf-combined",
+                                       "--out", out, kSequence});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string roots, pairs, numbers;
+    for (int n : kIncrements) {
+        const std::string folder = out + "/increment_" + std::to_string(n);
+        EXPECT_FALSE(fs::exists(folder + "/Segyoutput/tessik_migrated.segy")) << n;
+        roots += " " + folder;
+        pairs += " " + std::to_string(n) + "=" + folder;
+        numbers += " " + std::to_string(n);
+    }
+    const std::string checks[] = {
+        "check_netcdf.py " + out + "/increment_10/tessik_results.nc " + out + "/increment_10 --increments 10",
+        "check_netcdf.py " + out + "/tessik_run.nc" + roots + " --increments" + numbers,
+        "check_vtk.py " + out + "/tessik_run.pvd" + pairs,
+    };
+    for (const std::string& check : checks) {
+        const std::string command = "/usr/bin/python3 " + std::string(TESSIK_EXPORTS_DATA_DIR) + "/" + check + " > " +
+                                    dir.file("check.txt") + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << check << "\n" << read_whole_file(dir.file("check.txt"));
     }
 }
 
