@@ -26,7 +26,7 @@ const DisplayFigure kDisplays[] = {
     {DisplayType::psf, "psf_simulated_section"},
 };
 
-std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
+[[nodiscard]] std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
     ViewState view;
     view.display_type = display_type;
     view.results_valid = true;

@@ -26,6 +26,7 @@ inline constexpr int kFigureHeight = 800;
 
 // Writes dir/<display>.<ext> for every display of the increment's products (the migrated section
 // with pspi, the PSF-simulated section with psf) in every chosen format ("" or the failure).
-std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats, const std::string& dir);
+[[nodiscard]] std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats,
+                                                  const std::string& dir);
 
 } // namespace tessik

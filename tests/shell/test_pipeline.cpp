@@ -82,7 +82,7 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt")));
 
     // OK in the parameters dialog afterwards, even without changes, makes the results stale.
-    platform.dialog_script = [](int, DialogLogic& logic) { return logic.ok(logic.fill()); };
+    platform.dialog_script = [](DialogId, DialogLogic& logic) { return logic.ok(logic.fill()); };
     handle_command(app, platform, 32950);
     EXPECT_NE(platform.title.find("Model Modified / Processing Required"), std::string::npos);
 }
