@@ -180,20 +180,10 @@ bool parse_element_line(char* line, double values[8]) {
     return true;
 }
 
-bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error, std::string* refusal) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (open_error != nullptr) {
-        open_error->clear();
-    }
-    if (refusal != nullptr) {
-        refusal->clear();
-    }
-    if (file == nullptr) {
-        if (open_error != nullptr) {
-            *open_error = std::strerror(errno);
-        }
-        return false;
-    }
+namespace {
+
+// Reads the open element model file from where it stands, then closes it; see read_element_table.
+bool read_element_stream(std::FILE* file, ElementTable& table, std::string* refusal) {
     // Lines are read in pieces of at most 1023 characters, each piece taken as a line.
     char line[1024];
     if (std::fgets(line, sizeof line, file) == nullptr || std::fgets(line, sizeof line, file) == nullptr) {
@@ -221,6 +211,34 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
     }
     table = std::move(loaded);
     return true;
+}
+
+} // namespace
+
+bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error, std::string* refusal) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (open_error != nullptr) {
+        open_error->clear();
+    }
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    if (file == nullptr) {
+        if (open_error != nullptr) {
+            *open_error = std::strerror(errno);
+        }
+        return false;
+    }
+    return read_element_stream(file, table, refusal);
+}
+
+bool read_element_table_text(const std::string& text, ElementTable& table, std::string* refusal) {
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    std::string bytes = text;
+    std::FILE* file = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "r");
+    return file != nullptr && read_element_stream(file, table, refusal);
 }
 
 } // namespace tessik

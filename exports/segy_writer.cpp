@@ -211,6 +211,22 @@ std::string ensure_segy_output_dir(const std::string& root) {
     return describe_file_error(dir, errno);
 }
 
+std::string write_segy_export(const SegyExport& e, const std::string& path, const float* values, int rows, int cols,
+                              const SeismicParameters& params, int format_code, SegyLayout layout,
+                              const SegyDescription& about, std::string* shown) {
+    std::vector<float> x(static_cast<std::size_t>(cols));
+    const float dx = static_cast<float>(params.DX);
+    for (int i = 0; i < cols; ++i) {
+        x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
+    }
+    const std::vector<float> y(static_cast<std::size_t>(cols), 0.0f);
+    const float step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
+    SegyDescription described = about;
+    described.product = e.product;
+    described.dx = params.DX;
+    return write_segy(path, values, rows, cols, step, e.domain, x, y, format_code, layout, described, shown);
+}
+
 SegyExportReport export_segy_results(const SeismicParameters& params, int format_code, const std::string& root,
                                      SegyLayout layout, const SegyDescription& about) {
     SegyExportReport result;
@@ -244,19 +260,9 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
                                    std::to_string(dims.cols) + ".");
             continue;
         }
-        std::vector<float> x(static_cast<std::size_t>(dims.cols));
-        const float dx = static_cast<float>(params.DX);
-        for (int i = 0; i < dims.cols; ++i) {
-            x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
-        }
-        const std::vector<float> y(static_cast<std::size_t>(dims.cols), 0.0f);
-        const float step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
-        SegyDescription described = about;
-        described.product = e.product;
-        described.dx = params.DX;
         std::string shown;
-        const std::string error = write_segy(out, values.data(), dims.rows, dims.cols, step, e.domain, x, y,
-                                             format_code, layout, described, &shown);
+        const std::string error =
+            write_segy_export(e, out, values.data(), dims.rows, dims.cols, params, format_code, layout, about, &shown);
         if (!error.empty()) {
             result.failures.push_back(error);
             result.notes.push_back(shown);

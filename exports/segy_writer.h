@@ -32,6 +32,13 @@ struct SegyExport {
 };
 const std::vector<SegyExport>& segy_exports();
 
+// Writes one export's grid (rows x cols floats) to path as the run's export does: traces DX apart,
+// samples DT (time) or DZ (depth) apart, the product and DX in the standard layout's header.
+// Returns "" or "<path>: <reason>" as write_segy does.
+std::string write_segy_export(const SegyExport& e, const std::string& path, const float* values, int rows, int cols,
+                              const SeismicParameters& params, int format_code, SegyLayout layout = SegyLayout::specified,
+                              const SegyDescription& about = {}, std::string* shown = nullptr);
+
 // What the export of a run leaves for its caller to show.
 struct SegyExportReport {
     std::vector<std::string> failures; // "<path>: <reason>" of each file that could not be written
