@@ -15,6 +15,7 @@
 #include "batch/manifest.h"
 #include "batch/movie.h"
 #include "batch/progress.h"
+#include "batch/result_exports.h"
 #include "batch/stages.h"
 
 namespace tessik {
@@ -128,6 +129,16 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         return 0;
     }
 
+    if (lead && !settings.parameter_notes.empty()) {
+        append_stage_log(o.out_dir, "== parameters the stages use\n" + settings.parameter_notes);
+    }
+    for (const std::string& note : recover_output_folder(o.out_dir)) {
+        std::fprintf(err, "tessikbatch: %s\n", note.c_str());
+    }
+    if (!o.movie_path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(o.movie_path + ".partial", ignored); // left by a run stopped while encoding
+    }
     std::vector<IncrementRecord> records(increments.size());
     std::vector<int> todo;
     for (std::size_t i = 0; i < increments.size(); ++i) {
@@ -160,10 +171,18 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         std::fprintf(err, "tessikbatch: %s\n", manifest_error.c_str());
         ok = false;
     }
+    for (const std::string& failure : write_run_exports(o.out_dir, o.exports, o.netcdf_combined, records)) {
+        std::fprintf(err, "tessikbatch: %s\n", failure.c_str());
+        ok = false;
+    }
     if (!o.movie_path.empty()) {
+        std::string movie_note;
         const std::string movie_error =
             write_sequence_movie(movie_frames(settings, increments, records), settings.params, o.movie_width,
-                                 o.movie_height, kMovieDelayCs, o.movie_path);
+                                 o.movie_height, kMovieDelayCs, o.movie_path, &movie_note);
+        if (!movie_note.empty()) {
+            std::fprintf(err, "tessikbatch: movie: %s\n", movie_note.c_str());
+        }
         if (!movie_error.empty()) {
             std::fprintf(err, "tessikbatch: movie: %s\n", movie_error.c_str());
             ok = false;

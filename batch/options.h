@@ -15,6 +15,14 @@ struct FigureFormats {
     bool pdf = false;
 };
 
+// The file formats of every increment's results: SEG-Y in Segyoutput/, a CF NetCDF file and VTK
+// image and poly data (with the run's .pvd collection) in the increment's folder.
+struct ExportFormats {
+    bool segy = true;
+    bool netcdf = false;
+    bool vtk = false;
+};
+
 struct BatchOptions {
     std::vector<std::string> inputs; // model results and particle files and directories, as given
     ParticleImport import;           // how particle files are read
@@ -26,6 +34,8 @@ struct BatchOptions {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5; // 5 IEEE, 1 IBM
     FigureFormats figures;
+    ExportFormats exports;
+    bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension
     bool keep_grids = false;
     std::string movie_path; // "" : no movie
     int movie_width = 960;  // pixels

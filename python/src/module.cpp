@@ -298,7 +298,7 @@ struct Grids {
 struct Stack {
     Grid stack;
     Grid velocity;
-    double dx = 0.0, dt = 0.0;
+    double dx = 0.0, dz = 0.0, dt = 0.0;
 };
 
 // The depth image and the velocity it was migrated with.
@@ -386,6 +386,19 @@ py::object particles_object(std::vector<std::shared_ptr<Particles>> snapshots) {
 
 // The element table that the gridding program reads from the batch's element model file.
 ElementTable element_table_of(const Particles& particles, const Layers& layers) {
+    // The export refuses a table whose values no element may carry.
+    for (std::size_t i = 0; i < layers.rows.size(); ++i) {
+        const LayerProperty& row = layers.rows[i];
+        const std::string where =
+            "tessik.LayerTable: row " + std::to_string(i) + ": layer " + std::to_string(row.layer);
+        std::string bad = check_parameter_value(where, "velocity", row.vp, general_text(row.vp));
+        if (bad.empty()) {
+            bad = check_parameter_value(where, "density", row.density, general_text(row.density));
+        }
+        if (!bad.empty()) {
+            refuse(bad);
+        }
+    }
     StructureLimits limits;
     const std::vector<ElementRecord> records = element_records(particles.model, layer_slots_of(layers.rows), limits);
     ElementTable table;
@@ -425,6 +438,7 @@ std::shared_ptr<Stack> model_stack(const py::handle& velocity_in, const py::hand
     Grid impedance = grid_from(impedance_in, "impedance");
     auto out = std::make_shared<Stack>();
     out->dx = mp.DX;
+    out->dz = mp.DZ;
     out->dt = mp.DT;
     std::string error;
     {
@@ -767,13 +781,17 @@ view the rows (writing into them changes the table).)");
         "read",
         [](const std::string& path) {
             auto table = std::make_shared<Layers>();
-            errno = 0;
-            if (!load_layer_table(table->rows, path)) {
-                throw FileError(path + ": cannot be read: " + std::strerror(errno != 0 ? errno : ENOENT));
+            bool missing = false;
+            const std::string error = read_layer_table(path, table->rows, &missing);
+            if (missing) {
+                throw FileError(error);
+            }
+            if (!error.empty()) {
+                refuse(error);
             }
             return table;
         },
-        py::arg("path"), "Reads a layer table file (OSError when it cannot be read).");
+        py::arg("path"), "Reads a layer table file: OSError when it cannot be read, ValueError naming the line of a refused row.");
     layers.def(
         "write",
         [](const Layers& t, const std::string& path) {
@@ -892,6 +910,7 @@ record stays alive while any of its arrays does.)");
         "velocity", [](py::object self) { return grid_view(self, self.cast<Stack&>().velocity); },
         "The velocity smoothed laterally, the migration's velocity before any error, m/s.");
     stack.def_readonly("dx", &Stack::dx, "Trace spacing, m.");
+    stack.def_readonly("dz", &Stack::dz, "Depth step of the velocity, m.");
     stack.def_readonly("dt", &Stack::dt, "Time sampling interval, s.");
     m.def("_model_stack", &model_stack, py::arg("velocity"), py::arg("impedance"), py::arg("params"),
           py::arg("threads") = 0);

@@ -208,7 +208,7 @@ def to_xarray(obj):
         attrs = {"dx": obj.dx, "dz": obj.dz, "origin_x": x0, "origin_y": top}
     elif isinstance(obj, Stack):
         x0, half = 0.0, 0.0
-        parts = [("stack", "time", obj.dt), ("velocity", "depth", None)]
+        parts = [("stack", "time", obj.dt), ("velocity", "depth", obj.dz)]
         attrs = {"dx": obj.dx, "dt": obj.dt}
     elif isinstance(obj, (Migration, Crops)):
         x0, half = 0.0, 0.0
@@ -228,7 +228,6 @@ def to_xarray(obj):
                 dim = dim + "_" + name
             sizes[dim] = n
             dims.append(dim)
-            if d is not None:
-                coords[dim] = start + d * (np.arange(n) + half)
+            coords[dim] = start + d * (np.arange(n) + half)
         variables[name] = xr.DataArray(array, dims=dims, coords=coords)
     return xr.Dataset(variables, attrs=attrs)
