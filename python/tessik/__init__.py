@@ -140,6 +140,9 @@ def text_matrix(array):
 
 
 def _field(obj, name):
+    """obj[name] of a mapping, obj.name of a record, else obj itself (an array)."""
+    if isinstance(obj, dict):
+        return obj[name]
     value = getattr(obj, name, None)
     return obj if value is None else value
 
