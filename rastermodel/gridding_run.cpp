@@ -30,8 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-
-void smooth_grid(DepthGrid& grid, PhaseTimes& times) {
+void smooth_grid(Grid<double>& grid, PhaseTimes& times) {
     Clock::time_point start = Clock::now();
     grid = median_filter_5x5(grid);
     times.median += seconds_since(start);
@@ -45,8 +44,8 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
                             const GriddingParams& params, PhaseTimes& times) {
     GriddingResults results;
     Clock::time_point start = Clock::now();
-    DepthGrid density;
-    DepthGrid velocity;
+    Grid<double> density;
+    Grid<double> velocity;
     {
         const ColumnEnvelopes envelopes = compute_column_envelopes(elements, geometry, extents);
         const RasterSums sums = rasterise_elements(elements, geometry);
@@ -72,10 +71,10 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
 }
 
 // Writes a text matrix; false (and the path with the reason on err) when it could not be written.
-bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostream& err) {
+bool write_text_output(const std::string& path, const Grid<double>& grid, std::ostream& err) {
     std::string failure;
     try {
-        failure = write_text_grid(path, grid.values.data(), static_cast<long>(grid.nz), static_cast<long>(grid.nx));
+        failure = write_text_grid(path, grid);
     } catch (const std::bad_alloc&) {
         failure = path + ": out of memory while writing";
     }
@@ -86,10 +85,8 @@ bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostr
 }
 
 // Writes a binary grid and its dimension file; prints every file that could not be written on err.
-bool write_binary_output(const std::string& root, ResultGrid which, const DepthGrid& grid, std::ostream& err) {
-    const std::string failures =
-        write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid.values.data(),
-                         static_cast<long>(grid.nz), static_cast<long>(grid.nx));
+bool write_binary_output(const std::string& root, ResultGrid which, const Grid<double>& grid, std::ostream& err) {
+    const std::string failures = write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid);
     if (!failures.empty()) {
         err << failures << '\n';
     }
@@ -100,7 +97,7 @@ bool write_binary_output(const std::string& root, ResultGrid which, const DepthG
 bool write_outputs(const std::string& root, const GriddingResults& r, std::ostream& err) {
     const struct {
         TextMatrix matrix;
-        const DepthGrid& grid;
+        const Grid<double>& grid;
     } text_outputs[] = {
         {TextMatrix::raw_impedance, r.raw_impedance}, {TextMatrix::smoothed_impedance, r.smoothed_impedance},
         {TextMatrix::impedance, r.impedance},         {TextMatrix::velocity, r.velocity},

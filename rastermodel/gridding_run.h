@@ -1,11 +1,15 @@
 // One rastermodel run: parameters, elements, grids, smoothing, reflectivity and every output file.
+//
+// Errors: the checks and file writers return "" or the message for the user; the run prints the
+// first refusal (or every file that could not be written) on err and ends with status 1, and
+// run_rastermodel catches a failed allocation once at the top.
 #pragma once
 
 #include <iosfwd>
 #include <string>
 
 #include "exchange/element_model.h"
-#include "rastermodel/depth_grid.h"
+#include "exchange/grid.h"
 #include "rastermodel/gridding_params.h"
 
 namespace tessik {
@@ -22,15 +26,15 @@ struct PhaseTimes {
 
 // Every grid that the run writes.
 struct GriddingResults {
-    DepthGrid raw_impedance;      // velocity x density before smoothing, lowest row first
-    DepthGrid smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
-    DepthGrid impedance;          // the smoothed impedance, top row first
-    DepthGrid velocity;           // the smoothed velocity, top row first
-    DepthGrid density;            // the smoothed density, top row first
-    DepthGrid reflectivity;       // coefficients between vertically adjacent cells, top first
-    DepthGrid convolved;          // reflectivity convolved with the wavelet, top first
-    double xmin = 0.0;            // x of column 0's left edge, m
-    double ytop = 0.0;            // y of row 0's top edge once flipped (y positive upwards), m
+    Grid<double> raw_impedance;      // velocity x density before smoothing, lowest row first
+    Grid<double> smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
+    Grid<double> impedance;          // the smoothed impedance, top row first
+    Grid<double> velocity;           // the smoothed velocity, top row first
+    Grid<double> density;            // the smoothed density, top row first
+    Grid<double> reflectivity;       // coefficients between vertically adjacent cells, top first
+    Grid<double> convolved;          // reflectivity convolved with the wavelet, top first
+    double xmin = 0.0;               // x of column 0's left edge, m
+    double ytop = 0.0;               // y of row 0's top edge once flipped (y positive upwards), m
 };
 
 // Grids checked elements with checked parameters (see check_gridding_params): "" on success, else
@@ -45,6 +49,7 @@ std::string grid_element_table(const ElementTable& elements, const GriddingParam
 // process once per working directory. Returns the exit code: 0 when every output was written, 1
 // when no element could be loaded, a parameter or the grid size is unusable (nothing written then),
 // or an output could not be written. times, when given, receives the seconds of each phase.
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr);
+[[nodiscard]] int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err,
+                                  PhaseTimes* times = nullptr);
 
 } // namespace tessik

@@ -63,7 +63,7 @@ std::string without_error_prefix(const std::string& message) {
 
 // Runs OpenMP work with a team of threads (0: the OpenMP default) on this thread only.
 class ThreadTeam {
-  public:
+public:
     explicit ThreadTeam(int threads) : saved_(omp_get_max_threads()) {
         if (threads < 0) {
             throw py::value_error("threads must be 0 (the OpenMP default) or more, not " + std::to_string(threads));
@@ -76,7 +76,7 @@ class ThreadTeam {
     ThreadTeam(const ThreadTeam&) = delete;
     ThreadTeam& operator=(const ThreadTeam&) = delete;
 
-  private:
+private:
     int saved_;
 };
 
@@ -85,8 +85,9 @@ py::array grid_view(const py::object& owner, double* data, std::size_t rows, std
     return py::array_t<double>({rows, cols}, {cols * sizeof(double), sizeof(double)}, data, owner);
 }
 
-py::array grid_view(const py::object& owner, Grid& g) { return grid_view(owner, g.values.data(), g.rows, g.cols); }
-py::array grid_view(const py::object& owner, DepthGrid& g) { return grid_view(owner, g.values.data(), g.nz, g.nx); }
+py::array grid_view(const py::object& owner, Grid<double>& g) {
+    return grid_view(owner, g.values.data(), g.rows, g.cols);
+}
 
 // Any array-like of numbers as a C-contiguous 2-D array of doubles (converted when needed).
 py::array_t<double, py::array::c_style> as_grid_array(const py::handle& obj, const char* name) {
@@ -112,9 +113,9 @@ py::array_t<double, py::array::c_style> as_grid_array(const py::handle& obj, con
     return a;
 }
 
-Grid grid_from(const py::handle& obj, const char* name) {
+Grid<double> grid_from(const py::handle& obj, const char* name) {
     const auto a = as_grid_array(obj, name);
-    Grid g(static_cast<uint32_t>(a.shape(0)), static_cast<uint32_t>(a.shape(1)));
+    Grid<double> g(static_cast<std::size_t>(a.shape(0)), static_cast<std::size_t>(a.shape(1)));
     std::memcpy(g.values.data(), a.data(), g.values.size() * sizeof(double));
     return g;
 }
@@ -132,8 +133,8 @@ py::array_t<T, py::array::c_style> as_column(const py::handle& obj, const char* 
                               " dimensions");
     }
     if (n >= 0 && a.shape(0) != n) {
-        throw py::value_error(std::string(name) + ": " + std::to_string(a.shape(0)) + " values, but the first array has " +
-                              std::to_string(n));
+        throw py::value_error(std::string(name) + ": " + std::to_string(a.shape(0)) +
+                              " values, but the first array has " + std::to_string(n));
     }
     return a;
 }
@@ -182,9 +183,7 @@ double key_value(const SeismicParameters& p, const ParameterKey& k) {
 }
 
 // The key's value as it is read back from the file's text.
-std::string key_text(const SeismicParameters& p, const ParameterKey& k) {
-    return general_text(key_value(p, k));
-}
+std::string key_text(const SeismicParameters& p, const ParameterKey& k) { return general_text(key_value(p, k)); }
 
 // Whether the processing uses the key under these switches (the noise keys only with their noise).
 bool key_in_use(const SeismicParameters& p, const std::string& key) {
@@ -296,15 +295,15 @@ struct Grids {
 
 // The modelled stack and the smoothed velocity it was modelled in.
 struct Stack {
-    Grid stack;
-    Grid velocity;
+    Grid<double> stack;
+    Grid<double> velocity;
     double dx = 0.0, dz = 0.0, dt = 0.0;
 };
 
 // The depth image and the velocity it was migrated with.
 struct Migration {
-    Grid image;
-    Grid velocity;
+    Grid<double> image;
+    Grid<double> velocity;
     double dx = 0.0, dz = 0.0;
     uint64_t nonpositive_velocity_cells = 0;
     double velocity_floor = 0.0;
@@ -312,8 +311,8 @@ struct Migration {
 
 // The outputs cut to the displayed depth.
 struct Crops {
-    Grid impedance;
-    Grid velocity;
+    Grid<double> impedance;
+    Grid<double> velocity;
     double dx = 0.0, dz = 0.0;
 };
 
@@ -321,8 +320,7 @@ ParticleImport particle_import(const std::string& format, const py::object& laye
                                double length_scale, bool flip_vertical) {
     ParticleImport import;
     if (!parse_dem_format(format, import.format)) {
-        throw py::value_error("format: " + format +
-                              " is not one of auto, results, lammps, yade, mercury, columns");
+        throw py::value_error("format: " + format + " is not one of auto, results, lammps, yade, mercury, columns");
     }
     if (!plane.is_none()) {
         const std::string text = plane.cast<std::string>();
@@ -409,8 +407,8 @@ ElementTable element_table_of(const Particles& particles, const Layers& layers) 
     return table;
 }
 
-std::shared_ptr<Grids> grid_particles(const Particles& particles, const Layers& layers,
-                                      const SeismicParameters& params, int threads) {
+std::shared_ptr<Grids> grid_particles(const Particles& particles, const Layers& layers, const SeismicParameters& params,
+                                      int threads) {
     const GriddingParams gp = gridding_params_of(params);
     auto grids = std::make_shared<Grids>();
     grids->dx = gp.DX;
@@ -434,8 +432,8 @@ std::shared_ptr<Grids> grid_particles(const Particles& particles, const Layers& 
 std::shared_ptr<Stack> model_stack(const py::handle& velocity_in, const py::handle& impedance_in,
                                    const SeismicParameters& params, int threads) {
     const MigrationParameters mp = migration_params_of(params);
-    Grid velocity = grid_from(velocity_in, "velocity");
-    Grid impedance = grid_from(impedance_in, "impedance");
+    Grid<double> velocity = grid_from(velocity_in, "velocity");
+    Grid<double> impedance = grid_from(impedance_in, "impedance");
     auto out = std::make_shared<Stack>();
     out->dx = mp.DX;
     out->dz = mp.DZ;
@@ -508,7 +506,7 @@ std::shared_ptr<Migration> migrate(const py::handle& stack_in, const py::handle&
 
 std::shared_ptr<Crops> crop(const Migration& migration, const py::handle& impedance_in,
                             const SeismicParameters& params) {
-    Grid impedance = grid_from(impedance_in, "impedance");
+    Grid<double> impedance = grid_from(impedance_in, "impedance");
     round_as_text_matrix(impedance.values.data(), impedance.values.size());
     auto out = std::make_shared<Crops>();
     out->dx = params.DX;
@@ -540,12 +538,10 @@ void write_segy_file(const std::string& path, const py::handle& array, const std
     if (!parse_segy_layout(layout_name, layout)) {
         throw py::value_error("layout: " + layout_name + " is not one of specified, standard");
     }
-    int format_code = 0;
-    if (format == "ieee") {
-        format_code = 5;
-    } else if (format == "ibm") {
-        format_code = 1;
-    } else {
+    SegyFormat segy_format = SegyFormat::ieee;
+    if (format == "ibm") {
+        segy_format = SegyFormat::ibm;
+    } else if (format != "ieee") {
         throw py::value_error("format: " + format + " is not one of ieee, ibm");
     }
     const auto a = as_grid_array(array, "array");
@@ -563,11 +559,11 @@ void write_segy_file(const std::string& path, const py::handle& array, const std
     {
         py::gil_scoped_release unlocked;
         // Samples are rounded to floats as the binary grids hold them.
-        std::vector<float> values(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            values[i] = round_to_float(a.data()[i]);
+        Grid<float> samples(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
+        for (std::size_t i = 0; i < samples.values.size(); ++i) {
+            samples.values[i] = round_to_float(a.data()[i]);
         }
-        error = write_segy_export(e, path, values.data(), rows, cols, params, format_code, layout, about, &shown);
+        error = write_segy(path, segy_export_section(e, samples, params, segy_format, layout, about), &shown);
     }
     if (!error.empty()) {
         if (shown.find("Could not open file") != std::string::npos || error.find("segyio error") == std::string::npos) {
@@ -791,7 +787,8 @@ view the rows (writing into them changes the table).)");
             }
             return table;
         },
-        py::arg("path"), "Reads a layer table file: OSError when it cannot be read, ValueError naming the line of a refused row.");
+        py::arg("path"),
+        "Reads a layer table file: OSError when it cannot be read, ValueError naming the line of a refused row.");
     layers.def(
         "write",
         [](const Layers& t, const std::string& path) {
@@ -818,7 +815,7 @@ view the rows (writing into them changes the table).)");
 
     // -- Particles
     auto particles = py::class_<Particles, std::shared_ptr<Particles>>(m, "Particles", py::dynamic_attr(),
-                                                                        R"(One snapshot of a DEM model.
+                                                                       R"(One snapshot of a DEM model.
 
 x, y, radius and layer are numpy views of the elements (y positive downwards, as the viewer keeps
 it); footwall elements of a model results file are kept beside them and gridded too.)");
@@ -866,8 +863,8 @@ it); footwall elements of a model results file are kept beside them and gridded 
 
     m.def(
         "_read_particles",
-        [](const std::string& path, const std::string& format, const py::object& layer_column,
-           const py::object& plane, double length_scale, bool flip_vertical) {
+        [](const std::string& path, const std::string& format, const py::object& layer_column, const py::object& plane,
+           double length_scale, bool flip_vertical) {
             return particles_object(
                 read_snapshots(path, particle_import(format, layer_column, plane, length_scale, flip_vertical)));
         },
@@ -879,7 +876,7 @@ it); footwall elements of a model results file are kept beside them and gridded 
 
 Each grid is a 2-D numpy array (rows down, columns across) that views this record's memory; the
 record stays alive while any of its arrays does.)");
-    const auto depth_grid = [](DepthGrid GriddingResults::*member) {
+    const auto depth_grid = [](Grid<double> GriddingResults::*member) {
         return [member](py::object self) { return grid_view(self, self.cast<Grids&>().r.*member); };
     };
     grids.def_property_readonly("velocity", depth_grid(&GriddingResults::velocity), "Smoothed velocity, m/s.");
