@@ -10,7 +10,7 @@ import re
 import sys
 
 NESTED = ("viewer", "tests", "bench", "tools")
-SKIP = {"work", "docs", "examples", "scripts", "python"}
+SKIP = {"work", "docs", "examples", "scripts"}
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 
 
