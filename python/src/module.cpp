@@ -429,30 +429,16 @@ std::shared_ptr<Grids> grid_particles(const Particles& particles, const Layers& 
     return grids;
 }
 
-std::shared_ptr<Stack> model_stack(const py::handle& velocity_in, const py::handle& impedance_in,
-                                   const SeismicParameters& params, int threads) {
-    const MigrationParameters mp = migration_params_of(params);
-    Grid<double> velocity = grid_from(velocity_in, "velocity");
-    Grid<double> impedance = grid_from(impedance_in, "impedance");
-    auto out = std::make_shared<Stack>();
-    out->dx = mp.DX;
-    out->dz = mp.DZ;
-    out->dt = mp.DT;
+// Runs the migration program's stages without the GIL on a team of threads; its exceptions become
+// ValueError with the program's message.
+template <typename Work>
+void run_stages(int threads, Work work) {
     std::string error;
     {
         py::gil_scoped_release unlocked;
-        ThreadTeam team(threads);
         try {
-            // The migration reads its grids from the text matrices the gridding writes.
-            round_as_text_matrix(velocity.values.data(), velocity.values.size());
-            round_as_text_matrix(impedance.values.data(), impedance.values.size());
-            check_input_grids(velocity, impedance);
-            check_working_size(mp, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
-                               machine_memory_bytes());
-            check_filter_sizes(mp, velocity.rows, velocity.cols, machine_memory_bytes());
-            ModelledStack m = model_stack_stages(mp, velocity, impedance);
-            out->stack = std::move(m.stack);
-            out->velocity = std::move(m.velocity_smoothed);
+            ThreadTeam team(threads);
+            work();
         } catch (const std::bad_alloc&) {
             error = "bad allocation";
         } catch (const std::exception& e) {
@@ -462,6 +448,33 @@ std::shared_ptr<Stack> model_stack(const py::handle& velocity_in, const py::hand
     if (!error.empty()) {
         refuse(error);
     }
+}
+
+// The program's memory checks for the working arrays of this velocity grid.
+void check_migration_sizes(const MigrationParameters& mp, const Grid<double>& velocity) {
+    check_working_size(mp, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1), machine_memory_bytes());
+    check_filter_sizes(mp, velocity.rows, velocity.cols, machine_memory_bytes());
+}
+
+std::shared_ptr<Stack> model_stack(const py::handle& velocity_in, const py::handle& impedance_in,
+                                   const SeismicParameters& params, int threads) {
+    const MigrationParameters mp = migration_params_of(params);
+    Grid<double> velocity = grid_from(velocity_in, "velocity");
+    Grid<double> impedance = grid_from(impedance_in, "impedance");
+    auto out = std::make_shared<Stack>();
+    out->dx = mp.DX;
+    out->dz = mp.DZ;
+    out->dt = mp.DT;
+    run_stages(threads, [&] {
+        // The migration reads its grids from the text matrices the gridding writes.
+        round_as_text_matrix(velocity.values.data(), velocity.values.size());
+        round_as_text_matrix(impedance.values.data(), impedance.values.size());
+        check_input_grids(velocity, impedance);
+        check_migration_sizes(mp, velocity);
+        ModelledStack m = model_stack_stages(mp, velocity, impedance);
+        out->stack = std::move(m.stack);
+        out->velocity = std::move(m.velocity_smoothed);
+    });
     return out;
 }
 
@@ -478,29 +491,15 @@ std::shared_ptr<Migration> migrate(const py::handle& stack_in, const py::handle&
     auto out = std::make_shared<Migration>();
     out->dx = mp.DX;
     out->dz = mp.DZ;
-    std::string error;
-    {
-        py::gil_scoped_release unlocked;
-        ThreadTeam team(threads);
-        try {
-            check_input_grids(r.velocity_smoothed, r.velocity_smoothed);
-            check_working_size(mp, r.velocity_smoothed.rows, r.velocity_smoothed.cols,
-                               std::max(omp_get_max_threads(), 1), machine_memory_bytes());
-            check_filter_sizes(mp, r.velocity_smoothed.rows, r.velocity_smoothed.cols, machine_memory_bytes());
-            migrate_stack_stages(mp, r);
-            out->image = std::move(r.migrated);
-            out->velocity = std::move(r.velocity_smoothed);
-            out->nonpositive_velocity_cells = r.nonpositive_velocity_cells;
-            out->velocity_floor = r.velocity_floor;
-        } catch (const std::bad_alloc&) {
-            error = "bad allocation";
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-    }
-    if (!error.empty()) {
-        refuse(error);
-    }
+    run_stages(threads, [&] {
+        check_input_grids(r.velocity_smoothed, r.velocity_smoothed);
+        check_migration_sizes(mp, r.velocity_smoothed);
+        migrate_stack_stages(mp, r);
+        out->image = std::move(r.migrated);
+        out->velocity = std::move(r.velocity_smoothed);
+        out->nonpositive_velocity_cells = r.nonpositive_velocity_cells;
+        out->velocity_floor = r.velocity_floor;
+    });
     return out;
 }
 
@@ -649,6 +648,13 @@ std::pair<int, std::string> run_batch_line(const std::vector<std::string>& args,
         std::rethrow_exception(callback_failure);
     }
     return {code, errors};
+}
+
+// A read-only attribute of a record: one of its grids as an array viewing the record.
+template <typename Record, typename Class>
+void def_grid(Class& cls, const char* name, Grid<double> Record::*member, const char* doc) {
+    cls.def_property_readonly(
+        name, [member](py::object self) { return grid_view(self, self.cast<Record&>().*member); }, doc);
 }
 
 const char* kModuleDoc = R"(Synthetic seismic from DEM particle models, in Python.
@@ -900,12 +906,10 @@ record stays alive while any of its arrays does.)");
 
     // -- Stack, Migration, Crops
     auto stack = py::class_<Stack, std::shared_ptr<Stack>>(m, "Stack", "The modelled zero-offset stack.");
-    stack.def_property_readonly(
-        "stack", [](py::object self) { return grid_view(self, self.cast<Stack&>().stack); },
-        "nt x traces: wavelet, edge taper and ambient noise (when add_noise2) applied.");
-    stack.def_property_readonly(
-        "velocity", [](py::object self) { return grid_view(self, self.cast<Stack&>().velocity); },
-        "The velocity smoothed laterally, the migration's velocity before any error, m/s.");
+    def_grid(stack, "stack", &Stack::stack,
+             "nt x traces: wavelet, edge taper and ambient noise (when add_noise2) applied.");
+    def_grid(stack, "velocity", &Stack::velocity,
+             "The velocity smoothed laterally, the migration's velocity before any error, m/s.");
     stack.def_readonly("dx", &Stack::dx, "Trace spacing, m.");
     stack.def_readonly("dz", &Stack::dz, "Depth step of the velocity, m.");
     stack.def_readonly("dt", &Stack::dt, "Time sampling interval, s.");
@@ -913,12 +917,9 @@ record stays alive while any of its arrays does.)");
           py::arg("threads") = 0);
 
     auto migration = py::class_<Migration, std::shared_ptr<Migration>>(m, "Migration", "The depth-migrated image.");
-    migration.def_property_readonly(
-        "image", [](py::object self) { return grid_view(self, self.cast<Migration&>().image); },
-        "Depth rows x traces, normalised.");
-    migration.def_property_readonly(
-        "velocity", [](py::object self) { return grid_view(self, self.cast<Migration&>().velocity); },
-        "The velocity it was migrated with (perturbed when add_noise), m/s.");
+    def_grid(migration, "image", &Migration::image, "Depth rows x traces, normalised.");
+    def_grid(migration, "velocity", &Migration::velocity,
+             "The velocity it was migrated with (perturbed when add_noise), m/s.");
     migration.def_readonly("dx", &Migration::dx, "Trace spacing, m.");
     migration.def_readonly("dz", &Migration::dz, "Depth step, m.");
     migration.def_readonly("nonpositive_velocity_cells", &Migration::nonpositive_velocity_cells,
@@ -927,12 +928,8 @@ record stays alive while any of its arrays does.)");
     m.def("_migrate", &migrate, py::arg("stack"), py::arg("velocity"), py::arg("params"), py::arg("threads") = 0);
 
     auto crops = py::class_<Crops, std::shared_ptr<Crops>>(m, "Crops", "The outputs cut to 3500 m depth.");
-    crops.def_property_readonly(
-        "impedance", [](py::object self) { return grid_view(self, self.cast<Crops&>().impedance); },
-        "Impedance, cut to the displayed depth.");
-    crops.def_property_readonly(
-        "velocity", [](py::object self) { return grid_view(self, self.cast<Crops&>().velocity); },
-        "Migration velocity, cut to the displayed depth, m/s.");
+    def_grid(crops, "impedance", &Crops::impedance, "Impedance, cut to the displayed depth.");
+    def_grid(crops, "velocity", &Crops::velocity, "Migration velocity, cut to the displayed depth, m/s.");
     crops.def_readonly("dx", &Crops::dx, "Trace spacing, m.");
     crops.def_readonly("dz", &Crops::dz, "Depth step, m.");
     m.def("_crop", &crop, py::arg("migration"), py::arg("impedance"), py::arg("params"));
