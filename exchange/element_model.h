@@ -67,7 +67,8 @@ struct ElementTable {
                                       std::string* refusal = nullptr);
 
 // Reads the text of an element model file by the same rules, as if from a file holding it.
-bool read_element_table_text(const std::string& text, ElementTable& table, std::string* refusal = nullptr);
+[[nodiscard]] bool read_element_table_text(const std::string& text, ElementTable& table,
+                                           std::string* refusal = nullptr);
 
 // The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"
 // line per record.

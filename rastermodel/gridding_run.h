@@ -40,8 +40,9 @@ struct GriddingResults {
 // Grids checked elements with checked parameters (see check_gridding_params): "" on success, else
 // the program's message for a grid too large or out of memory (results untouched). The grid line
 // goes to out and the phase times to times when given.
-std::string grid_element_table(const ElementTable& elements, const GriddingParams& params, GriddingResults& results,
-                               std::ostream* out = nullptr, PhaseTimes* times = nullptr);
+[[nodiscard]] std::string grid_element_table(const ElementTable& elements, const GriddingParams& params,
+                                             GriddingResults& results, std::ostream* out = nullptr,
+                                             PhaseTimes* times = nullptr);
 
 // Runs the gridding program on the files of root/seismicprocessing/ (root is the working directory,
 // "." for the program itself): progress lines go to out, warnings and errors to err, nothing to the
