@@ -177,22 +177,27 @@ long double machine_memory_bytes() {
     return (long double)pages * (long double)page_size;
 }
 
-MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
-                                      const Grid<double>& impedance, std::vector<StageTime>* times) {
-    MigrationResults r;
+ModelledStack model_stack_stages(const MigrationParameters& p, const Grid<double>& velocity,
+                                 const Grid<double>& impedance, std::vector<StageTime>* times) {
+    ModelledStack m;
     const WaveGeometry geometry = wave_geometry(p);
     Grid<double> reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = migration_reflectivity(median_filter_3x3(impedance)); });
-    timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
+    timed(times, "velocity smoothing", [&] { m.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
     timed(times, "modelling",
-          [&] { r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt)); });
+          [&] { m.stack = model_exploding_reflector(reflectivity, m.velocity_smoothed, geometry, uint32_t(p.nt)); });
     timed(times, "wavelet and edge taper", [&] {
-        convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
-        edge_taper_traces(r.stack);
+        convolve_traces(m.stack, stack_wavelet(p.f0, p.DT));
+        edge_taper_traces(m.stack);
     });
     if (p.add_noise2) {
-        timed(times, "ambient noise", [&] { r.stack = add_ambient_noise(r.stack, p.DT, p.f0, p.noise_db2, 3.0, 101); });
+        timed(times, "ambient noise", [&] { m.stack = add_ambient_noise(m.stack, p.DT, p.f0, p.noise_db2, 3.0, 101); });
     }
+    return m;
+}
+
+void migrate_stack_stages(const MigrationParameters& p, MigrationResults& r, std::vector<StageTime>* times) {
+    const WaveGeometry geometry = wave_geometry(p);
     if (p.add_noise) {
         timed(times, "velocity error", [&] {
             r.velocity_floor = perturbed_velocity_floor(r.velocity_smoothed);
@@ -203,6 +208,15 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<d
     timed(times, "migration",
           [&] { r.migrated = migrate_pspi(r.stack, r.velocity_smoothed, geometry, uint32_t(p.n_ref), p.f0); });
     timed(times, "normalisation", [&] { normalise_image(r.migrated); });
+}
+
+MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
+                                      const Grid<double>& impedance, std::vector<StageTime>* times) {
+    MigrationResults r;
+    ModelledStack m = model_stack_stages(p, velocity, impedance, times);
+    r.stack = std::move(m.stack);
+    r.velocity_smoothed = std::move(m.velocity_smoothed);
+    migrate_stack_stages(p, r, times);
     timed(times, "crops", [&] { r.crops = crop_outputs(p.DZ, r.migrated, impedance, r.velocity_smoothed); });
     return r;
 }

@@ -55,6 +55,21 @@ void check_filter_sizes(const MigrationParameters& params, uint64_t nz, uint64_t
 // Physical memory of this machine in bytes (a very large value when unknown).
 long double machine_memory_bytes();
 
+// The stack and the velocity it was modelled in.
+struct ModelledStack {
+    Grid<double> stack;             // nt x traces, wavelet, taper and optional ambient noise (seed 101)
+    Grid<double> velocity_smoothed; // the input velocity smoothed laterally
+};
+
+// The stages from reflectivity to the stack (ambient noise when add_noise2).
+ModelledStack model_stack_stages(const MigrationParameters& params, const Grid<double>& velocity,
+                                 const Grid<double>& impedance, std::vector<StageTime>* times = nullptr);
+
+// The stages after the stack on results.stack and results.velocity_smoothed: the velocity error
+// (seed 42) when add_noise, the migration and the normalisation into results.migrated.
+void migrate_stack_stages(const MigrationParameters& params, MigrationResults& results,
+                          std::vector<StageTime>* times = nullptr);
+
 // Runs the stages from reflectivity to the crops with checked and normalised parameters; times
 // (when given) gains one entry per stage.
 MigrationResults run_migration_stages(const MigrationParameters& params, const Grid<double>& velocity,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <limits>
 #include <stdexcept>
 
@@ -41,12 +42,10 @@ void require_finite(const char* key, double value) {
 
 std::string trim_blanks(const std::string& text) { return trim_text(text, kParameterBlanks); }
 
-ParameterMap read_key_values(const std::string& path) {
+namespace {
+
+ParameterMap read_key_value_lines(std::istream& in) {
     ParameterMap map;
-    std::ifstream in(path);
-    if (!in) {
-        return map;
-    }
     std::string line;
     std::string key;
     std::string value;
@@ -56,6 +55,21 @@ ParameterMap read_key_values(const std::string& path) {
         }
     }
     return map;
+}
+
+} // namespace
+
+ParameterMap read_key_values(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        return ParameterMap();
+    }
+    return read_key_value_lines(in);
+}
+
+ParameterMap key_values_of_text(const std::string& text) {
+    std::istringstream in(text);
+    return read_key_value_lines(in);
 }
 
 // A clearing word and an unknown one alike leave the flag clear.

@@ -36,6 +36,9 @@ std::string trim_blanks(const std::string& text);
 // An unreadable file gives an empty map.
 ParameterMap read_key_values(const std::string& path);
 
+// The same reading of the text of a parameter file.
+ParameterMap key_values_of_text(const std::string& text);
+
 // True for "true", "1", "1.00", "t", "yes" and "y" in any letter case.
 bool parse_flag(const std::string& text);
 
