@@ -35,9 +35,9 @@ constexpr int kLayerColours = 60;
 constexpr int kBaseColour = 63; // layers 0 and below (rigid blocks)
 constexpr int kFirstRamp = 64;  // 128 steps of the seismic colour map
 constexpr int kRampSteps = 128;
-constexpr int kSeismicColourMap = 5; // the viewer's default seismic colour map
-constexpr int kTitleHeight = 30;     // pixels
-constexpr int kMargin = 10;          // pixels
+constexpr SeismicColourMap kSeismicColourMap = SeismicColourMap::red_white_black; // the viewer's default
+constexpr int kTitleHeight = 30;                                                  // pixels
+constexpr int kMargin = 10;                                                       // pixels
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -73,7 +73,7 @@ struct Box {
 struct LoadedFrame {
     int number = 0;
     DemModel model;
-    SegyTraces section;
+    Grid<float> section;     // samples rows of traces columns
     double section_x0 = 0.0; // x of the first trace, m
 };
 
@@ -109,7 +109,9 @@ void draw_discs(Frame& f, const std::vector<DemElement>& elements, const Box& bo
 
 void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, double depth_m, float normaliser, int top,
                   int panel_h) {
-    const SegyTraces& s = lf.section;
+    const Grid<float>& s = lf.section;
+    const long samples = long(s.rows);
+    const long traces = long(s.cols);
     const double sx = (f.width - 2.0 * kMargin) / (box.xmax - box.xmin);
     const double dz = depth_m / panel_h;
     for (int y = top; y < top + panel_h; ++y) {
@@ -117,11 +119,11 @@ void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, do
         for (int x = 0; x < f.width; ++x) {
             const double xm = box.xmin + (x + 0.5 - kMargin) / sx;
             const long trace = std::lround((xm - lf.section_x0) / dx);
-            const long sample = long(z / depth_m * s.samples);
-            if (trace < 0 || trace >= s.traces || sample >= s.samples) {
+            const long sample = long(z / depth_m * double(samples));
+            if (trace < 0 || trace >= traces || sample >= samples) {
                 continue;
             }
-            const float v = s.values[std::size_t(sample) * std::size_t(s.traces) + std::size_t(trace)];
+            const float v = s.values[std::size_t(sample) * std::size_t(traces) + std::size_t(trace)];
             const float a = normalise_amplitude(v, normaliser, 1.0f);
             const int step = std::clamp(int(std::lround((a + 1.0f) * 0.5f * (kRampSteps - 1))), 0, kRampSteps - 1);
             f.at(x, y) = GifPixelType(kFirstRamp + step);
@@ -170,17 +172,17 @@ ColorMapObject* make_palette() {
     set(kBlack, 0x000000);
     set(kGrey, 0xDCDCDC);
     for (int k = 0; k < kLayerColours; ++k) {
-        set(kFirstLayerColour + k, layer_colour(k + 1, 255, 0) & 0xFFFFFF);
+        set(kFirstLayerColour + k, layer_colour(k + 1, 255, DemColourScheme::geologic) & 0xFFFFFF);
     }
-    set(kBaseColour, layer_colour(-1, 255, 0) & 0xFFFFFF);
+    set(kBaseColour, layer_colour(-1, 255, DemColourScheme::geologic) & 0xFFFFFF);
     for (int k = 0; k < kRampSteps; ++k) {
         set(kFirstRamp + k, seismic_colour(-1.0f + 2.0f * float(k) / float(kRampSteps - 1), kSeismicColourMap));
     }
     return map;
 }
 
-std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames, const SeismicParameters& params,
-                       int width, int height, int delay_cs) {
+[[nodiscard]] std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
+                                     const SeismicParameters& params, int width, int height, int delay_cs) {
     Box box;
     double depth_m = 0.0;
     float normaliser = 1e-5f;
@@ -193,8 +195,8 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
                 }
             }
         }
-        box.add(lf.section_x0, lf.section_x0 + lf.section.traces * params.DX, box.ymin, box.ymin);
-        depth_m = std::max(depth_m, lf.section.samples * params.DZ);
+        box.add(lf.section_x0, lf.section_x0 + double(lf.section.cols) * params.DX, box.ymin, box.ymin);
+        depth_m = std::max(depth_m, double(lf.section.rows) * params.DZ);
         normaliser = std::max(normaliser, amplitude_normaliser(lf.section.values.data(), lf.section.values.size()));
     }
     if (!(box.xmax > box.xmin) || !(box.ymax > box.ymin) || !(depth_m > 0.0)) {
@@ -234,8 +236,8 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
     return "";
 }
 
-std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width, int height,
-                       int delay_cs, const std::string& path) {
+[[nodiscard]] std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width,
+                                     int height, int delay_cs, const std::string& path) {
     int error = 0;
     // Opened here rather than by giflib, which would make the file readable by its owner only.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -275,7 +277,7 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
 
 } // namespace
 
-std::string read_segy_section(const std::string& path, SegyTraces& section) {
+std::string read_segy_section(const std::string& path, Grid<float>& section) {
     std::string text;
     const std::string refusal = read_regular_file(path, kMaxSegyReadBytes, text);
     if (!refusal.empty()) {
@@ -291,11 +293,9 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
     if (samples < 1 || (format != 1 && format != 5) || (bytes.size() - 3600) % trace_bytes != 0) {
         return path + ": not a SEG-Y file of this system";
     }
-    SegyTraces s;
-    s.samples = samples;
-    s.traces = int((bytes.size() - 3600) / trace_bytes);
-    s.values.resize(std::size_t(samples) * std::size_t(s.traces));
-    for (int t = 0; t < s.traces; ++t) {
+    const int traces = int((bytes.size() - 3600) / trace_bytes);
+    Grid<float> s(static_cast<std::size_t>(samples), static_cast<std::size_t>(traces));
+    for (int t = 0; t < traces; ++t) {
         const unsigned char* p = bytes.data() + 3600 + std::size_t(t) * trace_bytes + 240;
         for (int j = 0; j < samples; ++j) {
             const std::uint32_t b = be32(p + 4 * j);
@@ -305,7 +305,7 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
             } else {
                 v = ibm_to_float(b);
             }
-            s.values[std::size_t(j) * std::size_t(s.traces) + std::size_t(t)] = v;
+            s.values[std::size_t(j) * std::size_t(traces) + std::size_t(t)] = v;
         }
     }
     section = std::move(s);

@@ -18,6 +18,7 @@
 #include "batch/figures.h"
 #include "batch/result_exports.h"
 #include "depthmig/driver.h"
+#include "psf/driver.h"
 #include "depthmig/parameters.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
@@ -72,7 +73,7 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     about.first_x = limits.min_structure_x;
     about.model = input.path;
     about.increment = input.number;
-    const SegyExportReport report = export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
+    const SegyExportReport report = export_segy_results(s.params, s.segy_format, root, s.segy_layout, about);
     std::string notes;
     for (const std::string& note : report.notes) {
         notes += note + "\n";
@@ -96,8 +97,8 @@ std::string ready_mark_of(const std::string& out_dir, int number) {
 // Moves the finished working directory into place; with --force an older result goes only after.
 // The steps (mark the work whole, old result aside, work into place, old result and mark away) can
 // each be cut by a kill; recover_output_folder then restores or completes the move.
-std::string move_into_place(const std::string& work, const std::string& final_dir, const std::string& out_dir,
-                            int number) {
+[[nodiscard]] std::string move_into_place(const std::string& work, const std::string& final_dir,
+                                          const std::string& out_dir, int number) {
     std::error_code ec;
     const std::string old_dir = old_dir_of(out_dir, number);
     const std::string ready = ready_mark_of(out_dir, number);
@@ -216,8 +217,16 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
 
     tell("gridding");
     run_stage("gridding", gridding_stage, work, s, input.number, record.times.gridding_s);
-    tell("migration");
-    run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    if (s.imaging.pspi) {
+        tell("migration");
+        run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    }
+    if (s.imaging.psf) {
+        tell("psf imaging");
+        double seconds = 0.0;
+        run_stage("psf imaging", run_psfimage, work, s, input.number, seconds);
+        record.times.migration_s += seconds;
+    }
 
     tell("output");
     start = Clock::now();
@@ -234,11 +243,11 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
         append_stage_log(s.out_dir, "increment " + std::to_string(input.number) + ": " + note + "\n");
     }
     SummarySettings summary;
-    summary.segy_format_code = s.segy_format_code;
+    summary.segy_format = s.segy_format;
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
-    FigureScene figure{model, s.params, limits, s.layers, work};
+    FigureScene figure{model, s.params, limits, s.layers, work, s.imaging};
     check(write_increment_figures(figure, s.figures, work + "/figures"));
     if (!s.keep_grids) {
         fs::remove_all(processing, ec);
@@ -268,7 +277,8 @@ SeismicParameters stage_parameters(const std::string& path, const SeismicParamet
         return used; // the migration refuses the file itself, with its own message
     }
     GriddingParams gridding;
-    read_gridding_params(path, gridding);
+    // A file the gridding cannot read leaves its defaults, which is what the gridding stage used.
+    (void)read_gridding_params(path, gridding);
     used.DX = migration.DX;
     used.DZ = migration.DZ;
     used.V = migration.V;
@@ -307,8 +317,9 @@ SeismicParameters stage_parameters(const std::string& path, const SeismicParamet
 std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.out_dir = o.out_dir;
     s.segy_layout = o.segy_layout;
-    s.segy_format_code = o.segy_format_code;
+    s.segy_format = o.segy_format;
     s.figures = o.figures;
+    s.imaging = o.imaging;
     s.exports = o.exports;
     s.keep_grids = o.keep_grids;
     s.force = o.force;
@@ -416,7 +427,7 @@ IncrementRecord skipped_record(const RunSettings& s, const IncrementInput& input
     IncrementRecord r;
     r.number = input.number;
     r.input = input.path;
-    r.status = "skipped";
+    r.status = IncrementStatus::skipped;
     r.message = "complete from an earlier run";
     r.outputs = list_files(s.out_dir + "/" + increment_dir_name(input.number));
     return r;
@@ -433,15 +444,15 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
             throw IncrementFailure{input.path + ": " + input.error};
         }
         run_parts(s, input, record, stage);
-        record.status = "done";
+        record.status = IncrementStatus::done;
     } catch (const IncrementFailure& f) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = f.message;
     } catch (const std::exception& e) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = std::string("unexpected error: ") + e.what();
     }
-    if (record.status == "failed" && input.number >= 0 && input.error.empty()) {
+    if (record.status == IncrementStatus::failed && input.number >= 0 && input.error.empty()) {
         std::error_code ec;
         fs::remove_all(partial_dir(s.out_dir, input.number), ec);
     }

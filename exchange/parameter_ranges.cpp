@@ -53,6 +53,13 @@ const std::vector<ParameterRange>& parameter_ranges() {
         {"bottom_dens", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
         {"DT", 1.0e-6, 10.0, false, "s",
          "the wavelet holds 0.1 s of samples at DT, and DT divides the frequencies of the transforms"},
+        {"psf_max_dip", 0.1, 90.0, false, "degrees", "the steepest dip the survey illuminates; 90 lights every dip"},
+        {"psf_dip_taper", 0.0, 45.0, false, "degrees", "the cosine taper beyond the steepest dip; 0 cuts it sharply"},
+        {"psf_incidence", 0.0, 80.0, false, "degrees",
+         "the wavelet stretches by 1 / cos(incidence), beyond 80 degrees more than the grids hold"},
+        {"psf_n_vel", 1.0, 100.0, true, "", "each reference velocity costs one more transform of the section"},
+        {"psf_line_start", -1.0e7, 1.0e7, false, "m", "the survey line's ends lie within 10000 km of the section"},
+        {"psf_line_end", -1.0e7, 1.0e7, false, "m", "the survey line's ends lie within 10000 km of the section"},
         {"wavelet_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
         {"velocity", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
         {"density", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
@@ -124,11 +131,12 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
     return found;
 }
 
-std::string check_finite_grid(const std::string& name, const double* values, std::size_t rows, std::size_t cols,
-                              bool single_precision) {
+std::string check_finite_grid(const std::string& name, GridView<double> grid, bool single_precision) {
+    const double* values = grid.values;
+    const std::size_t cols = grid.cols;
     const double largest =
         single_precision ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
-    const std::size_t count = rows * cols;
+    const std::size_t count = grid.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (!(std::fabs(values[i]) <= largest)) {
             return name + ": the value " + general_text(values[i]) + " at row " + std::to_string(i / cols) +

@@ -28,19 +28,7 @@ __attribute__((format(printf, 2, 3))) void add(std::string& out, const char* for
 
 // A correlation length truncated toward zero to a whole number of cells, saturated to the int
 // range (0 when not a number) so that a hand-edited value cannot overflow the conversion.
-int whole_cells(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    if (t >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    return static_cast<int>(t);
-}
+int whole_cells(double v) { return truncate_to_int(v, OutOfIntRange::saturate); }
 
 } // namespace
 
@@ -53,8 +41,8 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     out += "\n";
     out += "0. SEG-Y EXPORT SPECIFIC PARAMETERS\n";
     out += kRuleDash;
-    add(out, "SEG-Y Format Code:           %d (%s)\n", s.segy_format_code,
-        s.segy_format_code == 1 ? "IBM Float" : "IEEE Float");
+    add(out, "SEG-Y Format Code:           %d (%s)\n", segy_format_code(s.segy_format),
+        s.segy_format == SegyFormat::ibm ? "IBM Float" : "IEEE Float");
     out += "\n";
     out += s.high_precision ? "Using high-precision numerical calculations\n"
                             : "Using standard/fast numerical calculations\n";

@@ -17,11 +17,6 @@ namespace tessik {
 
 namespace {
 
-// The point-spread-function simulated section of the imaging program, when a run has one; its
-// dimension file is read under either name.
-constexpr const char* kPsfBinary = "psf_image.bin";
-constexpr const char* kPsfDims[] = {"psf_dim.txt", "psf_image_dim.txt"};
-
 const char* binary_of(ResultGrid grid) { return result_grid_files(grid).binary; }
 const char* dims_of(ResultGrid grid) { return result_grid_files(grid).dims; }
 
@@ -114,22 +109,13 @@ void read_particles(const std::string& path, Particles& p) {
 // Reads one product; false (with a note) when it cannot be exported.
 bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid& grid, std::string& note) {
     const std::string grid_path = processing_path(root, spec.binary);
-    std::string dims_path = processing_path(root, spec.dims);
-    if (std::strcmp(spec.binary, kPsfBinary) == 0) {
-        for (const char* name : kPsfDims) {
-            struct stat info {};
-            if (stat(processing_path(root, name).c_str(), &info) == 0) {
-                dims_path = processing_path(root, name);
-                break;
-            }
-        }
-    }
+    const std::string dims_path = processing_path(root, spec.dims);
     struct stat info {};
     if (stat(grid_path.c_str(), &info) != 0) {
         return false; // a product this run did not make: no variable, no note
     }
     GridDims dims;
-    if (!read_grid_dims(dims_path, dims) || dims.rows < 1 || dims.cols < 1) {
+    if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
         note = std::string(spec.name) + " left out: dimension file " + dims_path + " is missing or invalid";
         return false;
     }
@@ -138,16 +124,17 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
         note = std::string(spec.name) + " left out: " + dims_path + " asks for more cells than a grid may have";
         return false;
     }
-    const long got = read_float_grid(grid_path, count, grid.values);
-    if (got < 0) {
-        note = std::string(spec.name) + " left out: " + describe_file_error(grid_path, errno);
+    std::size_t got = 0;
+    const std::string read_error = read_float_grid(grid_path, count, grid.values, got);
+    if (!read_error.empty()) {
+        note = std::string(spec.name) + " left out: " + read_error;
         return false;
     }
     grid.spec = &spec;
     grid.rows = dims.rows;
     grid.cols = dims.cols;
     grid.present = got;
-    if (static_cast<std::size_t>(got) < count) {
+    if (got < count) {
         note = std::string(spec.name) + ": " + grid_path + " holds " + std::to_string(got) + " of " +
                std::to_string(count) + " values; the rest are missing";
     }
@@ -160,9 +147,10 @@ const std::vector<ProductSpec>& product_specs() {
     static const std::vector<ProductSpec> specs = {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
          "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth"},
-        {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth"},
-        {"impedance", binary_of(ResultGrid::velocity_crop), dims_of(ResultGrid::velocity_crop), "acoustic impedance",
-         "kg m-2 s-1", GridRows::depth, "depth"},
+        {"psf_image", binary_of(ResultGrid::psf_image), dims_of(ResultGrid::psf_image),
+         "PSF-simulated section, normalised to a peak of 1", "1", GridRows::depth, "depth"},
+        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance),
+         "acoustic impedance", "kg m-2 s-1", GridRows::depth, "depth"},
         {"migration_velocity", binary_of(ResultGrid::velocity_smoothed), dims_of(ResultGrid::velocity_smoothed),
          "laterally smoothed (with add_noise perturbed) migration velocity", "m s-1", GridRows::depth, "depth"},
         {"model_impedance", binary_of(ResultGrid::gridded_impedance), dims_of(ResultGrid::gridded_impedance),
@@ -194,7 +182,10 @@ std::string read_run_products(const std::string& root, const RunDescription& abo
     } else if (!read_limits_file(processing_path(root, kLimitsName), run.limits)) {
         return processing_path(root, kLimitsName) + ": missing or incomplete (the element model was not exported)";
     }
-    load_layer_table(run.layers, processing_path(root, "implayers.txt"));
+    const std::string layers_path = processing_path(root, "implayers.txt");
+    if (!load_layer_table(run.layers, layers_path)) {
+        run.notes.push_back(layers_path + ": cannot be read; the layer properties are left out");
+    }
     for (const ProductSpec& spec : product_specs()) {
         ProductGrid grid;
         std::string note;

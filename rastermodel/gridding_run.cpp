@@ -30,17 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Every grid that the run writes.
-struct GriddingResults {
-    DepthGrid raw_impedance;      // velocity x density before smoothing, lowest row first
-    DepthGrid smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
-    DepthGrid impedance;          // the smoothed impedance, top row first
-    DepthGrid velocity;           // the smoothed velocity, top row first
-    DepthGrid reflectivity;       // coefficients between vertically adjacent cells, top first
-    DepthGrid convolved;          // reflectivity convolved with the wavelet, top first
-};
-
-void smooth_grid(DepthGrid& grid, PhaseTimes& times) {
+void smooth_grid(Grid<double>& grid, PhaseTimes& times) {
     Clock::time_point start = Clock::now();
     grid = median_filter_5x5(grid);
     times.median += seconds_since(start);
@@ -54,8 +44,8 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
                             const GriddingParams& params, PhaseTimes& times) {
     GriddingResults results;
     Clock::time_point start = Clock::now();
-    DepthGrid density;
-    DepthGrid velocity;
+    Grid<double> density;
+    Grid<double> velocity;
     {
         const ColumnEnvelopes envelopes = compute_column_envelopes(elements, geometry, extents);
         const RasterSums sums = rasterise_elements(elements, geometry);
@@ -71,6 +61,7 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
     start = Clock::now();
     results.impedance = flip_rows(results.smoothed_impedance);
     results.velocity = flip_rows(velocity);
+    results.density = flip_rows(density);
     results.reflectivity = compute_reflectivity(results.impedance);
     const WaveletTiming timing = compute_wavelet_timing(params.DZ, params.wavelet_vel, params.f0);
     const std::vector<double> wavelet = ricker_wavelet(geometry.nz, timing.dt, timing.t0, params.f0);
@@ -80,10 +71,10 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
 }
 
 // Writes a text matrix; false (and the path with the reason on err) when it could not be written.
-bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostream& err) {
+bool write_text_output(const std::string& path, const Grid<double>& grid, std::ostream& err) {
     std::string failure;
     try {
-        failure = write_text_grid(path, grid.values.data(), static_cast<long>(grid.nz), static_cast<long>(grid.nx));
+        failure = write_text_grid(path, grid);
     } catch (const std::bad_alloc&) {
         failure = path + ": out of memory while writing";
     }
@@ -94,10 +85,8 @@ bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostr
 }
 
 // Writes a binary grid and its dimension file; prints every file that could not be written on err.
-bool write_binary_output(const std::string& root, ResultGrid which, const DepthGrid& grid, std::ostream& err) {
-    const std::string failures =
-        write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid.values.data(),
-                         static_cast<long>(grid.nz), static_cast<long>(grid.nx));
+bool write_binary_output(const std::string& root, ResultGrid which, const Grid<double>& grid, std::ostream& err) {
+    const std::string failures = write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid);
     if (!failures.empty()) {
         err << failures << '\n';
     }
@@ -108,7 +97,7 @@ bool write_binary_output(const std::string& root, ResultGrid which, const DepthG
 bool write_outputs(const std::string& root, const GriddingResults& r, std::ostream& err) {
     const struct {
         TextMatrix matrix;
-        const DepthGrid& grid;
+        const Grid<double>& grid;
     } text_outputs[] = {
         {TextMatrix::raw_impedance, r.raw_impedance}, {TextMatrix::smoothed_impedance, r.smoothed_impedance},
         {TextMatrix::impedance, r.impedance},         {TextMatrix::velocity, r.velocity},
@@ -187,23 +176,10 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     times.loading = seconds_since(start);
     out << "Loaded " << std::to_string(elements.count) << " elements\n";
 
-    const ModelExtents extents = compute_model_extents(elements);
-    GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
-    const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
-    if (!bad_size.empty()) {
-        err << bad_size << '\n';
-        return 1;
-    }
-    out << "Grid: " << std::to_string(geometry.nz) << " rows (nz) x " << std::to_string(geometry.nx)
-        << " columns (nx), cells " << general_text(params.DX) << " m x " << general_text(params.DZ) << " m\n";
-    out.flush();
-
     GriddingResults results;
-    try {
-        results = build_grids(elements, geometry, extents, params, times);
-    } catch (const std::bad_alloc&) {
-        err << "Error: out of memory for the grids of " << std::to_string(geometry.nz) << " rows x "
-            << std::to_string(geometry.nx) << " columns\n";
+    const std::string grid_error = grid_element_table(elements, params, results, &out, &times);
+    if (!grid_error.empty()) {
+        err << grid_error << '\n';
         return 1;
     }
 
@@ -218,6 +194,32 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
 }
 
 } // namespace
+
+std::string grid_element_table(const ElementTable& elements, const GriddingParams& params, GriddingResults& results,
+                               std::ostream* out, PhaseTimes* times) {
+    PhaseTimes own_times;
+    PhaseTimes& t = times != nullptr ? *times : own_times;
+    const ModelExtents extents = compute_model_extents(elements);
+    GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
+    const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
+    if (!bad_size.empty()) {
+        return bad_size;
+    }
+    if (out != nullptr) {
+        *out << "Grid: " << std::to_string(geometry.nz) << " rows (nz) x " << std::to_string(geometry.nx)
+             << " columns (nx), cells " << general_text(params.DX) << " m x " << general_text(params.DZ) << " m\n";
+        out->flush();
+    }
+    try {
+        results = build_grids(elements, geometry, extents, params, t);
+    } catch (const std::bad_alloc&) {
+        return "Error: out of memory for the grids of " + std::to_string(geometry.nz) + " rows x " +
+               std::to_string(geometry.nx) + " columns";
+    }
+    results.xmin = geometry.xmin;
+    results.ytop = geometry.ytop;
+    return "";
+}
 
 int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
     try {

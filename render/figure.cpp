@@ -353,7 +353,7 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     const ViewState& view = scene.view;
     const DisplayType display = section.display_type;
     const bool colour_bar =
-        display == DisplayType::impedance || ((display == DisplayType::stack || display == DisplayType::migrated) &&
+        display == DisplayType::impedance || ((display == DisplayType::stack || is_depth_image(display)) &&
                                               style_draws_raster(view.trace_style)); // pure traces draw no colours
     const FigureFrame frame = figure_frame(cr, width, height, scene, section, colour_bar, options.legend);
     const PlotRect plot = section_plot_rect(scene, section, frame.fitted);
@@ -367,7 +367,7 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     cairo_restore(cr);
 
     draw_plot_content(cr, scene, section, plot);
-    draw_section_frame(cr, scene, plot, display, section.shown_rows, section.cols, frame.style);
+    draw_section_frame(cr, scene, plot, display, section.shown_rows, static_cast<int>(section.grid.cols), frame.style);
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)",

@@ -8,7 +8,7 @@
 
 #include "render/colour_maps.h"
 #include "render/draw_helpers.h"
-#include "render/section_display.h"
+#include "render/element_shapes.h"
 #include "render/section_shapes.h"
 #include "render/text_draw.h"
 

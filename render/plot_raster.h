@@ -7,6 +7,9 @@
 
 #include <cairo.h>
 
+#include "exchange/grid.h"
+#include "render/colour_maps.h"
+
 namespace tessik {
 
 // Threads of the display's parallel loops: the OpenMP count, at most 8 and leaving one processor
@@ -28,7 +31,7 @@ struct PlotRaster {
 };
 
 // Creates the surface; false (raster left empty) when the size is not positive or cairo fails.
-bool create_plot_raster(PlotRaster& raster, int width, int height);
+[[nodiscard]] bool create_plot_raster(PlotRaster& raster, int width, int height);
 
 inline std::uint32_t& raster_pixel(PlotRaster& raster, int x, int y) {
     return raster.pixels[static_cast<long>(y) * raster.stride_words + x];
@@ -44,10 +47,10 @@ struct RasterView {
     int pan_y = 0;
 };
 
-// Seismic raster of the first rows x cols samples of grid: bilinear samples, normalised, gained and
+// Seismic raster of the samples of grid (the rows to draw): bilinear samples, normalised, gained and
 // coloured; pixels outside the grid are left as they are (white after a white fill).
-void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols, float normaliser, float gain,
-                            int colour_map, const RasterView& view);
+void compute_seismic_raster(PlotRaster& raster, GridView<float> grid, float normaliser, float gain,
+                            SeismicColourMap colour_map, const RasterView& view);
 
 // Geometry of the impedance raster: grid spacings and the structure height, m.
 struct ImpedanceGeometry {
@@ -58,7 +61,7 @@ struct ImpedanceGeometry {
 
 // Impedance raster: bilinear samples between gmin and gmax; positions are clamped, so a pan beyond
 // the grid repeats its edge samples.
-void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols, float gmin, float gmax,
+void compute_impedance_raster(PlotRaster& raster, GridView<float> grid, float gmin, float gmax,
                               const ImpedanceGeometry& geometry, const RasterView& view);
 
 } // namespace tessik

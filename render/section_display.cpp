@@ -19,8 +19,8 @@
 
 namespace tessik {
 
-const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
-                                       "Depth-Migrated Section"};
+const char* const kDisplayTitles[5] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
+                                       "Depth-Migrated Section", "PSF-Simulated Section"};
 
 namespace {
 
@@ -76,13 +76,6 @@ float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t 
         cache.whole_generation = cache.grid_generation;
     }
     return cache.whole_normaliser;
-}
-
-// A crisp 1-pixel line between pixel centres of the window.
-void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
-    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
-    cairo_stroke(cr);
 }
 
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
@@ -188,7 +181,7 @@ struct RasterCanvas {
     }
 };
 
-bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
+[[nodiscard]] bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
     if (!create_plot_raster(canvas.raster, plot.width, plot.height)) {
         return false;
     }
@@ -213,20 +206,27 @@ void copy_canvas(cairo_t* cr, RasterCanvas& canvas, const PlotRect& plot) {
 
 RasterView raster_view(const ViewState& view) { return {view.zoom, view.pan_x, view.pan_y}; }
 
+int layer_cols(const PlotLayers& layers) { return static_cast<int>(layers.grid.cols); }
+
+// The rows of the layers' grid that are drawn.
+GridView<float> shown_grid(const PlotLayers& layers) {
+    return GridView<float>(layers.grid.values, static_cast<std::size_t>(std::max(layers.shown_rows, 0)),
+                           layers.grid.cols);
+}
+
 // The seismic layer: the colour raster of the view's style and its traces over it (or on white
 // instead of it), into the screen's raster or as vector content.
 void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                         const PlotLayers& layers) {
     const ViewState& view = scene.view;
-    const float normaliser = whole_grid_normaliser(scene, layers.grid, layers.grid_count);
+    const float normaliser = whole_grid_normaliser(scene, layers.grid.values, layers.grid.size());
+    const GridView<float> drawn = shown_grid(layers);
     const TraceStyle style = view.trace_style;
     if (style_draws_raster(style)) {
         if (raster) {
-            compute_seismic_raster(*raster, layers.grid, layers.rows, layers.cols, normaliser, layers.gain,
-                                   layers.colour_map, raster_view(view));
+            compute_seismic_raster(*raster, drawn, normaliser, layers.gain, layers.colour_map, raster_view(view));
         } else {
-            draw_seismic_image(cr, layers.grid, layers.rows, layers.cols, plot, view, normaliser, layers.gain,
-                               layers.colour_map);
+            draw_seismic_image(cr, drawn, plot, view, normaliser, layers.gain, layers.colour_map);
         }
     }
     if (!style_draws_traces(style)) {
@@ -237,11 +237,11 @@ void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, co
     paint.gain = layers.gain;
     paint.normaliser = normaliser;
     paint.fill_rgb = lobe_fill_colour(layers.colour_map, view.lobes_in_map_colour);
-    const TraceView traces = section_trace_view(view, layers.rows, layers.cols, plot);
+    const TraceView traces = section_trace_view(view, layers.shown_rows, layer_cols(layers), plot);
     if (raster) {
-        draw_traces(*raster, layers.grid, traces, paint);
+        draw_traces(*raster, layers.grid.values, traces, paint);
     } else {
-        draw_traces(cr, layers.grid, traces, paint);
+        draw_traces(cr, layers.grid.values, traces, paint);
     }
 }
 
@@ -252,13 +252,13 @@ float exaggeration(const ElementMapping& map) {
 // Whether a renderer has anything to draw: a plot, a size, and a grid unless the structural
 // display shows the model alone.
 bool plot_layers_usable(const PlotLayers& layers, const ViewState& view, const PlotRect& plot) {
-    if (layers.rows < 1 || layers.cols < 1 || plot.width < 1 || plot.height < 1) {
+    if (layers.shown_rows < 1 || layer_cols(layers) < 1 || plot.width < 1 || plot.height < 1) {
         return false;
     }
     if (layers.kind == PlotLayers::Kind::model) {
-        return layers.grid || !view.seismic_view_requested;
+        return layers.grid.values || !view.seismic_view_requested;
     }
-    return layers.grid && layers.grid_count > 0;
+    return layers.grid.values && layers.grid.size() > 0;
 }
 
 // The screen's path: the layers into a plot raster with white ground, copied into the window.
@@ -276,14 +276,14 @@ void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, 
 
 DisplayType shown_display_type(const ViewState& view) {
     const int n = static_cast<int>(view.display_type);
-    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
+    return n >= 1 && n <= 5 ? view.display_type : DisplayType::structural;
 }
 
 // The display's grid size: its dimension file, or, for the structural display and while the
 // results are stale, the structure extent. False when there is no usable size.
-bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
+[[nodiscard]] bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
     const ViewState& view = scene.view;
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const ResultGrid grid = display_result_grid(type);
     const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
     rows = dims.rows;
     cols = dims.cols;
@@ -309,7 +309,7 @@ bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
 
 // Reads the display grid of rows x cols into the cache unless the cached one may be reused.
 // False when the grid file cannot be read.
-bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
+[[nodiscard]] bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
     const ViewState& view = scene.view;
     DisplayCache& cache = scene.cache;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
@@ -328,8 +328,9 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
         return true;
     }
     try {
-        const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
-        if (read_float_grid(path, count, cache.grid) < 0) {
+        const std::string path = result_grid_path(scene.work_dir, display_result_grid(type));
+        std::size_t floats_read = 0; // a short file is drawn with zeros past its end
+        if (!read_float_grid(path, count, cache.grid, floats_read).empty()) {
             cache.section_data_valid = false;
             return false;
         }
@@ -361,8 +362,8 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 
 // The result file a seismic display cannot draw from: its dimension file when that gives no
 // size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
-std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+[[nodiscard]] std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
+    const ResultGrid grid = display_result_grid(type);
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
     const GridDims dims = cached_dims(scene.files, dims_path);
     if (dims.rows < 1 || dims.cols < 1) {
@@ -451,7 +452,7 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
         }
     }
     if (!structural && !load_section_grid(scene, type, rows, cols)) {
-        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(type));
         return false;
     }
 
@@ -464,14 +465,12 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
     }
 
     section.display_type = type;
-    section.rows = rows;
-    section.cols = cols;
+    section.grid = GridView<float>(structural ? nullptr : scene.cache.grid.data(), static_cast<std::size_t>(rows),
+                                   static_cast<std::size_t>(cols));
     section.shown_rows = shown_rows;
-    section.count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     section.gmin = structural ? 0.0f : scene.cache.stats_min;
     section.gmax = structural ? 0.0f : scene.cache.stats_max;
     section.normaliser = structural ? 1e-5f : scene.cache.stats_normaliser;
-    section.grid = structural ? nullptr : scene.cache.grid.data();
     return true;
 }
 
@@ -485,7 +484,7 @@ PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& secti
         return fitted;
     }
     double width_m = 1.0, height_m = 1.0;
-    section_extent_m(scene, section.cols, width_m, height_m);
+    section_extent_m(scene, static_cast<int>(section.grid.cols), width_m, height_m);
     return plot_scale(fitted, width_m, height_m, PlotScaleMode::true_scale).plot;
 }
 
@@ -512,7 +511,7 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
         return painted;
     }
 
-    draw_frame(cr, scene, plot, type, section.shown_rows, section.cols, &painted);
+    draw_frame(cr, scene, plot, type, section.shown_rows, static_cast<int>(section.grid.cols), &painted);
     // The distance axis's caption, left of its labels (the figures put it under the plot).
     cairo_save(cr);
     set_source_rgb_byte(cr, 30, 30, 30);
@@ -537,9 +536,7 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
 PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& section) {
     PlotLayers layers;
     layers.grid = section.grid;
-    layers.grid_count = section.count;
-    layers.rows = section.shown_rows;
-    layers.cols = section.cols;
+    layers.shown_rows = section.shown_rows;
     layers.gain = static_cast<float>(view.gain);
     layers.colour_map = view.seismic_colour_map;
     layers.gmin = section.gmin;
@@ -550,7 +547,7 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
         if (type == DisplayType::structural) {
             layers.gmin = layers.gmax = 0.0f;
         }
-    } else if (type == DisplayType::migrated && view.curtain_enabled) {
+    } else if (is_depth_image(type) && view.curtain_enabled) {
         layers.kind = PlotLayers::Kind::divided;
         layers.shutter = view.curtain_vertical;
         layers.percent = view.curtain_vertical ? view.curtain_pos_v : view.curtain_pos_h;
@@ -563,7 +560,7 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
 void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                       const PlotLayers& layers) {
     const ViewState& view = scene.view;
-    const ElementMapping map = element_mapping(scene, layers.cols, plot);
+    const ElementMapping map = element_mapping(scene, layer_cols(layers), plot);
     std::vector<ElementShape> shapes;
     MarkerRenderer markers = MarkerRenderer::model;
     int divider = -1; // pixel of the curtain or shutter line
@@ -574,10 +571,10 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
                 geometry.DX = scene.params.DX;
                 geometry.DZ = scene.params.DZ;
                 geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
-                compute_impedance_raster(*raster, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax,
-                                         geometry, raster_view(view));
-            } else if (layers.grid) {
-                draw_impedance_image(cr, scene, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax, plot);
+                compute_impedance_raster(*raster, shown_grid(layers), layers.gmin, layers.gmax, geometry,
+                                         raster_view(view));
+            } else if (layers.grid.values) {
+                draw_impedance_image(cr, scene, shown_grid(layers), layers.gmin, layers.gmax, plot);
             }
         }
         shapes = model_display_shapes(scene, map);
@@ -585,7 +582,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         draw_seismic_layer(cr, raster, scene, plot, layers);
         if (layers.kind == PlotLayers::Kind::seismic) {
             markers = MarkerRenderer::seismic;
-            if (view.dem_overlay && view.display_type == DisplayType::migrated) {
+            if (view.dem_overlay && is_depth_image(view.display_type)) {
                 shapes = overlay_shapes(scene, map);
             }
         } else {
@@ -619,8 +616,8 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         cairo_stroke(cr);
         cairo_restore(cr);
     }
-    draw_trace_markers(cr, scene, plot, layers.cols, markers);
-    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated) {
+    draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
+    if (layers.kind == PlotLayers::Kind::model || is_depth_image(view.display_type)) {
         draw_exaggeration_label(cr, plot, exaggeration(map));
     }
     draw_inspected_rings(cr, scene, map);
@@ -628,22 +625,20 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 
 namespace {
 
-PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t grid_count, int rows, int cols,
-                          float gain, int colour_map) {
+PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain,
+                          SeismicColourMap colour_map) {
     PlotLayers layers;
     layers.kind = kind;
     layers.grid = grid;
-    layers.grid_count = grid_count;
-    layers.rows = rows;
-    layers.cols = cols;
+    layers.shown_rows = shown_rows;
     layers.gain = gain;
     layers.colour_map = colour_map;
     return layers;
 }
 
-PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, int cols, float gain, int colour_map,
-                          int percent, bool shutter) {
-    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map, int percent,
+                          bool shutter) {
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, shown_rows, gain, colour_map);
     layers.percent = percent;
     layers.shutter = shutter;
     return layers;
@@ -651,20 +646,19 @@ PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, i
 
 } // namespace
 
-void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map) {
-    render_plot_layers(cr, scene, plot,
-                       seismic_layers(PlotLayers::Kind::seismic, grid, grid_count, rows, cols, gain, colour_map));
+void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map) {
+    render_plot_layers(cr, scene, plot, seismic_layers(PlotLayers::Kind::seismic, grid, shown_rows, gain, colour_map));
 }
 
-void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
-    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, false));
+void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
+    render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, false));
 }
 
-void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
-    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, true));
+void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
+    render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, true));
 }
 
 void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
@@ -691,28 +685,16 @@ void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotR
 }
 
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
-    if (!section.grid || section.count == 0) {
+    if (!section.grid.values || section.grid.size() == 0) {
         return 1e-5f;
     }
-    return whole_grid_normaliser(scene, section.grid, section.count);
+    return whole_grid_normaliser(scene, section.grid.values, section.grid.size());
 }
 
 float section_saturation_amplitude(SectionScene& scene, const LoadedSection& section) {
     const float gain = static_cast<float>(scene.view.gain);
     const float normaliser = section_raster_normaliser(scene, section);
     return gain > 0.0f ? normaliser / gain : normaliser;
-}
-
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
-    TraceView t;
-    t.rows = rows;
-    t.cols = cols;
-    t.width = plot.width;
-    t.height = plot.height;
-    t.zoom = view.zoom;
-    t.pan_x = view.pan_x;
-    t.pan_y = view.pan_y;
-    return t;
 }
 
 } // namespace tessik

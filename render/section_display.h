@@ -8,6 +8,8 @@
 
 #include <cairo.h>
 
+#include "exchange/grid.h"
+
 #include "render/axis_ticks.h"
 #include "render/display_scene.h"
 #include "render/overlays.h"
@@ -25,8 +27,8 @@ inline constexpr const char* kNotProcessedText =
     "yet been executed on the selected model geometry\n"
     "Press Ctrl+R (Run Seismic Processing Pipeline) to compute the seismic results.";
 
-// Titles of the four display types (index display_type - 1).
-extern const char* const kDisplayTitles[4];
+// Titles of the five display types (index display_type - 1).
+extern const char* const kDisplayTitles[5];
 
 // What one paint laid out and drew. The paint needs no window: cr may be any cairo context of a
 // width x height surface.
@@ -53,20 +55,18 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
 // figures draw from.
 struct LoadedSection {
     DisplayType display_type = DisplayType::structural; // the display shown (unknown types show 1)
-    int rows = 0;                                       // grid rows and columns
-    int cols = 0;
-    int shown_rows = 0;    // rows displayed (fewer on the stack past its cutoff)
-    std::size_t count = 0; // rows * cols
-    float gmin = 0.0f;     // minimum, maximum and 98th-percentile |amplitude| of the
-    float gmax = 0.0f;     // displayed samples
+    // The whole display grid as cached; the structural display has its size only (values nullptr).
+    GridView<float> grid;
+    int shown_rows = 0; // rows displayed (fewer on the stack past its cutoff)
+    float gmin = 0.0f;  // minimum, maximum and 98th-percentile |amplitude| of the
+    float gmax = 0.0f;  // displayed samples
     float normaliser = 1e-5f;
-    const float* grid = nullptr; // the cached display grid; none for the structural display
-    std::string missing_file;    // when loading failed: a result file that is missing or short
+    std::string missing_file; // when loading failed: a result file that is missing or short
 };
 
 // Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
 // and the migration mask and takes the statistics. False when nothing of the section can be drawn.
-bool load_section(SectionScene& scene, LoadedSection& section);
+[[nodiscard]] bool load_section(SectionScene& scene, LoadedSection& section);
 
 // The plot rectangle of a client area or figure of width x height: fitted, or at true scale
 // (vertical exaggeration 1, not on the time axis of the stack) shrunk inside the fitted one.
@@ -106,9 +106,6 @@ float section_raster_normaliser(SectionScene& scene, const LoadedSection& sectio
 // view's gain. The colour bar's ends read it, on screen and in figures alike.
 float section_saturation_amplitude(SectionScene& scene, const LoadedSection& section);
 
-// The traces of the section as its seismic raster maps them under the view's zoom and pan.
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot);
-
 // Where the structural display's layer legend goes beside plot in a client area or figure
 // width pixels wide; false when the right margin is too narrow for it.
 bool layer_legend_box(const PlotRect& plot, int width, double& x, double& box_width);
@@ -123,12 +120,12 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
 struct PlotLayers {
     enum class Kind { model, seismic, divided };
     Kind kind = Kind::model;
-    const float* grid = nullptr; // rows x cols row-major; none on the structural display
-    std::size_t grid_count = 0;  // the whole grid, whose normaliser the seismic raster uses
-    int rows = 0;                // rows drawn (the stack's cutoff applied)
-    int cols = 0;
-    float gain = 1.0f; // seismic gain and colour map
-    int colour_map = 5;
+    // The whole grid, whose normaliser the seismic raster uses; values nullptr on the structural
+    // display, which draws the model over the grid's size.
+    GridView<float> grid;
+    int shown_rows = 0; // rows drawn (the stack's cutoff applied)
+    float gain = 1.0f;  // seismic gain and colour map
+    SeismicColourMap colour_map = SeismicColourMap::red_white_black;
     float gmin = 0.0f; // impedance range of display 2
     float gmax = 0.0f;
     int percent = 50; // the divider, percent of the plot width (curtain) or height (shutter)
@@ -147,18 +144,18 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
 void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                       const PlotLayers& layers);
 
-// Displays 3 and 4: the seismic raster and the overlays. grid_count is the whole grid, whose
-// normaliser the raster uses; rows may be fewer than the grid holds (stack cutoff).
-void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map);
+// Displays 3 and 4: the seismic raster and the overlays. grid is the whole grid, whose normaliser
+// the raster uses; shown_rows may be fewer than the grid holds (stack cutoff).
+void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map);
 
 // Display 4 with the curtain on: the model left of a vertical divider at percent of the width.
-void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
+void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent);
 
 // Display 4 with the shutter on: the model below a horizontal divider at percent of the height.
-void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
+void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent);
 
 // "VE: %.2fx" in its box near the plot's lower right corner (raster context).
 void draw_exaggeration_label(cairo_t* raster_cr, const PlotRect& plot, float exaggeration);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "exchange/grid_files.h"
+#include "exchange/number_text.h"
 #include "exchange/result_files.h"
 
 namespace tessik {
@@ -16,13 +17,6 @@ namespace {
 // Traces longer than this are not sampled (a corrupt dimension file, not a section).
 constexpr int kMaxWellLogRows = 200000;
 constexpr long long kMaxWellLogSamples = 1LL << 28;
-
-int truncate_to_int(double v) {
-    if (!(v > -2e9 && v < 2e9)) {
-        return 0;
-    }
-    return static_cast<int>(v);
-}
 
 // Elements that may matter for one trace, in index order: a point of the trace can lie inside,
 // or be nearest within the acceptance distance of, only an element this close in x.
@@ -63,8 +57,8 @@ void well_log_size(SectionScene& scene, int& rows, int& cols) {
     cols = dims.cols;
     const double extent_x = limits.max_structure_x - limits.min_structure_x;
     const double extent_y = limits.max_structure_y - limits.min_structure_y;
-    const int extent_cols = params.DX > 0.0 ? truncate_to_int(extent_x / params.DX) : 0;
-    const int extent_rows = params.DZ > 0.0 ? truncate_to_int(extent_y / params.DZ) : 0;
+    const int extent_cols = params.DX > 0.0 ? truncate_to_int(extent_x / params.DX, OutOfIntRange::zero) : 0;
+    const int extent_rows = params.DZ > 0.0 ? truncate_to_int(extent_y / params.DZ, OutOfIntRange::zero) : 0;
     if (rows < 1) {
         rows = params.nt;
     }

@@ -69,12 +69,12 @@ TEST(AtomicFile, WriteFailingMidwayLeavesTheOldFileByteForByte) {
         {"write_text_grid",
          [](const std::string& p) {
              const std::vector<double> grid(200 * 200, 1.5);
-             return write_text_grid(p, grid.data(), 200, 200);
+             return write_text_grid(p, {grid.data(), 200, 200});
          }},
         {"write_binary_floats",
          [](const std::string& p) {
              const std::vector<double> grid(300 * 300, 1.5);
-             return write_binary_floats(p, grid.data(), 300, 300);
+             return write_binary_floats(p, {grid.data(), 300, 300});
          }},
     };
     for (const auto& w : writers) {

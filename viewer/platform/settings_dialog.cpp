@@ -213,8 +213,9 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             gtk_box_pack_start(GTK_BOX(body), grid, FALSE, FALSE, 0);
             row = 0;
         }
-        const bool wide_edit = (layout.id == kDisplayDialog && control.id == display_field::layers) ||
-                               (layout.id == kParametersDialog && control.id == parameters_field::velocity_error_rms);
+        const bool wide_edit =
+            (layout.id == DialogId::display && control.id == display_field::layers) ||
+            (layout.id == DialogId::parameters && control.id == parameters_field::velocity_error_rms);
         add_control(grid, row, control, wide_edit, radio_group, open);
     }
     if (!has_ok) {
@@ -224,7 +225,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kDialogOk);
 
     fill_controls(open, logic.fill());
-    if (layout.id == kParametersDialog) {
+    if (layout.id == DialogId::parameters) {
         follow_velocity_error(open);
     }
     gtk_widget_show_all(dialog);
@@ -240,7 +241,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             }
             continue; // refused: the logic told the user why; the dialog stays open
         }
-        if (response == display_field::apply && layout.id == kDisplayDialog) {
+        if (response == display_field::apply && layout.id == DialogId::display) {
             logic.apply(read_controls(open));
             continue;
         }

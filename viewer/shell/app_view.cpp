@@ -43,11 +43,11 @@ struct DisplayDialog : DialogLogic {
             return;
         }
         const SegyLayout layout = app.view.segy_layout;
-        const int format = app.view.segy_format_code;
+        const SegyFormat format = app.view.segy_format;
         read_display_dialog(values, app.view);
         // The SEG-Y files on disk follow a new layout or sample format at once.
         if (app.view.results_valid && !app.running &&
-            (app.view.segy_layout != layout || app.view.segy_format_code != format)) {
+            (app.view.segy_layout != layout || app.view.segy_format != format)) {
             export_run_results(app, platform);
         }
         invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
@@ -92,7 +92,7 @@ void view_changed(Platform& platform, bool main_menu) {
 
 void run_display_dialog(ViewerApp& app, Platform& platform) {
     DisplayDialog logic(app, platform);
-    platform.run_dialog(kDisplayDialog, logic);
+    platform.run_dialog(DialogId::display, logic);
 }
 
 void open_well_log(ViewerApp& app, Platform& platform) {

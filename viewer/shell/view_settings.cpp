@@ -30,7 +30,7 @@ const Owner& owner_of(const ViewState& view, const WindowPlace& window) {
 }
 
 // A whole decimal integer, nothing else around it.
-bool parse_integer(const std::string& text, long& value) {
+[[nodiscard]] bool parse_integer(const std::string& text, long& value) {
     if (text.empty()) {
         return false;
     }
@@ -45,7 +45,7 @@ bool parse_integer(const std::string& text, long& value) {
 }
 
 // A finite real number with "." as the decimal point, nothing else around it.
-bool parse_real(const std::string& text, double& value) {
+[[nodiscard]] bool parse_real(const std::string& text, double& value) {
     if (text.empty()) {
         return false;
     }
@@ -158,8 +158,9 @@ std::vector<SettingRow> build_rows() {
     rows.push_back(real_row("view", "gain", &ViewState::gain, 0.0, 1e6, "a positive number"));
     rows.push_back(flag_row("view", "dem_overlay", &ViewState::dem_overlay));
     rows.push_back(integer_row("view", "overlay_alpha", &ViewState::overlay_alpha, 0, 255, "a whole number 0..255"));
-    rows.push_back(choice_row<ViewState, std::int16_t>("view", "segy_sample_format", &ViewState::segy_format_code,
-                                                       {{"ieee", 5}, {"ibm", 1}}, "ieee or ibm"));
+    rows.push_back(choice_row<ViewState, SegyFormat>("view", "segy_sample_format", &ViewState::segy_format,
+                                                     {{"ieee", SegyFormat::ieee}, {"ibm", SegyFormat::ibm}},
+                                                     "ieee or ibm"));
     rows.push_back(choice_row<ViewState, SegyLayout>(
         "view", "segy_layout", &ViewState::segy_layout,
         {{"specified", SegyLayout::specified}, {"standard", SegyLayout::standard}}, "specified or standard"));
