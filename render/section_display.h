@@ -13,6 +13,7 @@
 #include "render/axis_ticks.h"
 #include "render/display_scene.h"
 #include "render/overlays.h"
+#include "render/section_grid.h"
 #include "render/plot_raster.h"
 #include "render/text_draw.h"
 #include "render/trace_display.h"
@@ -51,23 +52,6 @@ AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, 
 // section, or, on a seismic display whose results are stale, the centred notice.
 SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene& scene);
 
-// The display grid of one paint as loaded (or reused) and measured: what the screen and the
-// figures draw from.
-struct LoadedSection {
-    DisplayType display_type = DisplayType::structural; // the display shown (unknown types show 1)
-    // The whole display grid as cached; the structural display has its size only (values nullptr).
-    GridView<float> grid;
-    int shown_rows = 0; // rows displayed (fewer on the stack past its cutoff)
-    float gmin = 0.0f;  // minimum, maximum and 98th-percentile |amplitude| of the
-    float gmax = 0.0f;  // displayed samples
-    float normaliser = 1e-5f;
-    std::string missing_file; // when loading failed: a result file that is missing or short
-};
-
-// Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
-// and the migration mask and takes the statistics. False when nothing of the section can be drawn.
-[[nodiscard]] bool load_section(SectionScene& scene, LoadedSection& section);
-
 // The plot rectangle of a client area or figure of width x height: fitted, or at true scale
 // (vertical exaggeration 1, not on the time axis of the stack) shrunk inside the fitted one.
 PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height);
@@ -98,13 +82,6 @@ void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& 
 void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
                              float gmin, float gmax, float amplitude_limit, const char* caption = nullptr,
                              const FrameStyle& style = FrameStyle{});
-
-// The normaliser the seismic raster uses: the 98th-percentile |amplitude| of the whole grid.
-float section_raster_normaliser(SectionScene& scene, const LoadedSection& section);
-
-// The amplitude at which the seismic colours saturate: the raster's normaliser divided by the
-// view's gain. The colour bar's ends read it, on screen and in figures alike.
-float section_saturation_amplitude(SectionScene& scene, const LoadedSection& section);
 
 // Where the structural display's layer legend goes beside plot in a client area or figure
 // width pixels wide; false when the right margin is too narrow for it.
