@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -211,7 +213,8 @@ std::string write_grid_bin(const std::string& path, const Grid<double>& grid) {
     return write_binary_floats(path, grid);
 }
 
-std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root,
+                                                 const std::function<void(const std::string&)>& committed) {
     // A grid that is not finite fails the run before any output is replaced.
     for (const auto& [grid, values] :
          {std::pair<ResultGrid, const Grid<double>*>{ResultGrid::cropped_impedance, &r.crops.impedance},
@@ -224,26 +227,34 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& r, cons
         }
     }
     std::vector<std::string> failures;
-    const auto note = [&failures](const std::string& failure) {
+    // Each grid takes its place before the dimension files that describe it, so that a run cut
+    // between two renames leaves at most the grid in hand beside an older dimension file (which
+    // every reader refuses), and a grid that cannot be written keeps its old dimension files.
+    const auto commit = [&](const std::string& path, const std::string& failure) {
         if (!failure.empty()) {
             failures.push_back(failure);
+            return false;
+        }
+        if (committed) {
+            committed(path);
+        }
+        return true;
+    };
+    const auto pair = [&](ResultGrid grid, const Grid<double>& g, std::initializer_list<ResultGrid> dims) {
+        const std::string bin_path = result_grid_path(root, grid);
+        if (!commit(bin_path, write_grid_bin(bin_path, g))) {
+            return;
+        }
+        for (const ResultGrid d : dims) {
+            const std::string dims_path = result_dims_path(root, d);
+            commit(dims_path, write_grid_dims(dims_path, g.rows, g.cols));
         }
     };
-    const auto dims = [&](ResultGrid grid, const Grid<double>& g) {
-        note(write_grid_dims(result_dims_path(root, grid), g.rows, g.cols));
-    };
-    const auto bin = [&](ResultGrid grid, const Grid<double>& g) {
-        note(write_grid_bin(result_grid_path(root, grid), g));
-    };
-    dims(ResultGrid::stack, r.stack);
-    dims(ResultGrid::migrated_image, r.migrated);
-    dims(ResultGrid::cropped_impedance_dims, r.crops.impedance);
-    dims(ResultGrid::cropped_impedance, r.crops.impedance);
-    dims(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::cropped_impedance, r.crops.impedance);
-    bin(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::stack, r.stack);
-    bin(ResultGrid::migrated_image, r.migrated);
+    pair(ResultGrid::cropped_impedance, r.crops.impedance,
+         {ResultGrid::cropped_impedance, ResultGrid::cropped_impedance_dims});
+    pair(ResultGrid::velocity_smoothed, r.crops.velocity, {ResultGrid::velocity_smoothed});
+    pair(ResultGrid::stack, r.stack, {ResultGrid::stack});
+    pair(ResultGrid::migrated_image, r.migrated, {ResultGrid::migrated_image});
     return failures;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -57,11 +58,15 @@ long double machine_memory_bytes();
 MigrationResults run_migration_stages(const MigrationParameters& params, const Grid<double>& velocity,
                                       const Grid<double>& impedance, std::vector<StageTime>* times = nullptr);
 
-// Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
-// fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written; a grid
-// that is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
-[[nodiscard]] std::vector<std::string> write_migration_outputs(const MigrationResults& results,
-                                                               const std::string& root);
+// Writes the four binary grids below root/seismicprocessing/, each followed by its dimension files
+// (the cropped impedance has two), in a fixed order; a grid that could not be written keeps its
+// old dimension files, every other grid is still attempted. Returns "<path>: <reason>" for each
+// file not written; a grid that is not finite (or beyond the float range) is named with its first
+// bad cell and nothing is written. committed, when given, is called with each file's path once it
+// has taken its final name.
+[[nodiscard]] std::vector<std::string> write_migration_outputs(
+    const MigrationResults& results, const std::string& root,
+    const std::function<void(const std::string&)>& committed = {});
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
 [[nodiscard]] std::string write_grid_bin(const std::string& path, const Grid<double>& grid);

@@ -138,20 +138,19 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
         note = std::string(spec.name) + " left out: " + dims_path + " asks for more cells than a grid may have";
         return false;
     }
-    std::size_t got = 0;
-    const std::string read_error = read_float_grid(grid_path, count, grid.values, got);
+    // A grid shorter or longer than its dimension file is of another run or cut: left out whole,
+    // as the SEG-Y export and the viewer leave it.
+    Grid<float> read;
+    const std::string read_error = read_grid_pair(grid_path, dims_path, read);
     if (!read_error.empty()) {
         note = std::string(spec.name) + " left out: " + read_error;
         return false;
     }
+    grid.values = std::move(read.values);
     grid.spec = &spec;
     grid.rows = dims.rows;
     grid.cols = dims.cols;
-    grid.present = got;
-    if (got < count) {
-        note = std::string(spec.name) + ": " + grid_path + " holds " + std::to_string(got) + " of " +
-               std::to_string(count) + " values; the rest are missing";
-    }
+    grid.present = static_cast<long>(count);
     return true;
 }
 
@@ -162,8 +161,8 @@ const std::vector<ProductSpec>& product_specs() {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
          "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth"},
         {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth"},
-        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance), "acoustic impedance",
-         "kg m-2 s-1", GridRows::depth, "depth"},
+        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance),
+         "acoustic impedance", "kg m-2 s-1", GridRows::depth, "depth"},
         {"migration_velocity", binary_of(ResultGrid::velocity_smoothed), dims_of(ResultGrid::velocity_smoothed),
          "laterally smoothed (with add_noise perturbed) migration velocity", "m s-1", GridRows::depth, "depth"},
         {"model_impedance", binary_of(ResultGrid::gridded_impedance), dims_of(ResultGrid::gridded_impedance),

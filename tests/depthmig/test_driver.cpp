@@ -202,11 +202,14 @@ TEST(DepthmigDriver, UnwritableOutputIsReportedAfterTheOthersAreWritten) {
     fs::create_directory(work.file("migrated_dim.txt"));
     const RunResult r = run(work);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Error: " + work.file("migrated_dim.txt") + ": Is a directory\nError: " + work.file("stack.bin") +
+    EXPECT_EQ(r.err, "Error: " + work.file("stack.bin") + ": Is a directory\nError: " + work.file("migrated_dim.txt") +
                          ": Is a directory\n");
     EXPECT_EQ(r.out.find("Migration complete"), std::string::npos);
+    // The stack that could not be written gets no dimension file of its own size.
+    EXPECT_FALSE(fs::exists(work.file("stack_dim.txt")));
     for (const char* name : kDepthmigOutputs) {
-        if (std::strcmp(name, "stack.bin") != 0 && std::strcmp(name, "migrated_dim.txt") != 0) {
+        if (std::strcmp(name, "stack.bin") != 0 && std::strcmp(name, "migrated_dim.txt") != 0 &&
+            std::strcmp(name, "stack_dim.txt") != 0) {
             EXPECT_TRUE(fs::is_regular_file(work.file(name))) << name;
         }
     }

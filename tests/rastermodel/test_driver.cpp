@@ -87,7 +87,8 @@ TEST(RastermodelDriver, UnwritableOutputsAreNamedWithTheWorkingDirectory) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err,
               work.file("velocity.txt") + ": Is a directory\n" + work.file("impedance.bin") + ": Is a directory\n");
-    EXPECT_EQ(read_whole_file(work.file("seismic_dim2.txt")), "5 5\n") << "the rest is still written";
+    EXPECT_FALSE(std::filesystem::exists(work.file("seismic_dim2.txt"))) << "no size beside a grid not written";
+    EXPECT_EQ(read_whole_file(work.file("seismic_dim.txt")), "5 5\n") << "the rest is still written";
     EXPECT_NE(r.out.find("Times (s): loading "), std::string::npos);
 }
 
