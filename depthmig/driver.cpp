@@ -22,6 +22,7 @@
 #include "depthmig/text_grid.h"
 #include "depthmig/wave_geometry.h"
 #include "exchange/grid_files.h"
+#include "exchange/parameter_log.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
@@ -280,14 +281,27 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
         const auto start = Clock::now();
         out << banner_line() << std::endl;
         const std::string params_path = processing_path(root, kSeismicParametersName);
-        const ParameterMap params_map = read_key_values(params_path);
+        std::string unread;
+        const ParameterMap params_map = read_key_values(params_path, &unread);
+        if (!unread.empty()) {
+            err << unread_parameters_warning(unread, "depthmig") << std::flush;
+        }
         MigrationParameters params = take_migration_parameters(params_map);
         check_parameter_ranges(params, params_map, params_path);
         check_migration_parameters(params);
         normalise_migration_parameters(params);
-        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
-        const Grid<double> impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
+        out << migration_parameter_log(params, params_map, params_path) << std::flush;
+        std::string velocity_failure;
+        std::string impedance_failure;
+        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity), &velocity_failure);
+        const Grid<double> impedance =
+            load_text_grid(text_matrix_path(root, TextMatrix::impedance), &impedance_failure);
         if (velocity.rows == 0 || impedance.rows == 0) {
+            for (const std::string& failure : {velocity_failure, impedance_failure}) {
+                if (!failure.empty()) {
+                    err << "Error: " << failure << std::endl;
+                }
+            }
             err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
             return 1;
         }

@@ -6,11 +6,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_log.h"
 #include "exchange/text_util.h"
 
 namespace tessik {
@@ -51,19 +52,27 @@ void require_finite(const char* key, double value) {
 
 std::string trim_blanks(const std::string& text) { return trim_text(text, kParameterBlanks); }
 
-ParameterMap read_key_values(const std::string& path) {
+ParameterMap read_key_values(const std::string& path, std::string* failure) {
     ParameterMap map;
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    const std::string unread = read_regular_file(path, kMaxParameterFileBytes, text);
+    if (failure != nullptr) {
+        *failure = unread;
+    }
+    if (!unread.empty()) {
         return map;
     }
-    std::string line;
     std::string key;
     std::string value;
-    while (std::getline(in, line)) {
-        if (split_key_value(line, key, value, kParameterBlanks)) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (split_key_value(text.substr(start, end - start), key, value, kParameterBlanks)) {
             map[key] = value;
         }
+        start = end + 1;
     }
     return map;
 }
@@ -159,5 +168,32 @@ void check_migration_parameters(const MigrationParameters& p) {
 void normalise_migration_parameters(MigrationParameters& p) { p.n_ref = std::max(p.n_ref, 1); }
 
 WaveGeometry wave_geometry(const MigrationParameters& p) { return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))}; }
+
+std::string migration_parameter_log(const MigrationParameters& p, const ParameterMap& map, const std::string& path) {
+    const struct {
+        const char* key;
+        double value;
+    } used[] = {
+        {"DX", p.DX},
+        {"DZ", p.DZ},
+        {"V", p.V},
+        {"AP", p.AP},
+        {"f0", p.f0},
+        {"n_ref", double(p.n_ref)},
+        {"pad_x", double(p.pad_x)},
+        {"nt", double(p.nt)},
+        {"noise_db", p.noise_db},
+        {"add_noise", p.add_noise ? 1.0 : 0.0},
+        {"noise_db2", p.noise_db2},
+        {"add_noise2", p.add_noise2 ? 1.0 : 0.0},
+        {"DT", p.DT},
+    };
+    std::string log;
+    for (const auto& u : used) {
+        const ParameterSource source = map.count(u.key) != 0 ? ParameterSource::file : ParameterSource::default_value;
+        log += parameter_log_line(u.key, u.value, source, path, "depthmig");
+    }
+    return log;
+}
 
 } // namespace tessik
