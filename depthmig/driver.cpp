@@ -1,11 +1,10 @@
 // Driver: parameters, input checks, the nine stages, the output files, timing and exit codes.
 #include "depthmig/driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -180,22 +179,27 @@ long double machine_memory_bytes() {
     return (long double)pages * (long double)page_size;
 }
 
-MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
-                                      const Grid<double>& impedance, std::vector<StageTime>* times) {
-    MigrationResults r;
+ModelledStack model_stack_stages(const MigrationParameters& p, const Grid<double>& velocity,
+                                 const Grid<double>& impedance, std::vector<StageTime>* times) {
+    ModelledStack m;
     const WaveGeometry geometry = wave_geometry(p);
     Grid<double> reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = migration_reflectivity(median_filter_3x3(impedance)); });
-    timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
+    timed(times, "velocity smoothing", [&] { m.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
     timed(times, "modelling",
-          [&] { r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt)); });
+          [&] { m.stack = model_exploding_reflector(reflectivity, m.velocity_smoothed, geometry, uint32_t(p.nt)); });
     timed(times, "wavelet and edge taper", [&] {
-        convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
-        edge_taper_traces(r.stack);
+        convolve_traces(m.stack, stack_wavelet(p.f0, p.DT));
+        edge_taper_traces(m.stack);
     });
     if (p.add_noise2) {
-        timed(times, "ambient noise", [&] { r.stack = add_ambient_noise(r.stack, p.DT, p.f0, p.noise_db2, 3.0, 101); });
+        timed(times, "ambient noise", [&] { m.stack = add_ambient_noise(m.stack, p.DT, p.f0, p.noise_db2, 3.0, 101); });
     }
+    return m;
+}
+
+void migrate_stack_stages(const MigrationParameters& p, MigrationResults& r, std::vector<StageTime>* times) {
+    const WaveGeometry geometry = wave_geometry(p);
     if (p.add_noise) {
         timed(times, "velocity error", [&] {
             r.velocity_floor = perturbed_velocity_floor(r.velocity_smoothed);
@@ -206,6 +210,15 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<d
     timed(times, "migration",
           [&] { r.migrated = migrate_pspi(r.stack, r.velocity_smoothed, geometry, uint32_t(p.n_ref), p.f0); });
     timed(times, "normalisation", [&] { normalise_image(r.migrated); });
+}
+
+MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
+                                      const Grid<double>& impedance, std::vector<StageTime>* times) {
+    MigrationResults r;
+    ModelledStack m = model_stack_stages(p, velocity, impedance, times);
+    r.stack = std::move(m.stack);
+    r.velocity_smoothed = std::move(m.velocity_smoothed);
+    migrate_stack_stages(p, r, times);
     timed(times, "crops", [&] { r.crops = crop_outputs(p.DZ, r.migrated, impedance, r.velocity_smoothed); });
     return r;
 }
@@ -214,23 +227,17 @@ std::string write_grid_bin(const std::string& path, const Grid<double>& grid) {
     return write_binary_floats(path, grid);
 }
 
-std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root,
-                                                 const std::function<void(const std::string&)>& committed) {
+std::vector<std::string> write_result_outputs(const std::string& root, const std::vector<ResultOutput>& dims,
+                                              const std::vector<ResultOutput>& bins,
+                                              const std::function<void(const std::string&)>& committed) {
     // A grid that is not finite fails the run before any output is replaced.
-    for (const auto& [grid, values] :
-         {std::pair<ResultGrid, const Grid<double>*>{ResultGrid::cropped_impedance, &r.crops.impedance},
-          {ResultGrid::velocity_smoothed, &r.crops.velocity},
-          {ResultGrid::stack, &r.stack},
-          {ResultGrid::migrated_image, &r.migrated}}) {
+    for (const auto& [grid, values] : bins) {
         const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, *values, true);
         if (!not_finite.empty()) {
             return {not_finite};
         }
     }
     std::vector<std::string> failures;
-    // Each grid takes its place before the dimension files that describe it, so that a run cut
-    // between two renames leaves at most the grid in hand beside an older dimension file (which
-    // every reader refuses), and a grid that cannot be written keeps its old dimension files.
     const auto commit = [&](const std::string& path, const std::string& failure) {
         if (!failure.empty()) {
             failures.push_back(failure);
@@ -241,22 +248,59 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& r, cons
         }
         return true;
     };
-    const auto pair = [&](ResultGrid grid, const Grid<double>& g, std::initializer_list<ResultGrid> dims) {
-        const std::string bin_path = result_grid_path(root, grid);
-        if (!commit(bin_path, write_grid_bin(bin_path, g))) {
-            return;
-        }
-        for (const ResultGrid d : dims) {
-            const std::string dims_path = result_dims_path(root, d);
-            commit(dims_path, write_grid_dims(dims_path, g.rows, g.cols));
-        }
+    const auto write_dims = [&](const ResultOutput& d) {
+        const std::string path = result_dims_path(root, d.first);
+        commit(path, write_grid_dims(path, d.second->rows, d.second->cols));
     };
-    pair(ResultGrid::cropped_impedance, r.crops.impedance,
-         {ResultGrid::cropped_impedance, ResultGrid::cropped_impedance_dims});
-    pair(ResultGrid::velocity_smoothed, r.crops.velocity, {ResultGrid::velocity_smoothed});
-    pair(ResultGrid::stack, r.stack, {ResultGrid::stack});
-    pair(ResultGrid::migrated_image, r.migrated, {ResultGrid::migrated_image});
+    // Each grid takes its place before the dimension files that describe it, so that a run cut
+    // between two renames leaves at most the grid in hand beside an older dimension file (which
+    // every reader refuses), and a grid that could not be written keeps its old dimension files.
+    for (const auto& [grid, g] : bins) {
+        const std::string path = result_grid_path(root, grid);
+        if (!commit(path, write_grid_bin(path, *g))) {
+            continue;
+        }
+        for (const ResultOutput& d : dims) {
+            if (d.second == g) {
+                write_dims(d);
+            }
+        }
+    }
+    // A dimension file of a grid written without a binary of its own.
+    for (const ResultOutput& d : dims) {
+        const bool of_a_binary =
+            std::any_of(bins.begin(), bins.end(), [&](const ResultOutput& b) { return b.second == d.second; });
+        if (!of_a_binary) {
+            write_dims(d);
+        }
+    }
     return failures;
+}
+
+std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root,
+                                                 const std::function<void(const std::string&)>& committed) {
+    return write_result_outputs(root,
+                                {{ResultGrid::stack, &r.stack},
+                                 {ResultGrid::migrated_image, &r.migrated},
+                                 {ResultGrid::cropped_impedance, &r.crops.impedance},
+                                 {ResultGrid::cropped_impedance_dims, &r.crops.impedance},
+                                 {ResultGrid::velocity_smoothed, &r.crops.velocity}},
+                                {{ResultGrid::cropped_impedance, &r.crops.impedance},
+                                 {ResultGrid::velocity_smoothed, &r.crops.velocity},
+                                 {ResultGrid::stack, &r.stack},
+                                 {ResultGrid::migrated_image, &r.migrated}},
+                                committed);
+}
+
+int run_reporting_errors(std::ostream& err, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        err << "Error: bad allocation" << std::endl;
+    } catch (const std::exception& e) {
+        err << "Error: " << e.what() << std::endl;
+    }
+    return 1;
 }
 
 std::string nonpositive_velocity_warning(const MigrationResults& r) {
@@ -277,7 +321,7 @@ std::string banner_line() {
 }
 
 int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) {
-    try {
+    return run_reporting_errors(err, [&] {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
         const std::string params_path = processing_path(root, kSeismicParametersName);
@@ -326,12 +370,7 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
             double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) * 1e-9;
         out << "Migration complete in " << general_text(seconds) << " s." << std::endl;
         return 0;
-    } catch (const std::bad_alloc&) {
-        err << "Error: bad allocation" << std::endl;
-    } catch (const std::exception& e) {
-        err << "Error: " << e.what() << std::endl;
-    }
-    return 1;
+    });
 }
 
 } // namespace tessik

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <limits>
 #include <stdexcept>
 
@@ -20,16 +21,6 @@ namespace {
 
 // The characters trim_blanks takes off: no other white space counts.
 constexpr const char* kParameterBlanks = " \t\r\n";
-
-double take_double(const ParameterMap& map, const char* key, double fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_double(it->second);
-}
-
-int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_int(it->second);
-}
 
 bool take_flag(const ParameterMap& map, const char* key) {
     const auto it = map.find(key);
@@ -52,29 +43,35 @@ void require_finite(const char* key, double value) {
 
 std::string trim_blanks(const std::string& text) { return trim_text(text, kParameterBlanks); }
 
-ParameterMap read_key_values(const std::string& path, std::string* failure) {
+namespace {
+
+ParameterMap read_key_value_lines(std::istream& in) {
     ParameterMap map;
+    std::string line;
+    std::string key;
+    std::string value;
+    while (std::getline(in, line)) {
+        if (split_key_value(line, key, value, kParameterBlanks)) {
+            map[key] = value;
+        }
+    }
+    return map;
+}
+
+} // namespace
+
+ParameterMap read_key_values(const std::string& path, std::string* failure) {
     std::string text;
     const std::string unread = read_regular_file(path, kMaxParameterFileBytes, text);
     if (failure != nullptr) {
         *failure = unread;
     }
-    if (!unread.empty()) {
-        return map;
-    }
-    std::string key;
-    std::string value;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (split_key_value(text.substr(start, end - start), key, value, kParameterBlanks)) {
-            map[key] = value;
-        }
-        start = end + 1;
-    }
-    return map;
+    return unread.empty() ? key_values_of_text(text) : ParameterMap();
+}
+
+ParameterMap key_values_of_text(const std::string& text) {
+    std::istringstream in(text);
+    return read_key_value_lines(in);
 }
 
 // A clearing word and an unknown one alike leave the flag clear.
@@ -107,6 +104,16 @@ int32_t convert_int(const std::string& text) {
         throw std::out_of_range("stoi argument out of range");
     }
     return static_cast<int32_t>(value);
+}
+
+double take_double(const ParameterMap& map, const char* key, double fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_double(it->second);
+}
+
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_int(it->second);
 }
 
 MigrationParameters take_migration_parameters(const ParameterMap& map) {

@@ -48,6 +48,10 @@ struct GridDims {
 // Returns "" on success, else "<path>: <reason>" (nothing is printed: the caller reports it).
 [[nodiscard]] std::string write_text_grid(const std::string& path, GridView<double> grid);
 
+// Replaces each value by what a text matrix holds for it: written as "%.10e" and read back as a
+// C-locale number (the gridding program hands its grids to the migration that way).
+void round_as_text_matrix(double* values, std::size_t count);
+
 // Writes the grid as little-endian floats, then its dimension file, each through a temporary file
 // and a rename. A grid that cannot be written leaves both old files as they were. Returns "" on
 // success, else "<path>: <reason>" of the file that could not be written (nothing printed).

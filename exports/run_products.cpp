@@ -17,19 +17,14 @@ namespace tessik {
 
 namespace {
 
-// The point-spread-function simulated section of the imaging program, when a run has one; its
-// dimension file is read under either name.
-constexpr const char* kPsfBinary = "psf_image.bin";
-constexpr const char* kPsfDims[] = {"psf_dim.txt", "psf_image_dim.txt"};
-
 const char* binary_of(ResultGrid grid) { return result_grid_files(grid).binary; }
 const char* dims_of(ResultGrid grid) { return result_grid_files(grid).dims; }
 
 // Every "key = value" line of the parameter file, by the viewer's reading pattern, in file order;
 // a key given twice keeps its last value at its first place.
 bool read_parameter_pairs(const std::string& path, std::vector<std::pair<std::string, double>>& pairs) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxParameterFileBytes, file).empty()) {
         return false;
     }
     char line[512];
@@ -55,8 +50,8 @@ bool read_parameter_pairs(const std::string& path, std::vector<std::pair<std::st
 
 // The four "<name> %g" lines of limits.txt; false unless all four are there.
 bool read_limits_file(const std::string& path, StructureLimits& limits) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxParameterFileBytes, file).empty()) {
         return false;
     }
     std::map<std::string, double> found;
@@ -80,8 +75,8 @@ bool read_limits_file(const std::string& path, StructureLimits& limits) {
 
 // Every line of eight numbers after the two header lines (negative layers kept).
 void read_particles(const std::string& path, Particles& p) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxElementModelBytes, file).empty()) {
         return;
     }
     char line[1024];
@@ -114,16 +109,7 @@ void read_particles(const std::string& path, Particles& p) {
 // Reads one product; false (with a note) when it cannot be exported.
 bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid& grid, std::string& note) {
     const std::string grid_path = processing_path(root, spec.binary);
-    std::string dims_path = processing_path(root, spec.dims);
-    if (std::strcmp(spec.binary, kPsfBinary) == 0) {
-        for (const char* name : kPsfDims) {
-            struct stat info {};
-            if (stat(processing_path(root, name).c_str(), &info) == 0) {
-                dims_path = processing_path(root, name);
-                break;
-            }
-        }
-    }
+    const std::string dims_path = processing_path(root, spec.dims);
     struct stat info {};
     if (stat(grid_path.c_str(), &info) != 0) {
         return false; // a product this run did not make: no variable, no note
@@ -160,7 +146,8 @@ const std::vector<ProductSpec>& product_specs() {
     static const std::vector<ProductSpec> specs = {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
          "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth"},
-        {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth"},
+        {"psf_image", binary_of(ResultGrid::psf_image), dims_of(ResultGrid::psf_image),
+         "PSF-simulated section, normalised to a peak of 1", "1", GridRows::depth, "depth"},
         {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance),
          "acoustic impedance", "kg m-2 s-1", GridRows::depth, "depth"},
         {"migration_velocity", binary_of(ResultGrid::velocity_smoothed), dims_of(ResultGrid::velocity_smoothed),
@@ -194,7 +181,10 @@ std::string read_run_products(const std::string& root, const RunDescription& abo
     } else if (!read_limits_file(processing_path(root, kLimitsName), run.limits)) {
         return processing_path(root, kLimitsName) + ": missing or incomplete (the element model was not exported)";
     }
-    load_layer_table(run.layers, processing_path(root, "implayers.txt"));
+    const std::string layers_path = processing_path(root, "implayers.txt");
+    if (!load_layer_table(run.layers, layers_path)) {
+        run.notes.push_back(layers_path + ": cannot be read; the layer properties are left out");
+    }
     for (const ProductSpec& spec : product_specs()) {
         ProductGrid grid;
         std::string note;

@@ -38,7 +38,7 @@ RunProducts read_work(const ProcessingDir& work, int increment) {
 
 // Writes the section of the imaging program; a short one holds values for some cells only.
 void write_psf(const ProcessingDir& work, int rows, int cols, bool short_file) {
-    write_fixture_grid(work, "psf_image.bin", "psf_dim.txt", rows, cols, 7.0);
+    write_fixture_grid(work, "psf_image.bin", "psf_image_dim.txt", rows, cols, 7.0);
     if (short_file) {
         std::filesystem::resize_file(work.file("psf_image.bin"), 4 * 12);
     }
@@ -71,7 +71,7 @@ TEST(NetcdfVtkClients, OneIncrementReadsBackExactly) {
             EXPECT_EQ(run.notes[0].rfind("psf_image left out: " + work.file("psf_image.bin") + ": holds 48 bytes", 0),
                       0u)
                 << run.notes[0];
-            EXPECT_NE(run.notes[0].find(work.file("psf_dim.txt")), std::string::npos) << run.notes[0];
+            EXPECT_NE(run.notes[0].find(work.file("psf_image_dim.txt")), std::string::npos) << run.notes[0];
             std::filesystem::remove(work.file("psf_image.bin"));
         }
         const std::string nc = work.dir.file("results.nc");
