@@ -45,6 +45,7 @@ enum class ResultGrid {
     cropped_impedance_dims, // depthmig: a second dimension file of the cropped impedance, no binary
     gridded_impedance,      // rastermodel: smoothed impedance at full depth
     gridded_reflectivity,   // rastermodel: reflectivity convolved with the wavelet
+    gridded_density,        // rastermodel: smoothed density at full depth
 };
 
 // What the rows of a grid run along.
@@ -79,6 +80,8 @@ inline constexpr ResultGridFiles kResultGrids[] = {
      "smoothed acoustic impedance, kg/m2/s, top row first, full model depth", GridRows::depth, ""},
     {ResultGrid::gridded_reflectivity, "reflect.bin", "seismic_dim.txt",
      "reflectivity convolved with a Ricker wavelet, top row first, full model depth", GridRows::depth, ""},
+    {ResultGrid::gridded_density, "density.bin", "density_dim.txt",
+     "smoothed density, kg/m3, top row first, full model depth", GridRows::depth, ""},
 };
 
 // The table row of grid.

@@ -36,6 +36,7 @@ struct GriddingResults {
     Grid<double> smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
     Grid<double> impedance;          // the smoothed impedance, top row first
     Grid<double> velocity;           // the smoothed velocity, top row first
+    Grid<double> density;            // the smoothed density, top row first
     Grid<double> reflectivity;       // coefficients between vertically adjacent cells, top first
     Grid<double> convolved;          // reflectivity convolved with the wavelet, top first
 };
@@ -71,6 +72,7 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
     start = Clock::now();
     results.impedance = flip_rows(results.smoothed_impedance);
     results.velocity = flip_rows(velocity);
+    results.density = flip_rows(density);
     results.reflectivity = compute_reflectivity(results.impedance);
     const WaveletTiming timing = compute_wavelet_timing(params.DZ, params.wavelet_vel, params.f0);
     const std::vector<double> wavelet = ricker_wavelet(geometry.nz, timing.dt, timing.t0, params.f0);
@@ -113,12 +115,13 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
         {TextMatrix::reflectivity, r.reflectivity},   {TextMatrix::convolved, r.convolved},
     };
     // A grid that is not finite fails the run before any output is replaced. The impedance and the
-    // convolved reflectivity are also written as 32-bit floats.
+    // convolved reflectivity are also written as 32-bit floats, the density only so.
     std::vector<NamedGrid> checked;
     for (const auto& output : text_outputs) {
         const bool as_floats = output.matrix == TextMatrix::impedance || output.matrix == TextMatrix::convolved;
         checked.push_back({text_matrix_name(output.matrix), &output.grid, as_floats});
     }
+    checked.push_back({result_grid_files(ResultGrid::gridded_density).binary, &r.density, true});
     const std::string not_finite = check_output_grids(checked);
     if (!not_finite.empty()) {
         err << not_finite << '\n';
@@ -130,6 +133,7 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
     }
     ok &= write_binary_output(root, ResultGrid::gridded_impedance, r.impedance, err);
     ok &= write_binary_output(root, ResultGrid::gridded_reflectivity, r.convolved, err);
+    ok &= write_binary_output(root, ResultGrid::gridded_density, r.density, err);
     return ok;
 }
 

@@ -37,6 +37,8 @@ TEST(ResultFiles, NamesEveryResultGrid) {
          GridRows::depth, ""},
         {ResultGrid::gridded_reflectivity, "./seismicprocessing/reflect.bin", "./seismicprocessing/seismic_dim.txt",
          GridRows::depth, ""},
+        {ResultGrid::gridded_density, "./seismicprocessing/density.bin", "./seismicprocessing/density_dim.txt",
+         GridRows::depth, ""},
     };
     std::set<std::string> dims_names;
     for (const auto& c : cases) {
