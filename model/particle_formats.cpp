@@ -3,6 +3,7 @@
 // snapshot (timestep or time step) and the line.
 #include "model/particle_formats.h"
 
+#include <omp.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -92,12 +93,12 @@ bool next_line(LineReader& r) {
     r.overlong = false;
     for (;;) {
         const char* start = r.buffer.data() + r.begin;
-        const void* newline = std::memchr(start, '\n', r.end - r.begin);
+        const void* newline = std::memchr(start, '\n', std::min(r.end - r.begin, kLongestLine));
         if (newline != nullptr) {
             hand_out(r, static_cast<std::size_t>(static_cast<const char*>(newline) - start), 1);
             return true;
         }
-        if (r.at_eof) {
+        if (r.at_eof && r.end - r.begin < kLongestLine) {
             if (r.begin == r.end) {
                 return false;
             }
@@ -108,10 +109,9 @@ bool next_line(LineReader& r) {
             // A line too long: skip to its end and report it as overlong.
             r.line_offset = r.buffer_offset + static_cast<long long>(r.begin);
             ++r.line_number;
+            r.begin += kLongestLine;
             for (;;) {
-                r.begin = r.end;
-                fill_buffer(r);
-                const void* found = std::memchr(r.buffer.data(), '\n', r.end);
+                const void* found = std::memchr(r.buffer.data() + r.begin, '\n', r.end - r.begin);
                 if (found != nullptr) {
                     r.begin = static_cast<std::size_t>(static_cast<const char*>(found) - r.buffer.data()) + 1;
                     break;
@@ -120,6 +120,8 @@ bool next_line(LineReader& r) {
                     r.begin = r.end;
                     break;
                 }
+                r.begin = r.end;
+                fill_buffer(r);
             }
             r.line = std::string_view();
             r.overlong = true;
@@ -749,7 +751,9 @@ void add_piece(Snapshot& snap, const AtomPiece& piece, std::size_t take) {
 }
 
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10; // the share of one thread
-constexpr std::size_t kTopUpBytes = kBufferBytes / 4;       // fewer unread bytes are topped up first
+// More threads than this win little on a shared machine: the parse waits on the read in between.
+constexpr long kMostThreads = 8;
+constexpr std::size_t kTopUpBytes = kBufferBytes / 4; // fewer unread bytes are topped up first
 
 // Reads up to wanted atom lines from the whole lines in the buffer, in parallel pieces split at
 // line ends, and moves the reader past them; stops before the first line the careful loop must
@@ -789,7 +793,8 @@ long long read_atom_block(Stream& s, const AtomLayout& layout, long long wanted)
         at = piece.end;
     }
     const long pieces = static_cast<long>(count);
-#pragma omp parallel for schedule(dynamic, 1) if (pieces > 1)
+    const int threads = static_cast<int>(std::min<long>({pieces, omp_get_max_threads(), kMostThreads}));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
     for (long k = 0; k < pieces; ++k) {
         read_atom_piece(layout, data, s.pieces[static_cast<std::size_t>(k)]);
     }
