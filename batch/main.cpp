@@ -21,7 +21,7 @@ using namespace tessik;
 namespace {
 
 // Creates OUT/ and OUT/stages.log, where the increments append the stages' own lines.
-bool create_stage_log(const std::string& out_dir) {
+[[nodiscard]] bool create_stage_log(const std::string& out_dir) {
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
     const int log = open(stage_log_path(out_dir).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

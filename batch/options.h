@@ -15,6 +15,12 @@ struct FigureFormats {
     bool pdf = false;
 };
 
+// The imaging routes of a run: the PSPI migration of the zero-offset stack, the PSF imaging.
+struct ImagingRoutes {
+    bool pspi = true;
+    bool psf = true;
+};
+
 // The file formats of every increment's results: SEG-Y in Segyoutput/, a CF NetCDF file and VTK
 // image and poly data (with the run's .pvd collection) in the increment's folder.
 struct ExportFormats {
@@ -34,6 +40,7 @@ struct BatchOptions {
     SegyLayout segy_layout = SegyLayout::specified;
     SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
+    ImagingRoutes imaging;
     ExportFormats exports;
     bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension
     bool keep_grids = false;
@@ -51,7 +58,7 @@ struct ParsedCommandLine {
     std::string error; // usage errors: what was wrong, one line
 };
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+[[nodiscard]] ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
 // "usage: tessikbatch [options] MODEL_FILE|DIRECTORY..."
 const char* usage_line();

@@ -18,6 +18,7 @@
 #include "batch/figures.h"
 #include "batch/result_exports.h"
 #include "depthmig/driver.h"
+#include "psf/driver.h"
 #include "depthmig/parameters.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
@@ -94,8 +95,8 @@ std::string ready_mark_of(const std::string& out_dir, int number) {
 // Moves the finished working directory into place; with --force an older result goes only after.
 // The steps (mark the work whole, old result aside, work into place, old result and mark away) can
 // each be cut by a kill; recover_output_folder then restores or completes the move.
-std::string move_into_place(const std::string& work, const std::string& final_dir, const std::string& out_dir,
-                            int number) {
+[[nodiscard]] std::string move_into_place(const std::string& work, const std::string& final_dir,
+                                          const std::string& out_dir, int number) {
     std::error_code ec;
     const std::string old_dir = old_dir_of(out_dir, number);
     const std::string ready = ready_mark_of(out_dir, number);
@@ -214,8 +215,16 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
 
     tell("gridding");
     run_stage("gridding", gridding_stage, work, s, input.number, record.times.gridding_s);
-    tell("migration");
-    run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    if (s.imaging.pspi) {
+        tell("migration");
+        run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    }
+    if (s.imaging.psf) {
+        tell("psf imaging");
+        double seconds = 0.0;
+        run_stage("psf imaging", run_psfimage, work, s, input.number, seconds);
+        record.times.migration_s += seconds;
+    }
 
     tell("output");
     start = Clock::now();
@@ -236,7 +245,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
-    FigureScene figure{model, s.params, limits, s.layers, work};
+    FigureScene figure{model, s.params, limits, s.layers, work, s.imaging};
     check(write_increment_figures(figure, s.figures, work + "/figures"));
     if (!s.keep_grids) {
         fs::remove_all(processing, ec);
@@ -308,6 +317,7 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.segy_layout = o.segy_layout;
     s.segy_format = o.segy_format;
     s.figures = o.figures;
+    s.imaging = o.imaging;
     s.exports = o.exports;
     s.keep_grids = o.keep_grids;
     s.force = o.force;
@@ -415,7 +425,7 @@ IncrementRecord skipped_record(const RunSettings& s, const IncrementInput& input
     IncrementRecord r;
     r.number = input.number;
     r.input = input.path;
-    r.status = "skipped";
+    r.status = IncrementStatus::skipped;
     r.message = "complete from an earlier run";
     r.outputs = list_files(s.out_dir + "/" + increment_dir_name(input.number));
     return r;
@@ -432,15 +442,15 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
             throw IncrementFailure{input.path + ": " + input.error};
         }
         run_parts(s, input, record, stage);
-        record.status = "done";
+        record.status = IncrementStatus::done;
     } catch (const IncrementFailure& f) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = f.message;
     } catch (const std::exception& e) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = std::string("unexpected error: ") + e.what();
     }
-    if (record.status == "failed" && input.number >= 0 && input.error.empty()) {
+    if (record.status == IncrementStatus::failed && input.number >= 0 && input.error.empty()) {
         std::error_code ec;
         fs::remove_all(partial_dir(s.out_dir, input.number), ec);
     }

@@ -18,11 +18,6 @@ namespace tessik {
 
 namespace {
 
-// The point-spread-function simulated section of the imaging program, when a run has one; its
-// dimension file is read under either name.
-constexpr const char* kPsfBinary = "psf_image.bin";
-constexpr const char* kPsfDims[] = {"psf_dim.txt", "psf_image_dim.txt"};
-
 const char* binary_of(ResultGrid grid) { return result_grid_files(grid).binary; }
 const char* dims_of(ResultGrid grid) { return result_grid_files(grid).dims; }
 
@@ -186,15 +181,7 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
         grid.spec = &spec;
         return true;
     }
-    std::string dims_path = processing_path(root, spec.dims);
-    if (std::strcmp(spec.binary, kPsfBinary) == 0) {
-        for (const char* name : kPsfDims) {
-            if (stat(processing_path(root, name).c_str(), &info) == 0) {
-                dims_path = processing_path(root, name);
-                break;
-            }
-        }
-    }
+    const std::string dims_path = processing_path(root, spec.dims);
     GridDims dims;
     if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
         note = std::string(spec.name) + " left out: dimension file " + dims_path + " is missing or invalid";
@@ -229,7 +216,8 @@ const std::vector<ProductSpec>& product_specs() {
     static const std::vector<ProductSpec> specs = {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
          "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth", floats},
-        {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth", floats},
+        {"psf_image", binary_of(ResultGrid::psf_image), dims_of(ResultGrid::psf_image),
+         "PSF-simulated section, normalised to a peak of 1", "1", GridRows::depth, "depth", floats},
         {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance),
          "acoustic impedance", "kg m-2 s-1", GridRows::depth, "depth", floats},
         {"migration_velocity", binary_of(ResultGrid::velocity_smoothed), dims_of(ResultGrid::velocity_smoothed),
@@ -268,7 +256,10 @@ std::string read_run_products(const std::string& root, const RunDescription& abo
     } else if (!read_limits_file(processing_path(root, kLimitsName), run.limits)) {
         return processing_path(root, kLimitsName) + ": missing or incomplete (the element model was not exported)";
     }
-    load_layer_table(run.layers, processing_path(root, "implayers.txt"));
+    const std::string layers_path = processing_path(root, "implayers.txt");
+    if (!load_layer_table(run.layers, layers_path)) {
+        run.notes.push_back(layers_path + ": cannot be read; the layer properties are left out");
+    }
     for (const ProductSpec& spec : product_specs()) {
         ProductGrid grid;
         std::string note;

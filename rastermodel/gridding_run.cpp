@@ -30,17 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Every grid that the run writes.
-struct GriddingResults {
-    Grid<double> raw_impedance;      // velocity x density before smoothing, lowest row first
-    Grid<double> smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
-    Grid<double> impedance;          // the smoothed impedance, top row first
-    Grid<double> velocity;           // the smoothed velocity, top row first
-    Grid<double> density;            // the smoothed density, top row first
-    Grid<double> reflectivity;       // coefficients between vertically adjacent cells, top first
-    Grid<double> convolved;          // reflectivity convolved with the wavelet, top first
-};
-
 void smooth_grid(Grid<double>& grid, PhaseTimes& times) {
     Clock::time_point start = Clock::now();
     grid = median_filter_5x5(grid);
@@ -189,23 +178,10 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     times.loading = seconds_since(start);
     out << "Loaded " << std::to_string(elements.count) << " elements\n";
 
-    const ModelExtents extents = compute_model_extents(elements);
-    GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
-    const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
-    if (!bad_size.empty()) {
-        err << bad_size << '\n';
-        return 1;
-    }
-    out << "Grid: " << std::to_string(geometry.nz) << " rows (nz) x " << std::to_string(geometry.nx)
-        << " columns (nx), cells " << general_text(params.DX) << " m x " << general_text(params.DZ) << " m\n";
-    out.flush();
-
     GriddingResults results;
-    try {
-        results = build_grids(elements, geometry, extents, params, times);
-    } catch (const std::bad_alloc&) {
-        err << "Error: out of memory for the grids of " << std::to_string(geometry.nz) << " rows x "
-            << std::to_string(geometry.nx) << " columns\n";
+    const std::string grid_error = grid_element_table(elements, params, results, &out, &times);
+    if (!grid_error.empty()) {
+        err << grid_error << '\n';
         return 1;
     }
 
@@ -220,6 +196,32 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
 }
 
 } // namespace
+
+std::string grid_element_table(const ElementTable& elements, const GriddingParams& params, GriddingResults& results,
+                               std::ostream* out, PhaseTimes* times) {
+    PhaseTimes own_times;
+    PhaseTimes& t = times != nullptr ? *times : own_times;
+    const ModelExtents extents = compute_model_extents(elements);
+    GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
+    const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
+    if (!bad_size.empty()) {
+        return bad_size;
+    }
+    if (out != nullptr) {
+        *out << "Grid: " << std::to_string(geometry.nz) << " rows (nz) x " << std::to_string(geometry.nx)
+             << " columns (nx), cells " << general_text(params.DX) << " m x " << general_text(params.DZ) << " m\n";
+        out->flush();
+    }
+    try {
+        results = build_grids(elements, geometry, extents, params, t);
+    } catch (const std::bad_alloc&) {
+        return "Error: out of memory for the grids of " + std::to_string(geometry.nz) + " rows x " +
+               std::to_string(geometry.nx) + " columns";
+    }
+    results.xmin = geometry.xmin;
+    results.ytop = geometry.ytop;
+    return "";
+}
 
 int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
     try {

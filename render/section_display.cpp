@@ -20,8 +20,8 @@
 
 namespace tessik {
 
-const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
-                                       "Depth-Migrated Section"};
+const char* const kDisplayTitles[5] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
+                                       "Depth-Migrated Section", "PSF-Simulated Section"};
 
 namespace {
 
@@ -79,13 +79,6 @@ float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t 
         cache.whole_generation = cache.grid_generation;
     }
     return cache.whole_normaliser;
-}
-
-// A crisp 1-pixel line between pixel centres of the window.
-void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
-    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
-    cairo_stroke(cr);
 }
 
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
@@ -185,7 +178,7 @@ struct RasterCanvas {
     }
 };
 
-bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
+[[nodiscard]] bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
     if (!create_plot_raster(canvas.raster, plot.width, plot.height)) {
         return false;
     }
@@ -280,14 +273,14 @@ void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, 
 
 DisplayType shown_display_type(const ViewState& view) {
     const int n = static_cast<int>(view.display_type);
-    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
+    return n >= 1 && n <= 5 ? view.display_type : DisplayType::structural;
 }
 
 // The display's grid size: its dimension file, or, for the structural display and while the
 // results are stale, the structure extent. False when there is no usable size.
-bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
+[[nodiscard]] bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
     const ViewState& view = scene.view;
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const ResultGrid grid = display_result_grid(type);
     const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
     rows = dims.rows;
     cols = dims.cols;
@@ -313,7 +306,7 @@ bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
 
 // Reads the display grid of rows x cols into the cache unless the cached one may be reused.
 // False when the grid file cannot be read.
-bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
+[[nodiscard]] bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
     const ViewState& view = scene.view;
     DisplayCache& cache = scene.cache;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
@@ -332,7 +325,7 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
         return true;
     }
     try {
-        const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        const std::string path = result_grid_path(scene.work_dir, display_result_grid(type));
         std::size_t floats_read = 0; // a short file is drawn with zeros past its end
         if (!read_float_grid(path, count, cache.grid, floats_read).empty()) {
             cache.section_data_valid = false;
@@ -366,8 +359,8 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 
 // The result file a seismic display cannot draw from: its dimension file when that gives no
 // size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
-std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+[[nodiscard]] std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
+    const ResultGrid grid = display_result_grid(type);
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
     const GridDims dims = cached_dims(scene.files, dims_path);
     if (dims.rows < 1 || dims.cols < 1) {
@@ -456,7 +449,7 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
         }
     }
     if (!structural && !load_section_grid(scene, type, rows, cols)) {
-        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(type));
         return false;
     }
 
@@ -540,7 +533,7 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
         if (type == DisplayType::structural) {
             layers.gmin = layers.gmax = 0.0f;
         }
-    } else if (type == DisplayType::migrated && view.curtain_enabled) {
+    } else if (is_depth_image(type) && view.curtain_enabled) {
         layers.kind = PlotLayers::Kind::divided;
         layers.shutter = view.curtain_vertical;
         layers.percent = view.curtain_vertical ? view.curtain_pos_v : view.curtain_pos_h;
@@ -575,7 +568,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         draw_seismic_layer(cr, raster, scene, plot, layers);
         if (layers.kind == PlotLayers::Kind::seismic) {
             markers = MarkerRenderer::seismic;
-            if (view.dem_overlay && view.display_type == DisplayType::migrated) {
+            if (view.dem_overlay && is_depth_image(view.display_type)) {
                 shapes = overlay_shapes(scene, map);
             }
         } else {
@@ -610,7 +603,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         cairo_restore(cr);
     }
     draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
-    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated) {
+    if (layers.kind == PlotLayers::Kind::model || is_depth_image(view.display_type)) {
         draw_exaggeration_label(cr, plot, exaggeration(map));
     }
     draw_inspected_rings(cr, scene, map);
@@ -618,7 +611,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 
 namespace {
 
-PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain, int colour_map) {
+PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map) {
     PlotLayers layers;
     layers.kind = kind;
     layers.grid = grid;
@@ -628,7 +621,7 @@ PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown
     return layers;
 }
 
-PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, int colour_map, int percent, bool shutter) {
+PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map, int percent, bool shutter) {
     PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, shown_rows, gain, colour_map);
     layers.percent = percent;
     layers.shutter = shutter;
@@ -638,17 +631,17 @@ PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, int 
 } // namespace
 
 void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map) {
     render_plot_layers(cr, scene, plot, seismic_layers(PlotLayers::Kind::seismic, grid, shown_rows, gain, colour_map));
 }
 
 void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, false));
 }
 
 void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, true));
 }
 
@@ -679,18 +672,6 @@ float section_raster_normaliser(SectionScene& scene, const LoadedSection& sectio
         return 1e-5f;
     }
     return whole_grid_normaliser(scene, section.grid.values, section.grid.size());
-}
-
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
-    TraceView t;
-    t.rows = rows;
-    t.cols = cols;
-    t.width = plot.width;
-    t.height = plot.height;
-    t.zoom = view.zoom;
-    t.pan_x = view.pan_x;
-    t.pan_y = view.pan_y;
-    return t;
 }
 
 } // namespace tessik

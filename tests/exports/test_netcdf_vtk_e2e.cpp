@@ -38,7 +38,7 @@ RunProducts read_work(const ProcessingDir& work, int increment) {
 
 // Writes the short section of the imaging program: dimensions for all cells, values for some.
 void write_short_psf(const ProcessingDir& work, int rows = kFixtureCropRows, int cols = kFixtureCols) {
-    write_fixture_grid(work, "psf_image.bin", "psf_dim.txt", rows, cols, 7.0);
+    write_fixture_grid(work, "psf_image.bin", "psf_image_dim.txt", rows, cols, 7.0);
     std::filesystem::resize_file(work.file("psf_image.bin"), 4 * 12);
 }
 

@@ -342,6 +342,7 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 4, 3, 0.0f);
     write_result(dir, "stack.bin", "stack_dim.txt", 5, 2, 100.0f);
+    write_result(dir, "psf_image.bin", "psf_image_dim.txt", 6, 2, 0.0f);
     // velocity_crop: dimension file without grid; velocity_smoothed: grid shorter than its size.
     dir.write("seismicprocessing/velocity_crop_dim.txt", "4 3\n");
     dir.write("seismicprocessing/velocity_smoothed_dim.txt", "4 3\n");
@@ -362,6 +363,8 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     EXPECT_EQ(be16(stack, 3216), 4000);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_impedance.segy")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_smoothedvel.segy")));
+    const std::string psf = dir.read("Segyoutput/tessik_psf.segy");
+    ASSERT_EQ(psf.size(), 3600u + 2 * (240 + 24)) << "the PSF image: 2 traces of 6 depth samples";
     const std::vector<std::string> notes = {
         "SEG-Y export of " + dir.path + "/Segyoutput/tessik_impedance.segy skipped: grid file " + dir.path +
             "/seismicprocessing/velocity_crop.bin is missing or shorter than 4 x 3.",
@@ -376,7 +379,7 @@ TEST(SegyExport, NoDimensionFilesMeansNoSizesCarriedOver) {
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 2, 2, 0.0f);
     dir.write("seismicprocessing/stack.bin", std::string(16, '\0')); // a grid without its dimension file
     const SegyExportReport report = export_segy_results(SeismicParameters{}, SegyFormat::ieee, dir.path);
-    ASSERT_EQ(report.notes.size(), 3u) << "stack and the two velocity grids skipped";
+    ASSERT_EQ(report.notes.size(), 4u) << "stack, the two velocity grids and the PSF image skipped";
     EXPECT_EQ(report.notes[0], "SEG-Y export of " + dir.path +
                                    "/Segyoutput/tessik_stack.segy skipped: dimension file " + dir.path +
                                    "/seismicprocessing/stack_dim.txt is missing or invalid.");
@@ -557,7 +560,7 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
                                     15.0f,
                                     SegyDomain::depth,
                                     {0.0f, 12.5f},
-                                    {0.0f, -3.254f},
+                                    {0.0f, -3.256f},
                                     SegyFormat::ieee,
                                     SegyLayout::standard,
                                     about}),
@@ -584,7 +587,7 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
         const std::size_t h = 3600 + static_cast<std::size_t>(t) * 252;
         const std::int32_t n = t + 1;
         const std::int32_t X = t == 0 ? 0 : 1250; // centimetres
-        const std::int32_t Y = t == 0 ? 0 : -325; // -3.254 m rounded to the nearest centimetre
+        const std::int32_t Y = t == 0 ? 0 : -326; // -3.256 m rounded (not truncated) to the centimetre
         expect_header(b, h, 240, 1,
                       {{1, 4, n},   {5, 4, n},   {9, 4, n},   {13, 4, 1},  {21, 4, n},      {25, 4, 1},  {29, 2, 1},
                        {31, 2, 1},  {33, 2, 1},  {35, 2, 1},  {69, 2, 1},  {71, 2, -100},   {73, 4, X},  {77, 4, Y},

@@ -95,14 +95,13 @@ void export_current_model(ViewerApp& app, Platform& platform) {
 }
 
 void load_user_model(ViewerApp& app, Platform& platform) {
-    const std::optional<std::string> path =
-        platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
-                                  {{"Model Results (*.txt)", "modelresults*.txt"},
-                                   {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
-                                   {"YADE textExt Exports (*.txt)", "*.txt"},
-                                   {"MercuryDPM Data Files (*.data)", "*.data"},
-                                   {"Column Files (*.csv)", "*.csv"},
-                                   {"All Files (*.*)", "*.*"}});
+    const std::optional<std::string> path = platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
+                                                                      {{"Model Results (*.txt)", "modelresults*.txt"},
+                                                                       {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
+                                                                       {"YADE textExt Exports (*.txt)", "*.txt"},
+                                                                       {"MercuryDPM Data Files (*.data)", "*.data"},
+                                                                       {"Column Files (*.csv)", "*.csv"},
+                                                                       {"All Files (*.*)", "*.*"}});
     if (!path) {
         return;
     }
@@ -158,7 +157,7 @@ void select_example_model(ViewerApp& app, Platform& platform, int index) {
 
 void run_parameters_dialog(ViewerApp& app, Platform& platform) {
     ParametersDialog logic(app, platform);
-    if (!platform.run_dialog(kParametersDialog, logic)) {
+    if (!platform.run_dialog(DialogId::parameters, logic)) {
         return;
     }
     const std::string error = write_seismic_parameters(app.params);

@@ -8,7 +8,7 @@ import numpy as np
 # A product without dimension files is a text matrix, its values rounded once to float32.
 PRODUCTS = {
     "migrated_image": ("migrated_image.bin", ["migrated_dim.txt"], "depth", "1"),
-    "psf_image": ("psf_image.bin", ["psf_dim.txt", "psf_image_dim.txt"], "depth", "1"),
+    "psf_image": ("psf_image.bin", ["psf_image_dim.txt"], "depth", "1"),
     "impedance": ("velocity_crop.bin", ["velocity_crop_dim.txt"], "depth", "kg m-2 s-1"),
     "migration_velocity": ("velocity_smoothed.bin", ["velocity_smoothed_dim.txt"], "depth", "m s-1"),
     "model_impedance": ("impedance.bin", ["seismic_dim2.txt"], "depth", "kg m-2 s-1"),
