@@ -105,12 +105,13 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
         {TextMatrix::reflectivity, r.reflectivity},   {TextMatrix::convolved, r.convolved},
     };
     // A grid that is not finite fails the run before any output is replaced. The impedance and the
-    // convolved reflectivity are also written as 32-bit floats.
+    // convolved reflectivity are also written as 32-bit floats, the density only so.
     std::vector<NamedGrid> checked;
     for (const auto& output : text_outputs) {
         const bool as_floats = output.matrix == TextMatrix::impedance || output.matrix == TextMatrix::convolved;
         checked.push_back({text_matrix_name(output.matrix), &output.grid, as_floats});
     }
+    checked.push_back({result_grid_files(ResultGrid::gridded_density).binary, &r.density, true});
     const std::string not_finite = check_output_grids(checked);
     if (!not_finite.empty()) {
         err << not_finite << '\n';
@@ -122,6 +123,7 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
     }
     ok &= write_binary_output(root, ResultGrid::gridded_impedance, r.impedance, err);
     ok &= write_binary_output(root, ResultGrid::gridded_reflectivity, r.convolved, err);
+    ok &= write_binary_output(root, ResultGrid::gridded_density, r.density, err);
     return ok;
 }
 

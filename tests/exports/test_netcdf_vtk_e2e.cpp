@@ -56,8 +56,9 @@ TEST(NetcdfVtkClients, OneIncrementReadsBackExactly) {
          [](const ProcessingDir& w) { write_psf(w, kFixtureCropRows, kFixtureCols, true); }},
         {"no gridded model: its variables are absent",
          [](const ProcessingDir& w) {
-             std::filesystem::remove(w.file("impedance.bin"));
-             std::filesystem::remove(w.file("reflect.bin"));
+             for (const char* name : {"impedance.bin", "reflect.bin", "velocity.txt", "density.bin"}) {
+                 std::filesystem::remove(w.file(name));
+             }
          }},
     };
     for (const auto& c : cases) {
@@ -104,11 +105,13 @@ TEST(NetcdfVtkClients, RunFileAndCollectionOfTwoIncrements) {
         {"velocity_smoothed.bin", "velocity_smoothed_dim.txt", kFixtureCropRows + 2},
         {"impedance.bin", "seismic_dim2.txt", kFixtureModelRows + 1},
         {"reflect.bin", "seismic_dim.txt", kFixtureModelRows + 1},
+        {"density.bin", "density_dim.txt", kFixtureModelRows + 1},
         {"stack.bin", "stack_dim.txt", kFixtureTimeRows},
     };
     for (const auto& g : grown) {
         write_fixture_grid(second, g.bin, g.dim, g.rows, kFixtureCols + 1, 3.0);
     }
+    write_fixture_velocity(second, kFixtureModelRows + 1, kFixtureCols + 1, 3.0);
     write_psf(second, kFixtureCropRows + 2, kFixtureCols + 1, false); // a product of one increment only
     TempDir out;
     std::vector<NetcdfIncrementFile> files;
