@@ -49,6 +49,7 @@ enum class ResultGrid {
     gridded_reflectivity,   // rastermodel: reflectivity convolved with the wavelet
     psf_image,              // psfimage: PSF-simulated depth image
     psf,                    // psfimage: the PSF of the median velocity, centred
+    gridded_density,        // rastermodel: smoothed density at full depth
 };
 
 // What the rows of a grid run along.
@@ -88,6 +89,8 @@ inline constexpr ResultGridFiles kResultGrids[] = {
      "tessik_psf.segy"},
     {ResultGrid::psf, "psf.bin", "psf_dim.txt", "point-spread function of the median velocity, centred, peak 1",
      GridRows::depth, ""},
+    {ResultGrid::gridded_density, "density.bin", "density_dim.txt",
+     "smoothed density, kg/m3, top row first, full model depth", GridRows::depth, ""},
 };
 
 // The table row of grid.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <new>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -104,12 +105,13 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
         {TextMatrix::reflectivity, r.reflectivity},   {TextMatrix::convolved, r.convolved},
     };
     // A grid that is not finite fails the run before any output is replaced. The impedance and the
-    // convolved reflectivity are also written as 32-bit floats.
+    // convolved reflectivity are also written as 32-bit floats, the density only so.
     std::vector<NamedGrid> checked;
     for (const auto& output : text_outputs) {
         const bool as_floats = output.matrix == TextMatrix::impedance || output.matrix == TextMatrix::convolved;
         checked.push_back({text_matrix_name(output.matrix), &output.grid, as_floats});
     }
+    checked.push_back({result_grid_files(ResultGrid::gridded_density).binary, &r.density, true});
     const std::string not_finite = check_output_grids(checked);
     if (!not_finite.empty()) {
         err << not_finite << '\n';
@@ -121,6 +123,7 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
     }
     ok &= write_binary_output(root, ResultGrid::gridded_impedance, r.impedance, err);
     ok &= write_binary_output(root, ResultGrid::gridded_reflectivity, r.convolved, err);
+    ok &= write_binary_output(root, ResultGrid::gridded_density, r.density, err);
     return ok;
 }
 
@@ -147,7 +150,8 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     GriddingParams params;
     std::string open_error;
     const std::string params_path = processing_path(root, kSeismicParametersName);
-    if (!read_gridding_params(params_path, params, &open_error)) {
+    std::set<std::string> keys_found;
+    if (!read_gridding_params(params_path, params, &open_error, &keys_found)) {
         err << "Warning: could not open seisparams.txt, using defaults: " << open_error << '\n';
     }
     const std::string bad_parameter = check_gridding_params(params, params_path);
@@ -155,6 +159,7 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
         err << bad_parameter << '\n';
         return 1;
     }
+    out << gridding_parameter_log(params, keys_found, params_path);
     ElementTable elements;
     const std::string elements_path = processing_path(root, kElementModelName);
     std::string refusal;

@@ -222,8 +222,12 @@ void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, 
 } // namespace
 
 std::string missing_result_text(const std::string& path) {
-    return "The result file " + path +
-           " is missing or incomplete:\nrun the seismic processing pipeline (Ctrl+R) to make it again.";
+    const std::string again = "run the seismic processing pipeline (Ctrl+R) to make it again.";
+    // A grid beside a dimension file of another size comes as the refusal that names both.
+    if (path.find(": holds ") != std::string::npos) {
+        return "The result files do not match:\n" + path + "\n" + again;
+    }
+    return "The result file " + path + " is missing or incomplete:\n" + again;
 }
 
 AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows, int cols) {

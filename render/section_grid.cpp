@@ -136,7 +136,8 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 }
 
 // The result file a seismic display cannot draw from: its dimension file when that gives no
-// size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
+// size, else its grid file when that is missing, else the refusal naming both when the grid
+// holds another number of floats than rows x cols; "" when both are usable.
 [[nodiscard]] std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
     const ResultGrid grid = display_result_grid(type);
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
@@ -147,8 +148,11 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
     const std::string grid_path = result_grid_path(scene.work_dir, grid);
     const FileStamp stamp = stamp_file(grid_path);
     const long long needed = static_cast<long long>(rows) * cols * static_cast<long long>(sizeof(float));
-    if (!stamp.exists || stamp.size < needed) {
+    if (!stamp.exists) {
         return grid_path;
+    }
+    if (stamp.size != needed) {
+        return check_grid_pair(grid_path, dims_path, dims); // the pair disagrees: both named
     }
     return std::string();
 }

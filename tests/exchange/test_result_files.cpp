@@ -40,6 +40,8 @@ TEST(ResultFiles, NamesEveryResultGrid) {
         {ResultGrid::psf_image, "./seismicprocessing/psf_image.bin", "./seismicprocessing/psf_image_dim.txt",
          GridRows::depth, "tessik_psf.segy"},
         {ResultGrid::psf, "./seismicprocessing/psf.bin", "./seismicprocessing/psf_dim.txt", GridRows::depth, ""},
+        {ResultGrid::gridded_density, "./seismicprocessing/density.bin", "./seismicprocessing/density_dim.txt",
+         GridRows::depth, ""},
     };
     std::set<std::string> dims_names;
     for (const auto& c : cases) {

@@ -237,32 +237,40 @@ TEST(DisplayRasters, MissingGridDrawsNothingOnSeismicDisplays) {
     EXPECT_TRUE(parts.cache.section_data_valid);
 }
 
-// With current results, each seismic display whose dimension or grid file is missing or short
-// names that file and draws the line saying to run the workflow in the middle of the window.
-TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
+// With current results, each seismic display whose dimension or grid file is missing, or whose
+// grid holds another number of floats than its dimension file gives (shorter or longer: of
+// another run), names the file (both files for a mismatch) and draws the line saying to run the
+// workflow in the middle of the window.
+TEST(DisplayRasters, MissingOrMismatchedResultFileIsNamedInThePlot) {
     struct Case {
         DisplayType type;
         const char* dims;
         const char* grid;
-        bool write_dims, write_grid, short_grid;
+        bool write_dims, write_grid;
+        std::size_t floats; // written into the grid file (9 for the 3 x 3 of the dimension file)
         const char* named;
+        bool mismatch; // the dimension file is named too
     };
     const Case cases[] = {
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, false, false, "migrated_image.bin"},
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, true, "migrated_image.bin"},
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", false, true, false, "migrated_dim.txt"},
-        {DisplayType::stack, "stack_dim.txt", "stack.bin", true, true, true, "stack.bin"},
-        {DisplayType::impedance, "velocity_crop_dim.txt", "velocity_crop.bin", true, false, false, "velocity_crop.bin"},
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, false, ""},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, false, 9, "migrated_image.bin", false},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, 5, "migrated_image.bin", true},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, 12, "migrated_image.bin", true},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", false, true, 9, "migrated_dim.txt", false},
+        {DisplayType::stack, "stack_dim.txt", "stack.bin", true, true, 5, "stack.bin", true},
+        {DisplayType::impedance, "velocity_crop_dim.txt", "velocity_crop.bin", true, false, 9, "velocity_crop.bin",
+         false},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, 9, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.grid) + (c.short_grid ? " short" : "") + " named " + c.named);
+        SCOPED_TRACE(std::string(c.grid) + " of " + std::to_string(c.floats) + " floats named " + c.named);
         ScratchDir dir;
         if (c.write_dims) {
             dir.write_dims(c.dims, 3, 3);
         }
         if (c.write_grid) {
-            dir.write_grid(c.grid, c.short_grid ? std::vector<float>(kGrid.begin(), kGrid.begin() + 5) : kGrid);
+            std::vector<float> grid = kGrid;
+            grid.resize(c.floats, 0.25f);
+            dir.write_grid(c.grid, grid);
         }
         SceneParts parts;
         parts.scene.work_dir = dir.path;
@@ -275,7 +283,15 @@ TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
             continue;
         }
         EXPECT_FALSE(painted.drawn);
-        EXPECT_EQ(painted.missing_file, dir.path + "/seismicprocessing/" + c.named);
+        const std::string named = dir.path + "/seismicprocessing/" + c.named;
+        if (c.mismatch) {
+            EXPECT_EQ(painted.missing_file.substr(0, named.size() + 2), named + ": ");
+            EXPECT_NE(painted.missing_file.find(dir.path + "/seismicprocessing/" + c.dims + " gives 3 x 3"),
+                      std::string::npos)
+                << painted.missing_file;
+        } else {
+            EXPECT_EQ(painted.missing_file, named);
+        }
         const std::string text = missing_result_text(painted.missing_file);
         EXPECT_NE(text.find(c.named), std::string::npos);
         EXPECT_NE(text.find("run the seismic processing pipeline"), std::string::npos);
@@ -330,7 +346,9 @@ TEST(DisplayRasters, DimensionFileIsReadThroughTheSharedFileCache) {
     s.dir.write_dims("migrated_dim.txt", 30, 30);
     const SectionPaint short_grid = paint_section(s.client.cr, 300, 140, s.parts.scene);
     EXPECT_FALSE(short_grid.drawn);
-    EXPECT_EQ(short_grid.missing_file, s.dir.path + "/seismicprocessing/migrated_image.bin");
+    EXPECT_EQ(short_grid.missing_file.rfind(s.dir.path + "/seismicprocessing/migrated_image.bin: holds 36 bytes", 0),
+              0u)
+        << short_grid.missing_file;
     s.dir.write_grid("migrated_image.bin", std::vector<float>(900, 0.5f));
     ASSERT_TRUE(paint_section(s.client.cr, 300, 140, s.parts.scene).drawn);
     EXPECT_EQ(s.parts.cache.grid_rows, 30);
