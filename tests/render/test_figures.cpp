@@ -702,6 +702,23 @@ std::string colour_bar_top_label(const std::vector<RecordedText>& texts) {
     return "";
 }
 
+// The texts of the scene painted in a 1000 x 700 window and drawn as a figure of that size.
+std::vector<RecordedText> screen_texts(FigureScene& fs) {
+    ClientSurface screen(1000, 700);
+    std::vector<RecordedText> texts;
+    record_text_on(screen.cr, &texts);
+    EXPECT_TRUE(paint_main_window(screen.cr, 1000, 700, fs.parts.scene).drawn);
+    return texts;
+}
+
+std::vector<RecordedText> figure_texts(FigureScene& fs) {
+    ClientSurface figure(1000, 700);
+    std::vector<RecordedText> texts;
+    record_text_on(figure.cr, &texts);
+    EXPECT_TRUE(draw_figure(figure.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+    return texts;
+}
+
 TEST(ColourBar, ScreenAndFigureLabelTheSaturationAmplitude) {
     struct Case {
         DisplayType display;
@@ -714,18 +731,14 @@ TEST(ColourBar, ScreenAndFigureLabelTheSaturationAmplitude) {
         if (c.cutoff_ms > 0) {
             fs.parts.view.stack_cutoff_ms = c.cutoff_ms;
         }
-        ClientSurface screen(1000, 700), figure(1000, 700);
-        std::vector<RecordedText> on_screen, in_figure;
-        record_text_on(screen.cr, &on_screen);
-        ASSERT_TRUE(paint_main_window(screen.cr, 1000, 700, fs.parts.scene).drawn);
-        record_text_on(figure.cr, &in_figure);
-        ASSERT_TRUE(draw_figure(figure.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+        const std::string on_screen = colour_bar_top_label(screen_texts(fs));
+        const std::string in_figure = colour_bar_top_label(figure_texts(fs));
         LoadedSection section;
         ASSERT_TRUE(load_section(fs.parts.scene, section));
         const double saturation = section_raster_normaliser(fs.parts.scene, section) / c.gain;
         SCOPED_TRACE(format_text("display %d gain %g", static_cast<int>(c.display), c.gain));
-        EXPECT_EQ(colour_bar_top_label(on_screen), format_text("+%.2e", saturation));
-        EXPECT_EQ(colour_bar_top_label(in_figure), colour_bar_top_label(on_screen));
+        EXPECT_EQ(on_screen, format_text("+%.2e", saturation));
+        EXPECT_EQ(in_figure, on_screen);
     }
 }
 
@@ -765,15 +778,11 @@ TEST(ColourBar, OnlyForStylesThatDrawColours) {
         const TraceStyle style = static_cast<TraceStyle>(s);
         FigureScene fs(DisplayType::migrated);
         fs.parts.view.trace_style = style;
-        ClientSurface screen(1000, 700), figure(1000, 700);
-        std::vector<RecordedText> on_screen, in_figure;
-        record_text_on(screen.cr, &on_screen);
-        ASSERT_TRUE(paint_main_window(screen.cr, 1000, 700, fs.parts.scene).drawn);
-        record_text_on(figure.cr, &in_figure);
-        ASSERT_TRUE(draw_figure(figure.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+        const std::string on_screen = colour_bar_top_label(screen_texts(fs));
+        const std::string in_figure = colour_bar_top_label(figure_texts(fs));
         SCOPED_TRACE(kTraceStyleNames[s]);
-        EXPECT_EQ(colour_bar_top_label(on_screen).empty(), !style_draws_raster(style));
-        EXPECT_EQ(colour_bar_top_label(in_figure).empty(), !style_draws_raster(style));
+        EXPECT_EQ(on_screen.empty(), !style_draws_raster(style));
+        EXPECT_EQ(in_figure.empty(), !style_draws_raster(style));
     }
 }
 
