@@ -130,6 +130,31 @@ const std::vector<OptionRow>& option_table() {
          [](BatchOptions& o, const std::string& v) { return parse_size(v, o.movie_width, o.movie_height); }},
         {"force", nullptr, "redo increments that are already complete", flag_option(&BatchOptions::force)},
         {"quiet", nullptr, "no progress, only failures", flag_option(&BatchOptions::quiet)},
+        {"progress", "line|plain|none",
+         "progress as one redrawn line, a line per increment, or none (default: line on a terminal)",
+         [](BatchOptions& o, const std::string& v) {
+             static const std::pair<const char*, ProgressStyle> names[] = {
+                 {"line", ProgressStyle::line}, {"plain", ProgressStyle::plain}, {"none", ProgressStyle::none}};
+             for (const auto& [name, style] : names) {
+                 if (v == name) {
+                     o.progress = style;
+                     return std::string();
+                 }
+             }
+             return "expects line, plain or none, not \"" + v + "\"";
+         }},
+        {"frame", "union|each",
+         "grid every increment in the frame of them all, or each in its own (default: union for several)",
+         [](BatchOptions& o, const std::string& v) {
+             if (v == "union") {
+                 o.frame = FrameChoice::union_of_all;
+             } else if (v == "each") {
+                 o.frame = FrameChoice::each;
+             } else {
+                 return "expects union or each, not \"" + v + "\"";
+             }
+             return std::string();
+         }},
     };
     return rows;
 }

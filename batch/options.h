@@ -14,6 +14,12 @@ struct FigureFormats {
     bool pdf = false;
 };
 
+// How progress is shown: one redrawn line, a line per finished increment, or nothing but failures.
+enum class ProgressStyle { automatic, line, plain, none };
+
+// The depth and x frame of the grids: one for the whole run, or each model's own.
+enum class FrameChoice { automatic, union_of_all, each };
+
 struct BatchOptions {
     std::vector<std::string> inputs; // model results files and directories, as given
     std::string params_path;         // "" : the viewer's default parameters
@@ -30,6 +36,8 @@ struct BatchOptions {
     int movie_height = 720;
     bool force = false;
     bool quiet = false;
+    ProgressStyle progress = ProgressStyle::automatic; // automatic: line on a terminal, else plain
+    FrameChoice frame = FrameChoice::automatic;        // automatic: union for several increments
 };
 
 // What the command line asks for: a run, the help text, the version, or a usage error.

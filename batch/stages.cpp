@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "batch/figures.h"
+#include "batch/settings_record.h"
 #include "depthmig/driver.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
@@ -198,6 +199,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
             check(processing + ": cannot be removed: " + ec.message());
         }
     }
+    check(write_whole_file(work + "/" + kSettingsRecordName, s.record_text));
     const std::string final_dir = s.out_dir + "/" + increment_dir_name(input.number);
     check(move_into_place(work, final_dir, s.out_dir, input.number));
     record.outputs = list_files(final_dir);

@@ -26,6 +26,8 @@ struct RunSettings {
     FigureFormats figures;
     bool keep_grids = false;
     bool force = false;
+    std::string frame_text;  // the grids' frame, as the settings record states it
+    std::string record_text; // the settings record written into every increment
 };
 
 // Seconds spent in each part of an increment.

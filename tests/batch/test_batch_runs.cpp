@@ -112,6 +112,7 @@ const std::vector<std::string> kIncrementFiles = {
     "figures/impedance_model.png",
     "figures/structural_model.png",
     "figures/zero_offset_stack.png",
+    "run_settings.txt",
 };
 
 // Usage errors exit 2 with the message and the usage line, and write nothing.
@@ -330,7 +331,9 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     auto viewer = tree_bytes(work);
     viewer.erase("r.log");
     viewer.erase("d.log");
-    const auto batch = tree_bytes(out + "/increment_30");
+    auto batch = tree_bytes(out + "/increment_30");
+    // The batch's own record of the settings, for its next run.
+    EXPECT_EQ(batch.erase("run_settings.txt"), 1u);
     ASSERT_EQ(batch.size(), viewer.size());
     for (const auto& [path, bytes] : viewer) {
         ASSERT_TRUE(batch.count(path)) << path;

@@ -1,0 +1,98 @@
+// The settings record: items "== <name>" followed by their text, compared item by item.
+#include "batch/settings_record.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "exchange/segy_layout.h"
+
+namespace tessik {
+
+namespace {
+
+using Items = std::vector<std::pair<std::string, std::string>>; // name, text with its line ends
+
+std::string figures_text(const FigureFormats& f) {
+    std::string text;
+    for (const auto& [on, name] : {std::pair{f.png, "png"}, std::pair{f.svg, "svg"}, std::pair{f.pdf, "pdf"}}) {
+        if (on) {
+            text += (text.empty() ? "" : ",") + std::string(name);
+        }
+    }
+    return text.empty() ? "none" : text;
+}
+
+Items settings_items(const RunSettings& s) {
+    return {
+        {"version", std::string("tessikbatch ") + TESSIK_VERSION + "\n"},
+        {"segy-format", std::string(s.segy_format_code == 1 ? "ibm" : "ieee") + "\n"},
+        {"segy-layout", std::string(segy_layout_name(s.segy_layout)) + "\n"},
+        {"figures", figures_text(s.figures) + "\n"},
+        {"keep-grids", std::string(s.keep_grids ? "yes" : "no") + "\n"},
+        {"frame", s.frame_text + "\n"},
+        {"parameters", s.params_text},
+        {"layer table", s.layers_text},
+    };
+}
+
+Items parse_items(const std::string& text) {
+    Items items;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        if (line.compare(0, 3, "== ") == 0) {
+            items.emplace_back(line.substr(3, line.find_last_not_of("\r\n") - 2), "");
+        } else if (!items.empty()) {
+            items.back().second += line;
+        }
+        at = end;
+    }
+    return items;
+}
+
+} // namespace
+
+std::string settings_record_text(const RunSettings& settings) {
+    std::string text;
+    for (const auto& [name, value] : settings_items(settings)) {
+        text += "== " + name + "\n" + value;
+        if (!value.empty() && value.back() != '\n') {
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+std::string settings_difference(const std::string& stored, const std::string& current) {
+    if (stored == current) {
+        return "";
+    }
+    const Items was = parse_items(stored);
+    std::string names;
+    for (const auto& [name, value] : parse_items(current)) {
+        bool same = false;
+        for (const auto& [old_name, old_value] : was) {
+            same = same || (old_name == name && old_value == value);
+        }
+        if (!same) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+    }
+    return names.empty() ? "settings record differs" : "settings changed: " + names;
+}
+
+std::string increment_settings_change(const RunSettings& settings, int number) {
+    std::ifstream in(settings.out_dir + "/" + increment_dir_name(number) + "/" + kSettingsRecordName, std::ios::binary);
+    if (!in) {
+        return "no settings record from the earlier run";
+    }
+    std::ostringstream stored;
+    stored << in.rdbuf();
+    return settings_difference(stored.str(), settings.record_text);
+}
+
+} // namespace tessik
