@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kNotAFile = "is not a model results file but a directory or another special file";
+
 int digits_value(const std::string& s, std::size_t begin, std::size_t end) {
     if (begin >= end || end - begin > 9) {
         return -1;
@@ -36,10 +38,16 @@ bool is_model_results_name(const std::string& name) {
     return name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The last part of path, also when it ends in "/".
+std::string file_name(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    return fs::path(end == std::string::npos ? path : path.substr(0, end + 1)).filename().string();
+}
+
 } // namespace
 
 int increment_number(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
+    const std::string name = file_name(path);
     const std::string stem = fs::path(name).stem().string();
     const std::size_t at = stem.find("modelresults");
     if (at != std::string::npos) {
@@ -66,14 +74,18 @@ std::vector<IncrementInput> collect_increments(const std::vector<std::string>& i
     std::vector<IncrementInput> out;
     for (const std::string& input : inputs) {
         std::error_code ec;
-        if (fs::is_directory(input, ec)) {
+        if (fs::is_directory(input, ec) && is_model_results_name(file_name(input))) {
+            out.push_back(IncrementInput{input, increment_number(input), kNotAFile});
+        } else if (fs::is_directory(input, ec)) {
             std::vector<IncrementInput> found;
             for (const fs::directory_entry& entry : fs::directory_iterator(input, ec)) {
                 const std::string name = entry.path().filename().string();
-                if (!is_model_results_name(name) || !entry.is_regular_file(ec)) {
+                if (!is_model_results_name(name)) {
                     continue;
                 }
-                found.push_back(IncrementInput{entry.path().string(), increment_number(name), ""});
+                // Named as a model results file but not one: a failed increment, not a silent gap.
+                found.push_back(IncrementInput{entry.path().string(), increment_number(name),
+                                               entry.is_regular_file(ec) ? "" : kNotAFile});
             }
             std::sort(found.begin(), found.end(), [](const IncrementInput& a, const IncrementInput& b) {
                 return a.number != b.number ? a.number < b.number : a.path < b.path;

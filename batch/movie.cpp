@@ -341,7 +341,12 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
     std::error_code ec;
     if (!failure.empty()) {
         std::filesystem::remove(temporary, ec);
-        return failure;
+        // The user asked for path: the temporary name means nothing to them.
+        std::string shown = failure;
+        if (shown.compare(0, temporary.size(), temporary) == 0) {
+            shown.replace(0, temporary.size(), path);
+        }
+        return shown;
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {

@@ -295,6 +295,136 @@ TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
     EXPECT_FALSE(fs::exists(out + "/.increment_10.old"));
 }
 
+// A second run into an output directory in use is refused before it touches anything, with the
+// holder's host and process; the first run ends as if alone, and leaves the directory to the next.
+TEST(BatchProgram, SecondRunIntoTheSameOutputIsRefused) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const pid_t first = start_program({TESSIKBATCH_EXE, "--jobs", "1", "--figures", "none", "--out", out, kSequence},
+                                      dir.file("first.out"), dir.file("first.err"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(out + "/.increment_10.partial") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const BatchRun second = run_batch(dir, {"--segy-format", "ibm", "--out", out, kSequence});
+    EXPECT_EQ(second.code, 1);
+    char host[256] = {0};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_EQ(second.err, "tessikbatch: " + out + " is in use by another run (tessikbatch on host " +
+                              std::string(host) + ", process " + std::to_string(first) +
+                              "); wait for it to finish or give another --out\n");
+    EXPECT_EQ(second.out, "");
+    ASSERT_EQ(wait_program(first), 0) << read_whole_file(dir.file("first.err"));
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][2], "done") << rows[i][3];
+    }
+    for (const auto& [path, bytes] : tree_bytes(out)) {
+        EXPECT_EQ(path.find(".partial"), std::string::npos) << path;
+        EXPECT_EQ(path.find(".old"), std::string::npos) << path;
+    }
+    EXPECT_EQ(read_whole_file(out + "/.lock"), "") << "the finished run holds nothing";
+    EXPECT_EQ(run_batch(dir, {"--figures", "none", "--out", out, kSequence}).code, 0);
+}
+
+// A rerun with other settings redoes the increments made with the old ones and says so; with the
+// same settings it skips them. An increment without a record (an older run's) is redone too.
+TEST(BatchProgram, ChangedSettingsRedoTheIncrement) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const std::string model = kSequence + "/modelresults10.txt";
+    ASSERT_EQ(run_batch(dir, {"--out", out, model}).code, 0);
+    dir.write("params.txt", seismic_parameters_text(SeismicParameters{}) + "Dz = 10.00\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* status;
+        std::string message;
+        std::string err;
+    } runs[] = {
+        {{"--segy-format", "ibm", "--figures", "svg"}, "done", "redone; settings changed: segy-format, figures", ""},
+        {{"--segy-format", "ibm", "--figures", "svg"}, "skipped", "complete from an earlier run", ""},
+        {{"--segy-format", "ibm", "--figures", "svg", "--params", dir.file("params.txt")},
+         "done",
+         "redone; settings changed: parameters",
+         "tessikbatch: warning: " + dir.file("params.txt") +
+             ":19: unknown key \"Dz\" is ignored, the default stays (did you mean \"DZ\"?)\n"},
+        {{"--force", "--segy-format", "ibm", "--figures", "svg"},
+         "done",
+         "redone (--force); settings changed: parameters",
+         ""},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> args = run.args;
+        args.insert(args.end(), {"--out", out, model});
+        const BatchRun r = run_batch(dir, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, run.err);
+        const auto rows = manifest_rows(out + "/manifest.csv");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][2], run.status) << run.message;
+        EXPECT_EQ(rows[1][3], run.message);
+        // The folder holds the new settings' files only.
+        const std::string segy = read_whole_file(out + "/increment_10/Segyoutput/tessik_migrated.segy");
+        ASSERT_GT(segy.size(), 3226u);
+        EXPECT_EQ(segy[3225], 1) << "IBM sample format code";
+        EXPECT_TRUE(fs::exists(out + "/increment_10/figures/structural_model.svg"));
+        EXPECT_FALSE(fs::exists(out + "/increment_10/figures/structural_model.png"));
+    }
+    fs::remove(out + "/increment_10/run_settings.txt");
+    const BatchRun older = run_batch(dir, {"--out", out, model});
+    ASSERT_EQ(older.code, 0) << older.err;
+    EXPECT_EQ(manifest_rows(out + "/manifest.csv")[1][3], "redone; no settings record from the earlier run");
+    EXPECT_NE(older.out.find("; redone; no settings record from the earlier run\n"), std::string::npos) << older.out;
+}
+
+// What can be checked before the first increment is, and said in the terms of the options; a run
+// refused this way writes nothing.
+TEST(BatchProgram, ChecksBeforeTheFirstIncrement) {
+    TempDir dir;
+    dir.write("afile", "x");
+    const std::string model = kSequence + "/modelresults10.txt";
+    const std::string out = dir.file("out");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--movie", "/nonexistent/dir/x.gif", "--out", out},
+         "tessikbatch: --movie /nonexistent/dir/x.gif: the folder /nonexistent/dir does not exist\n"},
+        {{"--movie", dir.path, "--out", out}, "tessikbatch: --movie " + dir.path + ": is a directory, not a file name\n"},
+        {{"--out", dir.file("afile")}, "tessikbatch: --out " + dir.file("afile") + ": is a file, not a directory\n"},
+        {{"--params", "/nonexistent", "--out", out}, "tessikbatch: /nonexistent: cannot be read\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(model);
+        const BatchRun r = run_batch(dir, args);
+        EXPECT_EQ(r.code, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(out)) << c.err;
+    }
+}
+
+// --progress: plain writes a line per increment, line redraws one line, none only the last line.
+TEST(BatchProgram, ProgressStyles) {
+    TempDir dir;
+    const std::string model = kSequence + "/modelresults10.txt";
+    const struct {
+        const char* style;
+        bool per_increment;
+        bool redraws;
+    } cases[] = {{"plain", true, false}, {"line", false, true}, {"none", false, false}};
+    for (const auto& c : cases) {
+        const BatchRun r =
+            run_batch(dir, {"--progress", c.style, "--figures", "none", "--out", dir.file(c.style), model});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.find("] increment 10 done in ") != std::string::npos, c.per_increment) << c.style;
+        EXPECT_EQ(r.out.find("\r\033[K") != std::string::npos, c.redraws) << c.style;
+        EXPECT_NE(r.out.find("1 of 1 increments done, 0 skipped, 0 failed; manifest "), std::string::npos) << c.style;
+    }
+}
+
 // The batch result of one increment equals what the viewer's pipeline writes for it: the viewer's
 // import and export code, then the rastermodel and depthmig programs in a working directory, then
 // the viewer's SEG-Y and summary writers. Both run with one thread (see the test's environment).

@@ -166,6 +166,24 @@ TEST(BatchIncrements, MissingRepeatedAndUnnumberedInputs) {
     EXPECT_EQ(got[4].error, "no modelresults*.txt in this directory");
 }
 
+// A directory named as a model results file is a failed increment with its number, whether found
+// in an input directory or given by name.
+TEST(BatchIncrements, DirectoryNamedAsAModelResultsFile) {
+    TempDir dir;
+    dir.write("run/modelresults3.txt", "0\n");
+    dir.write("run/modelresults5.txt/readme", "");
+    const std::string named = dir.file("run/modelresults5.txt");
+    for (const auto& inputs : {std::vector<std::string>{dir.file("run")}, std::vector<std::string>{named},
+                               std::vector<std::string>{named + "/"}}) {
+        const std::vector<IncrementInput> got = collect_increments(inputs);
+        ASSERT_FALSE(got.empty());
+        const IncrementInput& bad = got.back();
+        EXPECT_EQ(bad.number, 5) << inputs[0];
+        EXPECT_NE(bad.error.find("is not a model results file"), std::string::npos) << bad.error;
+        EXPECT_EQ(got.front().error.empty(), got.size() == 2) << inputs[0];
+    }
+}
+
 TEST(BatchManifest, RowsQuoteWhatNeedsQuoting) {
     IncrementRecord done;
     done.number = 20;
