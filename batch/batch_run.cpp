@@ -17,6 +17,7 @@
 #include "batch/movie.h"
 #include "batch/progress.h"
 #include "batch/run_lock.h"
+#include "batch/sequence_frame.h"
 #include "batch/settings_record.h"
 #include "batch/stages.h"
 #include "exchange/seismic_parameters.h"
@@ -51,9 +52,9 @@ std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vect
     std::vector<MovieFrameSource> frames;
     for (const IncrementRecord& r : records) {
         if (r.status == "done" || r.status == "skipped") {
-            frames.push_back(
-                MovieFrameSource{r.number, r.input,
-                                 s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy"});
+            frames.push_back(MovieFrameSource{
+                r.number, r.input, s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy",
+                s.frame.shared, s.frame.extents.xmin});
         }
     }
     return frames;
@@ -211,7 +212,13 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     if (cluster.size > 1 && !lead) {
         warn_of_bound_rank(cluster, err);
     }
-    settings.frame_text = "each";
+    // Several increments share one frame unless each is asked for; every rank finds the same one.
+    const bool one_frame =
+        o.frame == FrameChoice::union_of_all || (o.frame == FrameChoice::automatic && increments.size() > 1);
+    if (one_frame) {
+        settings.frame = find_sequence_frame(increments);
+    }
+    settings.frame_text = sequence_frame_text(settings.frame);
     settings.record_text = settings_record_text(settings);
     const int jobs = o.jobs > 0 ? o.jobs : std::max(1, cores_for_process(cluster) / o.threads);
 

@@ -9,6 +9,7 @@
 
 #include "batch/increments.h"
 #include "batch/options.h"
+#include "batch/sequence_frame.h"
 #include "exchange/seismic_parameters.h"
 #include "model/layer_table.h"
 
@@ -26,6 +27,7 @@ struct RunSettings {
     FigureFormats figures;
     bool keep_grids = false;
     bool force = false;
+    SequenceFrame frame;     // the grids' frame when the increments share one
     std::string frame_text;  // the grids' frame, as the settings record states it
     std::string record_text; // the settings record written into every increment
 };

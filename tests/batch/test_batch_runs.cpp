@@ -391,7 +391,8 @@ TEST(BatchProgram, ChecksBeforeTheFirstIncrement) {
     } cases[] = {
         {{"--movie", "/nonexistent/dir/x.gif", "--out", out},
          "tessikbatch: --movie /nonexistent/dir/x.gif: the folder /nonexistent/dir does not exist\n"},
-        {{"--movie", dir.path, "--out", out}, "tessikbatch: --movie " + dir.path + ": is a directory, not a file name\n"},
+        {{"--movie", dir.path, "--out", out},
+         "tessikbatch: --movie " + dir.path + ": is a directory, not a file name\n"},
         {{"--out", dir.file("afile")}, "tessikbatch: --out " + dir.file("afile") + ": is a file, not a directory\n"},
         {{"--params", "/nonexistent", "--out", out}, "tessikbatch: /nonexistent: cannot be read\n"},
     };
@@ -514,20 +515,43 @@ TEST(BatchProgram, MovieHasAFramePerIncrement) {
 }
 
 #ifdef MPIRUN_EXE
+std::vector<std::string> mpirun_argv(const std::vector<std::string>& launcher_options) {
+    std::vector<std::string> argv = {MPIRUN_EXE};
+    argv.insert(argv.end(), launcher_options.begin(), launcher_options.end());
+    if (::geteuid() == 0) {
+        argv.push_back("--allow-run-as-root");
+    }
+    argv.push_back(TESSIKBATCH_EXE);
+    return argv;
+}
+
+// mpirun binds each rank to one core when there are no more ranks than cores: a rank so bound is
+// told how to free it; unbound, nothing is said. Its output is a file, so the progress is plain.
+TEST(BatchProgram, MpiRankBoundToOneCoreIsTold) {
+    if (std::thread::hardware_concurrency() < 4) {
+        GTEST_SKIP() << "binding is only seen with more cores than ranks";
+    }
+    TempDir dir;
+    for (const char* binding : {"core", "none"}) {
+        std::vector<std::string> argv = mpirun_argv({"-n", "2", "--bind-to", binding});
+        argv.insert(argv.end(), {"--figures", "none", "--out", dir.file(binding), kSequence + "/modelresults10.txt"});
+        const int code = wait_program(start_program(argv, dir.file("mpi.out"), dir.file("mpi.err")));
+        const std::string err = read_whole_file(dir.file("mpi.err"));
+        ASSERT_EQ(code, 0) << err;
+        EXPECT_EQ(err.find("start mpirun with --bind-to none") != std::string::npos, std::string(binding) == "core")
+            << binding << ": " << err;
+        EXPECT_NE(read_whole_file(dir.file("mpi.out")).find("[1/1] increment 10 done in "), std::string::npos);
+    }
+}
+
 // Three ranks (rank 0 hands out, two work) write the same files as one process.
 TEST(BatchProgram, ThreeMpiRanksWriteTheSameFilesAsOneProcess) {
     TempDir dir;
     const std::string single = dir.file("single");
     ASSERT_EQ(run_batch(dir, {"--jobs", "3", "--out", single, "--movie", dir.file("single.gif"), kSequence}).code, 0);
     const std::string ranks = dir.file("ranks");
-    std::vector<std::string> argv = {MPIRUN_EXE, "-n", "3", "--oversubscribe"};
-    if (::geteuid() == 0) {
-        argv.push_back("--allow-run-as-root");
-    }
-    for (const char* a : {TESSIKBATCH_EXE, "--jobs", "2", "--out"}) {
-        argv.push_back(a);
-    }
-    argv.push_back(ranks);
+    std::vector<std::string> argv = mpirun_argv({"-n", "3", "--oversubscribe"});
+    argv.insert(argv.end(), {"--jobs", "2", "--out", ranks});
     argv.push_back("--movie");
     argv.push_back(dir.file("ranks.gif"));
     argv.push_back(kSequence);
