@@ -120,17 +120,12 @@ void check(const std::string& error, const std::string& context = "") {
 }
 
 // A stage program's driver: run_...(root, out, err) returning the program's exit code.
-using StageDriver = int (*)(const std::string& root, std::ostream& out, std::ostream& err);
-
-// The gridding program's driver without its phase timings.
-int gridding_stage(const std::string& root, std::ostream& out, std::ostream& err) {
-    return run_rastermodel(root, out, err);
-}
+using StageDriver = std::function<int(const std::string& root, std::ostream& out, std::ostream& err)>;
 
 // Runs a stage in process on the working directory and times it; its console lines go to the
 // stage log in one block headed by the increment and stage. A non-zero exit code fails the
 // increment with the stage's last message.
-void run_stage(const char* name, StageDriver driver, const std::string& work, const RunSettings& s, int number,
+void run_stage(const char* name, const StageDriver& driver, const std::string& work, const RunSettings& s, int number,
                double& seconds) {
     const Clock::time_point start = Clock::now();
     std::ostringstream out;
@@ -173,9 +168,16 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     check(export_element_model(model, input.number + 1, limits, processing + "implayers.txt",
                                processing + "modeltoseismic.txt", processing + "limits.txt"));
     record.times.export_s = seconds_since(start);
+    if (s.frame.shared) {
+        limits = s.frame.limits; // the figures of a sequence share its frame
+    }
 
     tell("gridding");
-    run_stage("gridding", gridding_stage, work, s, input.number, record.times.gridding_s);
+    const ModelExtents* frame = s.frame.shared ? &s.frame.extents : nullptr;
+    auto gridding = [frame](const std::string& root, std::ostream& out, std::ostream& err) {
+        return run_rastermodel(root, out, err, nullptr, frame);
+    };
+    run_stage("gridding", gridding, work, s, input.number, record.times.gridding_s);
     tell("migration");
     run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
 

@@ -152,7 +152,8 @@ std::string times_line(const PhaseTimes& t) {
 }
 
 // The whole run; exceptions other than a failed allocation do not arise.
-int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
+int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out,
+                 const ModelExtents* frame) {
     PhaseTimes times;
     Clock::time_point start = Clock::now();
     GriddingParams params;
@@ -188,7 +189,7 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     out << "Loaded " << std::to_string(elements.count) << " elements\n";
 
     const ModelExtents extents = compute_model_extents(elements);
-    GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
+    GridGeometry geometry = compute_grid_geometry(frame != nullptr ? *frame : extents, params.DX, params.DZ);
     const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
     if (!bad_size.empty()) {
         err << bad_size << '\n';
@@ -219,9 +220,10 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
 
 } // namespace
 
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
+int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out,
+                    const ModelExtents* frame) {
     try {
-        return run_gridding(root, out, err, times_out);
+        return run_gridding(root, out, err, times_out, frame);
     } catch (const std::bad_alloc&) {
         err << "Error: out of memory\n";
         return 1;

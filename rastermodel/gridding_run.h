@@ -6,6 +6,8 @@
 
 namespace tessik {
 
+struct ModelExtents;
+
 // Seconds spent in each phase of a run.
 struct PhaseTimes {
     double loading = 0.0;     // parameter and element files
@@ -22,6 +24,9 @@ struct PhaseTimes {
 // process once per working directory. Returns the exit code: 0 when every output was written, 1
 // when no element could be loaded, a parameter or the grid size is unusable (nothing written then),
 // or an output could not be written. times, when given, receives the seconds of each phase.
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr);
+// frame, when given, replaces the elements' own extents as the frame of the grid (its top, base,
+// left edge and width), so that the models of a sequence share one; without it each model has its own.
+int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr,
+                    const ModelExtents* frame = nullptr);
 
 } // namespace tessik

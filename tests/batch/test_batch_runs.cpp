@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <filesystem>
@@ -293,6 +296,87 @@ TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
     }
     EXPECT_EQ(increment_files(out), increment_files(clean));
     EXPECT_FALSE(fs::exists(out + "/.increment_10.old"));
+}
+
+// A SEG-Y file of our writer (IEEE samples) as samples x traces: trace t's samples in column t.
+struct SegySamples {
+    int samples = 0;
+    int traces = 0;
+    std::vector<float> values; // row-major, sample j of trace t at j * traces + t
+};
+
+SegySamples read_ieee_segy(const std::string& path) {
+    const std::string bytes = read_whole_file(path);
+    SegySamples s;
+    if (bytes.size() < 3600) {
+        return s;
+    }
+    auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    s.samples = (u8(3220) << 8) | u8(3221);
+    const std::size_t trace_bytes = 240 + 4 * static_cast<std::size_t>(s.samples);
+    s.traces = static_cast<int>((bytes.size() - 3600) / trace_bytes);
+    s.values.resize(static_cast<std::size_t>(s.samples) * static_cast<std::size_t>(s.traces));
+    for (int t = 0; t < s.traces; ++t) {
+        for (int j = 0; j < s.samples; ++j) {
+            const std::size_t at =
+                3600 + static_cast<std::size_t>(t) * trace_bytes + 240 + 4 * static_cast<std::size_t>(j);
+            const std::uint32_t word = (std::uint32_t(u8(at)) << 24) | (std::uint32_t(u8(at + 1)) << 16) |
+                                       (std::uint32_t(u8(at + 2)) << 8) | u8(at + 3);
+            float v = 0.0f;
+            std::memcpy(&v, &word, 4);
+            s.values[static_cast<std::size_t>(j) * static_cast<std::size_t>(s.traces) + static_cast<std::size_t>(t)] =
+                v;
+        }
+    }
+    return s;
+}
+
+// The deepest impedance contrast of a trace: the last sample, going down, whose value differs from
+// the one below it by more than a percent.
+int deepest_contrast(const SegySamples& s, int trace) {
+    int found = -1;
+    for (int j = 0; j + 1 < s.samples; ++j) {
+        const float a = s.values[static_cast<std::size_t>(j) * s.traces + trace];
+        const float b = s.values[static_cast<std::size_t>(j + 1) * s.traces + trace];
+        if (std::fabs(a - b) > 0.01f * std::fabs(b)) {
+            found = j;
+        }
+    }
+    return found;
+}
+
+// The sequence grows upward and sideways as the fault moves. In one frame (the default for several
+// increments) every increment has the same traces and samples, and the static footwall's deepest
+// contrast stays at one sample; each increment in its own frame sees it sink as the model grows.
+TEST(BatchProgram, SequenceSharesOneFrame) {
+    TempDir dir;
+    std::map<std::string, std::vector<SegySamples>> runs;
+    for (const char* frame : {"default", "each"}) {
+        std::vector<std::string> args = {"--figures", "none", "--out", dir.file(frame), kSequence};
+        if (std::string(frame) == "each") {
+            args.insert(args.begin(), {"--frame", "each"});
+        }
+        const BatchRun r = run_batch(dir, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (int n : kIncrements) {
+            runs[frame].push_back(read_ieee_segy(dir.file(frame) + "/increment_" + std::to_string(n) +
+                                                 "/Segyoutput/tessik_impedance.segy"));
+            ASSERT_GT(runs[frame].back().traces, 4) << frame << " " << n;
+        }
+    }
+    const std::vector<SegySamples>& shared = runs["default"];
+    const int footwall_trace = 2; // the left edge: the fault moves the hanging wall to the right
+    for (std::size_t k = 1; k < shared.size(); ++k) {
+        EXPECT_EQ(shared[k].traces, shared[0].traces) << "increment " << kIncrements[k];
+        EXPECT_EQ(shared[k].samples, shared[0].samples) << "increment " << kIncrements[k];
+        EXPECT_EQ(deepest_contrast(shared[k], footwall_trace), deepest_contrast(shared[0], footwall_trace))
+            << "increment " << kIncrements[k];
+    }
+    EXPECT_GT(deepest_contrast(shared[0], footwall_trace), 0);
+    const std::vector<SegySamples>& each = runs["each"];
+    EXPECT_LT(each.front().traces, each.back().traces);
+    EXPECT_LT(deepest_contrast(each.front(), footwall_trace), deepest_contrast(each.back(), footwall_trace));
+    EXPECT_EQ(shared[0].traces, each.back().traces) << "the union is the widest increment";
 }
 
 // A second run into an output directory in use is refused before it touches anything, with the
