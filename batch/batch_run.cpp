@@ -48,13 +48,23 @@ void run_side_by_side(const std::vector<int>& indices, int jobs, const std::func
     }
 }
 
-std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vector<IncrementRecord>& records) {
+// The frames of the finished increments; records[i] is the record of increments[i].
+std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vector<IncrementInput>& increments,
+                                           const std::vector<IncrementRecord>& records) {
     std::vector<MovieFrameSource> frames;
-    for (const IncrementRecord& r : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const IncrementRecord& r = records[i];
         if (r.status == "done" || r.status == "skipped") {
-            frames.push_back(MovieFrameSource{
-                r.number, r.input, s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy",
-                s.frame.shared, s.frame.extents.xmin});
+            MovieFrameSource frame;
+            frame.number = r.number;
+            frame.model_path = r.input;
+            frame.migrated_segy = s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy";
+            frame.import = s.import;
+            frame.import.format = increments[i].format;
+            frame.snapshot = increments[i].snapshot;
+            frame.frame_known = s.frame.shared;
+            frame.section_x0 = s.frame.extents.xmin;
+            frames.push_back(frame);
         }
     }
     return frames;
@@ -176,7 +186,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         }
         return 1;
     }
-    const std::vector<IncrementInput> increments = collect_increments(o.inputs);
+    const std::vector<IncrementInput> increments = collect_increments(o.inputs, o.import);
 
     // Rank 0 checks what can be checked before anything is written, creates OUT and takes its
     // lock for every rank of the run; all ranks stop together when it cannot.
@@ -216,7 +226,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     const bool one_frame =
         o.frame == FrameChoice::union_of_all || (o.frame == FrameChoice::automatic && increments.size() > 1);
     if (one_frame) {
-        settings.frame = find_sequence_frame(increments);
+        settings.frame = find_sequence_frame(increments, o.import);
     }
     settings.frame_text = sequence_frame_text(settings.frame);
     settings.record_text = settings_record_text(settings);
@@ -293,8 +303,8 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     }
     if (!o.movie_path.empty()) {
         const std::string movie_error =
-            write_sequence_movie(movie_frames(settings, records), settings.params, o.movie_width, o.movie_height,
-                                 kMovieDelayCs, o.movie_path);
+            write_sequence_movie(movie_frames(settings, increments, records), settings.params, o.movie_width,
+                                 o.movie_height, kMovieDelayCs, o.movie_path);
         if (!movie_error.empty()) {
             complain("movie: " + movie_error);
             ok = false;

@@ -319,7 +319,8 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
     for (std::size_t i = 0; i < sources.size(); ++i) {
         LoadedFrame& lf = frames[i];
         lf.number = sources[i].number;
-        const std::string model_error = load_model_file(lf.model, sources[i].model_path);
+        const std::string model_error =
+            load_snapshot(lf.model, sources[i].model_path, sources[i].import, sources[i].snapshot);
         if (!model_error.empty()) {
             return path + ": " + model_error;
         }

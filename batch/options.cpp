@@ -128,6 +128,43 @@ const std::vector<OptionRow>& option_table() {
          text_option(&BatchOptions::movie_path, "expects a file name")},
         {"movie-size", "WIDTHxHEIGHT", "frame size of the movie in pixels (default 960x720)",
          [](BatchOptions& o, const std::string& v) { return parse_size(v, o.movie_width, o.movie_height); }},
+        {"dem-format", "auto|results|lammps|yade|mercury|columns",
+         "format of the model files (default: auto, by their first bytes)",
+         [](BatchOptions& o, const std::string& v) {
+             if (!parse_dem_format(v, o.import.format)) {
+                 return "expects auto, results, lammps, yade, mercury or columns, not \"" + v + "\"";
+             }
+             return std::string();
+         }},
+        {"plane", "auto|xy|xz|yz",
+         "section plane of particle files, horizontal axis first (default: the two varying axes of a 2-D run, "
+         "else xz)",
+         [](BatchOptions& o, const std::string& v) {
+             if (!parse_section_plane(v, o.import.plane)) {
+                 return "expects auto, xy, xz or yz, not \"" + v + "\"";
+             }
+             return std::string();
+         }},
+        {"length-scale", "S", "multiply every length of particle files by S (default 1)",
+         [](BatchOptions& o, const std::string& v) {
+             if (!parse_length_scale(v, o.import.length_scale)) {
+                 return "expects a number above zero, not \"" + v + "\"";
+             }
+             return std::string();
+         }},
+        {"flip-vertical", nullptr, "the particle files' vertical axis points down",
+         [](BatchOptions& o, const std::string&) {
+             o.import.flip_vertical = true;
+             return std::string();
+         }},
+        {"layer-column", "NAME", "column of the layer numbers (default: type, matId, xi or layer by format)",
+         [](BatchOptions& o, const std::string& v) {
+             if (v.empty()) {
+                 return std::string("expects a column name");
+             }
+             o.import.layer_column = v;
+             return std::string();
+         }},
         {"force", nullptr, "redo increments that are already complete", flag_option(&BatchOptions::force)},
         {"quiet", nullptr, "no progress, only failures", flag_option(&BatchOptions::quiet)},
         {"progress", "line|plain|none",
@@ -183,7 +220,9 @@ std::string help_text() {
     std::string text = std::string(usage_line()) +
                        "\n\nRuns the seismic processing of every increment of a DEM run: element export, gridding,\n"
                        "modelling and migration, the SEG-Y files, the parameter summary and figures, into\n"
-                       "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt.\n\n"
+                       "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt and\n"
+                       "particle files (LAMMPS/LIGGGHTS dumps, YADE textExt, MercuryDPM .data; column files with\n"
+                       "--dem-format columns); each snapshot of a particle file is an increment.\n\n"
                        "Options:\n";
     for (const OptionRow& row : option_table()) {
         std::string left = std::string("  --") + row.name;

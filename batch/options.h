@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exports/segy_encoding.h"
+#include "model/particle_formats.h"
 
 namespace tessik {
 
@@ -21,7 +22,8 @@ enum class ProgressStyle { automatic, line, plain, none };
 enum class FrameChoice { automatic, union_of_all, each };
 
 struct BatchOptions {
-    std::vector<std::string> inputs; // model results files and directories, as given
+    std::vector<std::string> inputs; // model results and particle files and directories, as given
+    ParticleImport import;           // how particle files are read
     std::string params_path;         // "" : the viewer's default parameters
     std::string layers_path;         // "" : the default layer table
     std::string out_dir = "batch-output";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "model/dem_model.h"
+#include "model/particle_formats.h"
 
 namespace tessik {
 
@@ -51,11 +52,13 @@ struct Union {
 
 } // namespace
 
-SequenceFrame find_sequence_frame(const std::vector<IncrementInput>& increments) {
+SequenceFrame find_sequence_frame(const std::vector<IncrementInput>& increments, const ParticleImport& import) {
     Union all;
     for (const IncrementInput& input : increments) {
+        ParticleImport own = import;
+        own.format = input.format;
         DemModel model;
-        if (!input.error.empty() || !load_model_file(model, input.path).empty()) {
+        if (!input.error.empty() || !load_snapshot(model, input.path, own, input.snapshot).empty()) {
             continue;
         }
         for (std::size_t k = 1; k < model.main.size(); ++k) {

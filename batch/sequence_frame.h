@@ -20,7 +20,8 @@ struct SequenceFrame {
 
 // Reads every increment's model (inputs with an error and models that do not load are left out:
 // they fail in their own turn) and unites their extents; shared stays false when none loads.
-SequenceFrame find_sequence_frame(const std::vector<IncrementInput>& increments);
+// import says how particle files are read (each increment's own format replaces its format).
+SequenceFrame find_sequence_frame(const std::vector<IncrementInput>& increments, const ParticleImport& import);
 
 // "each", or the frame's grid top, left edge and width in metres, for the settings record.
 std::string sequence_frame_text(const SequenceFrame& frame);

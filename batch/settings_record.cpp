@@ -1,6 +1,7 @@
 // The settings record: items "== <name>" followed by their text, compared item by item.
 #include "batch/settings_record.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -24,6 +25,29 @@ std::string figures_text(const FigureFormats& f) {
     return text.empty() ? "none" : text;
 }
 
+const char* plane_name(SectionPlane plane) {
+    switch (plane) {
+    case SectionPlane::xy:
+        return "xy";
+    case SectionPlane::xz:
+        return "xz";
+    case SectionPlane::yz:
+        return "yz";
+    case SectionPlane::automatic:
+        break;
+    }
+    return "auto";
+}
+
+// The options that change how particle files become models.
+std::string import_text(const ParticleImport& import) {
+    char scale[64];
+    std::snprintf(scale, sizeof scale, "%.17g", import.length_scale);
+    return std::string("format ") + dem_format_name(import.format) + "\nplane " + plane_name(import.plane) +
+           "\nlength scale " + scale + "\nflip vertical " + (import.flip_vertical ? "yes" : "no") + "\nlayer column " +
+           import.layer_column + "\n";
+}
+
 Items settings_items(const RunSettings& s) {
     return {
         {"version", std::string("tessikbatch ") + TESSIK_VERSION + "\n"},
@@ -32,6 +56,7 @@ Items settings_items(const RunSettings& s) {
         {"figures", figures_text(s.figures) + "\n"},
         {"keep-grids", std::string(s.keep_grids ? "yes" : "no") + "\n"},
         {"frame", s.frame_text + "\n"},
+        {"particle import", import_text(s.import)},
         {"parameters", s.params_text},
         {"layer table", s.layers_text},
     };

@@ -109,6 +109,13 @@ std::string move_into_place(const std::string& work, const std::string& final_di
     return "";
 }
 
+// The particle options with the format the input was found to have.
+ParticleImport input_import(const RunSettings& s, const IncrementInput& input) {
+    ParticleImport import = s.import;
+    import.format = input.format;
+    return import;
+}
+
 struct IncrementFailure {
     std::string message;
 };
@@ -163,7 +170,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     tell("export");
     Clock::time_point start = Clock::now();
     DemModel model;
-    check(load_model_file(model, input.path));
+    check(load_snapshot(model, input.path, input_import(s, input), input.snapshot));
     StructureLimits limits;
     check(export_element_model(model, input.number + 1, limits, processing + "implayers.txt",
                                processing + "modeltoseismic.txt", processing + "limits.txt"));
@@ -217,6 +224,7 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.figures = o.figures;
     s.keep_grids = o.keep_grids;
     s.force = o.force;
+    s.import = o.import;
     if (o.params_path.empty()) {
         s.params = SeismicParameters{};
         s.params_text = seismic_parameters_text(s.params);

@@ -27,6 +27,7 @@ struct RunSettings {
     FigureFormats figures;
     bool keep_grids = false;
     bool force = false;
+    ParticleImport import;   // how particle files are read
     SequenceFrame frame;     // the grids' frame when the increments share one
     std::string frame_text;  // the grids' frame, as the settings record states it
     std::string record_text; // the settings record written into every increment

@@ -22,6 +22,7 @@
 #include "rastermodel/input_checks.h"
 #include "model/dem_model.h"
 #include "model/layer_table.h"
+#include "model/particle_formats.h"
 
 using namespace tessik;
 
@@ -76,6 +77,26 @@ void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     }
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
+}
+
+// Lists the snapshots of a particle file in the given format and reads the first few that list as
+// good; then the viewer's load, which finds the format by content.
+void read_particle_file(const std::uint8_t* data, std::size_t size, DemFormat format) {
+    MemoryFile input(data, size);
+    ParticleImport import;
+    import.format = format;
+    std::vector<SnapshotEntry> entries;
+    if (list_snapshots(input.path, import, entries).empty()) {
+        int read = 0;
+        for (const SnapshotEntry& entry : entries) {
+            if (entry.error.empty() && read++ < 4) {
+                DemModel model;
+                load_snapshot(model, input.path, import, entry);
+            }
+        }
+    }
+    DemModel model;
+    load_dem_file(model, input.path, ParticleImport{});
 }
 
 } // namespace
@@ -180,6 +201,26 @@ int fuzz_grid_dims(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+int fuzz_lammps_dump(const std::uint8_t* data, std::size_t size) {
+    read_particle_file(data, size, DemFormat::lammps);
+    return 0;
+}
+
+int fuzz_yade_text(const std::uint8_t* data, std::size_t size) {
+    read_particle_file(data, size, DemFormat::yade);
+    return 0;
+}
+
+int fuzz_mercury_data(const std::uint8_t* data, std::size_t size) {
+    read_particle_file(data, size, DemFormat::mercury);
+    return 0;
+}
+
+int fuzz_column_file(const std::uint8_t* data, std::size_t size) {
+    read_particle_file(data, size, DemFormat::columns);
+    return 0;
+}
+
 const std::vector<FuzzTarget>& fuzz_targets() {
     static const std::vector<FuzzTarget> targets = {
         {"model_results", fuzz_model_results},
@@ -191,6 +232,10 @@ const std::vector<FuzzTarget>& fuzz_targets() {
         {"layer_table", fuzz_layer_table},
         {"text_grid", fuzz_text_grid},
         {"grid_dims", fuzz_grid_dims},
+        {"lammps_dump", fuzz_lammps_dump},
+        {"yade_text", fuzz_yade_text},
+        {"mercury_data", fuzz_mercury_data},
+        {"column_file", fuzz_column_file},
     };
     return targets;
 }

@@ -36,5 +36,14 @@ int fuzz_text_grid(const std::uint8_t* data, std::size_t size);
 // A dimension file, then a binary grid of the size it gives, as the viewer reads them.
 int fuzz_grid_dims(const std::uint8_t* data, std::size_t size);
 
+// A LAMMPS/LIGGGHTS text dump: its snapshots listed and read, and the viewer's load by content.
+int fuzz_lammps_dump(const std::uint8_t* data, std::size_t size);
+// A YADE textExt export, read as the batch and the viewer read it.
+int fuzz_yade_text(const std::uint8_t* data, std::size_t size);
+// A MercuryDPM .data file: its time steps listed and read.
+int fuzz_mercury_data(const std::uint8_t* data, std::size_t size);
+// A column file (CSV or white space with a header).
+int fuzz_column_file(const std::uint8_t* data, std::size_t size);
+
 // Every target, in a fixed order.
 const std::vector<FuzzTarget>& fuzz_targets();

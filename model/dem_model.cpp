@@ -210,6 +210,12 @@ std::string load_example_model(DemModel& model, int increment) {
     return std::string();
 }
 
+void install_particle_elements(DemModel& model, std::vector<DemElement>& elements) {
+    install_main_elements(model, elements);
+    model.footwall.assign(1, DemElement{});
+    model.has_footwall = false;
+}
+
 std::string footwall_companion_path(const std::string& path) {
     const std::size_t last = path.find_last_of("/\\");
     std::string name = last == std::string::npos ? path : path.substr(last + 1);

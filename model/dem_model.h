@@ -41,6 +41,10 @@ std::string load_example_model(DemModel& model, int increment);
 // replaced by "footwall"); has_footwall tells whether the companion could be read.
 std::string load_model_file(DemModel& model, const std::string& path);
 
+// Makes elements (1-based, y negated) the main elements of a model without footwall; elements
+// gets the previous ones.
+void install_particle_elements(DemModel& model, std::vector<DemElement>& elements);
+
 // The companion path of a chosen model results file.
 std::string footwall_companion_path(const std::string& path);
 

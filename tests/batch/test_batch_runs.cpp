@@ -245,6 +245,44 @@ TEST(BatchProgram, BrokenModelAmongGoodOnes) {
     EXPECT_TRUE(fs::exists(out + "/increment_30/Segyoutput/tessik_migrated.segy"));
 }
 
+// A multi-snapshot particle file is a whole run: each snapshot an increment named by its timestep,
+// a bad snapshot a failed row while the others are done; each done increment holds the bytes of the
+// same particles given as a model results file.
+TEST(BatchProgram, ParticleDumpRunsEachSnapshot) {
+    TempDir dir;
+    const std::string particles = TESSIK_PARTICLE_DATA_DIR;
+    const std::string two = read_whole_file(particles + "/lammps_two_snapshots.dump");
+    const std::size_t second = two.find("ITEM: TIMESTEP", 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string bad =
+        "ITEM: TIMESTEP\n150\nITEM: NUMBER OF ATOMS\n3\nITEM: BOX BOUNDS pp pp pp\n0 1 \n0 1\n0 1\n"
+        "ITEM: ATOMS id type x y z radius\n1 1 0 0 0 1\n";
+    dir.write("run.dump", two.substr(0, second) + bad + two.substr(second));
+    fs::create_directories(dir.file("native"));
+    fs::copy_file(particles + "/reference_modelresults.txt", dir.file("native/modelresults100.txt"));
+
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures=none", "--out", out, dir.file("run.dump")});
+    EXPECT_EQ(r.code, 1);
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][0], "100");
+    EXPECT_EQ(rows[1][2], "done");
+    EXPECT_EQ(rows[2][0], "150");
+    EXPECT_EQ(rows[2][2], "failed");
+    EXPECT_NE(rows[2][3].find(dir.file("run.dump") + ": timestep 150, line 60: the snapshot ends after 1 of 3 atoms"),
+              std::string::npos)
+        << rows[2][3];
+    EXPECT_EQ(rows[3][0], "200");
+    EXPECT_EQ(rows[3][2], "done");
+
+    const std::string native_out = dir.file("native_out");
+    const BatchRun native = run_batch(dir, {"--figures=none", "--out", native_out, dir.file("native")});
+    ASSERT_EQ(native.code, 0) << native.err;
+    const std::string migrated = "/increment_100/Segyoutput/tessik_migrated.segy";
+    EXPECT_TRUE(read_whole_file(out + migrated) == read_whole_file(native_out + migrated));
+}
+
 // A run killed halfway leaves only complete increments; the next run redoes the rest, and the
 // result equals an uninterrupted run. --force redoes everything with the same bytes.
 TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {

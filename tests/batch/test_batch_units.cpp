@@ -55,6 +55,12 @@ TEST(BatchOptions, EveryOptionInBothForms) {
         {{"--progress=line"}, [](const BatchOptions& o) { return o.progress == ProgressStyle::line; }},
         {{"--frame", "each"}, [](const BatchOptions& o) { return o.frame == FrameChoice::each; }},
         {{"--frame=union"}, [](const BatchOptions& o) { return o.frame == FrameChoice::union_of_all; }},
+        {{"--dem-format", "yade"}, [](const BatchOptions& o) { return o.import.format == DemFormat::yade; }},
+        {{"--dem-format=results"}, [](const BatchOptions& o) { return o.import.format == DemFormat::results; }},
+        {{"--plane", "yz"}, [](const BatchOptions& o) { return o.import.plane == SectionPlane::yz; }},
+        {{"--length-scale=0.001"}, [](const BatchOptions& o) { return o.import.length_scale == 0.001; }},
+        {{"--flip-vertical"}, [](const BatchOptions& o) { return o.import.flip_vertical; }},
+        {{"--layer-column", "mol"}, [](const BatchOptions& o) { return o.import.layer_column == "mol"; }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -103,6 +109,13 @@ TEST(BatchOptions, UsageErrorsNameTheFault) {
         {{"--segy-layout", "rev1", "m.txt"}, "option --segy-layout expects specified or standard, not \"rev1\""},
         {{"--segy-format=float", "m.txt"}, "option --segy-format expects ieee or ibm, not \"float\""},
         {{"--figures", "png,jpg", "m.txt"}, "option --figures expects png, svg and pdf"},
+        {{"--dem-format", "pfc", "m.txt"},
+         "option --dem-format expects auto, results, lammps, yade, mercury or columns, not \"pfc\""},
+        {{"--plane=zx", "m.txt"}, "option --plane expects auto, xy, xz or yz, not \"zx\""},
+        {{"--length-scale", "-1", "m.txt"}, "option --length-scale expects a number above zero, not \"-1\""},
+        {{"--length-scale=1e999", "m.txt"}, "option --length-scale expects a number above zero"},
+        {{"--layer-column=", "m.txt"}, "option --layer-column expects a column name"},
+        {{"--flip-vertical=yes", "m.txt"}, "option --flip-vertical takes no value"},
         {{"--figures=", "m.txt"}, "option --figures expects png, svg and pdf"},
         {{"--movie-size", "100", "m.txt"}, "option --movie-size expects WIDTHxHEIGHT"},
         {{"--force=yes", "m.txt"}, "option --force takes no value"},
@@ -162,8 +175,44 @@ TEST(BatchIncrements, MissingRepeatedAndUnnumberedInputs) {
     EXPECT_EQ(got[0].error, "");
     EXPECT_EQ(got[1].error, "increment 5 is already given by " + dir.file("a/modelresults5.txt"));
     EXPECT_EQ(got[2].error, "no such file or directory");
-    EXPECT_EQ(got[3].error, "the file name holds no increment number");
-    EXPECT_EQ(got[4].error, "no modelresults*.txt in this directory");
+    EXPECT_EQ(got[3].error, ""); // a name without a number is increment 1
+    EXPECT_EQ(got[3].number, 1);
+    EXPECT_EQ(got[4].error, "no modelresults*.txt or particle files in this directory");
+}
+
+// Each snapshot of a particle file is an increment numbered by its timestep (else the file name's
+// number, else 1); a directory gives its particle files of the asked format beside modelresults*.txt.
+TEST(BatchIncrements, ParticleFilesGiveAnIncrementPerSnapshot) {
+    TempDir dir;
+    const std::string step =
+        "ITEM: NUMBER OF ATOMS\n1\nITEM: BOX BOUNDS pp pp pp\n0 9\n0 9\n0 9\n"
+        "ITEM: ATOMS id type x y z radius\n";
+    dir.write("run/walls.dump",
+              "ITEM: TIMESTEP\n300\n" + step + "1 1 1 2 0 1\nITEM: TIMESTEP\n100\n" + step + "1 1 1 2 0 0\n");
+    dir.write("run/spheres.txt", "#format x_y_z_r\n0 0 0 1\n");
+    dir.write("run/export7.csv", "x,y,radius\n0,0,1\n");
+    dir.write("run/modelresults200.txt", "0\n");
+    dir.write("run/notes.txt", "made on Monday\n");
+    const std::vector<IncrementInput> got = collect_increments({dir.file("run")});
+    std::vector<int> numbers;
+    for (const IncrementInput& in : got) {
+        numbers.push_back(in.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 100, 200, 300}));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].format, DemFormat::yade);
+    EXPECT_EQ(got[1].error, "timestep 100, line 20: the radius 0 is not above zero");
+    EXPECT_EQ(got[1].snapshot.index, 1);
+    EXPECT_EQ(got[2].format, DemFormat::results);
+    EXPECT_EQ(got[3].error, "");
+    EXPECT_EQ(got[3].snapshot.offset, 0);
+
+    ParticleImport columns;
+    columns.format = DemFormat::columns;
+    const std::vector<IncrementInput> csv = collect_increments({dir.file("run")}, columns);
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_EQ(csv[0].number, 7);
+    EXPECT_EQ(csv[0].error, "");
 }
 
 // A directory named as a model results file is a failed increment with its number, whether found

@@ -2,6 +2,7 @@
 // layer table's edits and what makes the results stale.
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
+#include "model/particle_formats.h"
 
 namespace tessik {
 
@@ -96,11 +97,16 @@ void export_current_model(ViewerApp& app, Platform& platform) {
 void load_user_model(ViewerApp& app, Platform& platform) {
     const std::optional<std::string> path =
         platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
-                                  {{"Model Results (*.txt)", "modelresults*.txt"}, {"All Files (*.*)", "*.*"}});
+                                  {{"Model Results (*.txt)", "modelresults*.txt"},
+                                   {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
+                                   {"YADE textExt Exports (*.txt)", "*.txt"},
+                                   {"MercuryDPM Data Files (*.data)", "*.data"},
+                                   {"Column Files (*.csv)", "*.csv"},
+                                   {"All Files (*.*)", "*.*"}});
     if (!path) {
         return;
     }
-    const std::string error = load_model_file(app.model, *path);
+    const std::string error = load_dem_file(app.model, *path, ParticleImport{});
     if (!error.empty()) {
         report_error(platform, "The model could not be loaded: " + error, "Load Model");
         return;

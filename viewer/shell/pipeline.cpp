@@ -10,6 +10,7 @@
 #include "render/display_scene.h"
 #include "exports/parameter_summary.h"
 #include "exports/segy_writer.h"
+#include "model/particle_formats.h"
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/viewer_app.h"
 
@@ -127,7 +128,7 @@ std::string reload_and_export(ViewerApp& app) {
     const int increment = example_model_entry(app.view.example_model).increment;
     std::string error;
     if (app.view.user_model_loaded) {
-        error = load_model_file(app.model, app.user_model_path);
+        error = load_dem_file(app.model, app.user_model_path, ParticleImport{});
     } else {
         error = load_example_model(app.model, increment);
         app.model.has_footwall = false;
