@@ -82,6 +82,13 @@ SequenceFrame find_sequence_frame(const std::vector<IncrementInput>& increments,
     return frame;
 }
 
+SequenceDatum sequence_datum(const SequenceFrame& frame, double dx, double dz) {
+    const GridGeometry g = compute_grid_geometry(frame.extents, dx, dz);
+    // The rows are flipped after gridding: the first sample is the top row, whose centre lies
+    // half a cell below the top edge of nz whole cells above the base.
+    return SequenceDatum{g.ybot + (g.nz_cells - 0.5) * dz, g.xmin + 0.5 * dx};
+}
+
 std::string sequence_frame_text(const SequenceFrame& frame) {
     if (!frame.shared) {
         return "each";

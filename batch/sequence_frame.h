@@ -23,6 +23,15 @@ struct SequenceFrame {
 // import says how particle files are read (each increment's own format replaces its format).
 SequenceFrame find_sequence_frame(const std::vector<IncrementInput>& increments, const ParticleImport& import);
 
+// Where the grids of a shared frame lie in the model, m: depth 0 (the centre of the top row, the
+// first sample) and the first trace (the centre of the first column).
+struct SequenceDatum {
+    double elevation = 0.0;     // y, positive up
+    double first_trace_x = 0.0; // x
+};
+
+SequenceDatum sequence_datum(const SequenceFrame& frame, double dx, double dz);
+
 // "each", or the frame's grid top, left edge and width in metres, for the settings record.
 std::string sequence_frame_text(const SequenceFrame& frame);
 

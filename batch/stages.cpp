@@ -199,6 +199,12 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     summary.segy_format_code = s.segy_format_code;
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
+    if (s.frame.shared) {
+        const SequenceDatum datum = sequence_datum(s.frame, s.params.DX, s.params.DZ);
+        summary.shared_frame = true;
+        summary.datum_elevation = datum.elevation;
+        summary.first_trace_x = datum.first_trace_x;
+    }
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
     FigureScene figure{model, s.params, limits, s.layers, work};
     check(write_increment_figures(figure, s.figures, work + "/figures"));
