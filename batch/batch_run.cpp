@@ -19,6 +19,7 @@
 #include "batch/run_lock.h"
 #include "batch/sequence_frame.h"
 #include "batch/settings_record.h"
+#include "batch/result_exports.h"
 #include "batch/stages.h"
 #include "exchange/seismic_parameters.h"
 
@@ -299,6 +300,10 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
     const std::string manifest_error = write_manifest(o.out_dir, records);
     if (!manifest_error.empty()) {
         complain(manifest_error);
+        ok = false;
+    }
+    for (const std::string& failure : write_run_exports(o.out_dir, o.exports, o.netcdf_combined, records)) {
+        std::fprintf(err, "tessikbatch: %s\n", failure.c_str());
         ok = false;
     }
     if (!o.movie_path.empty()) {

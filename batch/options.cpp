@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tessik {
 
@@ -49,31 +51,52 @@ std::string parse_count(const std::string& text, int low, int high, int& out) {
     return "";
 }
 
-std::string parse_figures(const std::string& text, FigureFormats& f) {
-    FigureFormats chosen{false, false, false};
-    if (text == "none") {
-        f = chosen;
-        return "";
-    }
+// Sets the flags named in a comma-separated list (each name once or more) and clears the others;
+// false on a name that is not in names.
+bool parse_name_list(const std::string& text, const std::vector<std::pair<const char*, bool*>>& names) {
+    std::vector<bool> chosen(names.size(), false);
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item == "png") {
-            chosen.png = true;
-        } else if (item == "svg") {
-            chosen.svg = true;
-        } else if (item == "pdf") {
-            chosen.pdf = true;
-        } else {
-            return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
+        std::size_t k = 0;
+        while (k < names.size() && item != names[k].first) {
+            ++k;
         }
+        if (k == names.size()) {
+            return false;
+        }
+        chosen[k] = true;
         if (comma == std::string::npos) {
             break;
         }
         start = comma + 1;
     }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        *names[k].second = chosen[k];
+    }
+    return true;
+}
+
+std::string parse_figures(const std::string& text, FigureFormats& f) {
+    FigureFormats chosen = f;
+    if (text == "none") {
+        f = FigureFormats{false, false, false};
+        return "";
+    }
+    if (!parse_name_list(text, {{"png", &chosen.png}, {"svg", &chosen.svg}, {"pdf", &chosen.pdf}})) {
+        return "expects png, svg and pdf separated by commas, or none, not \"" + text + "\"";
+    }
     f = chosen;
+    return "";
+}
+
+std::string parse_exports(const std::string& text, ExportFormats& e) {
+    ExportFormats chosen = e;
+    if (!parse_name_list(text, {{"segy", &chosen.segy}, {"netcdf", &chosen.netcdf}, {"vtk", &chosen.vtk}})) {
+        return "expects segy, netcdf and vtk separated by commas, not \"" + text + "\"";
+    }
+    e = chosen;
     return "";
 }
 
@@ -123,6 +146,10 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
+        {"export", "segy,netcdf,vtk", "result formats of every increment (default: segy)",
+         [](BatchOptions& o, const std::string& v) { return parse_exports(v, o.exports); }},
+        {"netcdf-combined", nullptr, "also OUT/tessik_run.nc, every increment along one dimension (implies netcdf)",
+         flag_option(&BatchOptions::netcdf_combined)},
         {"keep-grids", nullptr, "keep every increment's processing grids", flag_option(&BatchOptions::keep_grids)},
         {"movie", "FILE.gif", "write an animated GIF of the sequence",
          text_option(&BatchOptions::movie_path, "expects a file name")},
@@ -289,6 +316,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (parsed.options.inputs.empty()) {
         return usage_error("no model results file or directory given");
+    }
+    if (parsed.options.netcdf_combined) {
+        parsed.options.exports.netcdf = true;
+    }
+    if (!parsed.options.movie_path.empty() && !parsed.options.exports.segy) {
+        return usage_error("option --movie draws the migrated SEG-Y files: add segy to --export");
     }
     return parsed;
 }

@@ -21,6 +21,14 @@ enum class ProgressStyle { automatic, line, plain, none };
 // The depth and x frame of the grids: one for the whole run, or each model's own.
 enum class FrameChoice { automatic, union_of_all, each };
 
+// The file formats of every increment's results: SEG-Y in Segyoutput/, a CF NetCDF file and VTK
+// image and poly data (with the run's .pvd collection) in the increment's folder.
+struct ExportFormats {
+    bool segy = true;
+    bool netcdf = false;
+    bool vtk = false;
+};
+
 struct BatchOptions {
     std::vector<std::string> inputs; // model results and particle files and directories, as given
     ParticleImport import;           // how particle files are read
@@ -32,6 +40,8 @@ struct BatchOptions {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5; // 5 IEEE, 1 IBM
     FigureFormats figures;
+    ExportFormats exports;
+    bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension
     bool keep_grids = false;
     std::string movie_path; // "" : no movie
     int movie_width = 960;  // pixels

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -15,9 +16,10 @@ namespace {
 
 using Items = std::vector<std::pair<std::string, std::string>>; // name, text with its line ends
 
-std::string figures_text(const FigureFormats& f) {
+// The names whose flag is set, joined by commas; "none" when there are none.
+std::string chosen_names(std::initializer_list<std::pair<bool, const char*>> items) {
     std::string text;
-    for (const auto& [on, name] : {std::pair{f.png, "png"}, std::pair{f.svg, "svg"}, std::pair{f.pdf, "pdf"}}) {
+    for (const auto& [on, name] : items) {
         if (on) {
             text += (text.empty() ? "" : ",") + std::string(name);
         }
@@ -53,7 +55,9 @@ Items settings_items(const RunSettings& s) {
         {"version", std::string("tessikbatch ") + TESSIK_VERSION + "\n"},
         {"segy-format", std::string(s.segy_format_code == 1 ? "ibm" : "ieee") + "\n"},
         {"segy-layout", std::string(segy_layout_name(s.segy_layout)) + "\n"},
-        {"figures", figures_text(s.figures) + "\n"},
+        {"figures", chosen_names({{s.figures.png, "png"}, {s.figures.svg, "svg"}, {s.figures.pdf, "pdf"}}) + "\n"},
+        {"export",
+         chosen_names({{s.exports.segy, "segy"}, {s.exports.netcdf, "netcdf"}, {s.exports.vtk, "vtk"}}) + "\n"},
         {"keep-grids", std::string(s.keep_grids ? "yes" : "no") + "\n"},
         {"frame", s.frame_text + "\n"},
         {"particle import", import_text(s.import)},

@@ -17,6 +17,7 @@
 
 #include "batch/figures.h"
 #include "batch/settings_record.h"
+#include "batch/result_exports.h"
 #include "depthmig/driver.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
@@ -176,7 +177,9 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
                                processing + "modeltoseismic.txt", processing + "limits.txt"));
     record.times.export_s = seconds_since(start);
     if (s.frame.shared) {
-        limits = s.frame.limits; // the figures of a sequence share its frame
+        // The figures and the other files of a sequence share its frame; limits.txt says so too.
+        limits = s.frame.limits;
+        check(write_whole_file(processing + kLimitsName, limits_text(limits)));
     }
 
     tell("gridding");
@@ -191,10 +194,17 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     tell("output");
     start = Clock::now();
     std::string failures;
-    for (const std::string& f : write_segy_files(s, input, work)) {
-        failures += (failures.empty() ? "" : "; ") + f;
+    if (s.exports.segy) {
+        for (const std::string& f : write_segy_files(s, input, work)) {
+            failures += (failures.empty() ? "" : "; ") + f;
+        }
     }
     check(failures);
+    std::vector<std::string> export_notes;
+    check(write_increment_exports(s.exports, work, input.path, input.number, limits, export_notes));
+    for (const std::string& note : export_notes) {
+        append_stage_log(s.out_dir, "increment " + std::to_string(input.number) + ": " + note + "\n");
+    }
     SummarySettings summary;
     summary.segy_format_code = s.segy_format_code;
     summary.mean_radius = model.mean_radius;
@@ -228,6 +238,7 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.segy_layout = o.segy_layout;
     s.segy_format_code = o.segy_format_code;
     s.figures = o.figures;
+    s.exports = o.exports;
     s.keep_grids = o.keep_grids;
     s.force = o.force;
     s.import = o.import;

@@ -25,6 +25,7 @@ struct RunSettings {
     SegyLayout segy_layout = SegyLayout::specified;
     int segy_format_code = 5;
     FigureFormats figures;
+    ExportFormats exports;
     bool keep_grids = false;
     bool force = false;
     ParticleImport import;   // how particle files are read

@@ -66,4 +66,25 @@ FlagWord classify_flag_word(const std::string& word) {
     return FlagWord::unknown;
 }
 
+void append_xml_escaped(std::string& out, const std::string& text) {
+    for (char ch : text) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += ch;
+        }
+    }
+}
+
 } // namespace tessik

@@ -11,6 +11,9 @@
 
 namespace tessik {
 
+// Appends text with &, <, > and " written as XML entities (attribute values and element text).
+void append_xml_escaped(std::string& out, const std::string& text);
+
 // v as printf("%g") writes it in the C locale (six significant digits).
 std::string general_text(double v);
 

@@ -2,6 +2,8 @@
 // and colour bar around it, and the PNG, SVG and PDF writers.
 #include "render/figure.h"
 
+#include "exchange/text_util.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -62,27 +64,6 @@ std::string lower_extension(const std::string& path) {
     return ext;
 }
 
-void escape_xml(std::string& out, const std::string& text) {
-    for (char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-}
-
 // The recorded texts as SVG text elements.
 std::string svg_text_elements(const std::vector<RecordedText>& texts) {
     std::string out = "<g id=\"figure-text\">\n";
@@ -100,7 +81,7 @@ std::string svg_text_elements(const std::vector<RecordedText>& texts) {
             out += format_text(" transform=\"rotate(%.2f %.2f %.2f)\"", t.angle_degrees, t.x, t.y);
         }
         out += ">";
-        escape_xml(out, t.text);
+        append_xml_escaped(out, t.text);
         out += "</text>\n";
     }
     out += "</g>\n";

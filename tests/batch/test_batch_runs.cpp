@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <filesystem>
@@ -126,6 +127,10 @@ TEST(BatchProgram, UsageErrorsExitTwoWithTheUsageLine) {
         {{kSequence, "--out"}, "tessikbatch: option --out needs a value (DIR)\n"},
         {{"--jobs=x", kSequence}, "tessikbatch: option --jobs expects a whole number from 1 to 4096, not \"x\"\n"},
         {{}, "tessikbatch: no model results file or directory given\n"},
+        {{"--export=segy,hdf", kSequence},
+         "tessikbatch: option --export expects segy, netcdf and vtk separated by commas, not \"segy,hdf\"\n"},
+        {{"--export=netcdf", "--movie=m.gif", kSequence},
+         "tessikbatch: option --movie draws the migrated SEG-Y files: add segy to --export\n"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<std::string> all = args;
@@ -607,6 +612,34 @@ TEST(BatchProgram, FiguresInTheAskedFormats) {
         EXPECT_EQ(read_whole_file(base + ".pdf").rfind("%PDF-", 0), 0u) << name;
         EXPECT_NE(read_whole_file(base + ".svg").find("<svg"), std::string::npos) << name;
         EXPECT_FALSE(fs::exists(base + ".png")) << name;
+    }
+}
+
+// NetCDF and VTK files of every increment, the run's collection and its NetCDF file along the
+// increments (the grids grow over the sequence: padded), read by xarray and VTK's XML readers.
+TEST(BatchProgram, NetcdfAndVtkOfTheSequenceReadByTheirClients) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures=none", "--keep-grids", "--export", "netcdf,vtk", "--netcdf-combined",
+                                       "--out", out, kSequence});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string roots, pairs, numbers;
+    for (int n : kIncrements) {
+        const std::string folder = out + "/increment_" + std::to_string(n);
+        EXPECT_FALSE(fs::exists(folder + "/Segyoutput/tessik_migrated.segy")) << n;
+        roots += " " + folder;
+        pairs += " " + std::to_string(n) + "=" + folder;
+        numbers += " " + std::to_string(n);
+    }
+    const std::string checks[] = {
+        "check_netcdf.py " + out + "/increment_10/tessik_results.nc " + out + "/increment_10 --increments 10",
+        "check_netcdf.py " + out + "/tessik_run.nc" + roots + " --increments" + numbers,
+        "check_vtk.py " + out + "/tessik_run.pvd" + pairs,
+    };
+    for (const std::string& check : checks) {
+        const std::string command = "/usr/bin/python3 " + std::string(TESSIK_EXPORTS_DATA_DIR) + "/" + check + " > " +
+                                    dir.file("check.txt") + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << check << "\n" << read_whole_file(dir.file("check.txt"));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "exchange/atomic_file.h"
 #include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tessik;
@@ -34,24 +35,6 @@ std::vector<std::string> names_in(const std::string& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// While alive, files of this process cannot grow beyond limit bytes: a write past it fails with
-// EFBIG (SIGXFSZ ignored), the same path as a full disk.
-struct FileSizeLimit {
-    rlimit previous{};
-    void (*previous_handler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        previous_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = previous;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        ::signal(SIGXFSZ, previous_handler);
-    }
-};
 
 std::string read_path(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,8 @@
 
 #include "exchange/result_files.h"
 #include "render/figure.h"
+#include "exports/netcdf_writer.h"
+#include "exports/vtk_writer.h"
 #include "render/inspection.h"
 #include "render/section_display.h"
 #include "render/text_draw.h"
@@ -400,6 +402,66 @@ void save_display_figure(ViewerApp& app, Platform& platform) {
     const std::string error = write_figure(path, size, scene, FigureOptions{});
     if (!error.empty()) {
         platform.message_box(error, kSaveFigureTitle, MessageIcon::error);
+    }
+}
+
+namespace {
+
+// "<folder>/" of a path, "" when it has none.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The model and increment the results were made from.
+RunDescription current_run(const ViewerApp& app) {
+    RunDescription about;
+    const int increment = example_model_entry(app.view.example_model).increment;
+    about.model = app.view.user_model_loaded ? app.user_model_path : example_model_path(increment);
+    about.increment = app.view.user_model_loaded ? -1 : increment;
+    about.has_limits = true;
+    about.limits = app.limits;
+    return about;
+}
+
+} // namespace
+
+void export_results(ViewerApp& app, Platform& platform, ResultExport format) {
+    const bool netcdf = format == ResultExport::netcdf;
+    const char* caption = netcdf ? "Export NetCDF (CF)" : "Export VTK for ParaView";
+    if (!app.view.results_valid) {
+        platform.message_box("There are no current results to export: run the seismic processing pipeline first.",
+                             caption, MessageIcon::information);
+        return;
+    }
+    const std::optional<std::string> chosen =
+        netcdf ? platform.save_file_dialog(caption, {{"NetCDF files (*.nc)", "*.nc"}, {"All Files", "*.*"}}, ".",
+                                           "tessik_results.nc", "nc")
+               : platform.save_file_dialog(caption, {{"ParaView collections (*.pvd)", "*.pvd"}, {"All Files", "*.*"}},
+                                           ".", "tessik_results.pvd", "pvd");
+    if (!chosen) {
+        return;
+    }
+    RunProducts run;
+    std::string error = read_run_products(".", current_run(app), run);
+    if (error.empty() && netcdf) {
+        error = write_netcdf_results(*chosen, run, Durability::synced);
+    } else if (error.empty()) {
+        // "results.pvd" names results_depth.vti, results_time.vti, results_particles.vtp beside it.
+        const std::string& pvd = *chosen;
+        const std::size_t slash = pvd.find_last_of('/');
+        const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+        const std::size_t dot = pvd.find_last_of('.');
+        const std::string stem = dot != std::string::npos && dot > name_start ? pvd.substr(0, dot) : pvd;
+        std::vector<VtkDataset> datasets;
+        error = write_vtk_results(stem, run, datasets, Durability::synced);
+        if (error.empty()) {
+            error = write_pvd(pvd, pvd_entries(std::max(0, run.about.increment), datasets, folder_of(pvd)),
+                              Durability::synced);
+        }
+    }
+    if (!error.empty()) {
+        platform.message_box("The results could not be exported: " + error, caption, MessageIcon::error);
     }
 }
 

@@ -11,7 +11,8 @@ namespace tessik {
 namespace {
 
 constexpr const char* kAboutText =
-    "tessikseis, Version " TESSIK_VERSION "\n\n"
+    "tessikseis, Version " TESSIK_VERSION
+    "\n\n"
     "Synthetic seismic sections from discrete-element geological models.\n\n"
     "The sections are computed from simplified physics (acoustic impedance, exploding-reflector "
     "modelling and PSPI depth migration) for teaching and research; they are not a substitute "
@@ -63,6 +64,10 @@ void show_technical_details(ViewerApp&, Platform& platform, int) {
 void save_bitmap(ViewerApp& app, Platform& platform, int) { save_display_bitmap(app, platform); }
 
 void save_figure(ViewerApp& app, Platform& platform, int) { save_display_figure(app, platform); }
+
+void export_netcdf(ViewerApp& app, Platform& platform, int) { export_results(app, platform, ResultExport::netcdf); }
+
+void export_vtk(ViewerApp& app, Platform& platform, int) { export_results(app, platform, ResultExport::vtk); }
 
 void load_model(ViewerApp& app, Platform& platform, int) { load_user_model(app, platform); }
 
@@ -226,6 +231,8 @@ std::vector<Command> build_command_table() {
     // File and application menus.
     t.push_back(row(cmd::save_bitmap, "Save Display as Bitmap (bmp)", save_bitmap));
     t.push_back(row(cmd::save_figure, "Save Figure...", save_figure, "Ctrl+S", {"s", true, false, false}));
+    t.push_back(row(cmd::export_netcdf, "NetCDF (CF)...", export_netcdf));
+    t.push_back(row(cmd::export_vtk, "VTK for ParaView...", export_vtk));
     t.push_back(row(cmd::exit, "Exit", exit_viewer, "Alt+F4", {"F4", false, false, true}));
     t.push_back(row(cmd::about, "About", show_about, "", {"3", false, false, true}));
     t.push_back(row(cmd::technical_details, "Technical, Geeky, Details", show_technical_details));

@@ -74,6 +74,9 @@ std::vector<MenuItem> build_main_menu() {
     v.push_back(submenu(bar, file, "&File"));
     v.push_back(command_item(file, cmd::save_bitmap));
     v.push_back(command_item(file, cmd::save_figure));
+    v.push_back(submenu(file, file_export, "Export"));
+    v.push_back(command_item(file_export, cmd::export_netcdf));
+    v.push_back(command_item(file_export, cmd::export_vtk));
     v.push_back(separator(file));
     v.push_back(command_item(file, cmd::exit));
 

@@ -152,4 +152,10 @@ inline constexpr const char* kSaveFigureTitle = "Save Figure";
 // The current display as a PNG, SVG or PDF figure of a chosen file and size; a failure is shown.
 void save_display_figure(ViewerApp& app, Platform& platform);
 
+// The current increment's results as one CF NetCDF file, or as VTK files for ParaView (a .pvd
+// naming the .vti images and the particles' .vtp beside it), to a file the save dialog names;
+// refused with a message while there are no current results, and a failure is shown.
+enum class ResultExport { netcdf, vtk };
+void export_results(ViewerApp& app, Platform& platform, ResultExport format);
+
 } // namespace tessik
