@@ -269,6 +269,16 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         return 0;
     }
 
+    if (lead && !settings.parameter_notes.empty()) {
+        append_stage_log(o.out_dir, "== parameters the stages use\n" + settings.parameter_notes);
+    }
+    for (const std::string& note : recover_output_folder(o.out_dir)) {
+        std::fprintf(err, "tessikbatch: %s\n", note.c_str());
+    }
+    if (!o.movie_path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(o.movie_path + ".partial", ignored); // left by a run stopped while encoding
+    }
     std::vector<IncrementRecord> records(increments.size());
     std::vector<int> todo;
     for (std::size_t i = 0; i < increments.size(); ++i) {
@@ -307,9 +317,13 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         ok = false;
     }
     if (!o.movie_path.empty()) {
+        std::string movie_note;
         const std::string movie_error =
             write_sequence_movie(movie_frames(settings, increments, records), settings.params, o.movie_width,
-                                 o.movie_height, kMovieDelayCs, o.movie_path);
+                                 o.movie_height, kMovieDelayCs, o.movie_path, &movie_note);
+        if (!movie_note.empty()) {
+            std::fprintf(err, "tessikbatch: movie: %s\n", movie_note.c_str());
+        }
         if (!movie_error.empty()) {
             complain("movie: " + movie_error);
             ok = false;

@@ -1,6 +1,8 @@
 // tessikbatch: the seismic processing of whole DEM runs without the window, on one machine or, under
 // mpirun, on several.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,16 @@ int run(int argc, char** argv, const Cluster& cluster) {
 
 int main(int argc, char** argv) {
     const Cluster cluster = start_cluster(argc, argv);
-    const int code = run(argc, argv, cluster);
+    int code = 1;
+    // An allocation that fails anywhere outside an increment ends the run with a message, not in
+    // std::terminate.
+    try {
+        code = run(argc, argv, cluster);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tessikbatch: out of memory; the run is stopped\n");
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "tessikbatch: %s; the run is stopped\n", failure.what());
+    }
     stop_cluster();
     return code;
 }

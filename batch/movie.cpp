@@ -19,6 +19,7 @@
 #include <cairo.h>
 #include <gif_lib.h>
 
+#include "exchange/file_io.h"
 #include "render/colour_maps.h"
 #include "model/dem_model.h"
 
@@ -275,11 +276,12 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
 } // namespace
 
 std::string read_segy_section(const std::string& path, SegyTraces& section) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return path + ": cannot be opened";
+    std::string text;
+    const std::string refusal = read_regular_file(path, kMaxSegyReadBytes, text);
+    if (!refusal.empty()) {
+        return refusal;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     if (bytes.size() < 3600) {
         return path + ": shorter than the SEG-Y headers";
     }
@@ -310,10 +312,47 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
     return "";
 }
 
+int count_movie_frames(const std::string& path) {
+    FileHandle probe;
+    if (!open_regular_file(path, kMaxSegyReadBytes, probe).empty()) {
+        return 0;
+    }
+    probe.reset();
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) {
+        return 0;
+    }
+    const int frames = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : 0;
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+// Where a movie of frames frames goes: path, unless a fuller movie is there already.
+std::string movie_target(const std::string& path, int frames) {
+    if (count_movie_frames(path) <= frames) {
+        return path;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t stem_end =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? dot : path.size();
+    return path.substr(0, stem_end) + "-" + std::to_string(frames) + "frames" + path.substr(stem_end);
+}
+
 std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, const SeismicParameters& params,
-                                 int width, int height, int delay_cs, const std::string& path) {
+                                 int width, int height, int delay_cs, const std::string& movie_path,
+                                 std::string* note) {
+    if (note != nullptr) {
+        note->clear();
+    }
+    const std::string path = movie_target(movie_path, static_cast<int>(sources.size()));
+    if (path != movie_path && note != nullptr) {
+        *note = movie_path + " holds more frames than this run made; its " + std::to_string(sources.size()) +
+                "-frame movie is " + path;
+    }
     if (sources.empty()) {
-        return path + ": no increment to show";
+        return movie_path + ": no increment to show";
     }
     std::vector<LoadedFrame> frames(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {

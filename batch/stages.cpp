@@ -19,8 +19,11 @@
 #include "batch/settings_record.h"
 #include "batch/result_exports.h"
 #include "depthmig/driver.h"
+#include "depthmig/parameters.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
+#include "exchange/number_text.h"
+#include "rastermodel/gridding_params.h"
 #include "rastermodel/gridding_run.h"
 #include "exports/parameter_summary.h"
 #include "exports/segy_writer.h"
@@ -35,17 +38,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-bool read_whole_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
-}
 
 // The last non-empty line of a stage's messages.
 std::string last_line(const std::string& text) {
@@ -90,24 +82,63 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     return report.failures;
 }
 
+std::string old_dir_of(const std::string& out_dir, int number) {
+    return out_dir + "/." + increment_dir_name(number) + ".old";
+}
+
+// Marks OUT/.increment_<N>.partial/ as whole: from its creation until the move below has ended,
+// a later run completes the move instead of throwing the new increment away.
+std::string ready_mark_of(const std::string& out_dir, int number) {
+    return out_dir + "/." + increment_dir_name(number) + ".ready";
+}
+
 // Moves the finished working directory into place; with --force an older result goes only after.
+// The steps (mark the work whole, old result aside, work into place, old result and mark away) can
+// each be cut by a kill; recover_output_folder then restores or completes the move.
 std::string move_into_place(const std::string& work, const std::string& final_dir, const std::string& out_dir,
                             int number) {
     std::error_code ec;
-    const std::string old_dir = out_dir + "/." + increment_dir_name(number) + ".old";
+    const std::string old_dir = old_dir_of(out_dir, number);
+    const std::string ready = ready_mark_of(out_dir, number);
+    const std::string marked = write_whole_file(ready, "");
+    if (!marked.empty()) {
+        return marked;
+    }
     fs::remove_all(old_dir, ec);
     if (fs::exists(final_dir, ec)) {
         fs::rename(final_dir, old_dir, ec);
         if (ec) {
+            fs::remove(ready, ec);
             return final_dir + ": cannot be replaced: " + ec.message();
         }
     }
     fs::rename(work, final_dir, ec);
     if (ec) {
-        return final_dir + ": cannot be created: " + ec.message();
+        const std::string failure = final_dir + ": cannot be created: " + ec.message();
+        std::error_code ignored;
+        if (fs::exists(old_dir, ignored)) {
+            fs::rename(old_dir, final_dir, ignored);
+        }
+        fs::remove(ready, ignored);
+        return failure;
     }
     fs::remove_all(old_dir, ec);
+    fs::remove(ready, ec);
     return "";
+}
+
+// The increment number of a name ".increment_<N><suffix>", or -1.
+int marked_increment(const std::string& name, const std::string& suffix) {
+    const std::string head = "." + increment_dir_name(0).substr(0, increment_dir_name(0).size() - 1);
+    if (name.size() <= head.size() + suffix.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return -1;
+    }
+    const std::string digits = name.substr(head.size(), name.size() - head.size() - suffix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoi(digits);
 }
 
 // The particle options with the format the input was found to have.
@@ -233,6 +264,56 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
 
 } // namespace
 
+// The values the stages take from the parameter file at path, over the viewer's reading of it:
+// the migration's reading for its keys and the gridding's for the padding keys, so that a key the
+// file lacks carries the default of the stage that uses it (not the viewer's). notes receives one
+// line per key with its source.
+SeismicParameters stage_parameters(const std::string& path, const SeismicParameters& viewer, std::string& notes) {
+    SeismicParameters used = viewer;
+    const ParameterMap map = read_key_values(path);
+    MigrationParameters migration;
+    try {
+        migration = take_migration_parameters(map);
+    } catch (const std::exception&) {
+        return used; // the migration refuses the file itself, with its own message
+    }
+    GriddingParams gridding;
+    read_gridding_params(path, gridding);
+    used.DX = migration.DX;
+    used.DZ = migration.DZ;
+    used.V = migration.V;
+    used.AP = migration.AP;
+    used.f0 = migration.f0;
+    used.n_ref = migration.n_ref;
+    used.pad_x = migration.pad_x;
+    used.nt = migration.nt;
+    used.noise_db = migration.noise_db;
+    used.add_noise = migration.add_noise ? 1.0 : 0.0;
+    used.noise_db2 = migration.noise_db2;
+    used.add_noise2 = migration.add_noise2 ? 1.0 : 0.0;
+    used.DT = round_to_float(migration.DT);
+    used.pad_vel = gridding.pad_vel;
+    used.pad_dens = gridding.pad_dens;
+    used.bottom_vel = gridding.bottom_vel;
+    used.bottom_dens = gridding.bottom_dens;
+    const std::string text = seismic_parameters_text(used);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find(" = ");
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        const bool gridding_key = key == "pad_vel" || key == "pad_dens" || key == "bottom_vel" || key == "bottom_dens";
+        notes += "parameter " + line + " (" +
+                 (map.count(key) != 0 ? std::string("from ") + path
+                                      : std::string("default of the ") + (gridding_key ? "gridding" : "migration")) +
+                 ")\n";
+    }
+    return used;
+}
+
 std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.out_dir = o.out_dir;
     s.segy_layout = o.segy_layout;
@@ -246,26 +327,94 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
         s.params = SeismicParameters{};
         s.params_text = seismic_parameters_text(s.params);
     } else {
-        if (!read_whole_file(o.params_path, s.params_text)) {
-            return o.params_path + ": cannot be read";
+        const std::string refusal = read_regular_file(o.params_path, kMaxParameterFileBytes, s.params_text);
+        if (!refusal.empty()) {
+            return refusal;
         }
         s.params = SeismicParameters{};
-        if (!read_seismic_parameters(s.params, o.params_path)) {
-            return o.params_path + ": cannot be read";
+        std::string unread;
+        if (!read_seismic_parameters(s.params, o.params_path, &unread)) {
+            return unread;
         }
+        s.params = stage_parameters(o.params_path, s.params, s.parameter_notes);
     }
     if (o.layers_path.empty()) {
         s.layers = default_layer_table();
         s.layers_text = layer_table_text(s.layers);
     } else {
-        if (!read_whole_file(o.layers_path, s.layers_text)) {
-            return o.layers_path + ": cannot be read";
+        std::string refusal = read_regular_file(o.layers_path, kMaxLayerTableBytes, s.layers_text);
+        if (refusal.empty()) {
+            refusal = read_layer_table(o.layers_path, s.layers);
         }
-        if (!load_layer_table(s.layers, o.layers_path)) {
-            return o.layers_path + ": cannot be read";
+        if (!refusal.empty()) {
+            return refusal;
         }
     }
     return "";
+}
+
+std::vector<std::string> recover_output_folder(const std::string& out_dir) {
+    std::vector<std::string> notes;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (auto it = fs::directory_iterator(out_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    auto note = [&](const std::string& text) { notes.push_back(text); };
+    // Moves cut by a kill: a marked work directory is whole and is completed into place.
+    for (const std::string& name : names) {
+        const int number = marked_increment(name, ".ready");
+        if (number < 0) {
+            continue;
+        }
+        const std::string work = partial_dir(out_dir, number);
+        const std::string final_dir = out_dir + "/" + increment_dir_name(number);
+        const std::string old_dir = old_dir_of(out_dir, number);
+        std::error_code step;
+        if (fs::is_directory(work, step)) {
+            if (fs::exists(final_dir, step)) {
+                fs::remove_all(old_dir, step);
+                fs::rename(final_dir, old_dir, step);
+            }
+            if (!step) {
+                fs::rename(work, final_dir, step);
+            }
+            if (step) {
+                note(final_dir + ": the interrupted replacement cannot be completed: " + step.message());
+                continue;
+            }
+            note(final_dir + ": the replacement an earlier run began is completed");
+        }
+        if (fs::is_directory(final_dir, step)) {
+            fs::remove_all(old_dir, step);
+        }
+        fs::remove(out_dir + "/" + name, step);
+    }
+    // Without a mark: a work directory may be cut short, so it goes; an old result whose
+    // replacement never arrived comes back.
+    for (const std::string& name : names) {
+        const int partial = marked_increment(name, ".partial");
+        const int old = marked_increment(name, ".old");
+        const std::string path = out_dir + "/" + name;
+        std::error_code step;
+        if (partial >= 0 && fs::exists(path, step)) {
+            fs::remove_all(path, step);
+            note(path + ": left by an earlier run that was stopped; removed");
+        } else if (old >= 0 && fs::exists(path, step)) {
+            const std::string final_dir = out_dir + "/" + increment_dir_name(old);
+            if (fs::exists(final_dir, step)) {
+                fs::remove_all(path, step);
+            } else {
+                fs::rename(path, final_dir, step);
+                note(final_dir + ": restored from the replacement an earlier run did not finish");
+            }
+        } else if (name.size() > 1 && name[0] == '.' && name.find(".tmp-") != std::string::npos &&
+                   fs::is_regular_file(path, step)) {
+            fs::remove(path, step); // a file replacement cut short (the manifest, a movie)
+        }
+    }
+    return notes;
 }
 
 bool increment_complete(const std::string& out_dir, int number) {

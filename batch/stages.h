@@ -19,7 +19,7 @@ namespace tessik {
 struct RunSettings {
     std::string out_dir;
     std::string params_text;  // bytes of seisparams.txt for every increment
-    SeismicParameters params; // the same file as the viewer reads it
+    SeismicParameters params; // the values the stages use: the file's, else each stage's defaults
     std::string layers_text;  // bytes of implayers.txt
     LayerTable layers;        // the same file as the viewer reads it
     SegyLayout segy_layout = SegyLayout::specified;
@@ -28,10 +28,11 @@ struct RunSettings {
     ExportFormats exports;
     bool keep_grids = false;
     bool force = false;
-    ParticleImport import;   // how particle files are read
-    SequenceFrame frame;     // the grids' frame when the increments share one
-    std::string frame_text;  // the grids' frame, as the settings record states it
-    std::string record_text; // the settings record written into every increment
+    std::string parameter_notes; // one line per key: the value the stages use and where it came from
+    ParticleImport import;       // how particle files are read
+    SequenceFrame frame;         // the grids' frame when the increments share one
+    std::string frame_text;      // the grids' frame, as the settings record states it
+    std::string record_text;     // the settings record written into every increment
 };
 
 // Seconds spent in each part of an increment.
@@ -55,6 +56,12 @@ struct IncrementRecord {
 
 // Builds the shared settings from the options; "" or a message naming the file and the reason.
 std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
+
+// Puts OUT/ in order after runs that were stopped: a replacement of an increment that was cut
+// between its renames is completed (its new files were whole) or undone (the old increment comes
+// back), unfinished work directories and temporary files of cut file replacements are removed.
+// Returns one note per change for the user. Call before any increment of the run starts.
+std::vector<std::string> recover_output_folder(const std::string& out_dir);
 
 // True when OUT/increment_<N>/ is complete (it only ever appears by renaming a finished one).
 bool increment_complete(const std::string& out_dir, int number);

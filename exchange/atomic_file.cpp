@@ -76,6 +76,34 @@ int sync_folder(const std::string& folder) {
 
 int error_or_io(int value) { return value != 0 ? value : EIO; }
 
+// Flushes and closes the temporary file (with fsync for Durability::synced); the first failure.
+int finish_temporary_file(AtomicFile& out, int error) {
+    errno = 0;
+    if (std::fflush(out.file) != 0 && error == 0) {
+        error = error_or_io(errno);
+    }
+    if (out.durability == Durability::synced && error == 0 && ::fsync(::fileno(out.file)) != 0) {
+        error = error_or_io(errno);
+    }
+    if (std::fclose(out.file) != 0 && error == 0) {
+        error = error_or_io(errno);
+    }
+    out.file = nullptr;
+    return error;
+}
+
+// Makes the renamed file durable where its durability asks for it; "" or "<path>: <reason>".
+std::string sync_renamed_file(const AtomicFile& out) {
+    if (out.durability != Durability::synced) {
+        return std::string();
+    }
+    std::string folder;
+    std::string name;
+    split_path(out.target_path, folder, name);
+    const int sync_error = sync_folder(folder);
+    return sync_error == 0 ? std::string() : describe_file_error(out.final_path, sync_error);
+}
+
 } // namespace
 
 std::string open_atomic_file(const std::string& path, Durability durability, AtomicFile& out) {
@@ -154,18 +182,7 @@ std::string commit_atomic_file(AtomicFile& out, int error_errno) {
     if (out.file == nullptr) {
         return describe_file_error(out.final_path, EBADF);
     }
-    int error = error_errno != 0 ? error_errno : out.write_errno;
-    errno = 0;
-    if (std::fflush(out.file) != 0 && error == 0) {
-        error = error_or_io(errno);
-    }
-    if (out.durability == Durability::synced && error == 0 && ::fsync(::fileno(out.file)) != 0) {
-        error = error_or_io(errno);
-    }
-    if (std::fclose(out.file) != 0 && error == 0) {
-        error = error_or_io(errno);
-    }
-    out.file = nullptr;
+    int error = finish_temporary_file(out, error_errno != 0 ? error_errno : out.write_errno);
     if (out.temp_path.empty()) {
         return error == 0 ? std::string() : describe_file_error(out.final_path, error);
     }
@@ -176,16 +193,77 @@ std::string commit_atomic_file(AtomicFile& out, int error_errno) {
         ::unlink(out.temp_path.c_str());
         return describe_file_error(out.final_path, error);
     }
-    if (out.durability == Durability::synced) {
-        std::string folder;
-        std::string name;
-        split_path(out.target_path, folder, name);
-        const int sync_error = sync_folder(folder);
-        if (sync_error != 0) {
-            return describe_file_error(out.final_path, sync_error);
+    return sync_renamed_file(out);
+}
+
+std::string commit_atomic_files(const std::vector<AtomicFile*>& files) {
+    std::string failure;
+    for (AtomicFile* out : files) {
+        if (out->file == nullptr) {
+            failure = failure.empty() ? describe_file_error(out->final_path, EBADF) : failure;
+            continue;
+        }
+        const int error = finish_temporary_file(*out, out->write_errno);
+        if (error != 0 && failure.empty()) {
+            failure = describe_file_error(out->final_path, error);
         }
     }
-    return std::string();
+    if (!failure.empty()) {
+        for (AtomicFile* out : files) {
+            if (!out->temp_path.empty()) {
+                ::unlink(out->temp_path.c_str());
+            }
+        }
+        return failure;
+    }
+    // Each replaced file keeps its old contents under a second name until all renames are done.
+    std::vector<std::string> kept(files.size());
+    std::size_t renamed = 0;
+    for (; renamed < files.size(); ++renamed) {
+        AtomicFile& out = *files[renamed];
+        if (out.temp_path.empty()) {
+            continue; // a device, written in place
+        }
+        const std::string keep = out.temp_path + ".old";
+        if (::link(out.target_path.c_str(), keep.c_str()) == 0) {
+            kept[renamed] = keep;
+        }
+        if (::rename(out.temp_path.c_str(), out.target_path.c_str()) != 0) {
+            failure = describe_file_error(out.final_path, error_or_io(errno));
+            break;
+        }
+    }
+    if (!failure.empty()) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const AtomicFile& out = *files[i];
+            if (out.temp_path.empty()) {
+                continue;
+            }
+            if (i < renamed) {
+                if (!kept[i].empty()) {
+                    ::rename(kept[i].c_str(), out.target_path.c_str());
+                } else {
+                    ::unlink(out.target_path.c_str()); // there was no file before
+                }
+            } else {
+                ::unlink(out.temp_path.c_str());
+                if (!kept[i].empty()) {
+                    ::unlink(kept[i].c_str());
+                }
+            }
+        }
+        return failure;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!kept[i].empty()) {
+            ::unlink(kept[i].c_str());
+        }
+        const std::string synced = sync_renamed_file(*files[i]);
+        if (!synced.empty() && failure.empty()) {
+            failure = synced;
+        }
+    }
+    return failure;
 }
 
 void abandon_atomic_file(AtomicFile& out) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tessik {
 
@@ -36,6 +37,12 @@ void atomic_write(AtomicFile& out, const void* bytes, std::size_t size);
 // the final path. Any failure, also a recorded write failure or error_errno != 0, removes the
 // temporary file and leaves the final file as it was. Returns "" or "<final path>: <reason>".
 std::string commit_atomic_file(AtomicFile& out, int error_errno = 0);
+
+// Replaces several files together: every temporary file is flushed and closed first (a full disk
+// shows there), and only when all of them are whole are they renamed into place, in order. A
+// rename that fails puts back the files renamed before it, so the final files are either all new
+// or all as they were. Returns "" or "<final path>: <reason>" of the first failure.
+std::string commit_atomic_files(const std::vector<AtomicFile*>& files);
 
 // Closes and removes the temporary file; the final file stays as it was.
 void abandon_atomic_file(AtomicFile& out);

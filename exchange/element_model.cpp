@@ -18,12 +18,6 @@ namespace {
 // Room for this many elements before the table first grows.
 constexpr std::size_t kInitialElementCapacity = 1024;
 
-// Writes text to a replacement under way and renames it over its file; "" or "<path>: <reason>".
-std::string commit_text(AtomicFile& output, const std::string& text) {
-    atomic_write(output, text.data(), text.size());
-    return commit_atomic_file(output);
-}
-
 void append_element_line(std::string& out, const ElementRecord& e) {
     append_int(out, e.id);
     out += ' ';
@@ -141,22 +135,17 @@ std::string write_element_model_files(int increment_label, const std::vector<Ele
     if (!failure.empty()) {
         return failure;
     }
-    failure = commit_text(model, model_text);
-    const std::string limits_failure = commit_text(limits_file, limits_bytes);
-    if (failure.empty()) {
-        return limits_failure;
-    }
-    if (!limits_failure.empty()) {
-        failure += '\n';
-        failure += limits_failure;
-    }
-    return failure;
+    // Both files are written whole before either takes its name: a failure (a full disk) leaves
+    // the old pair, never a new file beside an old one.
+    atomic_write(model, model_text.data(), model_text.size());
+    atomic_write(limits_file, limits_bytes.data(), limits_bytes.size());
+    return commit_atomic_files({&model, &limits_file});
 }
 
-bool parse_element_line(char* line, double values[8]) {
+ElementLine classify_element_line(char* line, double values[8]) {
     const char* text = strip_white_space(line);
     if (text[0] == '\0' || text[0] == '#') {
-        return false;
+        return ElementLine::skipped;
     }
     double v[8];
     int converted = 0;
@@ -166,56 +155,75 @@ bool parse_element_line(char* line, double values[8]) {
                                 &v[6], &v[7]);
     }
     if (converted < 8) {
-        return false;
+        return ElementLine::malformed;
     }
     for (double value : v) {
         if (!std::isfinite(value)) {
-            return false;
+            return ElementLine::malformed;
         }
     }
     if (v[4] < 0.0) {
-        return false;
+        return ElementLine::negative_layer;
     }
     std::memcpy(values, v, sizeof v);
-    return true;
+    return ElementLine::element;
 }
 
 bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error, std::string* refusal) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
     if (open_error != nullptr) {
         open_error->clear();
     }
     if (refusal != nullptr) {
         refusal->clear();
     }
-    if (file == nullptr) {
+    auto refuse = [&](const std::string& why) {
+        if (refusal != nullptr) {
+            *refusal = why;
+        }
+        return false;
+    };
+    FileHandle file;
+    const std::string cannot_open = open_regular_file(path, kMaxElementModelBytes, file);
+    if (!cannot_open.empty()) {
+        // Also a pipe, a device, a folder or a file above the size bound, said as such.
         if (open_error != nullptr) {
-            *open_error = std::strerror(errno);
+            *open_error = file_error_reason(cannot_open, path);
         }
         return false;
     }
-    // Lines are read in pieces of at most 1023 characters, each piece taken as a line.
-    char line[1024];
-    if (std::fgets(line, sizeof line, file) == nullptr || std::fgets(line, sizeof line, file) == nullptr) {
-        std::fclose(file);
+    std::string line;
+    if (!read_whole_line(file.get(), line) || !read_whole_line(file.get(), line)) {
         return false;
     }
     ElementTable loaded;
     reserve_elements(loaded, kInitialElementCapacity);
     double values[8];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (parse_element_line(line, values)) {
-            if (loaded.count == kMaxElements) {
-                std::fclose(file);
-                if (refusal != nullptr) {
-                    *refusal = "modeltoseismic.txt holds more than " + std::to_string(kMaxElements) + " elements";
-                }
-                return false;
-            }
-            append_element(loaded, values);
+    // Every line after the two headers is an element, a comment or blank: a line that is none of
+    // these refuses the file, so that no element goes missing without a word.
+    for (std::size_t number = 3; read_whole_line(file.get(), line); ++number) {
+        line.push_back('\0');
+        const ElementLine kind = classify_element_line(&line[0], values);
+        line.pop_back();
+        if (kind == ElementLine::skipped || kind == ElementLine::negative_layer) {
+            continue;
         }
+        if (kind == ElementLine::malformed) {
+            return refuse(path + ": line " + std::to_string(number) + ": \"" + line.substr(0, 60) +
+                          (line.size() > 60 ? "..." : "") +
+                          "\" is not an element line (eight finite numbers: ID, x, y, radius, layer, "
+                          "shear, density, velocity); the file is refused");
+        }
+        if (loaded.count == kMaxElements) {
+            return refuse("modeltoseismic.txt holds more than " + std::to_string(kMaxElements) + " elements");
+        }
+        append_element(loaded, values);
     }
-    std::fclose(file);
+    if (std::ferror(file.get()) != 0) {
+        if (open_error != nullptr) {
+            *open_error = std::strerror(EIO);
+        }
+        return false;
+    }
     if (loaded.count == 0) {
         return false;
     }

@@ -58,9 +58,10 @@ struct ElementTable {
 };
 
 // Reads modeltoseismic.txt by the reader's acceptance rules into table; false (table untouched)
-// when the file cannot be opened, no element was accepted, or the file holds more than
-// kMaxElements elements. open_error, when given, receives the system's reason when the file cannot
-// be opened; refusal, when given, the reason a readable file was refused ("" otherwise; nothing printed).
+// when the file cannot be opened, is no regular file, no element was accepted, a line after the
+// headers is malformed, or the file holds more than kMaxElements elements. open_error, when given,
+// receives the reason the file cannot be opened; refusal, when given, the reason a readable file
+// was refused (naming the line; "" otherwise; nothing printed).
 bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr,
                         std::string* refusal = nullptr);
 
@@ -71,8 +72,16 @@ std::string element_model_text(int increment_label, const std::vector<ElementRec
 // The exact text of limits.txt: the four "%g" lines of limits as given (margins already applied).
 std::string limits_text(const StructureLimits& limits);
 
-// One element line by the reader's rules (white space stripped in place, comments, eight finite
-// numbers, layer not negative); false when the line is skipped. values receives the eight numbers.
-bool parse_element_line(char* line, double values[8]);
+// What one line after the headers of modeltoseismic.txt is.
+enum class ElementLine {
+    element,        // eight finite numbers (more are ignored), layer 0 or above
+    skipped,        // blank, or a comment starting with "#"
+    negative_layer, // an element of a layer below 0: dropped by rule (box walls, rigid blocks)
+    malformed,      // fewer than eight numbers, or one that is not finite
+};
+
+// One element line by the reader's rules (white space stripped in place); values receives the
+// eight numbers of an element.
+ElementLine classify_element_line(char* line, double values[8]);
 
 } // namespace tessik

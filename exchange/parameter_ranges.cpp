@@ -3,9 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <limits>
 
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
 
@@ -108,7 +109,9 @@ std::string check_parameter_text(const std::string& where, const std::string& ke
 }
 
 std::string find_parameter_text(const std::string& path, const std::string& key) {
-    std::ifstream in(path);
+    std::string text;
+    read_regular_file(path, kMaxParameterFileBytes, text);
+    std::istringstream in(text);
     std::string found;
     std::string line;
     std::string line_key;

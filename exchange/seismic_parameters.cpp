@@ -212,11 +212,16 @@ void apply_seismic_parameter_line(SeismicParameters& params, const char* line) {
     }
 }
 
-bool read_seismic_parameters(SeismicParameters& params, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
+bool read_seismic_parameters(SeismicParameters& params, const std::string& path, std::string* error) {
+    FileHandle handle;
+    const std::string refusal = open_regular_file(path, kMaxParameterFileBytes, handle);
+    if (error != nullptr) {
+        *error = refusal;
+    }
+    if (!refusal.empty()) {
         return false;
     }
+    std::FILE* file = handle.get();
     // Whole lines, however long: a line of more than 255 characters is still one line.
     std::string line;
     int ch = 0;
@@ -231,7 +236,6 @@ bool read_seismic_parameters(SeismicParameters& params, const std::string& path)
             line += static_cast<char>(ch);
         }
     } while (ch != EOF);
-    std::fclose(file);
     return true;
 }
 

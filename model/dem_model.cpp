@@ -28,17 +28,27 @@ constexpr std::size_t kQuotedWordLength = 40;
 
 // Hands out the white-space separated words of an open file one at a time, without holding the
 // file in memory. A word longer than kMaxWordLength keeps its first characters and is marked cut.
+// A NUL byte ends the reading: a text model file holds none.
 struct WordReader {
     std::FILE* file;
+    bool found_nul = false; // a NUL byte was met; no further words are handed out
 };
 
 bool next_word(WordReader& reader, std::string& word, bool& cut) {
     word.clear();
     cut = false;
+    if (reader.found_nul) {
+        return false;
+    }
     int c = 0;
     while ((c = std::getc(reader.file)) != EOF && is_blank(static_cast<char>(c))) {
     }
     while (c != EOF && !is_blank(static_cast<char>(c))) {
+        if (c == '\0') {
+            reader.found_nul = true;
+            word.clear();
+            return false;
+        }
         if (word.size() < kMaxWordLength) {
             word.push_back(static_cast<char>(c));
         } else {
@@ -57,9 +67,23 @@ std::string quoted(const std::string& word, bool cut) {
     return "\"" + word.substr(0, kQuotedWordLength) + "...\"";
 }
 
-// "<path>: <the system's reason>" when reading the file failed, else "".
-std::string read_failure(std::FILE* file, const std::string& path) {
-    return std::ferror(file) != 0 ? describe_file_error(path, errno != 0 ? errno : EIO) : std::string();
+// "<path>: <the system's reason>" when reading the file failed or met a NUL byte, else "".
+std::string read_failure(const WordReader& reader, const std::string& path) {
+    if (reader.found_nul) {
+        return path + ": the file holds a NUL byte, so it is not a text model results file";
+    }
+    return std::ferror(reader.file) != 0 ? describe_file_error(path, errno != 0 ? errno : EIO) : std::string();
+}
+
+// Steps over a UTF-8 byte-order mark at the start of the file (editors on some systems write
+// one); any other start is read from the first byte.
+void skip_byte_order_mark(std::FILE* file) {
+    unsigned char start[3] = {0, 0, 0};
+    const std::size_t got = std::fread(start, 1, 3, file);
+    if (got == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+        return;
+    }
+    std::rewind(file);
 }
 
 bool convert_int(const std::string& word, int& value) {
@@ -85,17 +109,18 @@ const char* const kValueNames[4] = {"x", "y", "radius", "layer"};
 // fresh 1-based array with y negated. "" on success, else "<path>: <reason>"; elements is then
 // unspecified, so callers read into storage of their own.
 std::string read_model_results(const std::string& path, std::vector<DemElement>& elements) {
-    errno = 0;
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return describe_file_error(path, errno != 0 ? errno : ENOENT);
+    FileHandle file;
+    const std::string refusal = open_regular_file(path, kMaxModelFileBytes, file);
+    if (!refusal.empty()) {
+        return refusal;
     }
+    skip_byte_order_mark(file.get());
     errno = 0;
     WordReader reader{file.get()};
     std::string word;
     bool cut = false;
     if (!next_word(reader, word, cut)) {
-        const std::string failure = read_failure(file.get(), path);
+        const std::string failure = read_failure(reader, path);
         return failure.empty() ? path + ": the file holds no element count" : failure;
     }
     int count = 0;
@@ -114,7 +139,7 @@ std::string read_model_results(const std::string& path, std::vector<DemElement>&
         int layer = 0;
         for (int v = 0; v < 4; ++v) {
             if (!next_word(reader, word, cut)) {
-                const std::string failure = read_failure(file.get(), path);
+                const std::string failure = read_failure(reader, path);
                 return failure.empty() ? path + ": the file ends after " + std::to_string(i - 1) + " of " +
                                              std::to_string(count) + " elements"
                                        : failure;
@@ -240,13 +265,20 @@ std::string load_model_file(DemModel& model, const std::string& path) {
     if (!error.empty()) {
         return error;
     }
-    // A companion that cannot be opened means the model has no footwall; one that opens but
-    // does not read is refused like a bad main file, and the model stays as it was.
+    // A companion that does not exist means the model has no footwall; one that exists but does
+    // not read (also a pipe, a device or a folder in its place) is refused like a bad main file,
+    // and the model stays as it was.
     const std::string companion = footwall_companion_path(path);
     std::vector<DemElement> footwall_elements{DemElement{}};
     bool has_footwall = false;
-    if (FileHandle probe{std::fopen(companion.c_str(), "rb")}) {
-        probe.reset();
+    bool missing = false;
+    FileHandle probe;
+    const std::string probe_failure = open_regular_file(companion, kMaxModelFileBytes, probe, &missing);
+    probe.reset();
+    if (!missing) {
+        if (!probe_failure.empty()) {
+            return probe_failure;
+        }
         error = read_model_results(companion, footwall_elements);
         if (!error.empty()) {
             return error;
@@ -262,6 +294,15 @@ std::string load_model_file(DemModel& model, const std::string& path) {
 std::string export_element_model(const DemModel& model, int increment_label, StructureLimits& limits,
                                  const std::string& layer_path, const std::string& model_path,
                                  const std::string& limits_path) {
+    // A table that exists but is refused (a row that is no row, a Vp or density that is not finite
+    // or out of range) stops the export: no element may carry such a value. A missing table gives
+    // the default slots.
+    LayerTable checked;
+    bool missing = false;
+    const std::string table_refusal = read_layer_table(layer_path, checked, &missing);
+    if (!table_refusal.empty() && !missing) {
+        return table_refusal;
+    }
     const LayerSlots slots = read_layer_slots(layer_path);
     std::vector<ElementRecord> records;
     records.reserve(model.main.size() + (model.has_footwall ? model.footwall.size() : 0));

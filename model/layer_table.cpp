@@ -10,6 +10,8 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
+#include "exchange/text_util.h"
 
 namespace tessik {
 
@@ -93,20 +95,13 @@ bool read_line_piece(std::FILE* file, std::string& piece, std::size_t max_chars)
 
 // Reads a whole line without its line end (a carriage return before the line feed is dropped).
 bool read_full_line(std::FILE* file, std::string& line) {
-    line.clear();
-    int c = 0;
-    bool any = false;
-    while ((c = std::fgetc(file)) != EOF) {
-        any = true;
-        if (c == '\n') {
-            break;
-        }
-        line.push_back(static_cast<char>(c));
+    if (!read_whole_line(file, line)) {
+        return false;
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    return any;
+    return true;
 }
 
 void set_default_slot(LayerSlots& slots, int i) {
@@ -172,24 +167,48 @@ LayerTable default_layer_table() {
     return table;
 }
 
-bool load_layer_table(LayerTable& table, const std::string& path) {
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return false;
+std::string read_layer_table(const std::string& path, LayerTable& table, bool* missing) {
+    FileHandle file;
+    const std::string refusal = open_regular_file(path, kMaxLayerTableBytes, file, missing);
+    if (!refusal.empty()) {
+        return refusal;
     }
     LayerTable rows;
     std::string line;
-    while (read_full_line(file.get(), line)) {
-        if (line.empty() || line[0] == '#') {
+    for (long number = 1; read_full_line(file.get(), line); ++number) {
+        const char* start = skip_blanks(line.data(), line.data() + line.size());
+        if (start == line.data() + line.size() || *start == '#') {
             continue;
         }
+        const std::string where = path + ": line " + std::to_string(number);
         LayerProperty row;
-        if (parse_table_row(line, row)) {
-            rows.push_back(row);
+        if (!parse_table_row(line, row)) {
+            return where + ": \"" + line.substr(0, 40) + (line.size() > 40 ? "..." : "") +
+                   "\" is not a layer row (a layer number, then Vp and density)";
         }
+        const std::string layer_where = where + ": layer " + std::to_string(row.layer);
+        std::string bad = check_parameter_value(layer_where, "velocity", row.vp, general_text(row.vp));
+        if (bad.empty()) {
+            bad = check_parameter_value(layer_where, "density", row.density, general_text(row.density));
+        }
+        if (!bad.empty()) {
+            return bad;
+        }
+        rows.push_back(row);
+    }
+    if (std::ferror(file.get()) != 0) {
+        return describe_file_error(path, EIO);
     }
     table.swap(rows);
-    return true;
+    return std::string();
+}
+
+bool load_layer_table(LayerTable& table, const std::string& path, std::string* error) {
+    const std::string failure = read_layer_table(path, table);
+    if (error != nullptr) {
+        *error = failure;
+    }
+    return failure.empty();
 }
 
 std::string layer_table_text(const LayerTable& table) {
@@ -215,8 +234,8 @@ LayerSlots read_layer_slots(const std::string& path) {
     for (int i = 1; i <= kLayerSlotCount; ++i) {
         set_default_slot(slots, i);
     }
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxLayerTableBytes, file).empty()) {
         return slots;
     }
     const ScopedCNumericLocale c_numbers;

@@ -25,8 +25,16 @@ LayerTable default_layer_table();
 // The first row of layer, nullptr when the table has none.
 const LayerProperty* find_layer_row(const LayerTable& table, int layer);
 
-// Reads the table rows; false when the file cannot be opened (table left as it was).
-bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath);
+// Reads the table rows into table. Blank lines and lines starting with "#" are skipped; every other
+// line must be a row (a layer number, then Vp and density), with Vp and density finite and inside
+// the accepted velocity and density ranges. "" on success; otherwise "<path>: <reason>" (naming
+// the line and the layer of a refused row) with table left as it was, and *missing (when given)
+// tells whether the file does not exist at all.
+std::string read_layer_table(const std::string& path, LayerTable& table, bool* missing = nullptr);
+
+// read_layer_table as a yes or no: false when the file cannot be read or is refused (table left
+// as it was); *error, when given, receives the reason.
+bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath, std::string* error = nullptr);
 
 // The file text of the table: one "%d\t%.2f\t%.2f\n" line per row, "." as the decimal point.
 std::string layer_table_text(const LayerTable& table);

@@ -946,10 +946,10 @@ DemFormat format_of_first_line(std::string_view line, bool complete) {
 }
 
 std::string open_file(const std::string& path, FileHandle& file, long long& size) {
-    errno = 0;
-    file.reset(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return describe_file_error(path, errno != 0 ? errno : ENOENT);
+    // A pipe, a device or a folder is refused at once; the file is streamed, so its bound is wide.
+    const std::string refusal = open_regular_file(path, kMaxParticleFileBytes, file);
+    if (!refusal.empty()) {
+        return refusal;
     }
     size = 0;
     if (fseeko(file.get(), 0, SEEK_END) == 0) {

@@ -47,6 +47,17 @@ ElementShape element_shape(const ElementMapping& map, const DemElement& element,
     return shape;
 }
 
+bool fit_shape_to_page(ElementShape& shape, double width, double height) {
+    if (!std::isfinite(shape.cx) || !std::isfinite(shape.cy) || std::isnan(shape.rx) || std::isnan(shape.ry)) {
+        return false;
+    }
+    const float cap = static_cast<float>(4.0 * std::max(width, height) + 16.0);
+    shape.rx = std::min(shape.rx, cap);
+    shape.ry = std::min(shape.ry, cap);
+    return !(shape.cx + shape.rx + 1.0f < 0.0f || shape.cx - shape.rx - 1.0f > static_cast<float>(width) ||
+             shape.cy + shape.ry + 1.0f < 0.0f || shape.cy - shape.ry - 1.0f > static_cast<float>(height));
+}
+
 bool layer_listed(const std::vector<int>& layers, int layer) {
     return std::find(layers.begin(), layers.end(), layer) != layers.end();
 }

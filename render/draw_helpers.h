@@ -20,6 +20,13 @@ void add_ellipse(cairo_t* cr, double x, double y, double w, double h);
 // The shape of one element under the mapping: radii at least 2 pixels.
 ElementShape element_shape(const ElementMapping& map, const DemElement& element, std::uint32_t argb);
 
+// Fits a shape to a page of width x height pixels before it is drawn as a path: false when it
+// lies wholly outside the page (a pixel of outline around it included) or its centre or radii are
+// not finite; otherwise radii beyond a few page sizes are capped there, so that the time a path
+// takes is bounded by the page and not by the values (an element of radius 1e30 would otherwise
+// be split into countless arc pieces). Shapes of any sensible size are left exactly as they are.
+bool fit_shape_to_page(ElementShape& shape, double width, double height);
+
 // Whether layer is one of the listed layers.
 bool layer_listed(const std::vector<int>& layers, int layer);
 

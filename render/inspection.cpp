@@ -124,8 +124,13 @@ void draw_inspected_rings(cairo_t* cr, const SectionScene& scene, const ElementM
     }
     const DemElement& e = elements[static_cast<std::size_t>(index)];
     const PixelPoint c = element_to_pixel(map, e);
-    const double rx = std::max(5.0f, static_cast<float>(e.radius) * map.scale_x);
-    const double ry = std::max(5.0f, static_cast<float>(e.radius) * map.scale_y);
+    // Radii far beyond any screen are capped there: a path's cost grows with its radius.
+    constexpr float kLargestRing = 1.0e5f;
+    const double rx = std::min(kLargestRing, std::max(5.0f, static_cast<float>(e.radius) * map.scale_x));
+    const double ry = std::min(kLargestRing, std::max(5.0f, static_cast<float>(e.radius) * map.scale_y));
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::isnan(rx) || std::isnan(ry)) {
+        return;
+    }
     auto ellipse = [&](double x, double y, double w, double h) {
         cairo_save(cr);
         cairo_new_path(cr);

@@ -151,9 +151,8 @@ void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, co
         recorder->clip[1] = top;
         recorder->clip[2] = right;
         recorder->clip[3] = bottom;
-        for (const ElementShape& s : shapes) {
-            if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-                s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height)) {
+        for (ElementShape s : shapes) {
+            if (!fit_shape_to_page(s, plot.width, plot.height)) {
                 continue;
             }
             double x = s.cx, y = s.cy;
@@ -175,9 +174,8 @@ void draw_vector_shapes(cairo_t* cr, const std::vector<ElementShape>& shapes, co
     }
     cairo_save(cr);
     cairo_set_line_width(cr, 1.0);
-    for (const ElementShape& s : shapes) {
-        if (s.cx + s.rx + 1.0f < 0.0f || s.cx - s.rx - 1.0f > static_cast<float>(plot.width) ||
-            s.cy + s.ry + 1.0f < 0.0f || s.cy - s.ry - 1.0f > static_cast<float>(plot.height)) {
+    for (ElementShape s : shapes) {
+        if (!fit_shape_to_page(s, plot.width, plot.height)) {
             continue;
         }
         cairo_new_path(cr);

@@ -521,7 +521,7 @@ TEST(BatchProgram, ChecksBeforeTheFirstIncrement) {
         {{"--movie", dir.path, "--out", out},
          "tessikbatch: --movie " + dir.path + ": is a directory, not a file name\n"},
         {{"--out", dir.file("afile")}, "tessikbatch: --out " + dir.file("afile") + ": is a file, not a directory\n"},
-        {{"--params", "/nonexistent", "--out", out}, "tessikbatch: /nonexistent: cannot be read\n"},
+        {{"--params", "/nonexistent", "--out", out}, "tessikbatch: /nonexistent: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -551,6 +551,56 @@ TEST(BatchProgram, ProgressStyles) {
         EXPECT_EQ(r.out.find("\r\033[K") != std::string::npos, c.redraws) << c.style;
         EXPECT_NE(r.out.find("1 of 1 increments done, 0 skipped, 0 failed; manifest "), std::string::npos) << c.style;
     }
+}
+
+TEST(BatchProgram, ResumeAfterAKillBetweenTheTwoRenamesOfAReplacement) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    ASSERT_EQ(run_batch(dir, {"--jobs", "4", "--figures=none", "--out", out, kSequence}).code, 0);
+    const auto whole = increment_files(out);
+    // A --force run killed after it set increment 20 aside and before its new files took the
+    // name, with increment 30's work cut short and a manifest replacement cut short.
+    fs::rename(out + "/increment_20", out + "/.increment_20.old");
+    fs::copy(out + "/.increment_20.old", out + "/.increment_20.partial", fs::copy_options::recursive);
+    write_text_file(out + "/.increment_20.ready", "");
+    fs::rename(out + "/increment_30", out + "/.increment_30.partial");
+    fs::remove(out + "/.increment_30.partial/Segyoutput/tessik_stack.segy");
+    write_text_file(out + "/.manifest.csv.tmp-Xy12Zw", "cut");
+
+    const BatchRun resumed = run_batch(dir, {"--figures=none", "--out", out, kSequence});
+    ASSERT_EQ(resumed.code, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("increment_20: the replacement an earlier run began is completed"), std::string::npos)
+        << resumed.err;
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2][2], "skipped") << "increment 20 is whole again";
+    EXPECT_EQ(rows[3][2], "done") << "increment 30 was not whole: it runs again";
+    EXPECT_EQ(increment_files(out), whole);
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name[0] != '.' || name == ".lock") << entry.path() << " is left over";
+    }
+}
+
+TEST(BatchProgram, SummaryTellsTheValuesTheStagesUsedForAnEmptyParameterFile) {
+    // Without keys every stage takes its own defaults (the migration: 700 samples, both noises);
+    // the summary and the SEG-Y headers must say what was done, not the viewer's defaults.
+    TempDir dir;
+    write_text_file(dir.file("empty.txt"), "");
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(
+        dir, {"--figures=none", "--params", dir.file("empty.txt"), "--out", out, kSequence + "/modelresults10.txt"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string segy = read_whole_file(out + "/increment_10/Segyoutput/tessik_stack.segy");
+    ASSERT_GT(segy.size(), 3600u);
+    const int samples = (static_cast<unsigned char>(segy[3220]) << 8) | static_cast<unsigned char>(segy[3221]);
+    EXPECT_EQ(samples, 700); // the migration's own default for a file without "nt"
+    const std::string summary = read_whole_file(out + "/increment_10/Segyoutput/seismic_parameters_summary.txt");
+    EXPECT_NE(summary.find("Number of Time Samples (nt): " + std::to_string(samples) + "\n"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Ambient Noise Flag:              1\n"), std::string::npos) << summary;
+    const std::string log = read_whole_file(out + "/stages.log");
+    EXPECT_NE(log.find("parameter nt = 700 (default of the migration)"), std::string::npos) << log;
 }
 
 // The batch result of one increment equals what the viewer's pipeline writes for it: the viewer's
@@ -667,6 +717,38 @@ TEST(BatchProgram, MovieHasAFramePerIncrement) {
               std::string(reinterpret_cast<char*>(gif->SavedImages[3].RasterBits), pixels));
     DGifCloseFile(gif, &error);
     EXPECT_FALSE(fs::exists(movie + ".partial"));
+}
+
+TEST(BatchProgram, MovieIsReplacedOnlyByOneWithAtLeastItsFrames) {
+    TempDir dir;
+    const std::string movie = dir.file("seq.gif");
+    auto frames_of = [](const std::string& path) {
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+        if (gif == nullptr) {
+            return 0;
+        }
+        const int count = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : 0;
+        DGifCloseFile(gif, &error);
+        return count;
+    };
+    const std::vector<std::string> small = {"--figures=none", "--movie", movie, "--movie-size", "160x120"};
+    auto with = [&](std::vector<std::string> args, const std::vector<std::string>& more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    ASSERT_EQ(run_batch(dir, with(small, {"--out", dir.file("full"), kSequence})).code, 0);
+    ASSERT_EQ(frames_of(movie), 4);
+    // A run of one increment keeps the four-frame movie and writes its own beside it.
+    const BatchRun one = run_batch(dir, with(small, {"--out", dir.file("one"), kSequence + "/modelresults10.txt"}));
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(frames_of(movie), 4);
+    EXPECT_EQ(frames_of(dir.file("seq-1frames.gif")), 1);
+    EXPECT_NE(one.err.find("seq-1frames.gif"), std::string::npos) << one.err;
+    // A run with as many frames replaces it.
+    ASSERT_EQ(run_batch(dir, with(small, {"--force", "--out", dir.file("full"), kSequence})).code, 0);
+    EXPECT_EQ(frames_of(movie), 4);
+    EXPECT_FALSE(fs::exists(dir.file("seq-4frames.gif")));
 }
 
 #ifdef MPIRUN_EXE

@@ -1,6 +1,7 @@
 // The batch program's pieces without a run: the options table, increment order, manifest text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -347,6 +348,63 @@ TEST(BatchStageLog, NotesOfConcurrentIncrementsStayWhole) {
         ++lines;
     }
     EXPECT_EQ(lines, 40);
+}
+
+TEST(BatchRecovery, ReplacementsCutByAKillAreCompletedOrUndone) {
+    // The states a kill leaves at each step of an increment's replacement (and of older runs),
+    // with the increment that must stand afterwards: "old", "new" or none.
+    struct Case {
+        const char* name;
+        bool final_dir, old_dir, partial, ready;
+        const char* expected; // the mark file the increment holds afterwards; "" for no increment
+    };
+    const Case cases[] = {
+        {"cut while working", true, false, true, false, "old"},
+        {"cut while working, no old result", false, false, true, false, ""},
+        {"marked whole", true, false, true, true, "new"},
+        {"old result set aside", false, true, true, true, "new"},
+        {"new result in place", true, true, false, true, "new"},
+        {"old result removed, mark left", true, false, false, true, "new"},
+        {"between the renames, unmarked", false, true, true, false, "old"},
+        {"old result left beside the new", true, true, false, false, "new"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string out = dir.file("out");
+        auto make = [&](const std::string& name, const char* mark) {
+            std::filesystem::create_directories(out + "/" + name + "/Segyoutput");
+            write_text_file(out + "/" + name + "/Segyoutput/mark.txt", mark);
+        };
+        if (c.final_dir) {
+            make("increment_5", c.partial ? "old" : "new"); // the new one once the work was moved
+        }
+        if (c.old_dir) {
+            make(".increment_5.old", "old");
+        }
+        if (c.partial) {
+            make(".increment_5.partial", "new");
+        }
+        if (c.ready) {
+            write_text_file(out + "/.increment_5.ready", "");
+        }
+        std::filesystem::create_directories(out);
+        write_text_file(out + "/.manifest.csv.tmp-Ab12Cd", "cut");
+        write_text_file(out + "/.increment_7.partial", "not a folder");
+        recover_output_folder(out);
+        if (c.expected[0] == '\0') {
+            EXPECT_FALSE(increment_complete(out, 5)) << c.name;
+        } else {
+            ASSERT_TRUE(increment_complete(out, 5)) << c.name;
+            EXPECT_EQ(read_whole_file(out + "/increment_5/Segyoutput/mark.txt"), c.expected) << c.name;
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            left.push_back(entry.path().filename().string());
+        }
+        const std::vector<std::string> expected_left =
+            c.expected[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{"increment_5"};
+        EXPECT_EQ(left, expected_left) << c.name << ": nothing of the earlier runs is left";
+    }
 }
 
 TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {

@@ -118,8 +118,7 @@ TEST(ElementModelWriter, ShorterRewriteTruncates) {
 TEST(ElementTableReader, AcceptanceRulesOnAMixedFile) {
     ElementTable table;
     ASSERT_TRUE(read_element_table(kData + "/exchange/elements_mixed.txt", table));
-    // Kept: 1, 2 (layer 0), 5 (extra numbers ignored), 9 (tabs around); skipped: negative layer,
-    // seven numbers, non-finite values, text.
+    // Kept: 1, 2 (layer 0), 5 (extra numbers ignored), 9 (tabs around); dropped: the negative layer.
     ASSERT_EQ(table.count, 4u);
     EXPECT_EQ(table.id, (std::vector<double>{1, 2, 5, 9}));
     EXPECT_EQ(table.x, (std::vector<double>{100, 110.5, 140, 170}));
@@ -129,6 +128,33 @@ TEST(ElementTableReader, AcceptanceRulesOnAMixedFile) {
     EXPECT_EQ(table.density, (std::vector<double>{2300, 2100, 2400, 2500}));
     EXPECT_EQ(table.velocity, (std::vector<double>{3000, 2800, 3100, 3200}));
     EXPECT_EQ(table.incr_maxshear.size(), 4u);
+}
+
+TEST(ElementTableReader, MalformedLineRefusesTheFileNamingIt) {
+    // No element may vanish without a word: each bad line refuses the whole file, named by number.
+    const char* const bad_lines[] = {
+        "4 130 -20 10 3 0 2200",       // seven numbers
+        "6 nan -10 9 1 0 2400 3100",   // not finite
+        "7 150 inf 9 1 0 2400 3100",   //
+        "8 160 1e999 9 1 0 2400 3100", // overflows
+        "9 1 2 3 4 0 2400 nan",        // a velocity the layer table let through
+        "10 abc 0 8 4 0 2500 3200",    // text
+        "11 1 2 3 4 0 2400 -1e400",    //
+    };
+    for (const char* bad : bad_lines) {
+        TempDir dir;
+        const std::string path = dir.file("modeltoseismic.txt");
+        write_text_file(path, std::string("h1\nh2\n1 2 3 4 5 6 7 8\n# note\n") + bad + "\n2 2 3 4 5 6 7 8\n");
+        ElementTable table;
+        table.count = 1;
+        std::string open_error = "junk";
+        std::string refusal;
+        EXPECT_FALSE(read_element_table(path, table, &open_error, &refusal)) << bad;
+        EXPECT_EQ(open_error, "");
+        EXPECT_NE(refusal.find(path + ": line 5: \"" + bad + "\" is not an element line"), std::string::npos)
+            << refusal;
+        EXPECT_EQ(table.count, 1u);
+    }
 }
 
 TEST(ElementTableReader, CarriageReturnLineEnds) {
@@ -171,7 +197,7 @@ const FailCase kFailCases[] = {
     {"Empty", "", false},
     {"OneLine", "model_increment_number_1\n", false},
     {"HeadersOnly", "model_increment_number_1\nID X(m) Y(m) Radius(m) LayerID Incr-maxshear Density Velocity\n", false},
-    {"OnlyRejectedLines", "h1\nh2\n1 2 3 4 -1 0 1 1\n1 2 3 4 5 6 7\n# 1 2 3 4 5 6 7 8\n", false},
+    {"OnlyDroppedLines", "h1\nh2\n1 2 3 4 -1 0 1 1\n# 1 2 3 4 5 6 7 8\n", false},
     // The first line is a header even when it holds an element.
     {"ElementInHeaderLines", "1 2 3 4 5 6 7 8\n1 2 3 4 5 6 7 8\n", false},
 };
@@ -202,13 +228,17 @@ TEST(ElementTableReader, ReadsWhatTheWriterWrites) {
     }
 }
 
-TEST(ElementTableReader, OverlongLineArrivesInPieces) {
-    // A line of more than 1023 characters is read as pieces, each taken as a line of its own:
-    // here the second piece is a valid element.
+TEST(ElementTableReader, OverlongLineIsOneLine) {
+    // A line of more than 1023 characters is one line, refused as a whole; a long good line
+    // (blanks after its numbers) is read.
     TempDir dir;
     const std::string path = dir.file("m.txt");
     write_text_file(path, "h1\nh2\n" + std::string(1023, 'x') + "1 2 3 4 5 6 7 8\n");
     ElementTable table;
+    std::string refusal;
+    EXPECT_FALSE(read_element_table(path, table, nullptr, &refusal));
+    EXPECT_NE(refusal.find("line 3"), std::string::npos) << refusal;
+    write_text_file(path, "h1\nh2\n1 2 3 4 5 6 7 8" + std::string(2000, ' ') + "\n");
     ASSERT_TRUE(read_element_table(path, table));
     EXPECT_EQ(table.count, 1u);
 }

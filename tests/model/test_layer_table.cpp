@@ -38,21 +38,17 @@ TEST(LayerTableFile, SaveThenLoadGivesTheRowsBack) {
     EXPECT_DOUBLE_EQ(loaded[1].vp, 2000.13);
 }
 
-TEST(LayerTableFile, ReaderSkipsLinesThatAreNotRows) {
+TEST(LayerTableFile, ReaderKeepsRowsAndSkipsCommentsAndBlankLines) {
     TempDir dir;
     write_text_file(dir.file("implayers.txt"),
                     "# layer table\n"
                     "\n"
                     "7\t3000\t2500 trailing words\n" // kept, the rest of the line ignored
-                    "x 1 2\n"                        // no layer number
-                    "+-4 1 2\n"                      // two signs
                     "+6\t100\t200\n"                 // kept: an explicit plus sign
-                    "9 100\n"                        // one value only
-                    "10.5 1 2\n"                     // layer not a whole number
-                    "12 1,5 2\n"                     // decimal comma
                     "  11 1.5e3\t2.0e3\r\n"          // leading blanks and a CRLF line end
-                    " # indented comment\n"          // skipped: no number
-                    "2 -5 0\n");                     // kept: the reader does no range check
+                    " # indented comment\n"          // skipped
+                    "   \t\n"                        // blanks only: skipped
+                    "2 100000 0.001\n");             // kept: the ends of the accepted ranges
     LayerTable table;
     ASSERT_TRUE(load_layer_table(table, dir.file("implayers.txt")));
     ASSERT_EQ(table.size(), 4u);
@@ -65,7 +61,41 @@ TEST(LayerTableFile, ReaderSkipsLinesThatAreNotRows) {
     EXPECT_DOUBLE_EQ(table[2].vp, 1500.0);
     EXPECT_DOUBLE_EQ(table[2].density, 2000.0);
     EXPECT_EQ(table[3].layer, 2);
-    EXPECT_DOUBLE_EQ(table[3].vp, -5.0);
+    EXPECT_DOUBLE_EQ(table[3].vp, 100000.0);
+}
+
+TEST(LayerTableFile, BadRowRefusesTheFileNamingLineAndLayer) {
+    struct Case {
+        const char* row;
+        const char* named; // what the refusal says after "<path>: line 3"
+    };
+    const Case cases[] = {
+        {"4 nan 2500", ": layer 4: velocity = nan is refused"},
+        {"4 1e300 2500", ": layer 4: velocity = 1e+300 is refused"},
+        {"4 3.5e38 2500", ": layer 4: velocity = 3.5e+38 is refused"}, // beyond single precision
+        {"4 -5 2500", ": layer 4: velocity = -5 is refused"},
+        {"4 0 2500", ": layer 4: velocity = 0 is refused"},
+        {"5 3000 inf", ": layer 5: density = inf is refused"},
+        {"5 3000 -inf", ": layer 5: density = -inf is refused"},
+        {"5 3000 2e5", ": layer 5: density = 200000 is refused"},
+        {"abc", ": \"abc\" is not a layer row"},
+        {"x 1 2", ": \"x 1 2\" is not a layer row"},
+        {"9 100", ": \"9 100\" is not a layer row"},
+        {"10.5 1 2", ": \"10.5 1 2\" is not a layer row"},
+        {"12 1,5 2", ": \"12 1,5 2\" is not a layer row"},
+        {"+-4 1 2", ": \"+-4 1 2\" is not a layer row"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("implayers.txt");
+        write_text_file(path, std::string("1\t2200.00\t2100.00\n# note\n") + c.row + "\n2\t2800.00\t2350.00\n");
+        LayerTable table = {{1, 2.0, 3.0}};
+        std::string error;
+        EXPECT_FALSE(load_layer_table(table, path, &error)) << c.row;
+        EXPECT_EQ(error.rfind(path + ": line 3" + c.named, 0), 0u) << error;
+        ASSERT_EQ(table.size(), 1u) << "the table stays as it was";
+        EXPECT_DOUBLE_EQ(table[0].vp, 2.0);
+    }
 }
 
 TEST(LayerTableFile, MissingFileLeavesTableAsItWas) {

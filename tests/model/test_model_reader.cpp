@@ -51,7 +51,8 @@ TEST_P(GoodModelFile, ReadsCountAndElementsWithYNegated) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GoodModelFile,
                          ::testing::Values(GoodCase{"good.txt"}, GoodCase{"good_crlf.txt"},
-                                           GoodCase{"good_one_stream.txt"}, GoodCase{"good_trailing_text.txt"}),
+                                           GoodCase{"good_one_stream.txt"}, GoodCase{"good_trailing_text.txt"},
+                                           GoodCase{"good_bom.txt"}),
                          case_name<GoodCase>);
 
 struct BadCase {
@@ -126,17 +127,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"value_not_finite.txt", "element 2: the radius \"nan\""},
                       BadCase{"layer_two_signs.txt", "element 3: the layer \"+-3\" is not a whole number"},
                       BadCase{"layer_not_whole.txt", "element 3: the layer \"2.5\" is not a whole number"},
+                      // Binary bytes end the reading at once (a device of zeros would never end).
+                      BadCase{"nul_bytes.txt", "the file holds a NUL byte"},
                       // A long word is quoted by its first 40 characters only.
                       BadCase{
                           "value_word_too_long.txt",
                           "element 2: the x \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a finite number"}),
     case_name<BadCase>);
 
-TEST(ModelReader, DirectoryIsRefusedWithTheSystemReason) {
+TEST(ModelReader, DirectoryIsRefusedSayingWhatItIs) {
     TempDir dir;
     DemModel model = loaded_run1_model();
     const DemModel before = model;
-    EXPECT_EQ(load_model_file(model, dir.path), dir.path + ": Is a directory");
+    EXPECT_EQ(load_model_file(model, dir.path), dir.path + ": is a folder, not a file");
     expect_same_model(model, before);
 }
 

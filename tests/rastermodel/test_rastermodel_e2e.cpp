@@ -268,12 +268,21 @@ const FailureCase kFailureCases[] = {
          write_text_file(w.file("modeltoseismic.txt"), kHeaders);
      },
      "Failed to load valid element data.\n", false},
-    {"OnlyRejectedElements",
+    {"OnlyDroppedElements",
      [](const WorkDir& w) {
          write_text_file(w.file("seisparams.txt"), "DX = 10\n");
-         write_text_file(w.file("modeltoseismic.txt"), kHeaders + "1 0 0 5 -15 0 2000 3000\n1 2 3\n");
+         write_text_file(w.file("modeltoseismic.txt"), kHeaders + "1 0 0 5 -15 0 2000 3000\n");
      },
      "Failed to load valid element data.\n", false},
+    {"MalformedElementLine",
+     [](const WorkDir& w) {
+         write_text_file(w.file("seisparams.txt"), "DX = 10\n");
+         write_text_file(w.file("modeltoseismic.txt"), kHeaders + "1 0 0 5 1 0 2000 3000\n1 2 3\n");
+     },
+     "Error: ./seismicprocessing/modeltoseismic.txt: line 4: \"1 2 3\" is not an element line (eight finite "
+     "numbers: ID, x, y, radius, layer, shear, density, velocity); the file is refused\n"
+     "Failed to load valid element data.\n",
+     false},
     {"MissingModel", [](const WorkDir& w) { write_text_file(w.file("seisparams.txt"), "DX = 10\n"); },
      "Error opening modeltoseismic.txt: No such file or directory\nFailed to load valid element data.\n", false},
     {"ZeroDX", [](const WorkDir& w) { four_elements_with(w, "DX = 0\n"); },

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,32 @@ TEST(FigureFiles, SvgParsesWithTickLabelsAsTextElements) {
         EXPECT_NE(out.find(label), std::string::npos) << label << " missing from:\n" << out;
     }
     EXPECT_NE(out.find("images 1"), std::string::npos) << "the section as one embedded image:\n" << out;
+}
+
+TEST(FigureFiles, HugeRadiiAreDrawnCappedAtThePage) {
+    // Elements whose radii would split a cairo arc into countless pieces: each file is written,
+    // and the SVG's ellipses stay within a few page sizes (or are left out when they miss it).
+    for (const double radius : {1.0e300, 1.0e30, 1.0e25, std::numeric_limits<double>::infinity()}) {
+        FigureScene fs(DisplayType::structural);
+        add_element(fs.parts.model.main, 400.0, 80.0, radius, 3);
+        add_element(fs.parts.model.main, 1.0e30, 80.0, 10.0, 3); // far off the page
+        for (const char* name : {"huge.svg", "huge.png", "huge.pdf"}) {
+            ASSERT_EQ(write_figure(fs.path(name), {800, 500, false, 300}, fs.parts.scene, FigureOptions{}), "")
+                << name << " at radius " << radius;
+        }
+        std::istringstream svg(read_file(fs.path("huge.svg")));
+        std::string line;
+        int ellipses = 0;
+        while (std::getline(svg, line)) {
+            const std::size_t at = line.find(" rx=\"");
+            if (line.rfind("<ellipse", 0) != 0 || at == std::string::npos) {
+                continue;
+            }
+            ++ellipses;
+            EXPECT_LE(std::stod(line.substr(at + 5)), 4.0 * 800 + 16.0) << line;
+        }
+        EXPECT_EQ(ellipses, 4) << "the three elements on the page, the one far off it left out";
+    }
 }
 
 TEST(FigureFiles, PdfHasOnePageOfTheAskedSize) {

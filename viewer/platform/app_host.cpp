@@ -1,11 +1,18 @@
 // The window host over the viewer's logic.
 #include "viewer/platform/app_host.h"
 
+#include <cstdio>
+#include <new>
+
 namespace tessik {
 
 void AppHost::paint_main(cairo_t* cr, int width, int height) {
     const std::string title_before = window_title(app_);
-    paint(app_, cr, width, height);
+    try {
+        paint(app_, cr, width, height);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tessikseis: out of memory while drawing; the picture is incomplete\n");
+    }
     // A result file found missing by this paint takes "Ready" out of the title.
     const std::string title_after = window_title(app_);
     if (title_after != title_before) {
@@ -19,7 +26,14 @@ void AppHost::paint_main(cairo_t* cr, int width, int height) {
 }
 
 void AppHost::command(int id) {
-    handle_command(app_, platform_, id);
+    // No exception may cross the toolkit's C frames: an allocation that fails in a command is told
+    // and the viewer goes on with what it had.
+    try {
+        handle_command(app_, platform_, id);
+    } catch (const std::bad_alloc&) {
+        platform_.message_box("There is not enough memory for this step; it was not done.", "Seismic Viewer",
+                              MessageIcon::error);
+    }
     if (settings_ != nullptr) {
         settings_->save_if_changed(app_.view, platform_.window_place());
     }

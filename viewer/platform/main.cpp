@@ -2,6 +2,8 @@
 // parameter file, shows the model and runs the processing pipeline on request.
 #include <clocale>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -39,9 +41,7 @@ void tell_second_instance() {
     gtk_widget_destroy(box);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run_viewer(int argc, char** argv) {
     int lock_fd = -1;
     std::string lock_path = instance_lock_path();
     InstanceLock lock = acquire_instance_lock(lock_path, lock_fd);
@@ -99,4 +99,18 @@ int main(int argc, char** argv) {
     shutdown_viewer(app);
     release_instance_lock(lock_fd);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The lock is released by the kernel when the process ends, also after this message.
+    try {
+        return run_viewer(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tessikseis: out of memory; the viewer ends\n");
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "tessikseis: %s; the viewer ends\n", failure.what());
+    }
+    return 1;
 }

@@ -5,6 +5,8 @@
 
 #include <glib.h>
 
+#include "exchange/file_io.h"
+
 namespace tessik {
 
 namespace {
@@ -33,12 +35,21 @@ std::string view_settings_path() {
 std::vector<SettingText> read_settings_file(const std::string& path, std::string& error) {
     error.clear();
     std::vector<SettingText> texts;
-    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+    // Read through the bounded reader first: a pipe, a device or a folder in the file's place is
+    // refused at once instead of being waited on.
+    bool missing = false;
+    std::string bytes;
+    const std::string refusal = read_regular_file(path, kMaxParameterFileBytes, bytes, &missing);
+    if (missing) {
+        return texts;
+    }
+    if (!refusal.empty()) {
+        error = file_error_reason(refusal, path); // the caller names the file itself
         return texts;
     }
     GKeyFile* file = g_key_file_new();
     GError* failure = nullptr;
-    if (!g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, &failure)) {
+    if (!g_key_file_load_from_data(file, bytes.data(), bytes.size(), G_KEY_FILE_NONE, &failure)) {
         error = failure != nullptr ? failure->message : "cannot be read";
         if (failure != nullptr) {
             g_error_free(failure);

@@ -31,6 +31,14 @@ int deny_second_instance(const std::string& log_path) {
 }
 
 bool load_startup_parameters(ViewerApp& app) {
+    bool missing = false;
+    FileHandle probe;
+    const std::string refusal = open_regular_file(kSeismicParametersPath, kMaxParameterFileBytes, probe, &missing);
+    probe.reset();
+    if (!missing && !refusal.empty()) {
+        std::fprintf(stderr, "tessikseis: the parameter file is refused: %s\n", refusal.c_str());
+        return false;
+    }
     if (read_seismic_parameters(app.params)) {
         // A key the reader ignores leaves its default in force: say so once per key.
         for (const std::string& warning : unknown_parameter_keys(kSeismicParametersPath)) {
@@ -52,12 +60,18 @@ void init_main_window(ViewerApp& app, Platform& platform) {
     platform.radio_check_menu_item(cmd::display_first, cmd::display_last, display_command(app.view.display_type));
     platform.radio_check_menu_item(cmd::example_first, cmd::example_last,
                                    cmd::example_first + app.view.example_model - 1);
-    if (!load_layer_table(app.layers)) {
+    bool missing = false;
+    const std::string refusal = read_layer_table(kLayerTablePath, app.layers, &missing);
+    if (!refusal.empty() && missing) {
         app.layers = default_layer_table();
         const std::string error = save_layer_table(app.layers);
         if (!error.empty()) {
             report_error(platform, "The layer table could not be written: " + error, "Layer Table");
         }
+    } else if (!refusal.empty()) {
+        // The file stays as it is, so that the user can mend it; the window shows the defaults.
+        app.layers = default_layer_table();
+        report_error(platform, "The layer table is refused and left as it is: " + refusal, "Layer Table");
     }
     platform.layer_table_show(true);
     platform.check_menu_item(cmd::layer_table, platform.layer_table_visible());

@@ -1,11 +1,12 @@
 // The check of the parameter file against the programs' accepted ranges.
 #include "viewer/shell/parameter_checks.h"
 
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "exchange/file_io.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
@@ -14,7 +15,9 @@ namespace tessik {
 std::string check_parameter_file(const std::string& path) {
     // The "key = value" lines of keys with a range, and the last value of each key: the one the
     // programs use.
-    std::ifstream in(path);
+    std::string file_text;
+    read_regular_file(path, kMaxParameterFileBytes, file_text);
+    std::istringstream in(file_text);
     std::vector<std::pair<std::string, std::string>> lines;
     std::map<std::string, std::string> last_value;
     std::string line;

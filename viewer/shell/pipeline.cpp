@@ -2,8 +2,9 @@
 #include "viewer/shell/pipeline.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 
 #include "exchange/result_files.h"
@@ -276,7 +277,9 @@ void pump_for(ViewerApp& app, Platform& platform, int ms) {
 }
 
 std::string last_log_line(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    read_regular_file(path, kMaxLogFileBytes, text);
+    std::istringstream in(text);
     std::string line, last;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
@@ -290,7 +293,9 @@ std::string last_log_line(const std::string& path) {
 }
 
 std::string velocity_floor_notice(const std::string& log_path) {
-    std::ifstream in(log_path, std::ios::binary);
+    std::string log_text;
+    read_regular_file(log_path, kMaxLogFileBytes, log_text);
+    std::istringstream in(log_text);
     std::string line, notice;
     while (std::getline(in, line)) {
         if (line.rfind("Warning: ", 0) != 0) {
