@@ -73,7 +73,7 @@ struct Box {
 struct LoadedFrame {
     int number = 0;
     DemModel model;
-    SegyTraces section;
+    Grid<float> section;     // samples rows of traces columns
     double section_x0 = 0.0; // x of the first trace, m
 };
 
@@ -109,7 +109,9 @@ void draw_discs(Frame& f, const std::vector<DemElement>& elements, const Box& bo
 
 void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, double depth_m, float normaliser, int top,
                   int panel_h) {
-    const SegyTraces& s = lf.section;
+    const Grid<float>& s = lf.section;
+    const long samples = long(s.rows);
+    const long traces = long(s.cols);
     const double sx = (f.width - 2.0 * kMargin) / (box.xmax - box.xmin);
     const double dz = depth_m / panel_h;
     for (int y = top; y < top + panel_h; ++y) {
@@ -117,11 +119,11 @@ void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, do
         for (int x = 0; x < f.width; ++x) {
             const double xm = box.xmin + (x + 0.5 - kMargin) / sx;
             const long trace = std::lround((xm - lf.section_x0) / dx);
-            const long sample = long(z / depth_m * s.samples);
-            if (trace < 0 || trace >= s.traces || sample >= s.samples) {
+            const long sample = long(z / depth_m * double(samples));
+            if (trace < 0 || trace >= traces || sample >= samples) {
                 continue;
             }
-            const float v = s.values[std::size_t(sample) * std::size_t(s.traces) + std::size_t(trace)];
+            const float v = s.values[std::size_t(sample) * std::size_t(traces) + std::size_t(trace)];
             const float a = normalise_amplitude(v, normaliser, 1.0f);
             const int step = std::clamp(int(std::lround((a + 1.0f) * 0.5f * (kRampSteps - 1))), 0, kRampSteps - 1);
             f.at(x, y) = GifPixelType(kFirstRamp + step);
@@ -193,8 +195,8 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
                 }
             }
         }
-        box.add(lf.section_x0, lf.section_x0 + lf.section.traces * params.DX, box.ymin, box.ymin);
-        depth_m = std::max(depth_m, lf.section.samples * params.DZ);
+        box.add(lf.section_x0, lf.section_x0 + double(lf.section.cols) * params.DX, box.ymin, box.ymin);
+        depth_m = std::max(depth_m, double(lf.section.rows) * params.DZ);
         normaliser = std::max(normaliser, amplitude_normaliser(lf.section.values.data(), lf.section.values.size()));
     }
     if (!(box.xmax > box.xmin) || !(box.ymax > box.ymin) || !(depth_m > 0.0)) {
@@ -275,7 +277,7 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
 
 } // namespace
 
-std::string read_segy_section(const std::string& path, SegyTraces& section) {
+std::string read_segy_section(const std::string& path, Grid<float>& section) {
     std::string text;
     const std::string refusal = read_regular_file(path, kMaxSegyReadBytes, text);
     if (!refusal.empty()) {
@@ -291,11 +293,9 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
     if (samples < 1 || (format != 1 && format != 5) || (bytes.size() - 3600) % trace_bytes != 0) {
         return path + ": not a SEG-Y file of this system";
     }
-    SegyTraces s;
-    s.samples = samples;
-    s.traces = int((bytes.size() - 3600) / trace_bytes);
-    s.values.resize(std::size_t(samples) * std::size_t(s.traces));
-    for (int t = 0; t < s.traces; ++t) {
+    const int traces = int((bytes.size() - 3600) / trace_bytes);
+    Grid<float> s(static_cast<std::size_t>(samples), static_cast<std::size_t>(traces));
+    for (int t = 0; t < traces; ++t) {
         const unsigned char* p = bytes.data() + 3600 + std::size_t(t) * trace_bytes + 240;
         for (int j = 0; j < samples; ++j) {
             const std::uint32_t b = be32(p + 4 * j);
@@ -305,7 +305,7 @@ std::string read_segy_section(const std::string& path, SegyTraces& section) {
             } else {
                 v = ibm_to_float(b);
             }
-            s.values[std::size_t(j) * std::size_t(s.traces) + std::size_t(t)] = v;
+            s.values[std::size_t(j) * std::size_t(traces) + std::size_t(t)] = v;
         }
     }
     section = std::move(s);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/grid.h"
 #include "exchange/seismic_parameters.h"
 #include "model/particle_formats.h"
 
@@ -20,15 +21,9 @@ struct MovieFrameSource {
     SnapshotEntry snapshot;    // which of its snapshots
 };
 
-// A section read back from a SEG-Y file of our writer: samples rows of traces, row-major.
-struct SegyTraces {
-    int samples = 0;
-    int traces = 0;
-    std::vector<float> values;
-};
-
-// Reads a SEG-Y file with IEEE (5) or IBM (1) samples; "" or the failure.
-std::string read_segy_section(const std::string& path, SegyTraces& section);
+// Reads a SEG-Y file of our writer with IEEE (5) or IBM (1) samples into section: samples rows of
+// traces columns. "" or the failure (section untouched).
+std::string read_segy_section(const std::string& path, Grid<float>& section);
 
 // Writes the movie through a temporary file; "" or the failure naming the file. A movie already
 // at path with more frames than this run has (an earlier, fuller run) is kept: the new one is then

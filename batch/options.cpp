@@ -136,9 +136,9 @@ const std::vector<OptionRow>& option_table() {
         {"segy-format", "ieee|ibm", "SEG-Y sample format (default: ieee)",
          [](BatchOptions& o, const std::string& v) {
              if (v == "ieee") {
-                 o.segy_format_code = 5;
+                 o.segy_format = SegyFormat::ieee;
              } else if (v == "ibm") {
-                 o.segy_format_code = 1;
+                 o.segy_format = SegyFormat::ibm;
              } else {
                  return "expects ieee or ibm, not \"" + v + "\"";
              }

@@ -38,7 +38,7 @@ struct BatchOptions {
     int jobs = 0;    // increments side by side; 0: the cores divided by threads
     int threads = 1; // OpenMP threads of one increment
     SegyLayout segy_layout = SegyLayout::specified;
-    int segy_format_code = 5; // 5 IEEE, 1 IBM
+    SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
     ExportFormats exports;
     bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension

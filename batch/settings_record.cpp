@@ -53,7 +53,7 @@ std::string import_text(const ParticleImport& import) {
 Items settings_items(const RunSettings& s) {
     return {
         {"version", std::string("tessikbatch ") + TESSIK_VERSION + "\n"},
-        {"segy-format", std::string(s.segy_format_code == 1 ? "ibm" : "ieee") + "\n"},
+        {"segy-format", std::string(s.segy_format == SegyFormat::ibm ? "ibm" : "ieee") + "\n"},
         {"segy-layout", std::string(segy_layout_name(s.segy_layout)) + "\n"},
         {"figures", chosen_names({{s.figures.png, "png"}, {s.figures.svg, "svg"}, {s.figures.pdf, "pdf"}}) + "\n"},
         {"export",

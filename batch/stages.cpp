@@ -71,7 +71,7 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     SegyDescription about;
     about.model = input.path;
     about.increment = input.number;
-    const SegyExportReport report = export_segy_results(s.params, s.segy_format_code, root, s.segy_layout, about);
+    const SegyExportReport report = export_segy_results(s.params, s.segy_format, root, s.segy_layout, about);
     std::string notes;
     for (const std::string& note : report.notes) {
         notes += note + "\n";
@@ -237,7 +237,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
         append_stage_log(s.out_dir, "increment " + std::to_string(input.number) + ": " + note + "\n");
     }
     SummarySettings summary;
-    summary.segy_format_code = s.segy_format_code;
+    summary.segy_format = s.segy_format;
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
     if (s.frame.shared) {
@@ -278,7 +278,8 @@ SeismicParameters stage_parameters(const std::string& path, const SeismicParamet
         return used; // the migration refuses the file itself, with its own message
     }
     GriddingParams gridding;
-    read_gridding_params(path, gridding);
+    // A file the gridding cannot read leaves its defaults, which is what the gridding stage used.
+    (void)read_gridding_params(path, gridding);
     used.DX = migration.DX;
     used.DZ = migration.DZ;
     used.V = migration.V;
@@ -317,7 +318,7 @@ SeismicParameters stage_parameters(const std::string& path, const SeismicParamet
 std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.out_dir = o.out_dir;
     s.segy_layout = o.segy_layout;
-    s.segy_format_code = o.segy_format_code;
+    s.segy_format = o.segy_format;
     s.figures = o.figures;
     s.exports = o.exports;
     s.keep_grids = o.keep_grids;

@@ -23,7 +23,7 @@ struct RunSettings {
     std::string layers_text;  // bytes of implayers.txt
     LayerTable layers;        // the same file as the viewer reads it
     SegyLayout segy_layout = SegyLayout::specified;
-    int segy_format_code = 5;
+    SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
     ExportFormats exports;
     bool keep_grids = false;

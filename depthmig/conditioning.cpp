@@ -12,8 +12,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
-Grid median_filter_3x3(const Grid& impedance) {
-    Grid out(impedance.rows, impedance.cols);
+Grid<double> median_filter_3x3(const Grid<double>& impedance) {
+    Grid<double> out(impedance.rows, impedance.cols);
     const long rows = impedance.rows;
     const long cols = impedance.cols;
 #pragma omp parallel
@@ -43,8 +43,8 @@ Grid median_filter_3x3(const Grid& impedance) {
     return out;
 }
 
-Grid compute_reflectivity(const Grid& impedance) {
-    Grid out(impedance.rows, impedance.cols);
+Grid<double> migration_reflectivity(const Grid<double>& impedance) {
+    Grid<double> out(impedance.rows, impedance.cols);
     const long last = long(impedance.rows) - 1;
     const std::size_t cols = impedance.cols;
 #pragma omp parallel for schedule(static)
@@ -69,7 +69,7 @@ std::vector<double> stack_wavelet(double f0, double DT) {
     return wavelet;
 }
 
-void convolve_traces(Grid& stack, const std::vector<double>& wavelet) {
+void convolve_traces(Grid<double>& stack, const std::vector<double>& wavelet) {
     const long nt = stack.rows;
     const long nx = stack.cols;
     const long L = long(wavelet.size());
@@ -100,7 +100,7 @@ void convolve_traces(Grid& stack, const std::vector<double>& wavelet) {
     }
 }
 
-void edge_taper_traces(Grid& stack) {
+void edge_taper_traces(Grid<double>& stack) {
     const std::size_t nx = stack.cols;
     const std::size_t S = std::size_t(0.05 * double(nx));
     if (S < 1) {
@@ -122,7 +122,7 @@ void edge_taper_traces(Grid& stack) {
     }
 }
 
-void normalise_image(Grid& migrated) {
+void normalise_image(Grid<double>& migrated) {
     const long n = long(migrated.values.size());
     if (n == 0) {
         return;
@@ -146,14 +146,15 @@ void normalise_image(Grid& migrated) {
     }
 }
 
-CroppedOutputs crop_outputs(double DZ, const Grid& migrated, const Grid& impedance, const Grid& velocity_smoothed) {
+CroppedOutputs crop_outputs(double DZ, const Grid<double>& migrated, const Grid<double>& impedance,
+                            const Grid<double>& velocity_smoothed) {
     CroppedOutputs out;
     const double depth_rows = std::clamp(3500.0 / DZ, 1.0, std::max(1.0, double(migrated.rows)));
     out.ncrop = uint32_t(depth_rows);
     const uint32_t nx_i = impedance.cols;
     const uint32_t nx_s = std::min(impedance.cols, velocity_smoothed.cols);
-    out.impedance = Grid(out.ncrop, nx_i);
-    out.velocity = Grid(out.ncrop, nx_s);
+    out.impedance = Grid<double>(out.ncrop, nx_i);
+    out.velocity = Grid<double>(out.ncrop, nx_s);
     const long ncrop = out.ncrop;
 #pragma omp parallel for schedule(static)
     for (long r = 0; r < ncrop; ++r) {

@@ -5,37 +5,39 @@
 #include <cstdint>
 #include <vector>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
 // Median of each cell's 3 x 3 neighbourhood inside the grid (the upper middle value for 6 or 4).
-Grid median_filter_3x3(const Grid& impedance);
+Grid<double> median_filter_3x3(const Grid<double>& impedance);
 
+// The migration program's reflectivity, guarded against a zero sum:
 // R[i][j] = (I[i+1][j] - I[i][j]) / (I[i+1][j] + I[i][j] + 1e-10); the last row stays 0.
-Grid compute_reflectivity(const Grid& impedance);
+Grid<double> migration_reflectivity(const Grid<double>& impedance);
 
 // Ricker wavelet of dominant frequency f0 (Hz) sampled every DT seconds from -0.05 s while t < 0.05 s.
 std::vector<double> stack_wavelet(double f0, double DT);
 
 // Same-length convolution of every column with the wavelet (its middle sample at each input sample).
-void convolve_traces(Grid& stack, const std::vector<double>& wavelet);
+void convolve_traces(Grid<double>& stack, const std::vector<double>& wavelet);
 
 // Cosine taper over the outer 5 % of the traces on each side; the outermost traces become 0.
-void edge_taper_traces(Grid& stack);
+void edge_taper_traces(Grid<double>& stack);
 
 // Scales the image by the inverse of its 99th percentile of absolute amplitude (when positive).
-void normalise_image(Grid& migrated);
+void normalise_image(Grid<double>& migrated);
 
 // The outputs cut to 3500 m depth.
 struct CroppedOutputs {
-    uint32_t ncrop = 0; // depth rows kept
-    Grid impedance;     // ncrop x impedance columns, unfiltered impedance
-    Grid velocity;      // ncrop x min(impedance, velocity columns), smoothed velocity
+    uint32_t ncrop = 0;     // depth rows kept
+    Grid<double> impedance; // ncrop x impedance columns, unfiltered impedance
+    Grid<double> velocity;  // ncrop x min(impedance, velocity columns), smoothed velocity
 };
 
 // Rows reaching 3500 m (at least 1, at most the image's rows); impedance and velocity rows that
 // do not exist stay 0.
-CroppedOutputs crop_outputs(double DZ, const Grid& migrated, const Grid& impedance, const Grid& velocity_smoothed);
+CroppedOutputs crop_outputs(double DZ, const Grid<double>& migrated, const Grid<double>& impedance,
+                            const Grid<double>& velocity_smoothed);
 
 } // namespace tessik

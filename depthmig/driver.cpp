@@ -18,6 +18,7 @@
 #include "depthmig/pspi.h"
 #include "depthmig/smoothing.h"
 #include "depthmig/text_grid.h"
+#include "depthmig/wave_geometry.h"
 #include "exchange/grid_files.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
@@ -30,11 +31,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string size_text(const Grid& g) { return std::to_string(g.rows) + " x " + std::to_string(g.cols); }
+std::string size_text(const Grid<double>& g) { return std::to_string(g.rows) + " x " + std::to_string(g.cols); }
 
 // Finds the first cell that fails the test, row by row.
 template <typename Bad>
-bool find_bad_cell(const Grid& g, Bad bad, std::size_t& row, std::size_t& col) {
+bool find_bad_cell(const Grid<double>& g, Bad bad, std::size_t& row, std::size_t& col) {
     for (std::size_t i = 0; i < g.values.size(); ++i) {
         if (bad(g.values[i])) {
             row = i / g.cols;
@@ -69,7 +70,7 @@ const char* openmp_version() {
 
 } // namespace
 
-void check_input_grids(const Grid& velocity, const Grid& impedance) {
+void check_input_grids(const Grid<double>& velocity, const Grid<double>& impedance) {
     if (velocity.rows != impedance.rows || velocity.cols != impedance.cols) {
         throw std::invalid_argument("velocity.txt is " + size_text(velocity) + " but impedance.txt is " +
                                     size_text(impedance) + " (rows x columns); both must have the same size");
@@ -176,12 +177,12 @@ long double machine_memory_bytes() {
     return (long double)pages * (long double)page_size;
 }
 
-MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& velocity, const Grid& impedance,
-                                      std::vector<StageTime>* times) {
+MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
+                                      const Grid<double>& impedance, std::vector<StageTime>* times) {
     MigrationResults r;
     const WaveGeometry geometry = wave_geometry(p);
-    Grid reflectivity;
-    timed(times, "reflectivity", [&] { reflectivity = compute_reflectivity(median_filter_3x3(impedance)); });
+    Grid<double> reflectivity;
+    timed(times, "reflectivity", [&] { reflectivity = migration_reflectivity(median_filter_3x3(impedance)); });
     timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
     timed(times, "modelling",
           [&] { r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt)); });
@@ -206,19 +207,18 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid& 
     return r;
 }
 
-std::string write_grid_bin(const std::string& path, const Grid& grid) {
-    return write_binary_floats(path, grid.values.data(), long(grid.rows), long(grid.cols));
+std::string write_grid_bin(const std::string& path, const Grid<double>& grid) {
+    return write_binary_floats(path, grid);
 }
 
 std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
     // A grid that is not finite fails the run before any output is replaced.
     for (const auto& [grid, values] :
-         {std::pair<ResultGrid, const Grid*>{ResultGrid::velocity_crop, &r.crops.impedance},
+         {std::pair<ResultGrid, const Grid<double>*>{ResultGrid::cropped_impedance, &r.crops.impedance},
           {ResultGrid::velocity_smoothed, &r.crops.velocity},
           {ResultGrid::stack, &r.stack},
           {ResultGrid::migrated_image, &r.migrated}}) {
-        const std::string not_finite =
-            check_finite_grid(result_grid_files(grid).binary, values->values.data(), values->rows, values->cols, true);
+        const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, *values, true);
         if (!not_finite.empty()) {
             return {not_finite};
         }
@@ -229,16 +229,18 @@ std::vector<std::string> write_migration_outputs(const MigrationResults& r, cons
             failures.push_back(failure);
         }
     };
-    const auto dims = [&](ResultGrid grid, const Grid& g) {
+    const auto dims = [&](ResultGrid grid, const Grid<double>& g) {
         note(write_grid_dims(result_dims_path(root, grid), g.rows, g.cols));
     };
-    const auto bin = [&](ResultGrid grid, const Grid& g) { note(write_grid_bin(result_grid_path(root, grid), g)); };
+    const auto bin = [&](ResultGrid grid, const Grid<double>& g) {
+        note(write_grid_bin(result_grid_path(root, grid), g));
+    };
     dims(ResultGrid::stack, r.stack);
     dims(ResultGrid::migrated_image, r.migrated);
-    dims(ResultGrid::impedance_crop, r.crops.impedance);
-    dims(ResultGrid::velocity_crop, r.crops.impedance);
+    dims(ResultGrid::cropped_impedance_dims, r.crops.impedance);
+    dims(ResultGrid::cropped_impedance, r.crops.impedance);
     dims(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::velocity_crop, r.crops.impedance);
+    bin(ResultGrid::cropped_impedance, r.crops.impedance);
     bin(ResultGrid::velocity_smoothed, r.crops.velocity);
     bin(ResultGrid::stack, r.stack);
     bin(ResultGrid::migrated_image, r.migrated);
@@ -272,8 +274,8 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
         check_parameter_ranges(params, params_map, params_path);
         check_migration_parameters(params);
         normalise_migration_parameters(params);
-        const Grid velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
-        const Grid impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
+        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
+        const Grid<double> impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
         if (velocity.rows == 0 || impedance.rows == 0) {
             err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
             return 1;

@@ -1,4 +1,8 @@
 // The migration program's driver: inputs, the stages in order, the output files and messages.
+//
+// Errors: the stages and checks throw (std::invalid_argument, std::length_error, std::runtime_error
+// with the message for the user); run_depthmig catches them once, prints the message and returns
+// the exit status. The file writers below return "" or "<path>: <reason>" as exchange/ does.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +11,8 @@
 #include <vector>
 
 #include "depthmig/conditioning.h"
-#include "depthmig/grids.h"
 #include "depthmig/parameters.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -20,9 +24,9 @@ struct StageTime {
 
 // Everything the stages produce for the output files.
 struct MigrationResults {
-    Grid stack;                              // nt x traces, wavelet, taper and optional noise applied
-    Grid migrated;                           // velocity rows x traces, normalised
-    Grid velocity_smoothed;                  // smoothed (and optionally perturbed) migration velocity
+    Grid<double> stack;                      // nt x traces, wavelet, taper and optional noise applied
+    Grid<double> migrated;                   // velocity rows x traces, normalised
+    Grid<double> velocity_smoothed;          // smoothed (and optionally perturbed) migration velocity
     CroppedOutputs crops;                    // impedance and velocity cut to 3500 m
     uint64_t nonpositive_velocity_cells = 0; // perturbed velocity cells that were not positive
     double velocity_floor = 0.0;             // the velocity they were raised to, m/s
@@ -30,7 +34,7 @@ struct MigrationResults {
 
 // Throws std::invalid_argument when the grids differ in size or a velocity is not a positive
 // finite number or an impedance is not finite (naming the row and column).
-void check_input_grids(const Grid& velocity, const Grid& impedance);
+void check_input_grids(const Grid<double>& velocity, const Grid<double>& impedance);
 
 // Bytes of the largest working arrays the stages hold at one time for these sizes (parameters
 // normalised by normalise_migration_parameters).
@@ -50,16 +54,17 @@ long double machine_memory_bytes();
 
 // Runs the stages from reflectivity to the crops with checked and normalised parameters; times
 // (when given) gains one entry per stage.
-MigrationResults run_migration_stages(const MigrationParameters& params, const Grid& velocity, const Grid& impedance,
-                                      std::vector<StageTime>* times = nullptr);
+MigrationResults run_migration_stages(const MigrationParameters& params, const Grid<double>& velocity,
+                                      const Grid<double>& impedance, std::vector<StageTime>* times = nullptr);
 
 // Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
 // fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written; a grid
 // that is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
-std::vector<std::string> write_migration_outputs(const MigrationResults& results, const std::string& root);
+[[nodiscard]] std::vector<std::string> write_migration_outputs(const MigrationResults& results,
+                                                               const std::string& root);
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
-std::string write_grid_bin(const std::string& path, const Grid& grid);
+[[nodiscard]] std::string write_grid_bin(const std::string& path, const Grid<double>& grid);
 
 // The warning line of perturbed velocity cells that were not positive ("" when there were none).
 std::string nonpositive_velocity_warning(const MigrationResults& results);
@@ -69,6 +74,6 @@ std::string banner_line();
 
 // The whole program in the working directory root: returns the exit code (0 or 1). Progress goes
 // to out, errors to err.
-int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err);
+[[nodiscard]] int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err);
 
 } // namespace tessik

@@ -100,7 +100,7 @@ const LaneKernels& lane_kernels(LanePath path);
 const LaneKernels& active_lane_kernels();
 
 // Makes later stages use this path; false (and no change) when it is not available.
-bool select_lane_path(LanePath path);
+[[nodiscard]] bool select_lane_path(LanePath path);
 
 // Back to the widest available path.
 void select_widest_lane_path();

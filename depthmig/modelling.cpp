@@ -18,11 +18,11 @@ namespace tessik {
 namespace {
 
 // Reference slowness 4 / (vmax + vmin) and local slownesses 2 / v of every padded depth row.
-void depth_slownesses(const FloatGrid& velocity, std::vector<float>& s_ref, FloatGrid& slowness) {
+void depth_slownesses(const Grid<float>& velocity, std::vector<float>& s_ref, Grid<float>& slowness) {
     const long nz = velocity.rows;
     const std::size_t nxp = velocity.cols;
     s_ref.assign(std::size_t(nz), 0.0f);
-    slowness = FloatGrid{velocity.rows, velocity.cols};
+    slowness = Grid<float>{velocity.rows, velocity.cols};
 #pragma omp parallel for schedule(static)
     for (long z = 0; z < nz; ++z) {
         const float* v = velocity.row(std::size_t(z));
@@ -37,25 +37,25 @@ void depth_slownesses(const FloatGrid& velocity, std::vector<float>& s_ref, Floa
 
 } // namespace
 
-Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_smoothed, const WaveGeometry& geometry,
-                               uint32_t nt) {
+Grid<double> model_exploding_reflector(const Grid<double>& reflectivity, const Grid<double>& velocity_smoothed,
+                                       const WaveGeometry& geometry, uint32_t nt) {
     const uint32_t pad_x = geometry.pad_x;
     const std::size_t nx = reflectivity.cols;
     const std::size_t nz = reflectivity.rows;
     const std::size_t nxp = nx + 2 * std::size_t(pad_x);
     const std::size_t nf = std::size_t(nt) / 2 + 1;
-    Grid stack(nt, uint32_t(nx));
+    Grid<double> stack(nt, uint32_t(nx));
     if (nxp == 0 || nt == 0) {
         return stack;
     }
-    const FloatGrid velocity = nz > 0 ? pad_repeat_edges(velocity_smoothed, nx, pad_x) : FloatGrid();
-    const FloatGrid source = pad_with_zeros(reflectivity, pad_x);
+    const Grid<float> velocity = nz > 0 ? pad_repeat_edges(velocity_smoothed, nx, pad_x) : Grid<float>();
+    const Grid<float> source = pad_with_zeros(reflectivity, pad_x);
     const std::vector<float> taper = lateral_taper(pad_x);
     const FrequencyAxes axes = frequency_axes(nt, geometry.DT, nf);
     const Wavenumbers k = lateral_wavenumbers(nxp, geometry.DX);
-    SpectrumGrid P{uint32_t(nf), uint32_t(nxp)};
+    Grid<ComplexF> P{uint32_t(nf), uint32_t(nxp)};
     std::vector<float> s_ref;
-    FloatGrid slowness;
+    Grid<float> slowness;
     depth_slownesses(velocity, s_ref, slowness);
     const LaneKernels& kernels = active_lane_kernels();
     const std::size_t lanes = kernels.lanes;
@@ -81,7 +81,7 @@ Grid model_exploding_reflector(const Grid& reflectivity, const Grid& velocity_sm
             scatter_group(group.data(), lanes, first, count, nxp, spectrum);
         }
     }
-    const FloatGrid traces_t = inverse_time_spectrum(P, nt);
+    const Grid<float> traces_t = inverse_time_spectrum(P, nt);
     crop_pads(stack, traces_t, nt, nx, pad_x);
     return stack;
 }

@@ -24,7 +24,7 @@ struct PowerSums {
 
 // Sums of squares of both grids, per thread over a static share and then in thread order, so the
 // result does not change from run to run.
-PowerSums sum_powers(const Grid& x, const Grid& noise) {
+PowerSums sum_powers(const Grid<double>& x, const Grid<double>& noise) {
     const long n = long(x.values.size());
     const int threads = std::max(omp_get_max_threads(), 1);
     std::vector<PowerSums> partial(static_cast<std::size_t>(threads));
@@ -93,23 +93,23 @@ double draw_normal(NormalSource& source) {
     return first;
 }
 
-Grid white_noise_grid(uint32_t rows, uint32_t cols, uint32_t seed) {
+Grid<double> white_noise_grid(uint32_t rows, uint32_t cols, uint32_t seed) {
     NormalSource source(seed);
-    Grid grid(rows, cols);
+    Grid<double> grid(rows, cols);
     for (double& v : grid.values) {
         v = draw_normal(source);
     }
     return grid;
 }
 
-Grid add_scaled_noise(const Grid& x, const Grid& noise, double ratio_db, double guard) {
+Grid<double> add_scaled_noise(const Grid<double>& x, const Grid<double>& noise, double ratio_db, double guard) {
     const PowerSums sums = sum_powers(x, noise);
     const std::size_t cells = x.values.size();
     const double n = cells < 2 ? 1.0 : double(cells);
     const double ps = sums.signal / n;
     const double pn = sums.noise / n;
     const double scale = std::sqrt(ps * std::pow(10.0, -ratio_db / 10.0) / (pn + guard));
-    Grid out(x.rows, x.cols);
+    Grid<double> out(x.rows, x.cols);
     const long count = long(cells);
 #pragma omp parallel for schedule(static)
     for (long i = 0; i < count; ++i) {
@@ -118,20 +118,20 @@ Grid add_scaled_noise(const Grid& x, const Grid& noise, double ratio_db, double 
     return out;
 }
 
-Grid add_velocity_error(const Grid& velocity_smoothed, double noise_db, double AP, double V) {
-    const Grid white = white_noise_grid(velocity_smoothed.rows, velocity_smoothed.cols, 42);
-    const Grid correlated = smooth_horizontal(smooth_vertical(white, AP), V);
+Grid<double> add_velocity_error(const Grid<double>& velocity_smoothed, double noise_db, double AP, double V) {
+    const Grid<double> white = white_noise_grid(velocity_smoothed.rows, velocity_smoothed.cols, 42);
+    const Grid<double> correlated = smooth_horizontal(smooth_vertical(white, AP), V);
     return add_scaled_noise(velocity_smoothed, correlated, noise_db, 1e-12);
 }
 
-double perturbed_velocity_floor(const Grid& velocity_smoothed) {
+double perturbed_velocity_floor(const Grid<double>& velocity_smoothed) {
     if (velocity_smoothed.values.empty()) {
         return 0.0;
     }
     return 0.5 * *std::min_element(velocity_smoothed.values.begin(), velocity_smoothed.values.end());
 }
 
-uint64_t raise_nonpositive_velocities(Grid& velocity, double floor) {
+uint64_t raise_nonpositive_velocities(Grid<double>& velocity, double floor) {
     uint64_t count = 0;
     const long n = long(velocity.values.size());
 #pragma omp parallel for schedule(static) reduction(+ : count)
@@ -145,14 +145,15 @@ uint64_t raise_nonpositive_velocities(Grid& velocity, double floor) {
     return count;
 }
 
-Grid add_ambient_noise(const Grid& stack, double DT, double f0, double noise_db2, double sigma_x, uint32_t seed) {
+Grid<double> add_ambient_noise(const Grid<double>& stack, double DT, double f0, double noise_db2, double sigma_x,
+                               uint32_t seed) {
     if (stack.rows == 0 || stack.cols == 0) {
         return stack;
     }
-    const Grid white = white_noise_grid(stack.rows, stack.cols, seed);
+    const Grid<double> white = white_noise_grid(stack.rows, stack.cols, seed);
     double sigma_t = (f0 > 0.0 && DT > 0.0) ? 0.25 / (f0 * DT) : 2.5;
     sigma_t = std::max(1.0, sigma_t);
-    Grid noise = smooth_vertical(white, sigma_t);
+    Grid<double> noise = smooth_vertical(white, sigma_t);
     if (sigma_x > 0.0) {
         noise = smooth_horizontal(noise, sigma_x);
     }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -29,23 +29,24 @@ void polar_pair(double p, double q, double& first, double& second);
 double draw_normal(NormalSource& source);
 
 // rows x cols standard normal numbers in storage order from a new generator with this seed.
-Grid white_noise_grid(uint32_t rows, uint32_t cols, uint32_t seed);
+Grid<double> white_noise_grid(uint32_t rows, uint32_t cols, uint32_t seed);
 
 // X + scale * N with scale chosen so that mean(X^2) / mean((scale N)^2) is ratio_db decibels;
 // guard keeps the division finite for a silent N.
-Grid add_scaled_noise(const Grid& x, const Grid& noise, double ratio_db, double guard);
+Grid<double> add_scaled_noise(const Grid<double>& x, const Grid<double>& noise, double ratio_db, double guard);
 
 // Velocity perturbed by white noise (seed 42) smoothed over sigma_z = AP rows, then sigma_x = V columns.
-Grid add_velocity_error(const Grid& velocity_smoothed, double noise_db, double AP, double V);
+Grid<double> add_velocity_error(const Grid<double>& velocity_smoothed, double noise_db, double AP, double V);
 
 // The velocity that perturbed cells which are not positive take: half the smallest velocity of the
 // unperturbed grid, m/s (0 for an empty grid).
-double perturbed_velocity_floor(const Grid& velocity_smoothed);
+double perturbed_velocity_floor(const Grid<double>& velocity_smoothed);
 
 // Sets every cell that is not a positive number to floor; returns how many there were.
-uint64_t raise_nonpositive_velocities(Grid& velocity, double floor);
+uint64_t raise_nonpositive_velocities(Grid<double>& velocity, double floor);
 
 // Stack plus band-limited noise: smoothed over 0.25 / (f0 DT) samples (at least 1) and sigma_x traces.
-Grid add_ambient_noise(const Grid& stack, double DT, double f0, double noise_db2, double sigma_x, uint32_t seed);
+Grid<double> add_ambient_noise(const Grid<double>& stack, double DT, double f0, double noise_db2, double sigma_x,
+                               uint32_t seed);
 
 } // namespace tessik

@@ -8,11 +8,11 @@
 
 namespace tessik {
 
-FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x) {
+Grid<float> pad_repeat_edges(const Grid<double>& grid, std::size_t nx, std::size_t pad_x) {
     const std::size_t nxp = nx + 2 * pad_x;
     // A perturbed velocity beyond the float range is taken as the largest float, not infinity.
     const double largest = std::numeric_limits<float>::max();
-    FloatGrid out(grid.rows, uint32_t(nxp));
+    Grid<float> out(grid.rows, uint32_t(nxp));
     const long rows = grid.rows;
 #pragma omp parallel for schedule(static)
     for (long z = 0; z < rows; ++z) {
@@ -26,9 +26,9 @@ FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x) 
     return out;
 }
 
-FloatGrid pad_with_zeros(const Grid& grid, std::size_t pad_x) {
+Grid<float> pad_with_zeros(const Grid<double>& grid, std::size_t pad_x) {
     const std::size_t nx = grid.cols;
-    FloatGrid out(grid.rows, uint32_t(nx + 2 * pad_x));
+    Grid<float> out(grid.rows, uint32_t(nx + 2 * pad_x));
     const long rows = grid.rows;
 #pragma omp parallel for schedule(static)
     for (long z = 0; z < rows; ++z) {

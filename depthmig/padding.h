@@ -4,17 +4,17 @@
 #include <cstddef>
 #include <vector>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
 // Row z, column j = (float) grid[z][clamp(j - pad_x, 0, nx - 1)] for j < nx + 2 pad_x: the
 // outermost traces repeated into the padding, values beyond the float range limited to the largest
 // float. The grid needs at least nx columns.
-FloatGrid pad_repeat_edges(const Grid& grid, std::size_t nx, std::size_t pad_x);
+Grid<float> pad_repeat_edges(const Grid<double>& grid, std::size_t nx, std::size_t pad_x);
 
 // Row z, column pad_x + j = (float) grid[z][j] for j < grid.cols; zeros in the padding.
-FloatGrid pad_with_zeros(const Grid& grid, std::size_t pad_x);
+Grid<float> pad_with_zeros(const Grid<double>& grid, std::size_t pad_x);
 
 // g[i] = exp(-(4.6 / pad_x^2) (pad_x - 1 - i)^2) in single precision: about 0.01 at the outer
 // edge, 1 next to the data.

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "depthmig/grids.h"
+#include "depthmig/wave_geometry.h"
 
 namespace tessik {
 

@@ -43,7 +43,7 @@ PspiDepthRow depth_row(const DepthTables& t, std::size_t z) {
 float half_velocity_slowness(float v) { return 1.0f / std::max(0.5f * v, 0.001f); }
 
 // Reference velocities, slownesses, bracketing indices and weights of every depth row.
-DepthTables build_depth_tables(const FloatGrid& velocity, uint32_t n_ref) {
+DepthTables build_depth_tables(const Grid<float>& velocity, uint32_t n_ref) {
     DepthTables t;
     const std::size_t nz = velocity.rows;
     const std::size_t nxp = velocity.cols;
@@ -93,7 +93,7 @@ DepthTables build_depth_tables(const FloatGrid& velocity, uint32_t n_ref) {
 // Frequency rows of one block: its image sums them in row order, on every path and thread count.
 constexpr std::size_t kBlockRows = kMaxLanes;
 
-void taper_bottom(FloatGrid& image) {
+void taper_bottom(Grid<float>& image) {
     const long nz = image.rows;
     const long ntap = long(double(nz) * 0.05);
     if (ntap < 1) {
@@ -145,7 +145,8 @@ std::size_t migrated_frequency_count(const std::vector<float>& f, double f0) {
     return std::min(nfreq, f.size());
 }
 
-Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& geometry, uint32_t n_ref, double f0) {
+Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocity, const WaveGeometry& geometry,
+                          uint32_t n_ref, double f0) {
     const double DX = geometry.DX;
     const double DT = geometry.DT;
     const double DZ = geometry.DZ;
@@ -154,15 +155,15 @@ Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& g
     const std::size_t nz = velocity.rows;
     const std::size_t pad = geometry.pad_x;
     const std::size_t nxp = nx + 2 * pad;
-    Grid migrated{uint32_t(nz), uint32_t(nx)};
+    Grid<double> migrated{uint32_t(nz), uint32_t(nx)};
     if (nt == 0 || nxp == 0 || nz == 0) {
         return migrated;
     }
-    const FloatGrid padded_stack = pad_with_zeros(stack, pad);
-    const FloatGrid padded_velocity = pad_repeat_edges(velocity, nx, pad);
+    const Grid<float> padded_stack = pad_with_zeros(stack, pad);
+    const Grid<float> padded_velocity = pad_repeat_edges(velocity, nx, pad);
     const std::vector<float> taper = lateral_taper(pad);
     FrequencyAxes axes;
-    SpectrumGrid P = time_spectrum(padded_stack, DT, axes);
+    Grid<ComplexF> P = time_spectrum(padded_stack, DT, axes);
     const std::size_t nfreq = migrated_frequency_count(axes.f, f0);
     const Wavenumbers k = lateral_wavenumbers(nxp, DX);
     const std::size_t nref = n_ref;
@@ -201,7 +202,7 @@ Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& g
             }
         }
     }
-    FloatGrid image{uint32_t(nz), uint32_t(nxp)};
+    Grid<float> image{uint32_t(nz), uint32_t(nxp)};
     const float scale = (1.0f / float(nt)) * 2.0f;
 #pragma omp parallel for schedule(static)
     for (long zl = 0; zl < long(nz); ++zl) {

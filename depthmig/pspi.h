@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "depthmig/grids.h"
+#include "depthmig/wave_geometry.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -27,6 +28,7 @@ std::size_t migrated_frequency_count(const std::vector<float>& f, double f0);
 // Depth image (velocity.rows rows, stack.cols columns) of the stack through the velocity, which
 // needs at least stack.cols columns; n_ref (at least 1) reference velocities per depth step, the
 // band up to max(f0, 1) * 3.5 Hz.
-Grid migrate_pspi(const Grid& stack, const Grid& velocity, const WaveGeometry& geometry, uint32_t n_ref, double f0);
+Grid<double> migrate_pspi(const Grid<double>& stack, const Grid<double>& velocity, const WaveGeometry& geometry,
+                          uint32_t n_ref, double f0);
 
 } // namespace tessik

@@ -47,7 +47,7 @@ std::vector<double> gaussian_kernel(double sigma) {
     return w;
 }
 
-Grid smooth_vertical(const Grid& grid, double sigma) {
+Grid<double> smooth_vertical(const Grid<double>& grid, double sigma) {
     if (!(sigma > 0.0) || grid.rows == 0) {
         return grid;
     }
@@ -56,7 +56,7 @@ Grid smooth_vertical(const Grid& grid, double sigma) {
     const long rows = grid.rows;
     const std::size_t cols = grid.cols;
     const std::vector<long> source = reflected_indices(rows, L);
-    Grid out(grid.rows, grid.cols);
+    Grid<double> out(grid.rows, grid.cols);
 #pragma omp parallel for schedule(static)
     for (long r = 0; r < rows; ++r) {
         double* o = out.row(std::size_t(r));
@@ -71,7 +71,7 @@ Grid smooth_vertical(const Grid& grid, double sigma) {
     return out;
 }
 
-Grid smooth_horizontal(const Grid& grid, double sigma) {
+Grid<double> smooth_horizontal(const Grid<double>& grid, double sigma) {
     if (!(sigma > 0.0) || grid.cols == 0) {
         return grid;
     }
@@ -80,7 +80,7 @@ Grid smooth_horizontal(const Grid& grid, double sigma) {
     const long rows = grid.rows;
     const long cols = grid.cols;
     const std::vector<long> source = reflected_indices(cols, L);
-    Grid out(grid.rows, grid.cols);
+    Grid<double> out(grid.rows, grid.cols);
 #pragma omp parallel for schedule(static)
     for (long r = 0; r < rows; ++r) {
         const double* in = grid.row(std::size_t(r));

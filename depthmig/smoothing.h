@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -15,9 +15,9 @@ long reflect_index(long i, long n);
 std::vector<double> gaussian_kernel(double sigma);
 
 // Smooths down the columns (sigma in rows); a copy when sigma <= 0 or the grid has no rows.
-Grid smooth_vertical(const Grid& grid, double sigma);
+Grid<double> smooth_vertical(const Grid<double>& grid, double sigma);
 
 // Smooths along the rows (sigma in columns); a copy when sigma <= 0 or the grid has no columns.
-Grid smooth_horizontal(const Grid& grid, double sigma);
+Grid<double> smooth_horizontal(const Grid<double>& grid, double sigma);
 
 } // namespace tessik

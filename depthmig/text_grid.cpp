@@ -35,10 +35,10 @@ constexpr std::size_t kPaddedCellsAllowance = std::size_t(1) << 20;
 
 } // namespace
 
-Grid load_text_grid(const std::string& path) {
+Grid<double> load_text_grid(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
-        return Grid();
+        return Grid<double>();
     }
     std::vector<std::vector<double>> rows;
     std::vector<double> numbers;
@@ -57,7 +57,7 @@ Grid load_text_grid(const std::string& path) {
         }
     }
     if (rows.empty()) {
-        return Grid();
+        return Grid<double>();
     }
     if (rows.size() > std::numeric_limits<uint32_t>::max() || rows[0].size() > std::numeric_limits<uint32_t>::max()) {
         throw std::length_error(path + " has too many rows or columns");
@@ -73,7 +73,7 @@ Grid load_text_grid(const std::string& path) {
                                 " numbers: padding its short rows needs " + general_text(cells) +
                                 " cells, more than the limit of " + general_text(limit));
     }
-    Grid grid(static_cast<uint32_t>(rows.size()), static_cast<uint32_t>(rows[0].size()));
+    Grid<double> grid(static_cast<uint32_t>(rows.size()), static_cast<uint32_t>(rows[0].size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::size_t n = std::min<std::size_t>(rows[r].size(), grid.cols);
         std::copy(rows[r].begin(), rows[r].begin() + static_cast<std::ptrdiff_t>(n), grid.row(r));

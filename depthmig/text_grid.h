@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -12,6 +12,6 @@ namespace tessik {
 // a row ends at the first token that is not a number. Empty grid when the file cannot be opened
 // or holds no numbers. Throws std::length_error naming the sizes and the limit when padding the
 // short rows would need more than 4 cells per number read plus 2^20, or more than kMaxGridCells.
-Grid load_text_grid(const std::string& path);
+Grid<double> load_text_grid(const std::string& path);
 
 } // namespace tessik

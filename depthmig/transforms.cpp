@@ -27,11 +27,11 @@ FrequencyAxes frequency_axes(std::size_t nt, double DT, std::size_t nspec) {
     return axes;
 }
 
-SpectrumGrid time_spectrum(const FloatGrid& section, double DT, FrequencyAxes& axes) {
+Grid<ComplexF> time_spectrum(const Grid<float>& section, double DT, FrequencyAxes& axes) {
     const std::size_t nt = section.rows;
     const std::size_t nspec = nt / 2 + 1;
     axes = frequency_axes(nt, DT, nspec);
-    SpectrumGrid spectrum{uint32_t(nspec), section.cols};
+    Grid<ComplexF> spectrum{uint32_t(nspec), section.cols};
     if (nt == 0) {
         return spectrum;
     }
@@ -64,7 +64,7 @@ void transform_row(const ComplexPlan& plan, ComplexF* row, Direction direction) 
     plan.exec(as_pocket(row), factor, forward);
 }
 
-void transform_rows_x(const ComplexPlan& plan, SpectrumGrid& grid, Direction direction, std::size_t n) {
+void transform_rows_x(const ComplexPlan& plan, Grid<ComplexF>& grid, Direction direction, std::size_t n) {
     const std::size_t b = grid.cols;
     const long m = long(std::min<std::size_t>(n, grid.rows));
     if (b == 0 || m == 0) {
@@ -76,8 +76,8 @@ void transform_rows_x(const ComplexPlan& plan, SpectrumGrid& grid, Direction dir
     }
 }
 
-FloatGrid inverse_time_spectrum(const SpectrumGrid& spectrum, std::size_t nt) {
-    FloatGrid traces{uint32_t(nt), spectrum.cols};
+Grid<float> inverse_time_spectrum(const Grid<ComplexF>& spectrum, std::size_t nt) {
+    Grid<float> traces{uint32_t(nt), spectrum.cols};
     if (nt == 0) {
         return traces;
     }
@@ -108,7 +108,8 @@ FloatGrid inverse_time_spectrum(const SpectrumGrid& spectrum, std::size_t nt) {
     return traces;
 }
 
-void crop_pads(Grid& destination, const FloatGrid& source, std::size_t rows, std::size_t nx, std::size_t pad_x) {
+void crop_pads(Grid<double>& destination, const Grid<float>& source, std::size_t rows, std::size_t nx,
+               std::size_t pad_x) {
     const long count = long(rows);
 #pragma omp parallel for schedule(static)
     for (long i = 0; i < count; ++i) {

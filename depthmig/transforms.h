@@ -7,7 +7,7 @@
 
 #include "pocketfft_hdronly.h"
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -26,12 +26,12 @@ struct FrequencyAxes {
 FrequencyAxes frequency_axes(std::size_t nt, double DT, std::size_t nspec);
 
 // One-sided spectrum (nt / 2 + 1 rows) of every column of the section, X[k] = sum x[t] e^(-2 pi i k t / nt).
-SpectrumGrid time_spectrum(const FloatGrid& section, double DT, FrequencyAxes& axes);
+Grid<ComplexF> time_spectrum(const Grid<float>& section, double DT, FrequencyAxes& axes);
 
 // Transforms the first min(n, rows) rows in place along the traces with the shared plan (its length
 // is the column count); backward scales by 1 / cols. Called by every thread of a parallel region
 // (an orphaned work-sharing loop ending in a barrier), or outside one on the calling thread.
-void transform_rows_x(const ComplexPlan& plan, SpectrumGrid& grid, Direction direction, std::size_t n);
+void transform_rows_x(const ComplexPlan& plan, Grid<ComplexF>& grid, Direction direction, std::size_t n);
 
 // In-place transform of one contiguous row of plan.length() values; backward scales by 1 / length.
 void transform_row(const ComplexPlan& plan, ComplexF* row, Direction direction);
@@ -39,9 +39,10 @@ void transform_row(const ComplexPlan& plan, ComplexF* row, Direction direction);
 // Real traces of length nt from the one-sided spectra in the columns of spectrum (nt / 2 + 1 rows),
 // kernel e^(+2 pi i k n / nt), scaled by 1 / nt; the imaginary parts of the zero and Nyquist bins
 // are ignored. Returns nt rows by the spectrum's columns.
-FloatGrid inverse_time_spectrum(const SpectrumGrid& spectrum, std::size_t nt);
+Grid<float> inverse_time_spectrum(const Grid<ComplexF>& spectrum, std::size_t nt);
 
 // destination(i, j) = source(i, pad_x + j) for i < rows and j < nx.
-void crop_pads(Grid& destination, const FloatGrid& source, std::size_t rows, std::size_t nx, std::size_t pad_x);
+void crop_pads(Grid<double>& destination, const Grid<float>& source, std::size_t rows, std::size_t nx,
+               std::size_t pad_x);
 
 } // namespace tessik

@@ -1,4 +1,6 @@
 // Replacing a file whole: write under a temporary name beside it, check, then rename over it.
+//
+// Errors, as everywhere in exchange/: "" on success, else "<path>: <reason>", nothing printed.
 #pragma once
 
 #include <cstdio>
@@ -28,7 +30,7 @@ struct AtomicFile {
 // with the permissions a new file of path would get. A symbolic link keeps pointing at the file it
 // names, which is the one replaced. A path that is a device or a pipe is written in place (it holds
 // nothing to keep); a folder is refused. Returns "" or "<path>: <reason>".
-std::string open_atomic_file(const std::string& path, Durability durability, AtomicFile& out);
+[[nodiscard]] std::string open_atomic_file(const std::string& path, Durability durability, AtomicFile& out);
 
 // Writes size bytes to the temporary file; a failure is kept for commit_atomic_file to report.
 void atomic_write(AtomicFile& out, const void* bytes, std::size_t size);
@@ -36,7 +38,7 @@ void atomic_write(AtomicFile& out, const void* bytes, std::size_t size);
 // Flushes and closes the temporary file (with fsync for Durability::synced) and renames it over
 // the final path. Any failure, also a recorded write failure or error_errno != 0, removes the
 // temporary file and leaves the final file as it was. Returns "" or "<final path>: <reason>".
-std::string commit_atomic_file(AtomicFile& out, int error_errno = 0);
+[[nodiscard]] std::string commit_atomic_file(AtomicFile& out, int error_errno = 0);
 
 // Replaces several files together: every temporary file is flushed and closed first (a full disk
 // shows there), and only when all of them are whole are they renamed into place, in order. A
@@ -48,7 +50,7 @@ std::string commit_atomic_files(const std::vector<AtomicFile*>& files);
 void abandon_atomic_file(AtomicFile& out);
 
 // The whole replacement of path by bytes. Returns "" or "<path>: <reason>".
-std::string replace_file(const std::string& path, const std::string& bytes,
-                         Durability durability = Durability::renamed);
+[[nodiscard]] std::string replace_file(const std::string& path, const std::string& bytes,
+                                       Durability durability = Durability::renamed);
 
 } // namespace tessik

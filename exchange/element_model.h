@@ -47,9 +47,10 @@ void apply_limit_margins(StructureLimits& limits);
 // Writes modeltoseismic.txt (header with increment_label, then the records) and limits.txt.
 // Both files are opened before anything is written, so a file that cannot be created leaves
 // both untouched. Returns "" on success, else "<path>: <reason>".
-std::string write_element_model_files(int increment_label, const std::vector<ElementRecord>& records,
-                                      const StructureLimits& limits, const std::string& model_path = kElementModelPath,
-                                      const std::string& limits_path = kLimitsPath);
+[[nodiscard]] std::string write_element_model_files(int increment_label, const std::vector<ElementRecord>& records,
+                                                    const StructureLimits& limits,
+                                                    const std::string& model_path = kElementModelPath,
+                                                    const std::string& limits_path = kLimitsPath);
 
 // rastermodel's element table: eight parallel columns in file order.
 struct ElementTable {
@@ -62,8 +63,8 @@ struct ElementTable {
 // headers is malformed, or the file holds more than kMaxElements elements. open_error, when given,
 // receives the reason the file cannot be opened; refusal, when given, the reason a readable file
 // was refused (naming the line; "" otherwise; nothing printed).
-bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr,
-                        std::string* refusal = nullptr);
+[[nodiscard]] bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr,
+                                      std::string* refusal = nullptr);
 
 // The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"
 // line per record.
@@ -82,6 +83,6 @@ enum class ElementLine {
 
 // One element line by the reader's rules (white space stripped in place); values receives the
 // eight numbers of an element.
-ElementLine classify_element_line(char* line, double values[8]);
+[[nodiscard]] ElementLine classify_element_line(char* line, double values[8]);
 
 } // namespace tessik

@@ -15,11 +15,12 @@ std::string describe_file_error(const std::string& path, int errno_value);
 
 // Replaces path by bytes through a temporary file (see replace_file); checks every write and the
 // close, and leaves the old file as it was on failure. Returns "" on success, else "<path>: <reason>".
-std::string write_whole_file(const std::string& path, const std::string& bytes,
-                             Durability durability = Durability::renamed);
+[[nodiscard]] std::string write_whole_file(const std::string& path, const std::string& bytes,
+                                           Durability durability = Durability::renamed);
 
 // Writes bytes to an open stream and closes it; returns "" or "<path>: <reason>".
-std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes, std::size_t size);
+[[nodiscard]] std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes,
+                                          std::size_t size);
 
 // An open C stream that is closed when the handle goes out of scope (readers that may leave early).
 struct FileCloser {

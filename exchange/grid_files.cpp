@@ -62,10 +62,11 @@ void put_little_endian(unsigned char* out, float value) {
 
 } // namespace
 
-bool read_grid_dims(const std::string& path, GridDims& dims) {
+std::string read_grid_dims(const std::string& path, GridDims& dims) {
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) {
-        return false;
+        return describe_file_error(path, errno != 0 ? errno : ENOENT);
     }
     char text[256] = {0};
     const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
@@ -74,20 +75,22 @@ bool read_grid_dims(const std::string& path, GridDims& dims) {
     const char* cursor = text;
     GridDims parsed;
     if (!parse_dimension(cursor, parsed.rows) || !parse_dimension(cursor, parsed.cols)) {
-        return false;
+        return path + ": not a dimension file (two whole numbers, rows and columns)";
     }
     dims = parsed;
-    return true;
+    return "";
 }
 
-long read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values) {
+std::string read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values,
+                            std::size_t& floats_read) {
     // A damaged dimension file must not decide an allocation beyond any grid the programs write.
     if (count > kMaxGridCells) {
-        return -1;
+        return path + ": " + std::to_string(count) + " cells is above the limit of " + std::to_string(kMaxGridCells);
     }
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return -1;
+        return describe_file_error(path, errno != 0 ? errno : ENOENT);
     }
     // No more than the file holds is read, whatever count a dimension file claims.
     std::size_t available = count;
@@ -108,7 +111,8 @@ long read_float_grid(const std::string& path, std::size_t count, std::vector<flo
                                    (std::uint32_t(b[3]) << 24);
         std::memcpy(&values[i], &bits, sizeof bits);
     }
-    return static_cast<long>(got);
+    floats_read = got;
+    return "";
 }
 
 std::string write_grid_dims(const std::string& path, long rows, long cols) {
@@ -133,7 +137,10 @@ void append_text_grid_row(std::string& out, const double* row, long cols) {
     }
 }
 
-std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols) {
+std::string write_text_grid(const std::string& path, GridView<double> view) {
+    const double* grid = view.values;
+    const long rows = static_cast<long>(view.rows);
+    const long cols = static_cast<long>(view.cols);
     AtomicFile output;
     const std::string open_failure = open_atomic_file(path, Durability::renamed, output);
     if (!open_failure.empty()) {
@@ -170,8 +177,9 @@ std::string write_text_grid(const std::string& path, const double* grid, long ro
     return commit_atomic_file(output, write_errno);
 }
 
-std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols) {
-    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+std::string write_binary_floats(const std::string& path, GridView<double> view) {
+    const double* grid = view.values;
+    const std::size_t count = view.size();
     // Converted and written a piece at a time: the file is the same as one block, without a second
     // copy of a large grid in memory.
     std::vector<unsigned char> bytes(std::min(count, kBinaryChunkFloats) * 4);
@@ -194,10 +202,9 @@ std::string write_binary_floats(const std::string& path, const double* grid, lon
     return commit_atomic_file(output, write_errno);
 }
 
-std::string write_float_grid(const std::string& bin_path, const std::string& dim_path, const double* grid, long rows,
-                             long cols) {
-    std::string failures = write_grid_dims(dim_path, rows, cols);
-    const std::string bin_failure = write_binary_floats(bin_path, grid, rows, cols);
+std::string write_float_grid(const std::string& bin_path, const std::string& dim_path, GridView<double> grid) {
+    std::string failures = write_grid_dims(dim_path, static_cast<long>(grid.rows), static_cast<long>(grid.cols));
+    const std::string bin_failure = write_binary_floats(bin_path, grid);
     if (!bin_failure.empty()) {
         failures += failures.empty() ? "" : "\n";
         failures += bin_failure;

@@ -1,9 +1,14 @@
 // Grid files shared by the three programs: text matrices, binary float grids and their dimension files.
+//
+// Errors, as everywhere in exchange/: a function that can fail returns std::string, "" on success,
+// else "<path>: <reason>", prints nothing and leaves its outputs untouched on failure.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "exchange/grid.h"
 
 namespace tessik {
 
@@ -13,26 +18,29 @@ struct GridDims {
     int cols = 0;
 };
 
-// Reads the two integers of a dimension file; a missing or unreadable file leaves both at 0
-// and returns false.
-bool read_grid_dims(const std::string& path, GridDims& dims);
+// Reads the two non-negative integers of a dimension file into dims. Returns "" on success, else
+// "<path>: <reason>" for a file that cannot be opened or does not start with two such numbers
+// (dims untouched).
+[[nodiscard]] std::string read_grid_dims(const std::string& path, GridDims& dims);
 
 // Reads up to count floats of a binary grid in one block into values (resized to count, samples
-// not read are zero). Returns the number of floats read, or -1 when the file cannot be opened or
-// count is above kMaxGridCells (values then untouched).
-long read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values);
+// past the end of a short file are zero) and sets floats_read to the number the file held.
+// Returns "" on success, a short file included, else "<path>: <reason>" when the file cannot be
+// opened or count is above kMaxGridCells (values and floats_read untouched).
+[[nodiscard]] std::string read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values,
+                                          std::size_t& floats_read);
 
 // Writes "<rows> <cols>\n". Returns an empty string on success, else "<path>: <reason>".
-std::string write_grid_dims(const std::string& path, long rows, long cols);
+[[nodiscard]] std::string write_grid_dims(const std::string& path, long rows, long cols);
 
-// Writes a row-major grid of doubles as a text matrix ("%.10e%c", "." as decimal point).
+// Writes a grid of doubles as a text matrix, one line per row ("%.10e%c", "." as decimal point).
 // Returns "" on success, else "<path>: <reason>" (nothing is printed: the caller reports it).
-std::string write_text_grid(const std::string& path, const double* grid, long rows, long cols);
+[[nodiscard]] std::string write_text_grid(const std::string& path, GridView<double> grid);
 
 // Writes the dimension file, then the grid as little-endian floats in one block. Returns "" on
 // success, else one "<path>: <reason>" line per file that could not be written (nothing printed).
-std::string write_float_grid(const std::string& bin_path, const std::string& dim_path, const double* grid, long rows,
-                             long cols);
+[[nodiscard]] std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
+                                           GridView<double> grid);
 
 // Appends one text matrix row: cols values with "%.10e", blank-separated, ended by a line feed.
 void append_text_grid_row(std::string& out, const double* row, long cols);
@@ -40,8 +48,8 @@ void append_text_grid_row(std::string& out, const double* row, long cols);
 // The text of one text matrix row (see append_text_grid_row).
 std::string text_grid_row(const double* row, long cols);
 
-// Writes rows x cols values as little-endian single-precision floats in one block, without a
+// Writes the grid's values as little-endian single-precision floats in one block, without a
 // dimension file and without printing. Returns "" on success, else "<path>: <reason>".
-std::string write_binary_floats(const std::string& path, const double* grid, long rows, long cols);
+[[nodiscard]] std::string write_binary_floats(const std::string& path, GridView<double> grid);
 
 } // namespace tessik

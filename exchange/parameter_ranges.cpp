@@ -124,11 +124,12 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
     return found;
 }
 
-std::string check_finite_grid(const std::string& name, const double* values, std::size_t rows, std::size_t cols,
-                              bool single_precision) {
+std::string check_finite_grid(const std::string& name, GridView<double> grid, bool single_precision) {
+    const double* values = grid.values;
+    const std::size_t cols = grid.cols;
     const double largest =
         single_precision ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
-    const std::size_t count = rows * cols;
+    const std::size_t count = grid.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (!(std::fabs(values[i]) <= largest)) {
             return name + ": the value " + general_text(values[i]) + " at row " + std::to_string(i / cols) +

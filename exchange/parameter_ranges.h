@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/grid.h"
+
 namespace tessik {
 
 // One key's accepted values: a number from lowest to highest, both included.
@@ -32,12 +34,13 @@ bool value_in_range(const ParameterRange& range, double value);
 std::string range_refusal(const ParameterRange& range, const std::string& where, const std::string& text);
 
 // "" when value is accepted for key (or key has no range), else range_refusal(where, text).
-std::string check_parameter_value(const std::string& where, const std::string& key, double value,
-                                  const std::string& text);
+[[nodiscard]] std::string check_parameter_value(const std::string& where, const std::string& key, double value,
+                                                const std::string& text);
 
 // For a dialog field: "" when all of text (blanks around it allowed) is one C-locale number that
 // check_parameter_value accepts; else a message naming where, the key and the text.
-std::string check_parameter_text(const std::string& where, const std::string& key, const std::string& text);
+[[nodiscard]] std::string check_parameter_text(const std::string& where, const std::string& key,
+                                               const std::string& text);
 
 // The value text of the last "key = value" line of a parameter file (blanks stripped), for
 // messages; "" when the file has no such line or cannot be read.
@@ -46,8 +49,8 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
 // "" when every value is finite (and, for a grid written as single-precision floats, inside the
 // float range), else "<name>: the value <v> at row r, column c (counted from 0 at the top left)
 // is not finite; the grid is not written".
-std::string check_finite_grid(const std::string& name, const double* values, std::size_t rows, std::size_t cols,
-                              bool single_precision = false);
+[[nodiscard]] std::string check_finite_grid(const std::string& name, GridView<double> grid,
+                                            bool single_precision = false);
 
 // Limits on what an input file decides about memory: the cells of a grid read from a text matrix
 // or from a binary grid of a dimension file's size (2^28, the most the viewer displays; 1 GiB of

@@ -56,7 +56,7 @@ ResultGrid display_result_grid(int display_type) {
     case 4:
         return ResultGrid::migrated_image;
     default:
-        return ResultGrid::velocity_crop;
+        return ResultGrid::cropped_impedance;
     }
 }
 

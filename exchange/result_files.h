@@ -38,13 +38,13 @@ std::string footwall_name(int increment);
 // The binary result grids (raw little-endian floats, row-major, rows x cols from their dimension
 // file).
 enum class ResultGrid {
-    stack,                // depthmig: zero-offset stack
-    migrated_image,       // depthmig: PSPI depth image
-    velocity_crop,        // depthmig: cropped impedance (the name is historical)
-    velocity_smoothed,    // depthmig: smoothed, optionally perturbed migration velocity, cropped
-    impedance_crop,       // depthmig: dimension file of the cropped impedance only, no binary
-    gridded_impedance,    // rastermodel: smoothed impedance at full depth
-    gridded_reflectivity, // rastermodel: reflectivity convolved with the wavelet
+    stack,                  // depthmig: zero-offset stack
+    migrated_image,         // depthmig: PSPI depth image
+    cropped_impedance,      // depthmig: acoustic impedance cropped to the displayed depth (velocity_crop.bin)
+    velocity_smoothed,      // depthmig: smoothed, optionally perturbed migration velocity, cropped
+    cropped_impedance_dims, // depthmig: a second dimension file of the cropped impedance, no binary
+    gridded_impedance,      // rastermodel: smoothed impedance at full depth
+    gridded_reflectivity,   // rastermodel: reflectivity convolved with the wavelet
 };
 
 // What the rows of a grid run along.
@@ -68,12 +68,12 @@ inline constexpr ResultGridFiles kResultGrids[] = {
     {ResultGrid::migrated_image, "migrated_image.bin", "migrated_dim.txt",
      "depth-migrated amplitude normalised to a peak of 1, cropped to the displayed depth", GridRows::depth,
      "tessik_migrated.segy"},
-    {ResultGrid::velocity_crop, "velocity_crop.bin", "velocity_crop_dim.txt",
+    {ResultGrid::cropped_impedance, "velocity_crop.bin", "velocity_crop_dim.txt",
      "acoustic impedance, kg/m2/s, cropped to the displayed depth", GridRows::depth, "tessik_impedance.segy"},
     {ResultGrid::velocity_smoothed, "velocity_smoothed.bin", "velocity_smoothed_dim.txt",
      "laterally smoothed (optionally perturbed) migration velocity, m/s, cropped to the displayed depth",
      GridRows::depth, "tessik_smoothedvel.segy"},
-    {ResultGrid::impedance_crop, "", "impedance2_dim.txt",
+    {ResultGrid::cropped_impedance_dims, "", "impedance2_dim.txt",
      "size of the cropped impedance (the grid itself is velocity_crop.bin)", GridRows::depth, ""},
     {ResultGrid::gridded_impedance, "impedance.bin", "seismic_dim2.txt",
      "smoothed acoustic impedance, kg/m2/s, top row first, full model depth", GridRows::depth, ""},

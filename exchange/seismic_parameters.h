@@ -33,13 +33,14 @@ struct SeismicParameters {
 
 // Writes the header and the 17 key lines with "." as the decimal point whatever the locale.
 // Returns an empty string on success, else "<path>: <reason>"; nothing is written on failure.
-std::string write_seismic_parameters(const SeismicParameters& params, const std::string& path = kSeismicParametersPath);
+[[nodiscard]] std::string write_seismic_parameters(const SeismicParameters& params,
+                                                   const std::string& path = kSeismicParametersPath);
 
 // Applies every recognised line of the file to params; false when the file cannot be opened or is
 // no regular file of at most kMaxParameterFileBytes (params then stays as it was, and *error, when
 // given, receives "<path>: <reason>").
-bool read_seismic_parameters(SeismicParameters& params, const std::string& path = kSeismicParametersPath,
-                             std::string* error = nullptr);
+[[nodiscard]] bool read_seismic_parameters(SeismicParameters& params, const std::string& path = kSeismicParametersPath,
+                                           std::string* error = nullptr);
 
 // One line per key of the file that the reader does not know (a key differing from a known one
 // only in case counts as unknown: the reader ignores it and the default stays):

@@ -26,7 +26,8 @@ std::string trim_text(const std::string& text, const char* blanks = kCWhiteSpace
 // One line of a parameter file: false for a line that is empty or starts with "#" once trimmed,
 // or that holds no "="; else true with the text before the first "=" as key and the text after it
 // as value, each trimmed. Trimming takes the characters of blanks off both ends.
-bool split_key_value(const std::string& line, std::string& key, std::string& value, const char* blanks = kCWhiteSpace);
+[[nodiscard]] bool split_key_value(const std::string& line, std::string& key, std::string& value,
+                                   const char* blanks = kCWhiteSpace);
 
 // The words a parameter file may give for a flag, compared without regard to ASCII letter case.
 inline constexpr const char* kFlagWordsSet[] = {"true", "1.00", "1", "t", "yes", "y"};

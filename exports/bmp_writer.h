@@ -11,6 +11,7 @@ namespace tessik {
 std::string encode_bmp(const std::uint32_t* pixels, int width, int height, int stride_words);
 
 // Writes the file; "" on success, else "<path>: <reason>". Sizes whose byte count overflows are refused.
-std::string write_bmp(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride_words);
+[[nodiscard]] std::string write_bmp(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                                    int stride_words);
 
 } // namespace tessik

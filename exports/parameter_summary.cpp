@@ -53,8 +53,8 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     out += "\n";
     out += "0. SEG-Y EXPORT SPECIFIC PARAMETERS\n";
     out += kRuleDash;
-    add(out, "SEG-Y Format Code:           %d (%s)\n", s.segy_format_code,
-        s.segy_format_code == 1 ? "IBM Float" : "IEEE Float");
+    add(out, "SEG-Y Format Code:           %d (%s)\n", segy_format_code(s.segy_format),
+        s.segy_format == SegyFormat::ibm ? "IBM Float" : "IEEE Float");
     out += "\n";
     out += s.high_precision ? "Using high-precision numerical calculations\n"
                             : "Using standard/fast numerical calculations\n";

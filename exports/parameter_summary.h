@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "exchange/segy_layout.h"
 #include "exchange/seismic_parameters.h"
 #include "model/layer_table.h"
 
@@ -12,7 +13,7 @@ inline constexpr const char* kParameterSummaryPath = "./Segyoutput/seismic_param
 
 // The view settings the summary reports.
 struct SummarySettings {
-    int segy_format_code = 5;
+    SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     bool high_precision = false;
     double stack_cutoff_ms = 2500.0;
     double mean_radius = 10.0; // m
@@ -28,7 +29,8 @@ std::string format_parameter_summary(const SeismicParameters& params, const Summ
                                      const LayerTable& table);
 
 // Writes it to path, creating the directory ./Segyoutput when it is missing. "" or "<path>: <reason>".
-std::string write_parameter_summary(const SeismicParameters& params, const SummarySettings& settings,
-                                    const LayerTable& table, const std::string& path = kParameterSummaryPath);
+[[nodiscard]] std::string write_parameter_summary(const SeismicParameters& params, const SummarySettings& settings,
+                                                  const LayerTable& table,
+                                                  const std::string& path = kParameterSummaryPath);
 
 } // namespace tessik

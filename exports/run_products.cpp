@@ -129,7 +129,7 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
         return false; // a product this run did not make: no variable, no note
     }
     GridDims dims;
-    if (!read_grid_dims(dims_path, dims) || dims.rows < 1 || dims.cols < 1) {
+    if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
         note = std::string(spec.name) + " left out: dimension file " + dims_path + " is missing or invalid";
         return false;
     }
@@ -138,16 +138,17 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
         note = std::string(spec.name) + " left out: " + dims_path + " asks for more cells than a grid may have";
         return false;
     }
-    const long got = read_float_grid(grid_path, count, grid.values);
-    if (got < 0) {
-        note = std::string(spec.name) + " left out: " + describe_file_error(grid_path, errno);
+    std::size_t got = 0;
+    const std::string read_error = read_float_grid(grid_path, count, grid.values, got);
+    if (!read_error.empty()) {
+        note = std::string(spec.name) + " left out: " + read_error;
         return false;
     }
     grid.spec = &spec;
     grid.rows = dims.rows;
     grid.cols = dims.cols;
     grid.present = got;
-    if (static_cast<std::size_t>(got) < count) {
+    if (got < count) {
         note = std::string(spec.name) + ": " + grid_path + " holds " + std::to_string(got) + " of " +
                std::to_string(count) + " values; the rest are missing";
     }
@@ -161,7 +162,7 @@ const std::vector<ProductSpec>& product_specs() {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
          "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth"},
         {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth"},
-        {"impedance", binary_of(ResultGrid::velocity_crop), dims_of(ResultGrid::velocity_crop), "acoustic impedance",
+        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance), "acoustic impedance",
          "kg m-2 s-1", GridRows::depth, "depth"},
         {"migration_velocity", binary_of(ResultGrid::velocity_smoothed), dims_of(ResultGrid::velocity_smoothed),
          "laterally smoothed (with add_noise perturbed) migration velocity", "m s-1", GridRows::depth, "depth"},

@@ -57,7 +57,11 @@ double coordinate_value(const SegySection& s, float position) {
 
 bool fits_int32(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
 
-int format_of(const SegySection& s) { return s.format_code == 1 ? 1 : 5; }
+int format_of(const SegySection& s) { return segy_format_code(s.format); }
+
+// The sizes of a checked section (check_segy_section refuses any that does not fit an int).
+int samples_of(const SegySection& s) { return static_cast<int>(s.grid.rows); }
+int traces_of(const SegySection& s) { return static_cast<int>(s.grid.cols); }
 
 int interval_of(const SegySection& s) { return static_cast<int>(segy_interval_value(s.step, s.domain)); }
 
@@ -87,11 +91,12 @@ std::uint32_t ieee_to_ibm(float value) {
            (static_cast<std::uint32_t>(word[2]) << 8) | static_cast<std::uint32_t>(word[3]);
 }
 
-std::string segy_text_header(int traces, int samples, SegyDomain domain, int format_code) {
+std::string segy_text_header(int traces, int samples, SegyDomain domain, SegyFormat format) {
     std::string header(kTextHeaderBytes, ' ');
     put_card(header, 1, "C 1 CLIENT: INTERNAL MIGRATION PIPELINE                          ");
-    put_card(header, 2,
-             printf_text("C 2 FORMAT: %-48s", format_code == 1 ? "IBM FLOAT (CODE 1)" : "IEEE FLOAT (CODE 5)"));
+    put_card(
+        header, 2,
+        printf_text("C 2 FORMAT: %-48s", format == SegyFormat::ibm ? "IBM FLOAT (CODE 1)" : "IEEE FLOAT (CODE 5)"));
     put_card(header, 3,
              printf_text("C 3 DOMAIN: %s                                     ",
                          domain == SegyDomain::depth ? "DEPTH (m)" : "TIME (s)"));
@@ -116,8 +121,8 @@ std::string segy_standard_text_header(const SegySection& s) {
               : printf_text("DT: %.6g S TIME STEP", static_cast<double>(s.step)),
         depth ? printf_text("SAMPLE INTERVAL: %d MILLIMETRES (DZ X 1000) IN BYTES 3217-3218, 117-118", interval_of(s))
               : printf_text("SAMPLE INTERVAL: %d MICROSECONDS IN BYTES 3217-3218, 117-118", interval_of(s)),
-        printf_text("TRACES: %d, ONE PER CDP, TRACES PER ENSEMBLE 1 (BYTES 3213-3214)", s.traces),
-        printf_text("SAMPLES PER TRACE: %d IN BYTES 3221-3222, 115-116", s.samples),
+        printf_text("TRACES: %d, ONE PER CDP, TRACES PER ENSEMBLE 1 (BYTES 3213-3214)", traces_of(s)),
+        printf_text("SAMPLES PER TRACE: %d IN BYTES 3221-3222, 115-116", samples_of(s)),
         printf_text("SAMPLE FORMAT: %s, BYTES 3225-3226", sample_format_text(code)),
         printf_text("COORDINATE SCALAR: %d IN BYTES 71-72, X AND Y IN CENTIMETRES", kSegyStandardCoordinateScalar),
         "MEASUREMENT SYSTEM 1 METRES (BYTES 3255-3256), COORDINATE UNITS 1 (89-90)",
@@ -151,14 +156,15 @@ double segy_interval_value(float step, SegyDomain domain) {
 }
 
 std::string check_segy_section(const SegySection& s) {
-    if (s.samples < 0 || s.traces < 0) {
-        return "negative grid size";
-    }
-    if (s.samples > kSegyMaxSamples) {
+    if (s.grid.rows > static_cast<std::size_t>(kSegyMaxSamples)) {
         return printf_text(
-            "samples per trace (bytes 3221-3222 and 115-116): %d is above %d, the largest "
+            "samples per trace (bytes 3221-3222 and 115-116): %zu is above %d, the largest "
             "the 16-bit field holds",
-            s.samples, kSegyMaxSamples);
+            s.grid.rows, kSegyMaxSamples);
+    }
+    if (s.grid.cols > static_cast<std::size_t>(INT32_MAX)) {
+        return printf_text("traces: %zu is above %d, the largest trace number the 32-bit fields hold", s.grid.cols,
+                           INT32_MAX);
     }
     const bool depth = s.domain == SegyDomain::depth;
     const char* key = depth ? "DZ" : "DT";
@@ -179,7 +185,7 @@ std::string check_segy_section(const SegySection& s) {
             key, step, depth ? "m" : "s", interval, unit, kSegyMaxInterval, unit, key, limit, depth ? "m" : "s");
     }
     const bool standard = s.layout == SegyLayout::standard;
-    for (int i = 0; i < s.traces; ++i) {
+    for (int i = 0; i < traces_of(s); ++i) {
         const double x = coordinate_value(s, position_x(s, i));
         const double y = coordinate_value(s, position_y(s, i));
         const char* unit_name = standard ? "cm" : "m";
@@ -200,7 +206,7 @@ std::string check_segy_section(const SegySection& s) {
 void fill_segy_binary_header(const SegySection& s, char* h) {
     std::memset(h, 0, SEGY_BINARY_HEADER_SIZE);
     set_binary_field(h, SEGY_BIN_INTERVAL, interval_of(s));
-    set_binary_field(h, SEGY_BIN_SAMPLES, s.samples);
+    set_binary_field(h, SEGY_BIN_SAMPLES, samples_of(s));
     set_binary_field(h, SEGY_BIN_FORMAT, format_of(s));
     if (s.layout != SegyLayout::standard) {
         return;
@@ -230,7 +236,7 @@ void fill_segy_trace_header(const SegySection& s, int i, char* h) {
     set_trace_field(h, SEGY_TR_SOURCE_Y, Y);
     set_trace_field(h, SEGY_TR_GROUP_X, X);
     set_trace_field(h, SEGY_TR_GROUP_Y, Y);
-    set_trace_field(h, SEGY_TR_SAMPLE_COUNT, s.samples);
+    set_trace_field(h, SEGY_TR_SAMPLE_COUNT, samples_of(s));
     set_trace_field(h, SEGY_TR_SAMPLE_INTER, interval_of(s));
     set_trace_field(h, SEGY_TR_CDP_X, X);
     set_trace_field(h, SEGY_TR_CDP_Y, Y);
@@ -252,12 +258,13 @@ void fill_segy_trace_header(const SegySection& s, int i, char* h) {
 }
 
 void encode_segy_samples(const SegySection& s, int i, char* out) {
-    const std::size_t traces = static_cast<std::size_t>(s.traces);
-    for (int j = 0; j < s.samples; ++j) {
-        const float v = s.grid[static_cast<std::size_t>(j) * traces + static_cast<std::size_t>(i)];
+    const std::size_t traces = s.grid.cols;
+    const int samples = samples_of(s);
+    for (int j = 0; j < samples; ++j) {
+        const float v = s.grid.values[static_cast<std::size_t>(j) * traces + static_cast<std::size_t>(i)];
         std::memcpy(out + 4 * static_cast<std::size_t>(j), &v, sizeof v);
     }
-    segy_from_native(format_of(s), s.samples, out);
+    segy_from_native(format_of(s), samples, out);
 }
 
 } // namespace tessik

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/grid.h"
 #include "exchange/segy_layout.h"
 
 namespace tessik {
@@ -20,17 +21,16 @@ struct SegyDescription {
     double dx = 0.0;     // trace spacing, m; 0 when not known
 };
 
-// One section to encode: samples rows of traces values, row-major (sample j of trace i at
-// j * traces + i), with per-trace positions (empty or short lists: trace i at i * 15 m, y 0).
+// One section to encode and write: the grid (samples rows of traces columns, row-major: sample j
+// of trace i at j * traces + i) with its sampling step, domain, per-trace positions (empty or
+// short lists: trace i at i * 15 m, y 0), sample format, header layout and description.
 struct SegySection {
-    const float* grid = nullptr;
-    int samples = 0;
-    int traces = 0;
-    float step = 0.0f; // DZ in m (depth) or DT in s (time)
+    GridView<float> grid; // rows: samples per trace, cols: traces
+    float step = 0.0f;    // DZ in m (depth) or DT in s (time)
     SegyDomain domain = SegyDomain::depth;
     std::vector<float> x; // trace positions, m
     std::vector<float> y;
-    int format_code = 5; // 1 IBM float, anything else IEEE float (5)
+    SegyFormat format = SegyFormat::ieee;
     SegyLayout layout = SegyLayout::specified;
     SegyDescription about;
 };
@@ -46,7 +46,7 @@ constexpr int kSegyStandardCoordinateScalar = -100;
 std::uint32_t ieee_to_ibm(float value);
 
 // The specified layout's 3200-byte ASCII text header.
-std::string segy_text_header(int traces, int samples, SegyDomain domain, int format_code);
+std::string segy_text_header(int traces, int samples, SegyDomain domain, SegyFormat format);
 // The standard layout's textual header as 3200 ASCII characters (40 cards C01 to C40); the
 // file holds it in EBCDIC.
 std::string segy_standard_text_header(const SegySection& section);
@@ -55,9 +55,9 @@ std::string segy_standard_text_header(const SegySection& section);
 // microseconds for time, the product formed in single precision (may lie outside the field).
 double segy_interval_value(float step, SegyDomain domain);
 
-// "" when every header field of the section can be represented, else a message naming the field,
-// its value and the limit.
-std::string check_segy_section(const SegySection& section);
+// "" when every header field of the section can be represented (and its sizes fit the 32-bit
+// counters of the encoding), else a message naming the field, its value and the limit.
+[[nodiscard]] std::string check_segy_section(const SegySection& section);
 
 // Fills the 400-byte binary header and trace i's 240-byte header of a checked section.
 void fill_segy_binary_header(const SegySection& section, char* header);

@@ -64,27 +64,29 @@ std::string no_trace_buffer(const std::string& path, int samples) {
 // The specified layout: an ASCII text header, so the file is written through our own stream.
 SegyWritten write_specified(const std::string& path, const SegySection& s) {
     SegyOutput out;
+    const int samples = static_cast<int>(s.grid.rows);
+    const int traces = static_cast<int>(s.grid.cols);
     const std::string open_error = open_atomic_file(path, Durability::synced, out.replacement);
     out.file = out.replacement.file;
     if (!out.file) {
         return not_opened(path, open_error);
     }
-    const std::string text = segy_text_header(s.traces, s.samples, s.domain, s.format_code == 1 ? 1 : 5);
+    const std::string text = segy_text_header(traces, samples, s.domain, s.format);
     out.write(text.data(), text.size());
     char binary[SEGY_BINARY_HEADER_SIZE];
     fill_segy_binary_header(s, binary);
     out.write(binary, sizeof binary);
 
     // One trace buffer, filled and written per trace; the grid stays the caller's only copy.
-    const std::size_t sample_bytes = static_cast<std::size_t>(s.samples) * 4;
+    const std::size_t sample_bytes = static_cast<std::size_t>(samples) * 4;
     std::vector<char> trace;
     try {
         trace.resize(SEGY_TRACE_HEADER_SIZE + sample_bytes);
     } catch (const std::bad_alloc&) {
         abandon_atomic_file(out.replacement);
-        return report(no_trace_buffer(path, s.samples));
+        return report(no_trace_buffer(path, samples));
     }
-    for (int i = 0; i < s.traces && out.write_errno == 0; ++i) {
+    for (int i = 0; i < traces && out.write_errno == 0; ++i) {
         fill_segy_trace_header(s, i, trace.data());
         encode_segy_samples(s, i, trace.data() + SEGY_TRACE_HEADER_SIZE);
         out.write(trace.data(), trace.size());
@@ -136,7 +138,7 @@ SegyWritten write_standard(const std::string& path, const SegySection& s) {
     check(segy_write_binheader(fp, binary));
 
     const long trace0 = segy_trace0(binary);
-    const int trace_bytes = s.samples * 4;
+    const int trace_bytes = static_cast<int>(s.grid.rows) * 4;
     std::vector<char> header(SEGY_TRACE_HEADER_SIZE);
     std::vector<char> samples;
     bool have_buffer = true;
@@ -145,7 +147,7 @@ SegyWritten write_standard(const std::string& path, const SegySection& s) {
     } catch (const std::bad_alloc&) {
         have_buffer = false;
     }
-    for (int i = 0; have_buffer && code == SEGY_OK && i < s.traces; ++i) {
+    for (int i = 0; have_buffer && code == SEGY_OK && i < static_cast<int>(s.grid.cols); ++i) {
         fill_segy_trace_header(s, i, header.data());
         encode_segy_samples(s, i, samples.data());
         errno = 0;
@@ -158,31 +160,19 @@ SegyWritten write_standard(const std::string& path, const SegySection& s) {
     check(segy_close(fp));
     if (code != SEGY_OK || !have_buffer) {
         abandon_atomic_file(replacement);
-        return report(code != SEGY_OK ? segyio_failure(path, code, err) : no_trace_buffer(path, s.samples));
+        return report(code != SEGY_OK ? segyio_failure(path, code, err)
+                                      : no_trace_buffer(path, static_cast<int>(s.grid.rows)));
     }
     return report(commit_atomic_file(replacement));
 }
 
 } // namespace
 
-std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
-                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y, int format_code,
-                       SegyLayout layout, const SegyDescription& about, std::string* shown) {
-    SegySection s;
-    s.grid = grid;
-    s.samples = samples;
-    s.traces = traces;
-    s.step = step;
-    s.domain = domain;
-    s.x = x;
-    s.y = y;
-    s.format_code = format_code == 1 ? 1 : 5;
-    s.layout = layout;
-    s.about = about;
+std::string write_segy(const std::string& path, const SegySection& s, std::string* shown) {
     const std::string refused = check_segy_section(s);
-    SegyWritten written = !refused.empty()                 ? report(path + ": not written: " + refused)
-                          : layout == SegyLayout::standard ? write_standard(path, s)
-                                                           : write_specified(path, s);
+    SegyWritten written = !refused.empty()                   ? report(path + ": not written: " + refused)
+                          : s.layout == SegyLayout::standard ? write_standard(path, s)
+                                                             : write_specified(path, s);
     if (shown != nullptr) {
         *shown = std::move(written.shown);
     }
@@ -193,7 +183,7 @@ const std::vector<SegyExport>& segy_exports() {
     static const std::vector<SegyExport> exports = {
         {ResultGrid::migrated_image, SegyDomain::depth, "DEPTH-MIGRATED IMAGE (PSPI)"},
         {ResultGrid::stack, SegyDomain::time, "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
-        {ResultGrid::velocity_crop, SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
+        {ResultGrid::cropped_impedance, SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
         {ResultGrid::velocity_smoothed, SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
     };
     return exports;
@@ -211,7 +201,7 @@ std::string ensure_segy_output_dir(const std::string& root) {
     return describe_file_error(dir, errno);
 }
 
-SegyExportReport export_segy_results(const SeismicParameters& params, int format_code, const std::string& root,
+SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat format, const std::string& root,
                                      SegyLayout layout, const SegyDescription& about) {
     SegyExportReport result;
     const std::string dir_error = ensure_segy_output_dir(root);
@@ -225,7 +215,9 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
         const std::string dims_path = result_dims_path(root, e.grid);
         const std::string grid_path = result_grid_path(root, e.grid);
         GridDims dims;
-        if (!read_grid_dims(dims_path, dims) || dims.rows < 1 || dims.cols < 1) {
+        // A missing or unreadable dimension file skips the export with the note below, which
+        // names the file; the reader's own reason adds nothing the user can act on.
+        if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
             result.notes.push_back("SEG-Y export of " + out + " skipped: dimension file " + dims_path +
                                    " is missing or invalid.");
             continue;
@@ -236,27 +228,34 @@ SegyExportReport export_segy_results(const SeismicParameters& params, int format
         struct stat info {};
         const bool long_enough =
             stat(grid_path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) / sizeof(float) >= count;
-        std::vector<float> values;
-        const long got = long_enough ? read_float_grid(grid_path, count, values) : -1;
-        if (got < 0 || static_cast<std::size_t>(got) < count) {
+        Grid<float> grid;
+        std::size_t got = 0;
+        // As above: a grid that cannot be read is skipped with the note that names it.
+        if (!long_enough || !read_float_grid(grid_path, count, grid.values, got).empty() || got < count) {
             result.notes.push_back("SEG-Y export of " + out + " skipped: grid file " + grid_path +
                                    " is missing or shorter than " + std::to_string(dims.rows) + " x " +
                                    std::to_string(dims.cols) + ".");
             continue;
         }
-        std::vector<float> x(static_cast<std::size_t>(dims.cols));
+        grid.rows = static_cast<std::size_t>(dims.rows);
+        grid.cols = static_cast<std::size_t>(dims.cols);
+        SegySection section;
+        section.grid = grid;
+        section.x.resize(grid.cols);
         const float dx = static_cast<float>(params.DX);
         for (int i = 0; i < dims.cols; ++i) {
-            x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
+            section.x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
         }
-        const std::vector<float> y(static_cast<std::size_t>(dims.cols), 0.0f);
-        const float step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
-        SegyDescription described = about;
-        described.product = e.product;
-        described.dx = params.DX;
+        section.y.assign(grid.cols, 0.0f);
+        section.step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
+        section.domain = e.domain;
+        section.format = format;
+        section.layout = layout;
+        section.about = about;
+        section.about.product = e.product;
+        section.about.dx = params.DX;
         std::string shown;
-        const std::string error = write_segy(out, values.data(), dims.rows, dims.cols, step, e.domain, x, y,
-                                             format_code, layout, described, &shown);
+        const std::string error = write_segy(out, section, &shown);
         if (!error.empty()) {
             result.failures.push_back(error);
             result.notes.push_back(shown);

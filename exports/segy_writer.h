@@ -1,6 +1,9 @@
 // SEG-Y files of the result grids: a 3200-byte text header, a 400-byte binary header and one
 // 240-byte header plus samples per trace, big-endian, with IEEE (code 5) or IBM (code 1) samples,
 // in the specified layout or the standard revision-1 layout (see segy_encoding.h).
+//
+// Errors: a write returns "" on success, else "<path>: <reason>", and prints nothing; an export of
+// several files collects them in its report for the caller to show.
 #pragma once
 
 #include <string>
@@ -12,16 +15,12 @@
 
 namespace tessik {
 
-// Writes the grid (samples rows of traces values, row-major) to path. x and y give each trace's
-// position (empty: trace i at i * 15 m, y 0). A section whose header fields cannot be represented
-// is refused before the file is opened (an existing file stays as it was). Returns "" on success,
-// else "<path>: <reason>". Nothing is printed: shown (when given) receives the line for the user on
+// Writes the section to path. A section whose header fields cannot be represented is refused
+// before the file is opened (an existing file stays as it was). Returns "" on success, else
+// "<path>: <reason>". Nothing is printed: shown (when given) receives the line for the user on
 // standard error ("Error: <path>: <reason>", or "Error: Could not open file <path> for writing."
 // when the file cannot be created), "" on success.
-std::string write_segy(const std::string& path, const float* grid, int samples, int traces, float step,
-                       SegyDomain domain, const std::vector<float>& x, const std::vector<float>& y, int format_code,
-                       SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {},
-                       std::string* shown = nullptr);
+[[nodiscard]] std::string write_segy(const std::string& path, const SegySection& section, std::string* shown = nullptr);
 
 // One export of the run: the result grid (its binary, dimension and SEG-Y file names come from the
 // result-file table), its domain and what the samples are.
@@ -42,10 +41,12 @@ struct SegyExportReport {
 // Writes the four SEG-Y files below root ("." for the working directory), creating Segyoutput/.
 // An export whose dimension or grid file is missing or short is skipped with a note.
 // about gives the model and increment for the standard layout (product and DX are filled in).
-SegyExportReport export_segy_results(const SeismicParameters& params, int format_code, const std::string& root = ".",
-                                     SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {});
+[[nodiscard]] SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat format,
+                                                   const std::string& root = ".",
+                                                   SegyLayout layout = SegyLayout::specified,
+                                                   const SegyDescription& about = {});
 
-// Creates root/Segyoutput when missing; "" or the reason.
-std::string ensure_segy_output_dir(const std::string& root = ".");
+// Creates root/Segyoutput when missing; "" or "<path>: <reason>".
+[[nodiscard]] std::string ensure_segy_output_dir(const std::string& root = ".");
 
 } // namespace tessik

@@ -134,7 +134,9 @@ int fuzz_element_model(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     ElementTable table;
     if (read_element_table(input.path, table)) {
-        check_element_values(table, input.path);
+        // Here and below: the targets look for crashes and runaway allocations, so a refusal
+        // of the input is a correct outcome and its text is not needed.
+        static_cast<void>(check_element_values(table, input.path));
     }
     return 0;
 }
@@ -142,11 +144,11 @@ int fuzz_element_model(const std::uint8_t* data, std::size_t size) {
 int fuzz_viewer_parameters(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     SeismicParameters params;
-    read_seismic_parameters(params, input.path);
+    static_cast<void>(read_seismic_parameters(params, input.path)); // params as read, or the defaults
     seismic_parameters_text(params);
     // The dialog's check of what the file holds, key by key.
     for (const ParameterRange& range : parameter_ranges()) {
-        check_parameter_text("field", range.key, find_parameter_text(input.path, range.key));
+        static_cast<void>(check_parameter_text("field", range.key, find_parameter_text(input.path, range.key)));
     }
     return 0;
 }
@@ -154,8 +156,8 @@ int fuzz_viewer_parameters(const std::uint8_t* data, std::size_t size) {
 int fuzz_gridding_parameters(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     GriddingParams params;
-    read_gridding_params(input.path, params);
-    check_gridding_params(params, input.path);
+    static_cast<void>(read_gridding_params(input.path, params)); // params as read, or the defaults
+    static_cast<void>(check_gridding_params(params, input.path));
     return 0;
 }
 
@@ -184,7 +186,7 @@ int fuzz_layer_table(const std::uint8_t* data, std::size_t size) {
 int fuzz_text_grid(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     try {
-        const Grid grid = load_text_grid(input.path);
+        const Grid<double> grid = load_text_grid(input.path);
         check_input_grids(grid, grid);
     } catch (const std::exception&) {
     }
@@ -194,9 +196,13 @@ int fuzz_text_grid(const std::uint8_t* data, std::size_t size) {
 int fuzz_grid_dims(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     GridDims dims;
-    if (read_grid_dims(input.path, dims)) {
+    if (read_grid_dims(input.path, dims).empty()) {
         std::vector<float> values;
-        read_float_grid(input.path, static_cast<std::size_t>(dims.rows) * static_cast<std::size_t>(dims.cols), values);
+        std::size_t floats_read = 0;
+        // The target looks for crashes and runaway allocations; a refusal is a correct outcome.
+        static_cast<void>(read_float_grid(input.path,
+                                          static_cast<std::size_t>(dims.rows) * static_cast<std::size_t>(dims.cols),
+                                          values, floats_read));
     }
     return 0;
 }

@@ -158,9 +158,9 @@ RasterSums rasterise_elements(const ElementTable& elements, const GridGeometry& 
 }
 
 void fill_cell_values(const RasterSums& sums, const ColumnEnvelopes& env, const GridGeometry& g,
-                      const GriddingParams& params, DepthGrid& density, DepthGrid& velocity) {
-    density = make_depth_grid(g.nz, g.nx);
-    velocity = make_depth_grid(g.nz, g.nx);
+                      const GriddingParams& params, Grid<double>& density, Grid<double>& velocity) {
+    density = Grid<double>(g.nz, g.nx);
+    velocity = Grid<double>(g.nz, g.nx);
     for (std::size_t j = 0; j < g.nz; ++j) {
         const double z = g.zc[j];
         for (std::size_t i = 0; i < g.nx; ++i) {
@@ -183,8 +183,8 @@ void fill_cell_values(const RasterSums& sums, const ColumnEnvelopes& env, const 
     }
 }
 
-DepthGrid multiply_grids(const DepthGrid& velocity, const DepthGrid& density) {
-    DepthGrid product = make_depth_grid(velocity.nz, velocity.nx);
+Grid<double> multiply_grids(const Grid<double>& velocity, const Grid<double>& density) {
+    Grid<double> product(velocity.rows, velocity.cols);
     for (std::size_t k = 0; k < product.values.size(); ++k) {
         product.values[k] = velocity.values[k] * density.values[k];
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exchange/element_model.h"
-#include "rastermodel/depth_grid.h"
+#include "exchange/grid.h"
 #include "rastermodel/gridding_params.h"
 
 namespace tessik {
@@ -56,7 +56,7 @@ inline constexpr double kBytesPerCell = 11 * sizeof(double) + sizeof(int32_t);
 
 // "" when the grid fits (each size a 32-bit count, all grids within memory_bytes), else a one-line
 // message with the size. On success sets nx and nz and fills the cell centres.
-std::string check_grid_size(GridGeometry& geometry, double memory_bytes);
+[[nodiscard]] std::string check_grid_size(GridGeometry& geometry, double memory_bytes);
 
 // The machine's physical memory in bytes (a large figure when it cannot be told).
 double physical_memory_bytes();
@@ -71,9 +71,9 @@ RasterSums rasterise_elements(const ElementTable& elements, const GridGeometry& 
 // Averages of the covering elements; empty cells take the padding above the lowest element bottom
 // of their column, the basement below the highest top, else 2000. density and velocity are nz x nx.
 void fill_cell_values(const RasterSums& sums, const ColumnEnvelopes& envelopes, const GridGeometry& geometry,
-                      const GriddingParams& params, DepthGrid& density, DepthGrid& velocity);
+                      const GriddingParams& params, Grid<double>& density, Grid<double>& velocity);
 
 // Cellwise velocity x density.
-DepthGrid multiply_grids(const DepthGrid& velocity, const DepthGrid& density);
+Grid<double> multiply_grids(const Grid<double>& velocity, const Grid<double>& density);
 
 } // namespace tessik

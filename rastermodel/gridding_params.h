@@ -30,7 +30,8 @@ void apply_gridding_line(GriddingParams& params, const std::string& line);
 // Reads the parameter file onto params, line by line through a 512-byte buffer (a longer line is
 // applied piece by piece). When it cannot be opened, returns false (params unchanged) and stores
 // the system's reason in open_error when given (cleared otherwise); nothing is printed.
-bool read_gridding_params(const std::string& path, GriddingParams& params, std::string* open_error = nullptr);
+[[nodiscard]] bool read_gridding_params(const std::string& path, GriddingParams& params,
+                                        std::string* open_error = nullptr);
 
 // Reads add_noise's word by the shared flag-word table: a word that clears the flag gives false,
 // a word that sets it and any other text give true.
@@ -39,6 +40,7 @@ bool parse_flag_word(const std::string& value);
 // "" when every key that rastermodel uses (DX, DZ, f0, pad_vel, pad_dens, bottom_vel, bottom_dens,
 // wavelet_vel) lies in its range of the shared table, else "Error: " and the refusal of the first
 // key that does not, naming path, the key and the text found there.
-std::string check_gridding_params(const GriddingParams& params, const std::string& path = "seisparams.txt");
+[[nodiscard]] std::string check_gridding_params(const GriddingParams& params,
+                                                const std::string& path = "seisparams.txt");
 
 } // namespace tessik

@@ -32,15 +32,15 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 
 // Every grid that the run writes.
 struct GriddingResults {
-    DepthGrid raw_impedance;      // velocity x density before smoothing, lowest row first
-    DepthGrid smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
-    DepthGrid impedance;          // the smoothed impedance, top row first
-    DepthGrid velocity;           // the smoothed velocity, top row first
-    DepthGrid reflectivity;       // coefficients between vertically adjacent cells, top first
-    DepthGrid convolved;          // reflectivity convolved with the wavelet, top first
+    Grid<double> raw_impedance;      // velocity x density before smoothing, lowest row first
+    Grid<double> smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
+    Grid<double> impedance;          // the smoothed impedance, top row first
+    Grid<double> velocity;           // the smoothed velocity, top row first
+    Grid<double> reflectivity;       // coefficients between vertically adjacent cells, top first
+    Grid<double> convolved;          // reflectivity convolved with the wavelet, top first
 };
 
-void smooth_grid(DepthGrid& grid, PhaseTimes& times) {
+void smooth_grid(Grid<double>& grid, PhaseTimes& times) {
     Clock::time_point start = Clock::now();
     grid = median_filter_5x5(grid);
     times.median += seconds_since(start);
@@ -54,8 +54,8 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
                             const GriddingParams& params, PhaseTimes& times) {
     GriddingResults results;
     Clock::time_point start = Clock::now();
-    DepthGrid density;
-    DepthGrid velocity;
+    Grid<double> density;
+    Grid<double> velocity;
     {
         const ColumnEnvelopes envelopes = compute_column_envelopes(elements, geometry, extents);
         const RasterSums sums = rasterise_elements(elements, geometry);
@@ -80,10 +80,10 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
 }
 
 // Writes a text matrix; false (and the path with the reason on err) when it could not be written.
-bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostream& err) {
+bool write_text_output(const std::string& path, const Grid<double>& grid, std::ostream& err) {
     std::string failure;
     try {
-        failure = write_text_grid(path, grid.values.data(), static_cast<long>(grid.nz), static_cast<long>(grid.nx));
+        failure = write_text_grid(path, grid);
     } catch (const std::bad_alloc&) {
         failure = path + ": out of memory while writing";
     }
@@ -94,10 +94,8 @@ bool write_text_output(const std::string& path, const DepthGrid& grid, std::ostr
 }
 
 // Writes a binary grid and its dimension file; prints every file that could not be written on err.
-bool write_binary_output(const std::string& root, ResultGrid which, const DepthGrid& grid, std::ostream& err) {
-    const std::string failures =
-        write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid.values.data(),
-                         static_cast<long>(grid.nz), static_cast<long>(grid.nx));
+bool write_binary_output(const std::string& root, ResultGrid which, const Grid<double>& grid, std::ostream& err) {
+    const std::string failures = write_float_grid(result_grid_path(root, which), result_dims_path(root, which), grid);
     if (!failures.empty()) {
         err << failures << '\n';
     }
@@ -108,7 +106,7 @@ bool write_binary_output(const std::string& root, ResultGrid which, const DepthG
 bool write_outputs(const std::string& root, const GriddingResults& r, std::ostream& err) {
     const struct {
         TextMatrix matrix;
-        const DepthGrid& grid;
+        const Grid<double>& grid;
     } text_outputs[] = {
         {TextMatrix::raw_impedance, r.raw_impedance}, {TextMatrix::smoothed_impedance, r.smoothed_impedance},
         {TextMatrix::impedance, r.impedance},         {TextMatrix::velocity, r.velocity},

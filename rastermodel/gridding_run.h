@@ -1,4 +1,8 @@
 // One rastermodel run: parameters, elements, grids, smoothing, reflectivity and every output file.
+//
+// Errors: the checks and file writers return "" or the message for the user; the run prints the
+// first refusal (or every file that could not be written) on err and ends with status 1, and
+// run_rastermodel catches a failed allocation once at the top.
 #pragma once
 
 #include <iosfwd>
@@ -26,7 +30,7 @@ struct PhaseTimes {
 // or an output could not be written. times, when given, receives the seconds of each phase.
 // frame, when given, replaces the elements' own extents as the frame of the grid (its top, base,
 // left edge and width), so that the models of a sequence share one; without it each model has its own.
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times = nullptr,
-                    const ModelExtents* frame = nullptr);
+[[nodiscard]] int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err,
+                                  PhaseTimes* times = nullptr, const ModelExtents* frame = nullptr);
 
 } // namespace tessik

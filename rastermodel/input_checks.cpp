@@ -27,8 +27,7 @@ std::string check_element_values(const ElementTable& elements, const std::string
 
 std::string check_output_grids(const std::vector<NamedGrid>& grids) {
     for (const NamedGrid& g : grids) {
-        const std::string failure =
-            check_finite_grid(g.name, g.grid->values.data(), g.grid->nz, g.grid->nx, g.single_precision);
+        const std::string failure = check_finite_grid(g.name, *g.grid, g.single_precision);
         if (!failure.empty()) {
             return "Error: " + failure;
         }

@@ -15,22 +15,22 @@ constexpr double kPiSquared = 9.869604401089358;
 
 } // namespace
 
-DepthGrid flip_rows(const DepthGrid& grid) {
-    DepthGrid out = make_depth_grid(grid.nz, grid.nx);
-    for (std::size_t r = 0; r < grid.nz; ++r) {
-        const double* in = &grid.values[(grid.nz - 1 - r) * grid.nx];
-        std::copy(in, in + grid.nx, &out.values[r * grid.nx]);
+Grid<double> flip_rows(const Grid<double>& grid) {
+    Grid<double> out(grid.rows, grid.cols);
+    for (std::size_t r = 0; r < grid.rows; ++r) {
+        const double* in = &grid.values[(grid.rows - 1 - r) * grid.cols];
+        std::copy(in, in + grid.cols, &out.values[r * grid.cols]);
     }
     return out;
 }
 
-DepthGrid compute_reflectivity(const DepthGrid& z) {
-    DepthGrid r = make_depth_grid(z.nz, z.nx);
-    for (std::size_t row = 0; row + 1 < z.nz; ++row) {
-        const double* upper = &z.values[row * z.nx];
-        const double* lower = upper + z.nx;
-        double* out = &r.values[row * z.nx];
-        for (std::size_t c = 0; c < z.nx; ++c) {
+Grid<double> compute_reflectivity(const Grid<double>& z) {
+    Grid<double> r(z.rows, z.cols);
+    for (std::size_t row = 0; row + 1 < z.rows; ++row) {
+        const double* upper = &z.values[row * z.cols];
+        const double* lower = upper + z.cols;
+        double* out = &r.values[row * z.cols];
+        for (std::size_t c = 0; c < z.cols; ++c) {
             out[c] = (lower[c] - upper[c]) / (lower[c] + upper[c]);
         }
     }
@@ -55,10 +55,10 @@ std::vector<double> ricker_wavelet(std::size_t n, double dt, double t0, double f
     return w;
 }
 
-DepthGrid convolve_columns(const DepthGrid& reflectivity, const std::vector<double>& wavelet, double shift) {
-    const std::size_t nz = reflectivity.nz;
-    const std::size_t nx = reflectivity.nx;
-    DepthGrid out = make_depth_grid(nz, nx);
+Grid<double> convolve_columns(const Grid<double>& reflectivity, const std::vector<double>& wavelet, double shift) {
+    const std::size_t nz = reflectivity.rows;
+    const std::size_t nx = reflectivity.cols;
+    Grid<double> out(nz, nx);
     // Only the samples shift ... shift + nz - 1 of the full convolution (length 2 nz - 1) are kept.
     if (nz == 0 || !(shift < static_cast<double>(2 * nz - 1)) || !(shift > -static_cast<double>(nz))) {
         return out;

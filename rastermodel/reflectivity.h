@@ -3,15 +3,15 @@
 
 #include <vector>
 
-#include "rastermodel/depth_grid.h"
+#include "exchange/grid.h"
 
 namespace tessik {
 
 // Output row r is input row nz - 1 - r.
-DepthGrid flip_rows(const DepthGrid& grid);
+Grid<double> flip_rows(const Grid<double>& grid);
 
 // R[r][c] = (Z[r+1][c] - Z[r][c]) / (Z[r+1][c] + Z[r][c]) for r < nz - 1; the last row is 0.
-DepthGrid compute_reflectivity(const DepthGrid& impedance);
+Grid<double> compute_reflectivity(const Grid<double>& impedance);
 
 // The time axis of the wavelet: one depth row read as a two-way time sample.
 struct WaveletTiming {
@@ -28,6 +28,6 @@ std::vector<double> ricker_wavelet(std::size_t n, double dt, double t0, double f
 
 // Convolves every column with the wavelet (full linear convolution) and keeps the samples from
 // shift on, so each reflector's response is centred on its own row; samples past the end are 0.
-DepthGrid convolve_columns(const DepthGrid& reflectivity, const std::vector<double>& wavelet, double shift);
+Grid<double> convolve_columns(const Grid<double>& reflectivity, const std::vector<double>& wavelet, double shift);
 
 } // namespace tessik

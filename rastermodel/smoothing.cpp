@@ -24,25 +24,26 @@ std::size_t clamp_offset(std::size_t i, long offset, std::size_t n) {
 
 } // namespace
 
-DepthGrid median_filter_5x5(const DepthGrid& grid) {
-    DepthGrid out = make_depth_grid(grid.nz, grid.nx);
-    const long nz = static_cast<long>(grid.nz);
+Grid<double> median_filter_5x5(const Grid<double>& grid) {
+    Grid<double> out(grid.rows, grid.cols);
+    const long nz = static_cast<long>(grid.rows);
 #pragma omp parallel for schedule(static)
     for (long j = 0; j < nz; ++j) {
         std::array<double, 25> window;
         std::array<std::size_t, 5> rows;
         for (long dj = -2; dj <= 2; ++dj) {
-            rows[static_cast<std::size_t>(dj + 2)] = clamp_offset(static_cast<std::size_t>(j), dj, grid.nz) * grid.nx;
+            rows[static_cast<std::size_t>(dj + 2)] =
+                clamp_offset(static_cast<std::size_t>(j), dj, grid.rows) * grid.cols;
         }
-        for (std::size_t i = 0; i < grid.nx; ++i) {
+        for (std::size_t i = 0; i < grid.cols; ++i) {
             std::size_t n = 0;
             for (std::size_t row : rows) {
                 for (long di = -2; di <= 2; ++di) {
-                    window[n++] = grid.values[row + clamp_offset(i, di, grid.nx)];
+                    window[n++] = grid.values[row + clamp_offset(i, di, grid.cols)];
                 }
             }
             std::nth_element(window.begin(), window.begin() + 12, window.end());
-            out.values[static_cast<std::size_t>(j) * grid.nx + i] = window[12];
+            out.values[static_cast<std::size_t>(j) * grid.cols + i] = window[12];
         }
     }
     return out;
@@ -63,11 +64,11 @@ std::vector<double> gaussian_weights(double sigma) {
     return w;
 }
 
-void gaussian_smooth_clamped(DepthGrid& grid, double sigma) {
+void gaussian_smooth_clamped(Grid<double>& grid, double sigma) {
     const std::vector<double> w = gaussian_weights(sigma);
     const long a = static_cast<long>(w.size() / 2);
-    const std::size_t nx = grid.nx;
-    const std::size_t nz = grid.nz;
+    const std::size_t nx = grid.cols;
+    const std::size_t nz = grid.rows;
     std::vector<double> along_rows(grid.values.size());
 #pragma omp parallel for schedule(static)
     for (long j = 0; j < static_cast<long>(nz); ++j) {

@@ -39,7 +39,8 @@ long read_cached_float_grid(CachedGridFile& cache, const std::string& path, std:
     cache.file_size = size;
     cache.mtime_ns = mtime;
     cache.requested = count;
-    cache.floats_read = read_float_grid(path, count, cache.values);
+    std::size_t got = 0;
+    cache.floats_read = read_float_grid(path, count, cache.values, got).empty() ? static_cast<long>(got) : -1;
     if (cache.floats_read < 0) {
         cache.file_size = -1;
         cache.values.assign(count, 0.0f);
@@ -53,7 +54,7 @@ GridDims cached_dims(FileCache& cache, const std::string& path) {
     if (!(entry.stamp == now) || !now.exists) {
         entry.stamp = now;
         entry.dims = GridDims{};
-        entry.ok = now.exists && read_grid_dims(path, entry.dims);
+        entry.ok = now.exists && read_grid_dims(path, entry.dims).empty();
         if (!entry.ok) {
             entry.dims = GridDims{};
         }

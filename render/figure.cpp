@@ -225,7 +225,7 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     cairo_restore(cr);
 
     draw_plot_content(cr, scene, section, plot);
-    draw_section_frame(cr, scene, plot, display, section.shown_rows, section.cols);
+    draw_section_frame(cr, scene, plot, display, section.shown_rows, static_cast<int>(section.grid.cols));
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");

@@ -353,8 +353,11 @@ void raster_rows(PlotRaster& raster, const float* grid, int cols, const RowMap& 
 
 } // namespace
 
-void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols, float normaliser, float gain,
+void compute_seismic_raster(PlotRaster& raster, GridView<float> view_of_grid, float normaliser, float gain,
                             int colour_map, const RasterView& view) {
+    const float* grid = view_of_grid.values;
+    const int rows = static_cast<int>(view_of_grid.rows);
+    const int cols = static_cast<int>(view_of_grid.cols);
     if (!raster.surface || !grid || rows < 1 || cols < 1) {
         return;
     }
@@ -409,8 +412,11 @@ void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int
     cairo_surface_mark_dirty(raster.surface);
 }
 
-void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols, float gmin, float gmax,
+void compute_impedance_raster(PlotRaster& raster, GridView<float> view_of_grid, float gmin, float gmax,
                               const ImpedanceGeometry& geometry, const RasterView& view) {
+    const float* grid = view_of_grid.values;
+    const int rows = static_cast<int>(view_of_grid.rows);
+    const int cols = static_cast<int>(view_of_grid.cols);
     if (!raster.surface || !grid || rows < 1 || cols < 1) {
         return;
     }

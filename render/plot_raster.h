@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include "exchange/grid.h"
+
 namespace tessik {
 
 // Threads of the display's parallel loops: the OpenMP count, at most 8 and leaving one processor
@@ -44,10 +46,10 @@ struct RasterView {
     int pan_y = 0;
 };
 
-// Seismic raster of the first rows x cols samples of grid: bilinear samples, normalised, gained and
+// Seismic raster of the samples of grid (the rows to draw): bilinear samples, normalised, gained and
 // coloured; pixels outside the grid are left as they are (white after a white fill).
-void compute_seismic_raster(PlotRaster& raster, const float* grid, int rows, int cols, float normaliser, float gain,
-                            int colour_map, const RasterView& view);
+void compute_seismic_raster(PlotRaster& raster, GridView<float> grid, float normaliser, float gain, int colour_map,
+                            const RasterView& view);
 
 // One element shape in plot pixels: a filled ellipse in argb (0xAARRGGBB) with a 1-pixel outline
 // of black at the same alpha.
@@ -72,7 +74,7 @@ struct ImpedanceGeometry {
 
 // Impedance raster: bilinear samples between gmin and gmax; positions are clamped, so a pan beyond
 // the grid repeats its edge samples.
-void compute_impedance_raster(PlotRaster& raster, const float* grid, int rows, int cols, float gmin, float gmax,
+void compute_impedance_raster(PlotRaster& raster, GridView<float> grid, float gmin, float gmax,
                               const ImpedanceGeometry& geometry, const RasterView& view);
 
 } // namespace tessik

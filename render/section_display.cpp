@@ -210,20 +210,27 @@ void copy_canvas(cairo_t* cr, RasterCanvas& canvas, const PlotRect& plot) {
 
 RasterView raster_view(const ViewState& view) { return {view.zoom, view.pan_x, view.pan_y}; }
 
+int layer_cols(const PlotLayers& layers) { return static_cast<int>(layers.grid.cols); }
+
+// The rows of the layers' grid that are drawn.
+GridView<float> shown_grid(const PlotLayers& layers) {
+    return GridView<float>(layers.grid.values, static_cast<std::size_t>(std::max(layers.shown_rows, 0)),
+                           layers.grid.cols);
+}
+
 // The seismic layer: the colour raster of the view's style and its traces over it (or on white
 // instead of it), into the screen's raster or as vector content.
 void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                         const PlotLayers& layers) {
     const ViewState& view = scene.view;
-    const float normaliser = whole_grid_normaliser(scene, layers.grid, layers.grid_count);
+    const float normaliser = whole_grid_normaliser(scene, layers.grid.values, layers.grid.size());
+    const GridView<float> drawn = shown_grid(layers);
     const TraceStyle style = view.trace_style;
     if (style_draws_raster(style)) {
         if (raster) {
-            compute_seismic_raster(*raster, layers.grid, layers.rows, layers.cols, normaliser, layers.gain,
-                                   layers.colour_map, raster_view(view));
+            compute_seismic_raster(*raster, drawn, normaliser, layers.gain, layers.colour_map, raster_view(view));
         } else {
-            draw_seismic_image(cr, layers.grid, layers.rows, layers.cols, plot, view, normaliser, layers.gain,
-                               layers.colour_map);
+            draw_seismic_image(cr, drawn, plot, view, normaliser, layers.gain, layers.colour_map);
         }
     }
     if (!style_draws_traces(style)) {
@@ -234,11 +241,11 @@ void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, co
     paint.gain = layers.gain;
     paint.normaliser = normaliser;
     paint.fill_rgb = lobe_fill_colour(layers.colour_map, view.lobes_in_map_colour);
-    const TraceView traces = section_trace_view(view, layers.rows, layers.cols, plot);
+    const TraceView traces = section_trace_view(view, layers.shown_rows, layer_cols(layers), plot);
     if (raster) {
-        draw_traces(*raster, layers.grid, traces, paint);
+        draw_traces(*raster, layers.grid.values, traces, paint);
     } else {
-        draw_traces(cr, layers.grid, traces, paint);
+        draw_traces(cr, layers.grid.values, traces, paint);
     }
 }
 
@@ -249,13 +256,13 @@ float exaggeration(const ElementMapping& map) {
 // Whether a renderer has anything to draw: a plot, a size, and a grid unless the structural
 // display shows the model alone.
 bool plot_layers_usable(const PlotLayers& layers, const ViewState& view, const PlotRect& plot) {
-    if (layers.rows < 1 || layers.cols < 1 || plot.width < 1 || plot.height < 1) {
+    if (layers.shown_rows < 1 || layer_cols(layers) < 1 || plot.width < 1 || plot.height < 1) {
         return false;
     }
     if (layers.kind == PlotLayers::Kind::model) {
-        return layers.grid || !view.seismic_view_requested;
+        return layers.grid.values || !view.seismic_view_requested;
     }
-    return layers.grid && layers.grid_count > 0;
+    return layers.grid.values && layers.grid.size() > 0;
 }
 
 // The screen's path: the layers into a plot raster with white ground, copied into the window.
@@ -326,7 +333,8 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
     }
     try {
         const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
-        if (read_float_grid(path, count, cache.grid) < 0) {
+        std::size_t floats_read = 0; // a short file is drawn with zeros past its end
+        if (!read_float_grid(path, count, cache.grid, floats_read).empty()) {
             cache.section_data_valid = false;
             return false;
         }
@@ -461,14 +469,12 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
     }
 
     section.display_type = type;
-    section.rows = rows;
-    section.cols = cols;
+    section.grid = GridView<float>(structural ? nullptr : scene.cache.grid.data(), static_cast<std::size_t>(rows),
+                                   static_cast<std::size_t>(cols));
     section.shown_rows = shown_rows;
-    section.count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     section.gmin = structural ? 0.0f : scene.cache.stats_min;
     section.gmax = structural ? 0.0f : scene.cache.stats_max;
     section.normaliser = structural ? 1e-5f : scene.cache.stats_normaliser;
-    section.grid = structural ? nullptr : scene.cache.grid.data();
     return true;
 }
 
@@ -479,7 +485,7 @@ PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& secti
         return fitted;
     }
     double width_m = 1.0, height_m = 1.0;
-    section_extent_m(scene, section.cols, width_m, height_m);
+    section_extent_m(scene, static_cast<int>(section.grid.cols), width_m, height_m);
     return plot_scale(fitted, width_m, height_m, PlotScaleMode::true_scale).plot;
 }
 
@@ -506,7 +512,7 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
         return painted;
     }
 
-    draw_frame(cr, scene, plot, type, section.shown_rows, section.cols, &painted);
+    draw_frame(cr, scene, plot, type, section.shown_rows, static_cast<int>(section.grid.cols), &painted);
     if (!structural) {
         draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
     }
@@ -523,9 +529,7 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
 PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& section) {
     PlotLayers layers;
     layers.grid = section.grid;
-    layers.grid_count = section.count;
-    layers.rows = section.shown_rows;
-    layers.cols = section.cols;
+    layers.shown_rows = section.shown_rows;
     layers.gain = static_cast<float>(view.gain);
     layers.colour_map = view.seismic_colour_map;
     layers.gmin = section.gmin;
@@ -549,7 +553,7 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
 void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                       const PlotLayers& layers) {
     const ViewState& view = scene.view;
-    const ElementMapping map = element_mapping(scene, layers.cols, plot);
+    const ElementMapping map = element_mapping(scene, layer_cols(layers), plot);
     std::vector<ElementShape> shapes;
     MarkerRenderer markers = MarkerRenderer::model;
     int divider = -1; // pixel of the curtain or shutter line
@@ -560,10 +564,10 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
                 geometry.DX = scene.params.DX;
                 geometry.DZ = scene.params.DZ;
                 geometry.structure_range = scene.limits.max_structure_y - scene.limits.min_structure_y;
-                compute_impedance_raster(*raster, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax,
-                                         geometry, raster_view(view));
-            } else if (layers.grid) {
-                draw_impedance_image(cr, scene, layers.grid, layers.rows, layers.cols, layers.gmin, layers.gmax, plot);
+                compute_impedance_raster(*raster, shown_grid(layers), layers.gmin, layers.gmax, geometry,
+                                         raster_view(view));
+            } else if (layers.grid.values) {
+                draw_impedance_image(cr, scene, shown_grid(layers), layers.gmin, layers.gmax, plot);
             }
         }
         shapes = model_display_shapes(scene, map);
@@ -605,7 +609,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         cairo_stroke(cr);
         cairo_restore(cr);
     }
-    draw_trace_markers(cr, scene, plot, layers.cols, markers);
+    draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
     if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated) {
         draw_exaggeration_label(cr, plot, exaggeration(map));
     }
@@ -614,22 +618,18 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 
 namespace {
 
-PlotLayers seismic_layers(PlotLayers::Kind kind, const float* grid, std::size_t grid_count, int rows, int cols,
-                          float gain, int colour_map) {
+PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain, int colour_map) {
     PlotLayers layers;
     layers.kind = kind;
     layers.grid = grid;
-    layers.grid_count = grid_count;
-    layers.rows = rows;
-    layers.cols = cols;
+    layers.shown_rows = shown_rows;
     layers.gain = gain;
     layers.colour_map = colour_map;
     return layers;
 }
 
-PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, int cols, float gain, int colour_map,
-                          int percent, bool shutter) {
-    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, grid_count, rows, cols, gain, colour_map);
+PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, int colour_map, int percent, bool shutter) {
+    PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, shown_rows, gain, colour_map);
     layers.percent = percent;
     layers.shutter = shutter;
     return layers;
@@ -637,20 +637,19 @@ PlotLayers divided_layers(const float* grid, std::size_t grid_count, int rows, i
 
 } // namespace
 
-void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map) {
-    render_plot_layers(cr, scene, plot,
-                       seismic_layers(PlotLayers::Kind::seismic, grid, grid_count, rows, cols, gain, colour_map));
+void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, int colour_map) {
+    render_plot_layers(cr, scene, plot, seismic_layers(PlotLayers::Kind::seismic, grid, shown_rows, gain, colour_map));
 }
 
-void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
-    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, false));
+void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, int colour_map, int percent) {
+    render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, false));
 }
 
-void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent) {
-    render_plot_layers(cr, scene, plot, divided_layers(grid, grid_count, rows, cols, gain, colour_map, percent, true));
+void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, int colour_map, int percent) {
+    render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, true));
 }
 
 void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
@@ -676,10 +675,10 @@ void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotR
 }
 
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
-    if (!section.grid || section.count == 0) {
+    if (!section.grid.values || section.grid.size() == 0) {
         return 1e-5f;
     }
-    return whole_grid_normaliser(scene, section.grid, section.count);
+    return whole_grid_normaliser(scene, section.grid.values, section.grid.size());
 }
 
 TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {

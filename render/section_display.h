@@ -8,6 +8,8 @@
 
 #include <cairo.h>
 
+#include "exchange/grid.h"
+
 #include "render/axis_ticks.h"
 #include "render/display_scene.h"
 #include "render/plot_raster.h"
@@ -47,15 +49,13 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
 // figures draw from.
 struct LoadedSection {
     DisplayType display_type = DisplayType::structural; // the display shown (unknown types show 1)
-    int rows = 0;                                       // grid rows and columns
-    int cols = 0;
-    int shown_rows = 0;    // rows displayed (fewer on the stack past its cutoff)
-    std::size_t count = 0; // rows * cols
-    float gmin = 0.0f;     // minimum, maximum and 98th-percentile |amplitude| of the
-    float gmax = 0.0f;     // displayed samples
+    // The whole display grid as cached; the structural display has its size only (values nullptr).
+    GridView<float> grid;
+    int shown_rows = 0; // rows displayed (fewer on the stack past its cutoff)
+    float gmin = 0.0f;  // minimum, maximum and 98th-percentile |amplitude| of the
+    float gmax = 0.0f;  // displayed samples
     float normaliser = 1e-5f;
-    const float* grid = nullptr; // the cached display grid; none for the structural display
-    std::string missing_file;    // when loading failed: a result file that is missing or short
+    std::string missing_file; // when loading failed: a result file that is missing or short
 };
 
 // Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
@@ -95,11 +95,11 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
 struct PlotLayers {
     enum class Kind { model, seismic, divided };
     Kind kind = Kind::model;
-    const float* grid = nullptr; // rows x cols row-major; none on the structural display
-    std::size_t grid_count = 0;  // the whole grid, whose normaliser the seismic raster uses
-    int rows = 0;                // rows drawn (the stack's cutoff applied)
-    int cols = 0;
-    float gain = 1.0f; // seismic gain and colour map
+    // The whole grid, whose normaliser the seismic raster uses; values nullptr on the structural
+    // display, which draws the model over the grid's size.
+    GridView<float> grid;
+    int shown_rows = 0; // rows drawn (the stack's cutoff applied)
+    float gain = 1.0f;  // seismic gain and colour map
     int colour_map = 5;
     float gmin = 0.0f; // impedance range of display 2
     float gmax = 0.0f;
@@ -119,18 +119,18 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
 void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                       const PlotLayers& layers);
 
-// Displays 3 and 4: the seismic raster and the overlays. grid_count is the whole grid, whose
-// normaliser the raster uses; rows may be fewer than the grid holds (stack cutoff).
-void render_seismic_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map);
+// Displays 3 and 4: the seismic raster and the overlays. grid is the whole grid, whose normaliser
+// the raster uses; shown_rows may be fewer than the grid holds (stack cutoff).
+void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, int colour_map);
 
 // Display 4 with the curtain on: the model left of a vertical divider at percent of the width.
-void render_curtain_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
+void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, int colour_map, int percent);
 
 // Display 4 with the shutter on: the model below a horizontal divider at percent of the height.
-void render_shutter_section(cairo_t* cr, SectionScene& scene, const float* grid, std::size_t grid_count, int rows,
-                            int cols, const PlotRect& plot, float gain, int colour_map, int percent);
+void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
+                            const PlotRect& plot, float gain, int colour_map, int percent);
 
 // The elements of visible_layers over the migrated section, at overlay_alpha.
 void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map);

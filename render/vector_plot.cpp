@@ -79,8 +79,11 @@ void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx,
 
 } // namespace
 
-void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot, const ViewState& view,
+void draw_seismic_image(cairo_t* cr, GridView<float> view_of_grid, const PlotRect& plot, const ViewState& view,
                         float normaliser, float gain, int map) {
+    const float* grid = view_of_grid.values;
+    const int rows = static_cast<int>(view_of_grid.rows);
+    const int cols = static_cast<int>(view_of_grid.cols);
     GridImage image;
     if (!build_grid_image(image, grid, rows, cols,
                           [&](float v) { return seismic_colour(normalise_amplitude(v, normaliser, gain), map); })) {
@@ -94,8 +97,11 @@ void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, cons
     paint_grid_image(cr, image, trace_pixel_x(t, 0), kx, sample_pixel_y(t, 0), ky, CAIRO_EXTEND_NONE);
 }
 
-void draw_impedance_image(cairo_t* cr, const SectionScene& scene, const float* grid, int rows, int cols, float gmin,
-                          float gmax, const PlotRect& plot) {
+void draw_impedance_image(cairo_t* cr, const SectionScene& scene, GridView<float> view_of_grid, float gmin, float gmax,
+                          const PlotRect& plot) {
+    const float* grid = view_of_grid.values;
+    const int rows = static_cast<int>(view_of_grid.rows);
+    const int cols = static_cast<int>(view_of_grid.cols);
     const ViewState& view = scene.view;
     float span = gmax - gmin;
     if (span <= 1e-5f) {

@@ -14,13 +14,13 @@ namespace tessik {
 
 // The seismic raster as an image whose sample centres land where the screen raster puts the
 // samples (zoom and pan of view); white outside the grid, as on screen. cr: plot pixels.
-void draw_seismic_image(cairo_t* cr, const float* grid, int rows, int cols, const PlotRect& plot, const ViewState& view,
+void draw_seismic_image(cairo_t* cr, GridView<float> grid, const PlotRect& plot, const ViewState& view,
                         float normaliser, float gain, int colour_map);
 
 // The impedance raster between gmin and gmax as an image: the last row and column reached where
 // the screen reaches them, edge samples repeated beyond.
-void draw_impedance_image(cairo_t* cr, const SectionScene& scene, const float* grid, int rows, int cols, float gmin,
-                          float gmax, const PlotRect& plot);
+void draw_impedance_image(cairo_t* cr, const SectionScene& scene, GridView<float> grid, float gmin, float gmax,
+                          const PlotRect& plot);
 
 // Elements in device space for an SVG figure, which writes them as ellipse elements: cairo's
 // own output (a fill and a stroke path of four curves each) would make a structural figure some

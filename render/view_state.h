@@ -50,7 +50,7 @@ struct ViewState {
     double stack_cutoff_ms = 2500.0;                     // stack display shows two-way times up to this
     int well_log_trace = 0;                              // trace of the well-log window
     int example_model = 3;                               // 1..6
-    int16_t segy_format_code = 5;                        // 5 IEEE float, 1 IBM float
+    SegyFormat segy_format = SegyFormat::ieee;           // IEEE (code 5) or IBM (code 1) samples
     SegyLayout segy_layout = SegyLayout::specified;      // header layout of the SEG-Y files of a run
     TraceStyle trace_style = TraceStyle::colour_density; // the stack and the migrated section
     bool lobes_in_map_colour = false; // variable-area lobes in the colour map's positive colour, else black

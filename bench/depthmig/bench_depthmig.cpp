@@ -49,9 +49,9 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Layers 120 m thick with velocity and density rising downwards, cut by a normal fault with drag.
-void synthetic_model(uint32_t nz, uint32_t nx, double dz, Grid& velocity, Grid& impedance) {
-    velocity = Grid(nz, nx);
-    impedance = Grid(nz, nx);
+void synthetic_model(uint32_t nz, uint32_t nx, double dz, Grid<double>& velocity, Grid<double>& impedance) {
+    velocity = Grid<double>(nz, nx);
+    impedance = Grid<double>(nz, nx);
     for (uint32_t z = 0; z < nz; ++z) {
         for (uint32_t x = 0; x < nx; ++x) {
             const double depth = double(z) * dz;
@@ -70,7 +70,7 @@ void synthetic_model(uint32_t nz, uint32_t nx, double dz, Grid& velocity, Grid& 
 #ifdef TESSIK_EXAMPLES_DIR
 // Grids the start-up example (increment 263) in a temporary working directory as a pipeline run
 // does: the viewer's parameter file and layer table, the element export, the gridding program.
-bool grid_startup_example(Grid& velocity, Grid& impedance, std::string& source) {
+bool grid_startup_example(Grid<double>& velocity, Grid<double>& impedance, std::string& source) {
     const std::string model_path = std::string(TESSIK_EXAMPLES_DIR) + "/modelresults263.txt";
     if (!std::filesystem::exists(model_path)) {
         return false;
@@ -184,7 +184,7 @@ FloorTimes time_fft_floor(const WaveSizes& s, const LaneKernels& k, LateralAlgor
     };
     times.modelling = best_of(repeats, [&] { return run(false); });
     times.migration = best_of(repeats, [&] { return run(true); });
-    FloatGrid traces{uint32_t(s.nt), uint32_t(nxp)};
+    Grid<float> traces{uint32_t(s.nt), uint32_t(nxp)};
     std::mt19937 engine(5);
     for (float& v : traces.values) {
         v = float(engine() % 1000) * 1e-3f;
@@ -192,8 +192,8 @@ FloorTimes time_fft_floor(const WaveSizes& s, const LaneKernels& k, LateralAlgor
     times.time_axis = best_of(repeats, [&] {
         const auto start = Clock::now();
         FrequencyAxes axes;
-        const SpectrumGrid spectrum = time_spectrum(traces, 0.004, axes);
-        const FloatGrid back = inverse_time_spectrum(spectrum, s.nt);
+        const Grid<ComplexF> spectrum = time_spectrum(traces, 0.004, axes);
+        const Grid<float> back = inverse_time_spectrum(spectrum, s.nt);
         return seconds_since(start) + 0.0 * double(back.values[0]);
     });
     return times;
@@ -206,10 +206,11 @@ struct WaveTimes {
 };
 
 // The two wave stages, each the best of repeats.
-WaveTimes time_wave_stages(const MigrationParameters& p, const Grid& reflectivity, const Grid& velocity, int repeats) {
+WaveTimes time_wave_stages(const MigrationParameters& p, const Grid<double>& reflectivity, const Grid<double>& velocity,
+                           int repeats) {
     WaveTimes t;
     const WaveGeometry g = wave_geometry(p);
-    Grid stack;
+    Grid<double> stack;
     t.modelling = best_of(repeats, [&] {
         const auto start = Clock::now();
         stack = model_exploding_reflector(reflectivity, velocity, g, uint32_t(p.nt));
@@ -217,15 +218,15 @@ WaveTimes time_wave_stages(const MigrationParameters& p, const Grid& reflectivit
     });
     t.migration = best_of(repeats, [&] {
         const auto start = Clock::now();
-        const Grid image = migrate_pspi(stack, velocity, g, uint32_t(p.n_ref), p.f0);
+        const Grid<double> image = migrate_pspi(stack, velocity, g, uint32_t(p.n_ref), p.f0);
         return seconds_since(start) + 0.0 * (image.values.empty() ? 0.0 : image.values[0]);
     });
     return t;
 }
 
 // The first cols columns of a grid.
-Grid left_columns(const Grid& g, uint32_t cols) {
-    Grid out(g.rows, cols);
+Grid<double> left_columns(const Grid<double>& g, uint32_t cols) {
+    Grid<double> out(g.rows, cols);
     for (std::size_t r = 0; r < g.rows; ++r) {
         std::copy(g.row(r), g.row(r) + cols, out.row(r));
     }
@@ -262,11 +263,11 @@ struct CaseFigures {
 };
 
 // Everything for one model: stage times on the paths and plans compared, and the FFT floors.
-CaseFigures measure_case(const MigrationParameters& p, const Grid& velocity, const Grid& impedance, int threads,
-                         bool with_main) {
+CaseFigures measure_case(const MigrationParameters& p, const Grid<double>& velocity, const Grid<double>& impedance,
+                         int threads, bool with_main) {
     CaseFigures c;
-    const Grid reflectivity = compute_reflectivity(median_filter_3x3(impedance));
-    const Grid smoothed = smooth_horizontal(velocity, 2.0);
+    const Grid<double> reflectivity = migration_reflectivity(median_filter_3x3(impedance));
+    const Grid<double> smoothed = smooth_horizontal(velocity, 2.0);
     c.sizes.nz = velocity.rows;
     c.sizes.nxp = velocity.cols + 2 * std::size_t(p.pad_x);
     c.sizes.nt = std::size_t(p.nt);
@@ -290,7 +291,8 @@ CaseFigures measure_case(const MigrationParameters& p, const Grid& velocity, con
     if (with_main) {
         override_lateral_algorithm(false, LateralAlgorithm::library_choice);
         c.choice_one = time_wave_stages(p, reflectivity, smoothed, 1);
-        select_lane_path(LanePath::sse2);
+        // Every x86-64 processor runs SSE2; where the path is missing, the widest one is timed again.
+        static_cast<void>(select_lane_path(LanePath::sse2));
         c.main_one = time_wave_stages(p, reflectivity, smoothed, 1);
         select_widest_lane_path();
         override_lateral_algorithm(true);
@@ -395,8 +397,8 @@ int main(int argc, char** argv) {
     p.add_noise2 = false;
     p.DT = 0.004;
 
-    Grid velocity;
-    Grid impedance;
+    Grid<double> velocity;
+    Grid<double> impedance;
     std::string source = "synthetic faulted model";
     if (argc > 1) {
         velocity = load_text_grid(text_matrix_path(argv[1], TextMatrix::velocity));
@@ -405,7 +407,7 @@ int main(int argc, char** argv) {
     }
 #ifdef TESSIK_EXAMPLES_DIR
     if (velocity.empty() && !grid_startup_example(velocity, impedance, source)) {
-        velocity = Grid();
+        velocity = Grid<double>();
     }
 #endif
     if (velocity.empty() || impedance.empty() || velocity.rows != impedance.rows || velocity.cols != impedance.cols) {
@@ -443,10 +445,10 @@ int main(int argc, char** argv) {
 
     // The two noise stages are off by default; timed here with the default correlation lengths.
     auto noise_start = Clock::now();
-    const Grid noisy = add_ambient_noise(results.stack, p.DT, p.f0, p.noise_db2, 3.0, 101);
+    const Grid<double> noisy = add_ambient_noise(results.stack, p.DT, p.f0, p.noise_db2, 3.0, 101);
     const double ambient = seconds_since(noise_start);
     noise_start = Clock::now();
-    const Grid perturbed = add_velocity_error(results.velocity_smoothed, p.noise_db, p.AP, p.V);
+    const Grid<double> perturbed = add_velocity_error(results.velocity_smoothed, p.noise_db, p.AP, p.V);
     const double velocity_error = seconds_since(noise_start);
     std::printf("  %-24s %9.3f s (off by default)\n", "ambient noise", ambient);
     std::printf("  %-24s %9.3f s (off by default)\n", "velocity error", velocity_error);

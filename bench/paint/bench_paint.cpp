@@ -86,7 +86,12 @@ void write_floats(const std::string& dir, const char* bin, const char* dim, int 
             g[static_cast<std::size_t>(r) * cols + c] = value(r, c);
         }
     }
-    write_float_grid(dir + "/seismicprocessing/" + bin, dir + "/seismicprocessing/" + dim, g.data(), rows, cols);
+    const std::string failure = write_float_grid(dir + "/seismicprocessing/" + bin, dir + "/seismicprocessing/" + dim,
+                                                 GridView<double>(g.data(), rows, cols));
+    if (!failure.empty()) {
+        std::fprintf(stderr, "bench_paint: %s\n", failure.c_str());
+        std::exit(1);
+    }
 }
 
 // Grids of the sizes the programs would write: impedance and image cropped to 3500 m, the stack
@@ -138,7 +143,11 @@ int main(int argc, char** argv) {
     }
 
     SeismicParameters params;
-    write_seismic_parameters(params, dir + "/seismicprocessing/seisparams.txt");
+    const std::string params_error = write_seismic_parameters(params, dir + "/seismicprocessing/seisparams.txt");
+    if (!params_error.empty()) {
+        std::fprintf(stderr, "bench_paint: %s\n", params_error.c_str());
+        return 1;
+    }
     const std::string layer_path = dir + "/seismicprocessing/implayers.txt";
     save_layer_table(default_layer_table(), layer_path);
     StructureLimits limits;
@@ -253,8 +262,8 @@ int main(int argc, char** argv) {
                 ImpedanceGeometry geometry{params.DX, params.DZ, limits.max_structure_y - limits.min_structure_y};
                 raster_ms = median_ms(
                     [&] {
-                        compute_impedance_raster(raster, cache.grid.data(), rows, cols, cache.stats_min,
-                                                 cache.stats_max, geometry,
+                        compute_impedance_raster(raster, GridView<float>(cache.grid.data(), rows, cols),
+                                                 cache.stats_min, cache.stats_max, geometry,
                                                  RasterView{view.zoom, view.pan_x, view.pan_y});
                     },
                     repeats);
@@ -267,8 +276,9 @@ int main(int argc, char** argv) {
                 }
                 raster_ms = median_ms(
                     [&] {
-                        compute_seismic_raster(raster, cache.grid.data(), shown, cols, cache.whole_normaliser, 1.0f,
-                                               view.seismic_colour_map, RasterView{view.zoom, view.pan_x, view.pan_y});
+                        compute_seismic_raster(raster, GridView<float>(cache.grid.data(), shown, cols),
+                                               cache.whole_normaliser, 1.0f, view.seismic_colour_map,
+                                               RasterView{view.zoom, view.pan_x, view.pan_y});
                     },
                     repeats);
             }
@@ -297,10 +307,17 @@ int main(int argc, char** argv) {
 
     // The migrated section as the paints above read it, for the mask and trace figures below.
     GridDims dims;
-    read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
     std::vector<float> grid;
-    read_float_grid(dir + "/seismicprocessing/migrated_image.bin", static_cast<std::size_t>(dims.rows) * dims.cols,
-                    grid);
+    std::size_t floats_read = 0;
+    std::string failure = read_grid_dims(dir + "/seismicprocessing/migrated_dim.txt", dims);
+    if (failure.empty()) {
+        failure = read_float_grid(dir + "/seismicprocessing/migrated_image.bin",
+                                  static_cast<std::size_t>(dims.rows) * dims.cols, grid, floats_read);
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "bench_paint: %s\n", failure.c_str());
+        return 1;
+    }
 
     // The mask rule itself, built once per change.
     {
@@ -364,8 +381,8 @@ int main(int argc, char** argv) {
                     [&] {
                         fill_raster(raster, 0x00FFFFFFu);
                         if (style_draws_raster(style)) {
-                            compute_seismic_raster(raster, grid.data(), dims.rows, dims.cols, normaliser, 1.0f, 5,
-                                                   RasterView{zoom, tv.pan_x, tv.pan_y});
+                            compute_seismic_raster(raster, GridView<float>(grid.data(), dims.rows, dims.cols),
+                                                   normaliser, 1.0f, 5, RasterView{zoom, tv.pan_x, tv.pan_y});
                         }
                         draw_traces(raster, grid.data(), tv, tp);
                     },

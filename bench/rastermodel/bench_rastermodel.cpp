@@ -37,6 +37,14 @@ std::vector<ElementRecord> layered_model(int count) {
     return records;
 }
 
+// Stops the benchmark with the reason when a fixture file could not be written.
+void require_written(const std::string& failure) {
+    if (!failure.empty()) {
+        std::fprintf(stderr, "bench_rastermodel: %s\n", failure.c_str());
+        std::exit(1);
+    }
+}
+
 } // namespace
 
 int main() {
@@ -47,16 +55,19 @@ int main() {
         include_in_limits(limits, e.x, e.y);
     }
     apply_limit_margins(limits);
-    write_element_model_files(1, records, limits, work.file("modeltoseismic.txt"), work.file("limits.txt"));
+    require_written(
+        write_element_model_files(1, records, limits, work.file("modeltoseismic.txt"), work.file("limits.txt")));
     for (double cell : {15.0, 5.0}) {
         SeismicParameters params;
         params.DX = cell;
         params.DZ = cell;
-        write_seismic_parameters(params, work.file("seisparams.txt"));
+        require_written(write_seismic_parameters(params, work.file("seisparams.txt")));
         std::printf("40000 elements, cells of %g m:\n", cell);
         std::fflush(stdout);
         PhaseTimes times;
-        run_rastermodel(work.dir.path, std::cout, std::cerr, &times);
+        if (run_rastermodel(work.dir.path, std::cout, std::cerr, &times) != 0) {
+            return 1; // the program has said why on standard error
+        }
         std::fflush(stdout);
     }
     return 0;

@@ -624,9 +624,9 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
         "");
     ASSERT_EQ(run_program_in(RASTERMODEL_EXE, work, "r.log", "r.log"), 0);
     ASSERT_EQ(run_program_in(DEPTHMIG_EXE, work, "d.log", "d.log"), 0);
-    EXPECT_TRUE(export_segy_results(params, 1, work).failures.empty());
+    EXPECT_TRUE(export_segy_results(params, SegyFormat::ibm, work).failures.empty());
     SummarySettings settings;
-    settings.segy_format_code = 1;
+    settings.segy_format = SegyFormat::ibm;
     settings.mean_radius = dem.mean_radius;
     settings.element_count = main_count(dem);
     ASSERT_EQ(write_parameter_summary(params, settings, layers, work + "/Segyoutput/seismic_parameters_summary.txt"),

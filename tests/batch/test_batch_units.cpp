@@ -39,8 +39,8 @@ TEST(BatchOptions, EveryOptionInBothForms) {
         {{"--threads", "2"}, [](const BatchOptions& o) { return o.threads == 2; }},
         {{"--segy-layout", "standard"}, [](const BatchOptions& o) { return o.segy_layout == SegyLayout::standard; }},
         {{"--segy-layout=specified"}, [](const BatchOptions& o) { return o.segy_layout == SegyLayout::specified; }},
-        {{"--segy-format", "ibm"}, [](const BatchOptions& o) { return o.segy_format_code == 1; }},
-        {{"--segy-format=ieee"}, [](const BatchOptions& o) { return o.segy_format_code == 5; }},
+        {{"--segy-format", "ibm"}, [](const BatchOptions& o) { return o.segy_format == SegyFormat::ibm; }},
+        {{"--segy-format=ieee"}, [](const BatchOptions& o) { return o.segy_format == SegyFormat::ieee; }},
         {{"--figures", "svg,pdf"},
          [](const BatchOptions& o) { return !o.figures.png && o.figures.svg && o.figures.pdf; }},
         {{"--figures=none"}, [](const BatchOptions& o) { return !o.figures.png && !o.figures.svg && !o.figures.pdf; }},
@@ -77,7 +77,7 @@ TEST(BatchOptions, DefaultsWithoutOptions) {
     const ParsedCommandLine p = parse({"a", "b"});
     ASSERT_EQ(p.action, ParsedCommandLine::Action::run);
     EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(p.options.segy_format_code, 5);
+    EXPECT_EQ(p.options.segy_format, SegyFormat::ieee);
     EXPECT_EQ(p.options.threads, 1);
     EXPECT_EQ(p.options.jobs, 0);
     EXPECT_TRUE(p.options.figures.png);
@@ -410,20 +410,22 @@ TEST(BatchRecovery, ReplacementsCutByAKillAreCompletedOrUndone) {
 TEST(BatchMovie, SectionsReadBackFromSegyInBothFormats) {
     TempDir dir;
     const std::vector<float> grid = {1.0f, -118.625f, 0.15625f, 0.0f, -2.5f, 96.0f}; // 3 samples x 2 traces
-    for (int format : {1, 5}) {
-        const std::string path = dir.file("s" + std::to_string(format) + ".segy");
-        ASSERT_EQ(write_segy(path, grid.data(), 3, 2, 15.0f, SegyDomain::depth, {}, {}, format), "");
-        SegyTraces section;
+    for (SegyFormat format : {SegyFormat::ibm, SegyFormat::ieee}) {
+        const std::string path = dir.file("s" + std::to_string(segy_format_code(format)) + ".segy");
+        ASSERT_EQ(write_segy(
+                      path, {{grid.data(), 3, 2}, 15.0f, SegyDomain::depth, {}, {}, format, SegyLayout::specified, {}}),
+                  "");
+        Grid<float> section;
         ASSERT_EQ(read_segy_section(path, section), "");
-        EXPECT_EQ(section.samples, 3);
-        EXPECT_EQ(section.traces, 2);
-        EXPECT_EQ(section.values, grid) << "format " << format;
+        EXPECT_EQ(section.rows, 3u);
+        EXPECT_EQ(section.cols, 2u);
+        EXPECT_EQ(section.values, grid) << "format " << segy_format_code(format);
     }
     dir.write("short.segy", std::string(3000, ' '));
-    SegyTraces untouched;
-    untouched.samples = 7;
+    Grid<float> untouched(7, 1, 2.5f);
     EXPECT_NE(read_segy_section(dir.file("short.segy"), untouched), "");
-    EXPECT_EQ(untouched.samples, 7);
+    EXPECT_EQ(untouched.rows, 7u);
+    EXPECT_EQ(untouched.values, std::vector<float>(7, 2.5f));
     EXPECT_NE(read_segy_section(dir.file("missing.segy"), untouched), "");
 }
 

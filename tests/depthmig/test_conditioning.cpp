@@ -12,8 +12,8 @@ using namespace tessik;
 namespace {
 
 // rows x cols grid with value top in rows above boundary and bottom from it on.
-Grid two_layers(uint32_t rows, uint32_t cols, uint32_t boundary, double top, double bottom) {
-    Grid g(rows, cols, top);
+Grid<double> two_layers(uint32_t rows, uint32_t cols, uint32_t boundary, double top, double bottom) {
+    Grid<double> g(rows, cols, top);
     for (std::size_t r = boundary; r < rows; ++r) {
         for (std::size_t c = 0; c < cols; ++c) {
             g.values[r * cols + c] = bottom;
@@ -25,10 +25,10 @@ Grid two_layers(uint32_t rows, uint32_t cols, uint32_t boundary, double top, dou
 } // namespace
 
 TEST(DepthmigConditioning, TwoLayersReflectOnlyAtTheirBoundary) {
-    const Grid imp = two_layers(8, 5, 3, 4e6, 6e6);
-    const Grid filtered = median_filter_3x3(imp);
+    const Grid<double> imp = two_layers(8, 5, 3, 4e6, 6e6);
+    const Grid<double> filtered = median_filter_3x3(imp);
     EXPECT_EQ(filtered.values, imp.values);
-    const Grid r = compute_reflectivity(filtered);
+    const Grid<double> r = migration_reflectivity(filtered);
     for (std::size_t i = 0; i < r.rows; ++i) {
         for (std::size_t j = 0; j < r.cols; ++j) {
             const double expected = i == 2 ? (6e6 - 4e6) / (6e6 + 4e6 + 1e-10) : 0.0;
@@ -38,14 +38,14 @@ TEST(DepthmigConditioning, TwoLayersReflectOnlyAtTheirBoundary) {
 }
 
 TEST(DepthmigConditioning, MedianRemovesThinLayersAndSpikes) {
-    Grid thin(7, 6, 5e6);
+    Grid<double> thin(7, 6, 5e6);
     for (std::size_t c = 0; c < 6; ++c) {
         thin.values[3 * 6 + c] = 9e6; // one row thick
     }
-    Grid spike(5, 5, 5e6);
+    Grid<double> spike(5, 5, 5e6);
     spike.values[2 * 5 + 2] = 1e9;
-    for (const Grid* g : {&thin, &spike}) {
-        const Grid r = compute_reflectivity(median_filter_3x3(*g));
+    for (const Grid<double>* g : {&thin, &spike}) {
+        const Grid<double> r = migration_reflectivity(median_filter_3x3(*g));
         for (double v : r.values) {
             EXPECT_EQ(v, 0.0);
         }
@@ -55,8 +55,8 @@ TEST(DepthmigConditioning, MedianRemovesThinLayersAndSpikes) {
 TEST(DepthmigConditioning, MedianAtEdgesTakesTheUpperMiddleValue) {
     // Corner (0,0) sees 1 2 4 5: index 2 of the sorted four is 4. Edge (0,1) sees 1 2 3 4 5 6:
     // index 3 is 4. Corner (2,2) sees 5 6 8 9: 8.
-    const Grid g = make_grid({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
-    const Grid m = median_filter_3x3(g);
+    const Grid<double> g = make_grid({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    const Grid<double> m = median_filter_3x3(g);
     EXPECT_EQ(m.values[0], 4.0);
     EXPECT_EQ(m.values[1], 4.0);
     EXPECT_EQ(m.values[4], 5.0);
@@ -64,8 +64,8 @@ TEST(DepthmigConditioning, MedianAtEdgesTakesTheUpperMiddleValue) {
 }
 
 TEST(DepthmigConditioning, ZeroImpedanceAndSingleRowGiveZeroReflectivity) {
-    EXPECT_EQ(compute_reflectivity(Grid(3, 2, 0.0)).values, std::vector<double>(6, 0.0));
-    EXPECT_EQ(compute_reflectivity(make_grid({{1, 5, 9}})).values, std::vector<double>(3, 0.0));
+    EXPECT_EQ(migration_reflectivity(Grid<double>(3, 2, 0.0)).values, std::vector<double>(6, 0.0));
+    EXPECT_EQ(migration_reflectivity(make_grid({{1, 5, 9}})).values, std::vector<double>(3, 0.0));
 }
 
 TEST(DepthmigConditioning, WaveletLengthFollowsTheAccumulatedTime) {
@@ -87,7 +87,7 @@ TEST(DepthmigConditioning, WaveletLengthFollowsTheAccumulatedTime) {
 
 TEST(DepthmigConditioning, ConvolutionPutsTheWaveletMiddleAtEachSpike) {
     const std::vector<double> w = {1, 2, 3, 4, 5}; // h = 2
-    Grid stack(9, 2);
+    Grid<double> stack(9, 2);
     stack.values[4 * 2 + 0] = 1.0; // spike in trace 0 at sample 4
     stack.values[0 * 2 + 1] = 1.0; // spike in trace 1 at sample 0: the wavelet's start is cut
     convolve_traces(stack, w);
@@ -100,11 +100,11 @@ TEST(DepthmigConditioning, ConvolutionPutsTheWaveletMiddleAtEachSpike) {
 }
 
 TEST(DepthmigConditioning, EdgeTaperNeedsTwentyTraces) {
-    Grid narrow(2, 19, 1.0);
+    Grid<double> narrow(2, 19, 1.0);
     edge_taper_traces(narrow);
     EXPECT_EQ(narrow.values, std::vector<double>(38, 1.0));
 
-    Grid wide(3, 100, 2.0);
+    Grid<double> wide(3, 100, 2.0);
     edge_taper_traces(wide);
     const double pi = 3.14159265358979323846;
     for (std::size_t j = 0; j < 100; ++j) {
@@ -117,21 +117,21 @@ TEST(DepthmigConditioning, EdgeTaperNeedsTwentyTraces) {
 }
 
 TEST(DepthmigConditioning, NormalisationByThe99thPercentile) {
-    Grid zeros(10, 10);
+    Grid<double> zeros(10, 10);
     normalise_image(zeros);
     EXPECT_EQ(zeros.values, std::vector<double>(100, 0.0));
 
-    Grid single(11, 11); // one sample in 121: the 99th percentile is 0
+    Grid<double> single(11, 11); // one sample in 121: the 99th percentile is 0
     single.values[60] = 5.0;
     normalise_image(single);
     EXPECT_EQ(single.values[60], 5.0);
 
     // |values| 1 .. 200 in a shuffled order: k = trunc(200 * 0.99) = 198, p = 199.
-    Grid ramp(10, 20);
+    Grid<double> ramp(10, 20);
     for (std::size_t i = 0; i < 200; ++i) {
         ramp.values[i] = double((i * 37) % 200 + 1) * (i % 2 ? -1.0 : 1.0);
     }
-    const Grid before = ramp;
+    const Grid<double> before = ramp;
     normalise_image(ramp);
     for (std::size_t i = 0; i < 200; ++i) {
         EXPECT_DOUBLE_EQ(ramp.values[i], before.values[i] * (1.0 / 199.0));
@@ -145,9 +145,9 @@ TEST(DepthmigConditioning, CropsReachThe3500MetreDepth) {
         uint32_t ncrop;
     } cases[] = {{15.0, 300, 233}, {5000.0, 40, 1}, {1.0, 400, 400}, {15.0, 100, 100}};
     for (const auto& c : cases) {
-        const Grid migrated(c.nz, 4);
-        const Grid imp(c.nz, 4, 7.0);
-        const Grid vel(c.nz, 3, 2.0);
+        const Grid<double> migrated(c.nz, 4);
+        const Grid<double> imp(c.nz, 4, 7.0);
+        const Grid<double> vel(c.nz, 3, 2.0);
         const CroppedOutputs out = crop_outputs(c.dz, migrated, imp, vel);
         EXPECT_EQ(out.ncrop, c.ncrop);
         EXPECT_EQ(out.impedance.rows, c.ncrop);
@@ -156,7 +156,8 @@ TEST(DepthmigConditioning, CropsReachThe3500MetreDepth) {
         EXPECT_EQ(out.impedance.values, std::vector<double>(std::size_t(c.ncrop) * 4, 7.0));
     }
     // Rows the inputs do not have stay zero instead of being read past their end.
-    const CroppedOutputs short_inputs = crop_outputs(1.0, Grid(10, 2), Grid(4, 2, 3.0), Grid(6, 2, 2.0));
+    const CroppedOutputs short_inputs =
+        crop_outputs(1.0, Grid<double>(10, 2), Grid<double>(4, 2, 3.0), Grid<double>(6, 2, 2.0));
     EXPECT_EQ(short_inputs.ncrop, 10u);
     EXPECT_EQ(short_inputs.impedance.values[3 * 2], 3.0);
     EXPECT_EQ(short_inputs.impedance.values[4 * 2], 0.0);

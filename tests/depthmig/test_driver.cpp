@@ -105,7 +105,7 @@ namespace {
 
 // Writes a 12 x 24 input grid of fill with one cell (row, col) set to value.
 void write_grid_with_one_cell(const WorkDir& w, const char* name, double fill, int row, int col, double value) {
-    Grid grid(12, 24, fill);
+    Grid<double> grid(12, 24, fill);
     grid.values[static_cast<std::size_t>(row * 24 + col)] = value;
     write_text(w.file(name), text_matrix(grid));
 }
@@ -251,10 +251,10 @@ TEST(DepthmigDriver, NonPositivePerturbedVelocityWarnsAndStaysFinite) {
 
 TEST(DepthmigDriver, NonPositivePerturbedCellsTakeHalfTheSmallestVelocity) {
     // Smallest unperturbed velocity 1500 m/s: the floor is 750 m/s.
-    const Grid smoothed = make_grid({{2000.0, 1500.0, 1800.0}, {2500.0, 2600.0, 3000.0}});
+    const Grid<double> smoothed = make_grid({{2000.0, 1500.0, 1800.0}, {2500.0, 2600.0, 3000.0}});
     EXPECT_EQ(perturbed_velocity_floor(smoothed), 750.0);
-    EXPECT_EQ(perturbed_velocity_floor(Grid()), 0.0);
-    Grid perturbed = make_grid({{-10.0, 0.0, 1800.0}, {2500.0, std::nan(""), 0.5}});
+    EXPECT_EQ(perturbed_velocity_floor(Grid<double>()), 0.0);
+    Grid<double> perturbed = make_grid({{-10.0, 0.0, 1800.0}, {2500.0, std::nan(""), 0.5}});
     EXPECT_EQ(raise_nonpositive_velocities(perturbed, 750.0), 3u);
     EXPECT_EQ(perturbed.values, (std::vector<double>{750.0, 750.0, 1800.0, 2500.0, 750.0, 0.5}));
     MigrationResults results;
@@ -264,7 +264,7 @@ TEST(DepthmigDriver, NonPositivePerturbedCellsTakeHalfTheSmallestVelocity) {
     results.nonpositive_velocity_cells = 3; // of 6 cells
     EXPECT_EQ(nonpositive_velocity_warning(results),
               "Warning: 50 % of the perturbed velocity cells were not positive; raised to 750.0 m/s");
-    results.velocity_smoothed = Grid(200, 400); // 3 of 80000 cells
+    results.velocity_smoothed = Grid<double>(200, 400); // 3 of 80000 cells
     EXPECT_EQ(nonpositive_velocity_warning(results),
               "Warning: 0.00375 % of the perturbed velocity cells were not positive; raised to 750.0 m/s");
 }

@@ -179,8 +179,8 @@ TEST(DepthmigLanePaths, SameStackAndImageBytesOnEveryPathAndThreadCount) {
     const int threads = omp_get_max_threads();
     for (const auto& c : cases) {
         const std::size_t nz = 30;
-        Grid reflectivity(uint32_t(nz), uint32_t(c.nx));
-        Grid velocity(uint32_t(nz), uint32_t(c.nx));
+        Grid<double> reflectivity(uint32_t(nz), uint32_t(c.nx));
+        Grid<double> velocity(uint32_t(nz), uint32_t(c.nx));
         for (std::size_t z = 0; z < nz; ++z) {
             for (std::size_t x = 0; x < c.nx; ++x) {
                 velocity.values[z * c.nx + x] = 1800.0 + 20.0 * double(z) + (x > c.nx / 2 ? 400.0 : 0.0);
@@ -188,14 +188,14 @@ TEST(DepthmigLanePaths, SameStackAndImageBytesOnEveryPathAndThreadCount) {
             reflectivity.values[z * c.nx + (z * 7) % c.nx] = 0.3;
         }
         const WaveGeometry g{10.0, 10.0, 0.004, uint32_t(c.pad)};
-        Grid first_stack;
-        Grid first_image;
+        Grid<double> first_stack;
+        Grid<double> first_image;
         for (LanePath path : available_paths()) {
             ASSERT_TRUE(select_lane_path(path));
             for (int team : {1, 3}) {
                 omp_set_num_threads(team);
-                const Grid stack = model_exploding_reflector(reflectivity, velocity, g, 128);
-                const Grid image = migrate_pspi(stack, velocity, g, 4, 18.0);
+                const Grid<double> stack = model_exploding_reflector(reflectivity, velocity, g, 128);
+                const Grid<double> image = migrate_pspi(stack, velocity, g, 4, 18.0);
                 if (first_stack.empty()) {
                     first_stack = stack;
                     first_image = image;

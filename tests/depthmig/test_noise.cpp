@@ -11,7 +11,7 @@ using namespace tessik;
 namespace {
 
 // 10 log10 of the mean square of x over the mean square of (y - x).
-double measured_snr_db(const Grid& x, const Grid& y) {
+double measured_snr_db(const Grid<double>& x, const Grid<double>& y) {
     double ps = 0.0;
     double pn = 0.0;
     for (std::size_t i = 0; i < x.values.size(); ++i) {
@@ -22,8 +22,8 @@ double measured_snr_db(const Grid& x, const Grid& y) {
     return 10.0 * std::log10(ps / pn);
 }
 
-Grid layered_velocity(uint32_t rows, uint32_t cols) {
-    Grid v(rows, cols);
+Grid<double> layered_velocity(uint32_t rows, uint32_t cols) {
+    Grid<double> v(rows, cols);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < cols; ++c) {
             v.values[r * cols + c] = 2000.0 + 50.0 * double(r) + double(c);
@@ -59,7 +59,7 @@ TEST(DepthmigNoise, PolarPairsAgreeAcrossTheTinyRadiusBranch) {
 }
 
 TEST(DepthmigNoise, WhiteNoiseIsReproducibleAndStandardNormal) {
-    const Grid a = white_noise_grid(200, 250, 42);
+    const Grid<double> a = white_noise_grid(200, 250, 42);
     EXPECT_EQ(a.values, white_noise_grid(200, 250, 42).values);
     EXPECT_NE(a.values, white_noise_grid(200, 250, 101).values);
     double mean = 0.0;
@@ -73,22 +73,22 @@ TEST(DepthmigNoise, WhiteNoiseIsReproducibleAndStandardNormal) {
     EXPECT_NEAR(mean / n, 0.0, 0.03);
     EXPECT_NEAR(square / n, 1.0, 0.04);
     // An odd count drops the second number of the last pair; the cells before it are the same.
-    const Grid odd = white_noise_grid(1, 7, 42);
+    const Grid<double> odd = white_noise_grid(1, 7, 42);
     for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(odd.values[i], a.values[i]);
     }
 }
 
 TEST(DepthmigNoise, VelocityErrorMeetsItsRatioAndRepeats) {
-    const Grid v = layered_velocity(30, 40);
+    const Grid<double> v = layered_velocity(30, 40);
     for (double db : {20.0, 6.0, 0.0}) {
-        const Grid out = add_velocity_error(v, db, 3.0, 5.0);
+        const Grid<double> out = add_velocity_error(v, db, 3.0, 5.0);
         EXPECT_NEAR(measured_snr_db(v, out), db, 1e-6);
         EXPECT_EQ(out.values, add_velocity_error(v, db, 3.0, 5.0).values);
     }
     // Without correlation the perturbation is the white noise itself, scaled.
-    const Grid white = white_noise_grid(30, 40, 42);
-    const Grid out = add_velocity_error(v, 10.0, 0.0, 0.0);
+    const Grid<double> white = white_noise_grid(30, 40, 42);
+    const Grid<double> out = add_velocity_error(v, 10.0, 0.0, 0.0);
     const double scale = (out.values[0] - v.values[0]) / white.values[0];
     for (std::size_t i = 0; i < v.values.size(); i += 97) {
         EXPECT_NEAR(out.values[i], v.values[i] + scale * white.values[i], 1e-9);
@@ -96,13 +96,13 @@ TEST(DepthmigNoise, VelocityErrorMeetsItsRatioAndRepeats) {
 }
 
 TEST(DepthmigNoise, AmbientNoiseIsBandLimitedAndScaled) {
-    Grid stack(200, 30);
+    Grid<double> stack(200, 30);
     for (std::size_t t = 0; t < 200; ++t) {
         for (std::size_t c = 0; c < 30; ++c) {
             stack.values[t * 30 + c] = std::sin(0.3 * double(t)) * (t % 50 == 0 ? 5.0 : 1.0);
         }
     }
-    const Grid noisy = add_ambient_noise(stack, 0.004, 20.0, 18.0, 3.0, 101);
+    const Grid<double> noisy = add_ambient_noise(stack, 0.004, 20.0, 18.0, 3.0, 101);
     EXPECT_NEAR(measured_snr_db(stack, noisy), 18.0, 1e-6);
     // Smoothed over 3.125 samples in time: neighbouring noise samples are strongly correlated.
     double same = 0.0;
@@ -117,12 +117,12 @@ TEST(DepthmigNoise, AmbientNoiseIsBandLimitedAndScaled) {
 }
 
 TEST(DepthmigNoise, SilentAndTinyGrids) {
-    const Grid silent(50, 8);
+    const Grid<double> silent(50, 8);
     EXPECT_EQ(add_ambient_noise(silent, 0.004, 20.0, 10.0, 3.0, 101).values, silent.values);
-    EXPECT_EQ(add_ambient_noise(Grid(), 0.004, 20.0, 10.0, 3.0, 101).rows, 0u);
+    EXPECT_EQ(add_ambient_noise(Grid<double>(), 0.004, 20.0, 10.0, 3.0, 101).rows, 0u);
     // One cell: its noise value is scaled so that its square is Ps 10^(-R/10).
-    const Grid one = make_grid({{3000.0}});
-    const Grid out = add_velocity_error(one, 10.0, 0.0, 0.0);
+    const Grid<double> one = make_grid({{3000.0}});
+    const Grid<double> out = add_velocity_error(one, 10.0, 0.0, 0.0);
     const double d = out.values[0] - 3000.0;
     EXPECT_NEAR(d * d / (9e6 * 0.1), 1.0, 1e-9);
 }

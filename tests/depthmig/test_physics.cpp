@@ -18,7 +18,7 @@ using namespace tessik;
 namespace {
 
 // Row of the largest absolute value in column c between rows first and last.
-std::size_t peak_row(const Grid& g, std::size_t c, std::size_t first = 0, std::size_t last = ~std::size_t(0)) {
+std::size_t peak_row(const Grid<double>& g, std::size_t c, std::size_t first = 0, std::size_t last = ~std::size_t(0)) {
     last = std::min<std::size_t>(last, g.rows - 1);
     std::size_t best = first;
     for (std::size_t r = first; r <= last; ++r) {
@@ -31,7 +31,7 @@ std::size_t peak_row(const Grid& g, std::size_t c, std::size_t first = 0, std::s
 
 // Peak time (in samples) of column c between rows first and last, refined by a parabola through
 // the largest sample and its neighbours.
-double picked_peak(const Grid& g, std::size_t c, std::size_t first, std::size_t last) {
+double picked_peak(const Grid<double>& g, std::size_t c, std::size_t first, std::size_t last) {
     std::size_t best = first + 1;
     for (std::size_t r = first + 1; r < last; ++r) {
         if (g.values[r * g.cols + c] > g.values[best * g.cols + c]) {
@@ -49,10 +49,11 @@ double picked_peak(const Grid& g, std::size_t c, std::size_t first, std::size_t 
 TEST(DepthmigPhysics, FlatReflectorArrivesAfterItsRowPlusOneDepthSteps) {
     // One trace, no padding: only kx = 0, so the arrival is an exact delay of (iz + 1) 2 DZ / v.
     // v = 2500 m/s, DZ = 10 m, DT = 4 ms: row 20 arrives at 21 * 20 / 2500 = 0.168 s = sample 42.
-    Grid reflectivity(30, 1);
+    Grid<double> reflectivity(30, 1);
     reflectivity.values[20] = 1.0;
-    const Grid velocity(30, 1, 2500.0);
-    const Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 128);
+    const Grid<double> velocity(30, 1, 2500.0);
+    const Grid<double> stack =
+        model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 128);
     ASSERT_EQ(stack.rows, 128u);
     ASSERT_EQ(stack.cols, 1u);
     EXPECT_NEAR(stack.values[42], 1.0, 1e-4);
@@ -70,12 +71,12 @@ TEST(DepthmigPhysics, FlatReflectorArrivalAcrossRowsAndVelocities) {
         double dz;
     } cases[] = {{0, 2000.0, 10.0}, {9, 3000.0, 15.0}, {24, 4000.0, 8.0}};
     for (const auto& c : cases) {
-        Grid reflectivity(30, 16);
+        Grid<double> reflectivity(30, 16);
         for (std::size_t j = 0; j < 16; ++j) {
             reflectivity.values[c.iz * 16 + j] = 0.2;
         }
-        const Grid stack =
-            model_exploding_reflector(reflectivity, Grid(30, 16, c.v), WaveGeometry{12.0, c.dz, 0.002, 0}, 256);
+        const Grid<double> stack =
+            model_exploding_reflector(reflectivity, Grid<double>(30, 16, c.v), WaveGeometry{12.0, c.dz, 0.002, 0}, 256);
         const double expected = double(c.iz + 1) * 2.0 * c.dz / c.v / 0.002;
         for (std::size_t j : {0u, 7u, 15u}) {
             EXPECT_LE(std::fabs(double(peak_row(stack, j)) - expected), 0.5) << c.iz << " trace " << j;
@@ -88,10 +89,10 @@ TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
     // the surface is (30 + 1) * 10 m = 310 m. Travel time to trace x: 2 sqrt(dx^2 + 310^2) / v.
     const uint32_t nz = 48, nx = 80, nt = 200;
     const double v = 2000.0, dx = 10.0, dz = 10.0, dt = 0.004;
-    Grid reflectivity(nz, nx);
+    Grid<double> reflectivity(nz, nx);
     reflectivity.values[30 * nx + 40] = 1.0;
-    const Grid velocity(nz, nx, v);
-    Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{dx, dz, dt, 30}, uint32_t(nt));
+    const Grid<double> velocity(nz, nx, v);
+    Grid<double> stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{dx, dz, dt, 30}, uint32_t(nt));
     // Picked on the wavelet-shaped traces, away from the unpropagated evanescent energy at time
     // zero. (A point source in two dimensions carries a 45 degree phase shift, so the picked peak
     // leads the travel time by a fraction of a sample.)
@@ -103,7 +104,7 @@ TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
         EXPECT_LE(std::fabs(picked_peak(stack, trace, 40, 180) - t / dt), 1.0) << offset;
     }
     // Migrated with the true velocity, the energy collapses back to the diffractor's cell.
-    const Grid image = migrate_pspi(stack, velocity, WaveGeometry{dx, dz, dt, 30}, 3, 20.0);
+    const Grid<double> image = migrate_pspi(stack, velocity, WaveGeometry{dx, dz, dt, 30}, 3, 20.0);
     ASSERT_EQ(image.rows, nz);
     ASSERT_EQ(image.cols, nx);
     std::size_t best = 0;
@@ -124,16 +125,16 @@ TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
 TEST(DepthmigPhysics, FlatEventImagesAtItsDepthRow) {
     // An event at t0 = 0.168 s in 2500 m/s images at the row with (z + 1) DZ nearest to
     // t0 v / 2 = 210 m, row 20 for DZ = 10 m, whatever the padding and reference count.
-    Grid reflectivity(40, 24);
+    Grid<double> reflectivity(40, 24);
     for (std::size_t j = 0; j < 24; ++j) {
         reflectivity.values[20 * 24 + j] = 0.1;
     }
-    const Grid velocity(40, 24, 2500.0);
-    Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 160);
+    const Grid<double> velocity(40, 24, 2500.0);
+    Grid<double> stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 160);
     convolve_traces(stack, stack_wavelet(25.0, 0.004));
     for (int32_t pad : {0, 8}) {
         for (int32_t nref : {1, 5}) {
-            const Grid image =
+            const Grid<double> image =
                 migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad)}, uint32_t(nref), 25.0);
             ASSERT_EQ(image.cols, 24u);
             EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << nref;
@@ -145,8 +146,8 @@ TEST(DepthmigPhysics, LateralVelocityChangeStillImagesEachSideAtItsDepth) {
     // Left half 2000 m/s, right half 3000 m/s; a flat reflector at row 15 is imaged at row 15 on
     // both sides when the migration velocity is the modelling velocity.
     const uint32_t nz = 30, nx = 40;
-    Grid velocity(nz, nx);
-    Grid reflectivity(nz, nx);
+    Grid<double> velocity(nz, nx);
+    Grid<double> reflectivity(nz, nx);
     for (std::size_t r = 0; r < nz; ++r) {
         for (std::size_t c = 0; c < nx; ++c) {
             velocity.values[r * nx + c] = c < nx / 2 ? 2000.0 : 3000.0;
@@ -155,36 +156,38 @@ TEST(DepthmigPhysics, LateralVelocityChangeStillImagesEachSideAtItsDepth) {
     for (std::size_t c = 0; c < nx; ++c) {
         reflectivity.values[15 * nx + c] = 0.1;
     }
-    Grid stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 256);
+    Grid<double> stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 256);
     convolve_traces(stack, stack_wavelet(25.0, 0.002));
-    const Grid image = migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 5, 25.0);
+    const Grid<double> image = migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 5, 25.0);
     EXPECT_EQ(peak_row(image, 5), 15u);
     EXPECT_EQ(peak_row(image, 34), 15u);
 }
 
 TEST(DepthmigPhysics, EmptyAndDegenerateInputs) {
     // No depth rows: the stack is all zeros, nt rows by nx traces.
-    const Grid silent = model_exploding_reflector(Grid(0, 5), Grid(0, 5), WaveGeometry{10, 10, 0.004, 3}, 20);
+    const Grid<double> silent =
+        model_exploding_reflector(Grid<double>(0, 5), Grid<double>(0, 5), WaveGeometry{10, 10, 0.004, 3}, 20);
     EXPECT_EQ(silent.rows, 20u);
     EXPECT_EQ(silent.cols, 5u);
     EXPECT_EQ(silent.values, std::vector<double>(100, 0.0));
     // nt = 1 keeps only the zero frequency: the image is zero.
-    const Grid one = migrate_pspi(Grid(1, 6, 1.0), Grid(8, 6, 2000.0), WaveGeometry{10, 10, 0.004, 2}, 5, 20);
+    const Grid<double> one =
+        migrate_pspi(Grid<double>(1, 6, 1.0), Grid<double>(8, 6, 2000.0), WaveGeometry{10, 10, 0.004, 2}, 5, 20);
     EXPECT_EQ(one.rows, 8u);
     EXPECT_EQ(one.values, std::vector<double>(48, 0.0));
 }
 
 TEST(DepthmigPhysics, NonPositiveVelocitiesStayFinite) {
-    Grid velocity(12, 10, 2000.0);
+    Grid<double> velocity(12, 10, 2000.0);
     velocity.values[3 * 10 + 4] = -50.0;
     for (std::size_t c = 0; c < 10; ++c) {
         velocity.values[7 * 10 + c] = 0.0; // a whole row at zero
     }
-    Grid stack(64, 10);
+    Grid<double> stack(64, 10);
     for (std::size_t c = 0; c < 10; ++c) {
         stack.values[20 * 10 + c] = 1.0;
     }
-    const Grid image = migrate_pspi(stack, velocity, WaveGeometry{10, 10, 0.004, 3}, 4, 20);
+    const Grid<double> image = migrate_pspi(stack, velocity, WaveGeometry{10, 10, 0.004, 3}, 4, 20);
     for (double v : image.values) {
         ASSERT_TRUE(std::isfinite(v));
     }
@@ -207,13 +210,13 @@ TEST(DepthmigPhysics, VelocitiesNearTheFloatLimitStayFinite) {
     reference_velocities(wide, 2, 3, vref);
     EXPECT_EQ(vref, (std::vector<float>{kReferenceVelocityFloor, kReferenceVelocityFloor, 3e38f}));
     // A perturbed velocity row beyond the float range and one near its limit.
-    Grid velocity(10, 8, 2500.0);
+    Grid<double> velocity(10, 8, 2500.0);
     for (std::size_t c = 0; c < 8; ++c) {
         velocity.values[2 * 8 + c] = c < 4 ? 1e39 : 3000.0;
         velocity.values[5 * 8 + c] = 3e38 - 1e37 * double(c);
         velocity.values[7 * 8 + c] = c % 2 == 0 ? -1e39 : 1e39; // noise far beyond the velocity
     }
-    Grid stack(64, 8);
+    Grid<double> stack(64, 8);
     for (std::size_t c = 0; c < 8; ++c) {
         stack.values[30 * 8 + c] = 1.0;
     }
@@ -251,8 +254,8 @@ TEST(DepthmigPhysics, ReferenceVelocitiesAndFrequencyBand) {
 TEST(DepthmigPhysics, ThreadCountAndRepeatedRuns) {
     // A dipping reflector over a velocity that varies in both directions.
     const uint32_t nz = 20, nx = 30;
-    Grid velocity(nz, nx);
-    Grid reflectivity(nz, nx);
+    Grid<double> velocity(nz, nx);
+    Grid<double> reflectivity(nz, nx);
     for (std::size_t r = 0; r < nz; ++r) {
         for (std::size_t c = 0; c < nx; ++c) {
             velocity.values[r * nx + c] = 1800.0 + 40.0 * double(r) + 10.0 * double(c);
@@ -263,13 +266,13 @@ TEST(DepthmigPhysics, ThreadCountAndRepeatedRuns) {
     }
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
-    const Grid one = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10, 10, 0.004, 6}, 96);
+    const Grid<double> one = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10, 10, 0.004, 6}, 96);
     omp_set_num_threads(3);
-    const Grid three = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10, 10, 0.004, 6}, 96);
+    const Grid<double> three = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10, 10, 0.004, 6}, 96);
     // Every frequency row is continued on its own: the section does not depend on the threads.
     EXPECT_EQ(one.values, three.values);
     // The image sums the rows in per-thread blocks: the same thread count gives the same image.
-    const Grid image = migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20);
+    const Grid<double> image = migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20);
     EXPECT_EQ(image.values, migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20).values);
     omp_set_num_threads(threads);
 }

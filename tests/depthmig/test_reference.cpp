@@ -53,13 +53,13 @@ std::vector<float> edge_taper(std::size_t pad) {
     return g;
 }
 
-float padded(const Grid& g, std::size_t z, long j, std::size_t nx) {
+float padded(const Grid<double>& g, std::size_t z, long j, std::size_t nx) {
     return float(g.values[z * g.cols + std::size_t(std::clamp(j, 0L, long(nx) - 1))]);
 }
 
 // Exploding-reflector modelling, deepest row first, every step over the whole wavefield.
-Grid reference_modelling(const Grid& refl, const Grid& vel, double DX, double DZ, double DT, std::size_t nt,
-                         std::size_t pad) {
+Grid<double> reference_modelling(const Grid<double>& refl, const Grid<double>& vel, double DX, double DZ, double DT,
+                                 std::size_t nt, std::size_t pad) {
     const std::size_t nz = refl.rows, nx = refl.cols, nxp = nx + 2 * pad, nf = nt / 2 + 1;
     const float dz = float(DZ);
     std::vector<float> w(nf);
@@ -99,7 +99,7 @@ Grid reference_modelling(const Grid& refl, const Grid& vel, double DX, double DZ
         }
     }
     // Real traces from the half spectra: X0 + 2 Re sum X_k e^(+2 pi i k n / nt) (+ the Nyquist bin), / nt.
-    Grid stack{uint32_t(nt), uint32_t(nx)};
+    Grid<double> stack{uint32_t(nt), uint32_t(nx)};
     for (std::size_t j = 0; j < nx; ++j) {
         for (std::size_t n = 0; n < nt; ++n) {
             double sum = P[pad + j].real();
@@ -117,8 +117,8 @@ Grid reference_modelling(const Grid& refl, const Grid& vel, double DX, double DZ
 
 // PSPI migration with one image row per depth: reference velocities, phase shift per reference
 // wavefield, interpolation, residual phase, edge absorption, imaging at zero time.
-Grid reference_pspi(const Grid& stack, double DX, double DT, double DZ, const Grid& vel, int32_t n_ref, std::size_t pad,
-                    double f0) {
+Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, double DZ, const Grid<double>& vel,
+                            int32_t n_ref, std::size_t pad, double f0) {
     const std::size_t nt = stack.rows, nx = stack.cols, nz = vel.rows, nxp = nx + 2 * pad, nspec = nt / 2 + 1;
     const float dz = float(DZ);
     // Time spectrum of the padded stack by the direct sum, kernel e^(-i w t).
@@ -147,7 +147,7 @@ Grid reference_pspi(const Grid& stack, double DX, double DT, double DZ, const Gr
     const std::vector<float> kx = wavenumbers(nxp, DX);
     const std::vector<float> g = edge_taper(pad);
     const ComplexPlan plan(nxp);
-    FloatGrid image{uint32_t(nz), uint32_t(nxp)};
+    Grid<float> image{uint32_t(nz), uint32_t(nxp)};
     for (std::size_t z = 0; z < nz; ++z) {
         std::vector<float> v(nxp), s(nxp), q(nxp);
         for (std::size_t j = 0; j < nxp; ++j) {
@@ -227,7 +227,7 @@ Grid reference_pspi(const Grid& stack, double DX, double DT, double DZ, const Gr
             image.values[(nz - ntap + i) * nxp + j] *= factor;
         }
     }
-    Grid out{uint32_t(nz), uint32_t(nx)};
+    Grid<double> out{uint32_t(nz), uint32_t(nx)};
     for (std::size_t z = 0; z < nz; ++z) {
         for (std::size_t j = 0; j < nx; ++j) {
             out.values[z * nx + j] = image.values[z * nxp + pad + j];
@@ -237,7 +237,7 @@ Grid reference_pspi(const Grid& stack, double DX, double DT, double DZ, const Gr
 }
 
 // Relative L2 distance of two grids of the same size.
-double relative_distance(const Grid& a, const Grid& b) {
+double relative_distance(const Grid<double>& a, const Grid<double>& b) {
     double diff = 0.0, norm = 0.0;
     for (std::size_t i = 0; i < a.values.size(); ++i) {
         diff += (a.values[i] - b.values[i]) * (a.values[i] - b.values[i]);
@@ -250,12 +250,12 @@ double relative_distance(const Grid& a, const Grid& b) {
 // velocity) and a fast block (traces above the highest reference velocity's neighbours); a dipping
 // reflector and a point diffractor.
 struct Model {
-    Grid velocity;
-    Grid reflectivity;
+    Grid<double> velocity;
+    Grid<double> reflectivity;
 };
 
 Model varied_model(uint32_t nz, uint32_t nx) {
-    Model m{Grid(nz, nx), Grid(nz, nx)};
+    Model m{Grid<double>(nz, nx), Grid<double>(nz, nx)};
     for (std::size_t r = 0; r < nz; ++r) {
         for (std::size_t c = 0; c < nx; ++c) {
             double v = 1800.0 + 35.0 * double(r) + 22.0 * double(c);
@@ -283,9 +283,9 @@ TEST(DepthmigReference, ModellingMatchesTheStepByStepContinuation) {
         double dt;
     } cases[] = {{96, 6, 0.004}, {75, 0, 0.002}};
     for (const auto& c : cases) {
-        const Grid fast = model_exploding_reflector(m.reflectivity, m.velocity,
-                                                    WaveGeometry{10.0, 10.0, c.dt, uint32_t(c.pad)}, uint32_t(c.nt));
-        const Grid slow = reference_modelling(m.reflectivity, m.velocity, 10.0, 10.0, c.dt, c.nt, c.pad);
+        const Grid<double> fast = model_exploding_reflector(
+            m.reflectivity, m.velocity, WaveGeometry{10.0, 10.0, c.dt, uint32_t(c.pad)}, uint32_t(c.nt));
+        const Grid<double> slow = reference_modelling(m.reflectivity, m.velocity, 10.0, 10.0, c.dt, c.nt, c.pad);
         ASSERT_EQ(fast.rows, slow.rows);
         ASSERT_EQ(fast.cols, slow.cols);
         // Single-precision rounding over 24 depth steps; a wrong sign or order gives distances near 1.
@@ -296,7 +296,7 @@ TEST(DepthmigReference, ModellingMatchesTheStepByStepContinuation) {
 TEST(DepthmigReference, MigrationMatchesTheStepByStepContinuation) {
     // 44 depth rows: the two deepest are tapered (factors 1 and 0.5).
     const Model m = varied_model(44, 20);
-    Grid stack = model_exploding_reflector(m.reflectivity, m.velocity, WaveGeometry{10.0, 10.0, 0.004, 6}, 96);
+    Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, WaveGeometry{10.0, 10.0, 0.004, 6}, 96);
     const int threads = omp_get_max_threads();
     const struct {
         int32_t n_ref;
@@ -306,9 +306,9 @@ TEST(DepthmigReference, MigrationMatchesTheStepByStepContinuation) {
     } cases[] = {{4, 6, 20.0, 1}, {4, 6, 20.0, 3}, {1, 0, 12.0, 2}, {3, 9, 0.5, 2}};
     for (const auto& c : cases) {
         omp_set_num_threads(c.threads);
-        const Grid fast =
+        const Grid<double> fast =
             migrate_pspi(stack, m.velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(c.pad)}, uint32_t(c.n_ref), c.f0);
-        const Grid slow = reference_pspi(stack, 10.0, 0.004, 10.0, m.velocity, c.n_ref, c.pad, c.f0);
+        const Grid<double> slow = reference_pspi(stack, 10.0, 0.004, 10.0, m.velocity, c.n_ref, c.pad, c.f0);
         ASSERT_EQ(fast.rows, slow.rows);
         ASSERT_EQ(fast.cols, slow.cols);
         EXPECT_LT(relative_distance(fast, slow), 1e-5) << c.n_ref << " " << c.pad << " " << c.threads;
@@ -337,7 +337,7 @@ TEST(DepthmigReference, NormalNumbersFollowThePolarMethodOnTheGenerator) {
         expected.push_back(factor * p);
         expected.push_back(factor * q);
     }
-    const Grid white = white_noise_grid(8, 25, 42);
+    const Grid<double> white = white_noise_grid(8, 25, 42);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         // Equal to the last bits except where s <= 1e-4 takes the scaled logarithm.
         EXPECT_NEAR(white.values[i], expected[i], 1e-13 * std::fabs(expected[i])) << i;

@@ -32,21 +32,21 @@ TEST(DepthmigSmoothing, KernelWidthAndNormalisation) {
 
 TEST(DepthmigSmoothing, InvariantGrids) {
     // One column (or row): every reflected index is 0 and the weights add up to 1.
-    const Grid column = make_grid({{1}, {5}, {2}, {8}});
-    const Grid row = make_grid({{1, 5, 2, 8}});
-    const Grid across = smooth_horizontal(column, 3.0);
-    const Grid down = smooth_vertical(row, 3.0);
+    const Grid<double> column = make_grid({{1}, {5}, {2}, {8}});
+    const Grid<double> row = make_grid({{1, 5, 2, 8}});
+    const Grid<double> across = smooth_horizontal(column, 3.0);
+    const Grid<double> down = smooth_vertical(row, 3.0);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(across.values[i], column.values[i], 1e-14);
         EXPECT_NEAR(down.values[i], row.values[i], 1e-14);
     }
-    const Grid constant(6, 7, 2500.0);
-    for (const Grid& g : {smooth_vertical(constant, 2.0), smooth_horizontal(constant, 40.0)}) {
+    const Grid<double> constant(6, 7, 2500.0);
+    for (const Grid<double>& g : {smooth_vertical(constant, 2.0), smooth_horizontal(constant, 40.0)}) {
         for (double v : g.values) {
             EXPECT_NEAR(v, 2500.0, 1e-9);
         }
     }
-    const Grid ragged = make_grid({{1, 2, 3}, {4, 5, 6}});
+    const Grid<double> ragged = make_grid({{1, 2, 3}, {4, 5, 6}});
     for (double sigma : {0.0, -1.0}) {
         EXPECT_EQ(smooth_vertical(ragged, sigma).values, ragged.values);
         EXPECT_EQ(smooth_horizontal(ragged, sigma).values, ragged.values);
@@ -55,19 +55,19 @@ TEST(DepthmigSmoothing, InvariantGrids) {
 
 TEST(DepthmigSmoothing, WideKernelsFoldBackLikeTheDirectSum) {
     // 5 rows with sigma 3 (L = 12): every output is the sum over k of w(k) in[reflect(r + k)].
-    Grid g(5, 3);
+    Grid<double> g(5, 3);
     for (std::size_t i = 0; i < g.values.size(); ++i) {
         g.values[i] = double((i * 7) % 11);
     }
     const std::vector<double> w = gaussian_kernel(3.0);
-    const Grid v = smooth_vertical(g, 3.0);
-    Grid gt(3, 5); // the transpose, smoothed along its rows
+    const Grid<double> v = smooth_vertical(g, 3.0);
+    Grid<double> gt(3, 5); // the transpose, smoothed along its rows
     for (std::size_t r = 0; r < 5; ++r) {
         for (std::size_t c = 0; c < 3; ++c) {
             gt.values[c * 5 + r] = g.values[r * 3 + c];
         }
     }
-    const Grid h = smooth_horizontal(gt, 3.0);
+    const Grid<double> h = smooth_horizontal(gt, 3.0);
     for (long r = 0; r < 5; ++r) {
         for (long c = 0; c < 3; ++c) {
             double expected = 0.0;

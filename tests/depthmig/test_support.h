@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "depthmig/grids.h"
+#include "exchange/grid.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tessik;
@@ -26,8 +26,8 @@ inline std::string read_text(const std::string& path) {
 }
 
 // A grid from rows of values.
-inline Grid make_grid(const std::vector<std::vector<double>>& rows) {
-    Grid g(uint32_t(rows.size()), rows.empty() ? 0u : uint32_t(rows[0].size()));
+inline Grid<double> make_grid(const std::vector<std::vector<double>>& rows) {
+    Grid<double> g(uint32_t(rows.size()), rows.empty() ? 0u : uint32_t(rows[0].size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             g.values[r * g.cols + c] = rows[r][c];
@@ -37,7 +37,7 @@ inline Grid make_grid(const std::vector<std::vector<double>>& rows) {
 }
 
 // A text matrix in the gridding program's format.
-inline std::string text_matrix(const Grid& g) {
+inline std::string text_matrix(const Grid<double>& g) {
     std::string out;
     char buffer[40];
     for (std::size_t r = 0; r < g.rows; ++r) {

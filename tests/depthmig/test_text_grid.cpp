@@ -7,10 +7,10 @@
 using namespace tessik;
 
 TEST(DepthmigTextGrid, RaggedCommentedMatrix) {
-    const Grid g = load_text_grid(std::string(TESSIK_DEPTHMIG_DATA) + "/ragged_matrix.txt");
+    const Grid<double> g = load_text_grid(std::string(TESSIK_DEPTHMIG_DATA) + "/ragged_matrix.txt");
     // Rows: full; short (padded with zeros); long (cut); stopped at a word; the last line has no
     // line end and uses tabs and exponents. The line without numbers adds no row.
-    const Grid expected = make_grid({{1, 2, 3}, {4, 5, 0}, {6, 7, 8}, {1, 2, 0}, {15, 25, 35}});
+    const Grid<double> expected = make_grid({{1, 2, 3}, {4, 5, 0}, {6, 7, 8}, {1, 2, 0}, {15, 25, 35}});
     ASSERT_EQ(g.rows, expected.rows);
     ASSERT_EQ(g.cols, expected.cols);
     EXPECT_EQ(g.values, expected.values);
@@ -18,9 +18,9 @@ TEST(DepthmigTextGrid, RaggedCommentedMatrix) {
 
 TEST(DepthmigTextGrid, ReadsBackTheGriddingFormat) {
     TempDir dir;
-    const Grid g = make_grid({{2500, 2500, 3000}, {-1.2345678901e-03, 6.25e6, 0}});
+    const Grid<double> g = make_grid({{2500, 2500, 3000}, {-1.2345678901e-03, 6.25e6, 0}});
     write_text(dir.file("m.txt"), text_matrix(g));
-    const Grid read = load_text_grid(dir.file("m.txt"));
+    const Grid<double> read = load_text_grid(dir.file("m.txt"));
     EXPECT_EQ(read.rows, 2u);
     EXPECT_EQ(read.cols, 3u);
     EXPECT_EQ(read.values, g.values);

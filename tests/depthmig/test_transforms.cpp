@@ -15,8 +15,8 @@ using namespace tessik;
 
 namespace {
 
-FloatGrid random_section(uint32_t rows, uint32_t cols, unsigned seed) {
-    FloatGrid g(rows, cols);
+Grid<float> random_section(uint32_t rows, uint32_t cols, unsigned seed) {
+    Grid<float> g(rows, cols);
     std::mt19937 engine(seed);
     for (float& v : g.values) {
         v = float(engine() % 2001) / 1000.0f - 1.0f;
@@ -40,9 +40,9 @@ double relative_error(const std::vector<ComplexF>& a, const std::vector<std::com
 TEST(DepthmigTransforms, TimeSpectrumMatchesTheDirectSum) {
     const double two_pi = 6.283185307179586;
     for (uint32_t nt : {1u, 7u, 8u, 45u, 97u}) {
-        const FloatGrid section = random_section(nt, 5, nt);
+        const Grid<float> section = random_section(nt, 5, nt);
         FrequencyAxes axes;
-        const SpectrumGrid s = time_spectrum(section, 0.004, axes);
+        const Grid<ComplexF> s = time_spectrum(section, 0.004, axes);
         ASSERT_EQ(s.rows, nt / 2 + 1);
         ASSERT_EQ(axes.f.size(), s.rows);
         std::vector<std::complex<double>> expected(s.values.size());
@@ -61,12 +61,12 @@ TEST(DepthmigTransforms, TimeSpectrumMatchesTheDirectSum) {
 }
 
 TEST(DepthmigTransforms, ConstantTraceHasOnlyAZeroFrequency) {
-    FloatGrid section(16, 2);
+    Grid<float> section(16, 2);
     for (std::size_t t = 0; t < 16; ++t) {
         section.values[t * 2] = 0.75f;
     }
     FrequencyAxes axes;
-    const SpectrumGrid s = time_spectrum(section, 0.002, axes);
+    const Grid<ComplexF> s = time_spectrum(section, 0.002, axes);
     EXPECT_EQ(s.values[0], ComplexF(12.0f, 0.0f));
     for (std::size_t k = 1; k < s.rows; ++k) {
         EXPECT_LT(std::abs(s.values[k * 2]), 1e-6f) << k;
@@ -75,9 +75,9 @@ TEST(DepthmigTransforms, ConstantTraceHasOnlyAZeroFrequency) {
 
 TEST(DepthmigTransforms, InverseTimeSpectrumRestoresTheTraces) {
     for (uint32_t nt : {1u, 10u, 33u}) {
-        const FloatGrid section = random_section(nt, 4, 3 + nt);
+        const Grid<float> section = random_section(nt, 4, 3 + nt);
         FrequencyAxes axes;
-        const FloatGrid back = inverse_time_spectrum(time_spectrum(section, 0.004, axes), nt);
+        const Grid<float> back = inverse_time_spectrum(time_spectrum(section, 0.004, axes), nt);
         ASSERT_EQ(back.rows, nt);
         for (std::size_t i = 0; i < section.values.size(); ++i) {
             EXPECT_NEAR(back.values[i], section.values[i], 2e-6f) << nt;
@@ -86,12 +86,12 @@ TEST(DepthmigTransforms, InverseTimeSpectrumRestoresTheTraces) {
 }
 
 TEST(DepthmigTransforms, LateralRoundTripInsideAThreadTeam) {
-    SpectrumGrid g(9, 30);
+    Grid<ComplexF> g(9, 30);
     std::mt19937 engine(7);
     for (ComplexF& v : g.values) {
         v = ComplexF(float(engine() % 100) - 50.0f, float(engine() % 100) - 50.0f);
     }
-    const SpectrumGrid original = g;
+    const Grid<ComplexF> original = g;
     const ComplexPlan plan(30);
 #pragma omp parallel num_threads(3)
     {
@@ -105,18 +105,18 @@ TEST(DepthmigTransforms, LateralRoundTripInsideAThreadTeam) {
     transform_rows_x(plan, g, Direction::forward, 2);
     EXPECT_NE(g.values[0], original.values[0]);
     EXPECT_NEAR(std::abs(g.values[2 * 30] - original.values[2 * 30]), 0.0f, 1e-4f);
-    const SpectrumGrid before = g;
+    const Grid<ComplexF> before = g;
     transform_rows_x(plan, g, Direction::forward, 0);
     EXPECT_EQ(g.values, before.values);
 }
 
 TEST(DepthmigTransforms, CropAndPadding) {
-    const Grid grid = make_grid({{1, 2, 3}, {4, 5, 6}});
-    const FloatGrid zeros = pad_with_zeros(grid, 2);
-    const FloatGrid edges = pad_repeat_edges(grid, 3, 2);
+    const Grid<double> grid = make_grid({{1, 2, 3}, {4, 5, 6}});
+    const Grid<float> zeros = pad_with_zeros(grid, 2);
+    const Grid<float> edges = pad_repeat_edges(grid, 3, 2);
     EXPECT_EQ(zeros.values, (std::vector<float>{0, 0, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 0, 0}));
     EXPECT_EQ(edges.values, (std::vector<float>{1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 5, 6, 6, 6}));
-    Grid back(2, 3);
+    Grid<double> back(2, 3);
     crop_pads(back, zeros, 2, 3, 2);
     EXPECT_EQ(back.values, grid.values);
 }

@@ -111,7 +111,7 @@ void expect_finite_text_grid(const std::string& path, int rows, int cols) {
 
 // Reads a binary grid through its dimension file and checks its size and that it is finite.
 std::vector<float> read_finite_binary_grid(const std::string& bin_path, const std::string& dim_path, GridDims& dims) {
-    EXPECT_TRUE(read_grid_dims(dim_path, dims)) << dim_path;
+    EXPECT_EQ(read_grid_dims(dim_path, dims), "");
     EXPECT_GT(dims.rows, 0) << dim_path;
     EXPECT_GT(dims.cols, 0) << dim_path;
     const std::string bytes = read_whole_file(bin_path);

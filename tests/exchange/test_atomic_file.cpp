@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -69,18 +70,20 @@ TEST(AtomicFile, ThreadsSideBySideKeepTheUmask) {
     constexpr int kThreads = 8;
     constexpr int kFiles = 150;
     std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&dir, t] {
+        threads.emplace_back([&dir, &failed, t] {
             for (int i = 0; i < kFiles; ++i) {
                 const std::string folder = dir.file("t" + std::to_string(t) + "_" + std::to_string(i));
                 fs::create_directory(folder);
-                replace_file(folder + "/f.txt", "x");
+                failed += replace_file(folder + "/f.txt", "x").empty() ? 0 : 1;
             }
         });
     }
     for (std::thread& t : threads) {
         t.join();
     }
+    EXPECT_EQ(failed, 0);
     const mode_t after = ::umask(before);
     EXPECT_EQ(after, 022u);
     int wrong = 0;
@@ -102,12 +105,12 @@ TEST(AtomicFile, WriteFailingMidwayLeavesTheOldFileByteForByte) {
         {"write_text_grid",
          [](const std::string& p) {
              const std::vector<double> grid(200 * 200, 1.5);
-             return write_text_grid(p, grid.data(), 200, 200);
+             return write_text_grid(p, {grid.data(), 200, 200});
          }},
         {"write_binary_floats",
          [](const std::string& p) {
              const std::vector<double> grid(300 * 300, 1.5);
-             return write_binary_floats(p, grid.data(), 300, 300);
+             return write_binary_floats(p, {grid.data(), 300, 300});
          }},
     };
     for (const auto& w : writers) {

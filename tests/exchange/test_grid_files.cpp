@@ -20,7 +20,7 @@ TEST(TextGrid, RowsAreExactText) {
     TempDir dir;
     const std::string path = dir.file("grid.txt");
     const double grid[] = {2500, 2500, 3000, -1.23456789012e-3, 0.0, 6.25e6};
-    ASSERT_EQ(write_text_grid(path, grid, 2, 3), "");
+    ASSERT_EQ(write_text_grid(path, {grid, 2, 3}), "");
     EXPECT_EQ(read_whole_file(path),
               "2.5000000000e+03 2.5000000000e+03 3.0000000000e+03\n"
               "-1.2345678901e-03 0.0000000000e+00 6.2500000000e+06\n");
@@ -29,9 +29,9 @@ TEST(TextGrid, RowsAreExactText) {
 TEST(TextGrid, OneByOneAndEmpty) {
     TempDir dir;
     const double one = 1e300;
-    ASSERT_EQ(write_text_grid(dir.file("one.txt"), &one, 1, 1), "");
+    ASSERT_EQ(write_text_grid(dir.file("one.txt"), {&one, 1, 1}), "");
     EXPECT_EQ(read_whole_file(dir.file("one.txt")), "1.0000000000e+300\n");
-    ASSERT_EQ(write_text_grid(dir.file("empty.txt"), nullptr, 0, 0), "");
+    ASSERT_EQ(write_text_grid(dir.file("empty.txt"), {nullptr, 0, 0}), "");
     EXPECT_EQ(read_whole_file(dir.file("empty.txt")), "");
 }
 
@@ -72,7 +72,7 @@ TEST(TextGrid, CommaLocaleStillWritesPoints) {
     }
     TempDir dir;
     const double grid[] = {2500, 0.125};
-    ASSERT_EQ(write_text_grid(dir.file("g.txt"), grid, 1, 2), "");
+    ASSERT_EQ(write_text_grid(dir.file("g.txt"), {grid, 1, 2}), "");
     EXPECT_EQ(read_whole_file(dir.file("g.txt")), "2.5000000000e+03 1.2500000000e-01\n");
     ASSERT_EQ(write_grid_dims(dir.file("d.txt"), 212, 345), "");
     EXPECT_EQ(read_whole_file(dir.file("d.txt")), "212 345\n");
@@ -83,7 +83,7 @@ TEST(TextGrid, UncreatableFileIsReportedWithPathAndReason) {
     const std::string path = dir.file("no/such/dir/grid.txt");
     const double v = 1.0;
     testing::internal::CaptureStderr();
-    const std::string failure = write_text_grid(path, &v, 1, 1);
+    const std::string failure = write_text_grid(path, {&v, 1, 1});
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(failure, path + ": No such file or directory");
     EXPECT_EQ(printed, "") << "the caller prints";
@@ -92,7 +92,7 @@ TEST(TextGrid, UncreatableFileIsReportedWithPathAndReason) {
 TEST(FloatGrid, DimensionFileAndLittleEndianFloats) {
     TempDir dir;
     const double grid[] = {1.0, -2.5, 1e-3, 1e40, 0.1, 3.0};
-    ASSERT_EQ(write_float_grid(dir.file("g.bin"), dir.file("g_dim.txt"), grid, 2, 3), "");
+    ASSERT_EQ(write_float_grid(dir.file("g.bin"), dir.file("g_dim.txt"), {grid, 2, 3}), "");
     EXPECT_EQ(read_whole_file(dir.file("g_dim.txt")), "2 3\n");
     const std::string bytes = read_whole_file(dir.file("g.bin"));
     ASSERT_EQ(bytes.size(), 24u);
@@ -108,7 +108,7 @@ TEST(FloatGrid, DimensionFileAndLittleEndianFloats) {
 TEST(FloatGrid, OneByOne) {
     TempDir dir;
     const double v = 7.0;
-    ASSERT_EQ(write_float_grid(dir.file("g.bin"), dir.file("g_dim.txt"), &v, 1, 1), "");
+    ASSERT_EQ(write_float_grid(dir.file("g.bin"), dir.file("g_dim.txt"), {&v, 1, 1}), "");
     EXPECT_EQ(read_whole_file(dir.file("g_dim.txt")), "1 1\n");
     EXPECT_EQ(read_whole_file(dir.file("g.bin")).size(), 4u);
 }
@@ -118,7 +118,7 @@ TEST(FloatGrid, UncreatableBinaryStillWritesDimensions) {
     const double v = 7.0;
     const std::string bin = dir.file("missing/g.bin");
     testing::internal::CaptureStderr();
-    const std::string failure = write_float_grid(bin, dir.file("g_dim.txt"), &v, 1, 1);
+    const std::string failure = write_float_grid(bin, dir.file("g_dim.txt"), {&v, 1, 1});
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(failure, bin + ": No such file or directory");
     EXPECT_EQ(printed, "") << "the caller prints";
@@ -130,7 +130,7 @@ TEST(FloatGrid, UncreatableDimensionFileIsReturned) {
     const double v = 7.0;
     const std::string dim = dir.file("missing/g_dim.txt");
     testing::internal::CaptureStderr();
-    const std::string failure = write_float_grid(dir.file("g.bin"), dim, &v, 1, 1);
+    const std::string failure = write_float_grid(dir.file("g.bin"), dim, {&v, 1, 1});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(failure, dim + ": No such file or directory");
     EXPECT_EQ(read_whole_file(dir.file("g.bin")).size(), 4u);
@@ -138,8 +138,8 @@ TEST(FloatGrid, UncreatableDimensionFileIsReturned) {
 
 struct DimsCase {
     const char* name;
-    const char* text; // nullptr: no file
-    bool ok;
+    const char* text;  // nullptr: no file
+    const char* error; // after "<path>: "; "" for a read that succeeds
     int rows, cols;
 };
 
@@ -153,21 +153,23 @@ TEST_P(GridDimsReader, ReadsTwoIntegers) {
         write_text_file(path, c.text);
     }
     GridDims dims{9, 9};
-    EXPECT_EQ(read_grid_dims(path, dims), c.ok);
+    EXPECT_EQ(read_grid_dims(path, dims), *c.error == '\0' ? std::string() : path + ": " + c.error);
     EXPECT_EQ(dims.rows, c.rows);
     EXPECT_EQ(dims.cols, c.cols);
 }
 
+constexpr const char* kNotDims = "not a dimension file (two whole numbers, rows and columns)";
+
 const DimsCase kDimsCases[] = {
-    {"Written", "212 345\n", true, 212, 345},
-    {"CarriageReturn", "212 345\r\n", true, 212, 345},
-    {"LinesAndTabs", "  12\n\t34", true, 12, 34},
+    {"Written", "212 345\n", "", 212, 345},
+    {"CarriageReturn", "212 345\r\n", "", 212, 345},
+    {"LinesAndTabs", "  12\n\t34", "", 12, 34},
     // A failed read leaves the junk the dimensions were filled with.
-    {"Missing", nullptr, false, 9, 9},
-    {"Empty", "", false, 9, 9},
-    {"OneNumber", "12\n", false, 9, 9},
-    {"Negative", "-3 4\n", false, 9, 9},
-    {"Text", "rows cols\n", false, 9, 9},
+    {"Missing", nullptr, "No such file or directory", 9, 9},
+    {"Empty", "", kNotDims, 9, 9},
+    {"OneNumber", "12\n", kNotDims, 9, 9},
+    {"Negative", "-3 4\n", kNotDims, 9, 9},
+    {"Text", "rows cols\n", kNotDims, 9, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridDimsReader, ::testing::ValuesIn(kDimsCases), CaseName());
@@ -175,13 +177,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridDimsReader, ::testing::ValuesIn(kDimsCases),
 TEST(FloatGridReader, ReadsBackAndZeroFillsAShortFile) {
     TempDir dir;
     const double grid[] = {1.5, -2.0, 3.25};
-    ASSERT_EQ(write_float_grid(dir.file("g.bin"), dir.file("g_dim.txt"), grid, 1, 3), "");
+    ASSERT_EQ(write_float_grid(dir.file("g.bin"), dir.file("g_dim.txt"), {grid, 1, 3}), "");
     std::vector<float> values;
-    EXPECT_EQ(read_float_grid(dir.file("g.bin"), 5, values), 3);
+    std::size_t floats_read = 0;
+    EXPECT_EQ(read_float_grid(dir.file("g.bin"), 5, values, floats_read), "");
+    EXPECT_EQ(floats_read, 3u);
     EXPECT_EQ(values, (std::vector<float>{1.5f, -2.0f, 3.25f, 0.0f, 0.0f}));
-    EXPECT_EQ(read_float_grid(dir.file("g.bin"), 2, values), 2);
+    EXPECT_EQ(read_float_grid(dir.file("g.bin"), 2, values, floats_read), "");
+    EXPECT_EQ(floats_read, 2u);
     EXPECT_EQ(values, (std::vector<float>{1.5f, -2.0f}));
-    EXPECT_EQ(read_float_grid(dir.file("none.bin"), 2, values), -1);
+    // A file that cannot be opened leaves both outputs as they were.
+    EXPECT_EQ(read_float_grid(dir.file("none.bin"), 2, values, floats_read),
+              dir.file("none.bin") + ": No such file or directory");
+    EXPECT_EQ(floats_read, 2u);
+    EXPECT_EQ(values, (std::vector<float>{1.5f, -2.0f}));
 }
 
 } // namespace

@@ -92,13 +92,13 @@ TEST(ParameterRanges, DefaultsAreAcceptedAndExtremesStayFinite) {
 TEST(ParameterRanges, FiniteGridCheckNamesTheFirstBadCell) {
     const double nan = std::nan("");
     const double grid[6] = {1.0, 2.0, 3.0, 4.0, nan, -INFINITY};
-    EXPECT_EQ(check_finite_grid("reflect.bin", grid, 1, 4), "");
-    EXPECT_EQ(check_finite_grid("reflect.bin", grid, 2, 3),
+    EXPECT_EQ(check_finite_grid("reflect.bin", {grid, 1, 4}), "");
+    EXPECT_EQ(check_finite_grid("reflect.bin", {grid, 2, 3}),
               "reflect.bin: the value nan at row 1, column 1 (counted from 0 at the top left) is not finite; the "
               "grid is not written");
     const double big[2] = {1.0, 1e39};
-    EXPECT_EQ(check_finite_grid("impedance.txt", big, 1, 2), "");
-    EXPECT_EQ(check_finite_grid("impedance.bin", big, 1, 2, true),
+    EXPECT_EQ(check_finite_grid("impedance.txt", {big, 1, 2}), "");
+    EXPECT_EQ(check_finite_grid("impedance.bin", {big, 1, 2}, true),
               "impedance.bin: the value 1e+39 at row 0, column 1 (counted from 0 at the top left) is not finite "
               "as a single-precision float; the grid is not written");
 }

@@ -28,11 +28,11 @@ TEST(ResultFiles, NamesEveryResultGrid) {
          "tessik_stack.segy"},
         {ResultGrid::migrated_image, "./seismicprocessing/migrated_image.bin", "./seismicprocessing/migrated_dim.txt",
          GridRows::depth, "tessik_migrated.segy"},
-        {ResultGrid::velocity_crop, "./seismicprocessing/velocity_crop.bin",
+        {ResultGrid::cropped_impedance, "./seismicprocessing/velocity_crop.bin",
          "./seismicprocessing/velocity_crop_dim.txt", GridRows::depth, "tessik_impedance.segy"},
         {ResultGrid::velocity_smoothed, "./seismicprocessing/velocity_smoothed.bin",
          "./seismicprocessing/velocity_smoothed_dim.txt", GridRows::depth, "tessik_smoothedvel.segy"},
-        {ResultGrid::impedance_crop, "", "./seismicprocessing/impedance2_dim.txt", GridRows::depth, ""},
+        {ResultGrid::cropped_impedance_dims, "", "./seismicprocessing/impedance2_dim.txt", GridRows::depth, ""},
         {ResultGrid::gridded_impedance, "./seismicprocessing/impedance.bin", "./seismicprocessing/seismic_dim2.txt",
          GridRows::depth, ""},
         {ResultGrid::gridded_reflectivity, "./seismicprocessing/reflect.bin", "./seismicprocessing/seismic_dim.txt",
@@ -61,11 +61,11 @@ TEST(ResultFiles, NamesTheModelResultsOfAnIncrement) {
 }
 
 TEST(ResultFiles, DisplayTypesDrawTheirGrids) {
-    EXPECT_EQ(display_result_grid(1), ResultGrid::velocity_crop);
-    EXPECT_EQ(display_result_grid(2), ResultGrid::velocity_crop);
+    EXPECT_EQ(display_result_grid(1), ResultGrid::cropped_impedance);
+    EXPECT_EQ(display_result_grid(2), ResultGrid::cropped_impedance);
     EXPECT_EQ(display_result_grid(3), ResultGrid::stack);
     EXPECT_EQ(display_result_grid(4), ResultGrid::migrated_image);
-    EXPECT_EQ(display_result_grid(0), ResultGrid::velocity_crop);
+    EXPECT_EQ(display_result_grid(0), ResultGrid::cropped_impedance);
 }
 
 TEST(ResultFiles, NamesEveryTextMatrix) {

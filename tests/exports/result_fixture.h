@@ -29,7 +29,7 @@ inline void write_fixture_grid(const ProcessingDir& work, const char* bin, const
         g[i] = std::sin(0.37 * static_cast<double>(i) + seed) * std::pow(10.0, static_cast<double>(i % 7) - 2.0);
     }
     g[1] = -0.0;
-    write_float_grid(work.file(bin), work.file(dim), g.data(), rows, cols);
+    ASSERT_EQ(write_float_grid(work.file(bin), work.file(dim), GridView<double>(g.data(), rows, cols)), "");
 }
 
 // The whole folder; seed changes the grid values and moves the particles.
@@ -38,7 +38,7 @@ inline void write_result_fixture(const ProcessingDir& work, double seed = 0.0) {
     p.DX = 12.5;
     p.DZ = 10.0;
     p.DT = 0.004f;
-    write_seismic_parameters(p, work.file("seisparams.txt"));
+    ASSERT_EQ(write_seismic_parameters(p, work.file("seisparams.txt")), "");
     LayerTable layers = {{1, 2200.0, 2100.0}, {2, 2800.5, 2350.25}, {3, 3500.0, 2500.0}};
     save_layer_table(layers, work.file("implayers.txt"));
     write_fixture_grid(work, "migrated_image.bin", "migrated_dim.txt", kFixtureCropRows, kFixtureCols, seed);
@@ -59,7 +59,8 @@ inline void write_result_fixture(const ProcessingDir& work, double seed = 0.0) {
     limits.min_structure_y = 100.25;
     limits.min_structure_x = 3.75;
     limits.max_structure_x = 60.25;
-    write_element_model_files(264, records, limits, work.file("modeltoseismic.txt"), work.file("limits.txt"));
+    ASSERT_EQ(write_element_model_files(264, records, limits, work.file("modeltoseismic.txt"), work.file("limits.txt")),
+              "");
 }
 
 } // namespace tessik

@@ -37,7 +37,7 @@ void write_grid(const TempWorkDir& dir, const char* bin, const char* dim, int ro
             g[static_cast<std::size_t>(r * cols + c)] = std::sin(0.3 * r + 0.7 * c) * 1000.0 + 0.001 * c;
         }
     }
-    ASSERT_EQ(write_float_grid(dir.file(bin), dir.file(dim), g.data(), rows, cols), "");
+    ASSERT_EQ(write_float_grid(dir.file(bin), dir.file(dim), GridView<double>(g.data(), rows, cols)), "");
 }
 
 constexpr int kTraces = 11;
@@ -67,7 +67,7 @@ const ExportCase kExports[] = {
 constexpr double kDx = 12.5; // a spacing with centimetres, so the coordinate scalar matters
 
 // Writes the four result grids and exports them in the given layout and format.
-void export_fixture_run(const TempWorkDir& dir, SegyLayout layout, int format) {
+void export_fixture_run(const TempWorkDir& dir, SegyLayout layout, SegyFormat format) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_grid(dir, "seismicprocessing/migrated_image.bin", "seismicprocessing/migrated_dim.txt", 37, kTraces);
     write_grid(dir, "seismicprocessing/stack.bin", "seismicprocessing/stack_dim.txt", 50, kTraces);
@@ -84,16 +84,15 @@ void export_fixture_run(const TempWorkDir& dir, SegyLayout layout, int format) {
 }
 
 // The 3200 characters the text header of an export was made from.
-std::string expected_text(const ExportCase& e, SegyLayout layout, int format) {
+std::string expected_text(const ExportCase& e, SegyLayout layout, SegyFormat format) {
     if (layout == SegyLayout::specified) {
         return segy_text_header(kTraces, e.rows, e.domain, format);
     }
     SegySection s;
-    s.samples = e.rows;
-    s.traces = kTraces;
+    s.grid = GridView<float>(nullptr, static_cast<std::size_t>(e.rows), kTraces);
     s.step = e.step;
     s.domain = e.domain;
-    s.format_code = format;
+    s.format = format;
     s.layout = layout;
     s.about.product = e.product;
     s.about.model = "./seismicprocessing/modelresults65.txt";
@@ -106,14 +105,14 @@ bool have_python() { return std::filesystem::exists("/usr/bin/python3"); }
 
 } // namespace
 
-class SegyioReadBack : public testing::TestWithParam<std::tuple<SegyLayout, int>> {};
+class SegyioReadBack : public testing::TestWithParam<std::tuple<SegyLayout, SegyFormat>> {};
 
 TEST_P(SegyioReadBack, EveryExportMatchesItsGridAndItsCards) {
     if (!have_python()) {
         GTEST_SKIP() << "no /usr/bin/python3";
     }
     const SegyLayout layout = std::get<0>(GetParam());
-    const int format = std::get<1>(GetParam());
+    const SegyFormat format = std::get<1>(GetParam());
     TempWorkDir dir;
     export_fixture_run(dir, layout, format);
     for (const ExportCase& e : kExports) {
@@ -122,7 +121,7 @@ TEST_P(SegyioReadBack, EveryExportMatchesItsGridAndItsCards) {
         const std::string command = std::string("/usr/bin/python3 ") + TESSIK_EXPORTS_DATA_DIR + "/check_segy.py " +
                                     dir.file(e.segy) + " " + dir.file(e.grid) + " " + std::to_string(e.rows) + " " +
                                     std::to_string(kTraces) + " " + std::to_string(e.interval) + " " +
-                                    std::to_string(format) + " " + segy_layout_name(layout) + " " +
+                                    std::to_string(segy_format_code(format)) + " " + segy_layout_name(layout) + " " +
                                     dir.file("cards.txt") + " " + std::to_string(kDx);
         const std::string out = run(command, &ok);
         EXPECT_TRUE(ok) << e.segy << ": " << out;
@@ -131,10 +130,10 @@ TEST_P(SegyioReadBack, EveryExportMatchesItsGridAndItsCards) {
 
 INSTANTIATE_TEST_SUITE_P(LayoutsAndFormats, SegyioReadBack,
                          testing::Combine(testing::Values(SegyLayout::specified, SegyLayout::standard),
-                                          testing::Values(5, 1)),
-                         [](const testing::TestParamInfo<std::tuple<SegyLayout, int>>& case_info) {
+                                          testing::Values(SegyFormat::ieee, SegyFormat::ibm)),
+                         [](const testing::TestParamInfo<std::tuple<SegyLayout, SegyFormat>>& case_info) {
                              return std::string(segy_layout_name(std::get<0>(case_info.param))) + "_code" +
-                                    std::to_string(std::get<1>(case_info.param));
+                                    std::to_string(segy_format_code(std::get<1>(case_info.param)));
                          });
 
 namespace {
@@ -158,14 +157,14 @@ bool have_tools() {
 
 } // namespace
 
-class SegyioTools : public testing::TestWithParam<int> {};
+class SegyioTools : public testing::TestWithParam<SegyFormat> {};
 
 // segyio-catb -n lists every non-zero binary header field, so the map must match exactly.
 TEST_P(SegyioTools, StandardFilesShowTheirHeaders) {
     if (!have_tools()) {
         GTEST_SKIP() << "no segyio-bin tools";
     }
-    const int format = GetParam();
+    const SegyFormat format = GetParam();
     TempWorkDir dir;
     export_fixture_run(dir, SegyLayout::standard, format);
     for (const ExportCase& e : kExports) {
@@ -174,7 +173,7 @@ TEST_P(SegyioTools, StandardFilesShowTheirHeaders) {
         const std::string binary = run("/usr/bin/segyio-catb -n " + dir.file(e.segy), &ok);
         ASSERT_TRUE(ok) << binary;
         const std::map<std::string, long> expected_binary = {
-            {"lino", 1}, {"ntrpr", 1}, {"hdt", e.interval}, {"hns", e.rows}, {"format", format},
+            {"lino", 1}, {"ntrpr", 1}, {"hdt", e.interval}, {"hns", e.rows}, {"format", segy_format_code(format)},
             {"fold", 1}, {"tsort", 4}, {"mfeet", 1},        {"rev", 256},    {"trflag", 1},
         };
         EXPECT_EQ(fields_of(binary), expected_binary) << binary;
@@ -203,4 +202,4 @@ TEST_P(SegyioTools, StandardFilesShowTheirHeaders) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SegyioTools, testing::Values(5, 1));
+INSTANTIATE_TEST_SUITE_P(Formats, SegyioTools, testing::Values(SegyFormat::ieee, SegyFormat::ibm));

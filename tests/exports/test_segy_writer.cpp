@@ -75,7 +75,9 @@ TEST(SegyWriter, ThreeByTwoDepthGridHasTheExactLayout) {
     const float grid[6] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
     const std::vector<float> x = {0.0f, 15.0f};
     const std::vector<float> y = {0.0f, 0.0f};
-    ASSERT_EQ(write_segy("out.segy", grid, 3, 2, 15.0f, SegyDomain::depth, x, y, 5), "");
+    ASSERT_EQ(write_segy("out.segy",
+                         {{grid, 3, 2}, 15.0f, SegyDomain::depth, x, y, SegyFormat::ieee, SegyLayout::specified, {}}),
+              "");
     const std::string b = dir.read("out.segy");
     ASSERT_EQ(b.size(), 4104u);
 
@@ -123,7 +125,9 @@ TEST(SegyWriter, ThreeByTwoDepthGridHasTheExactLayout) {
 TEST(SegyWriter, TimeGridAndIbmFormat) {
     TempWorkDir dir;
     const float grid[2] = {1.0f, -118.625f}; // 2 samples, 1 trace
-    ASSERT_EQ(write_segy("t.segy", grid, 2, 1, 0.004f, SegyDomain::time, {}, {}, 1), "");
+    ASSERT_EQ(write_segy("t.segy",
+                         {{grid, 2, 1}, 0.004f, SegyDomain::time, {}, {}, SegyFormat::ibm, SegyLayout::specified, {}}),
+              "");
     const std::string b = dir.read("t.segy");
     EXPECT_EQ(b.substr(80, 30), "C 2 FORMAT: IBM FLOAT (CODE 1)");
     EXPECT_EQ(b.substr(160, 20), "C 3 DOMAIN: TIME (s)");
@@ -137,7 +141,9 @@ TEST(SegyWriter, TimeGridAndIbmFormat) {
 TEST(SegyWriter, DefaultPositions) {
     TempWorkDir dir;
     const float grid[3] = {0, 0, 0}; // 1 sample, 3 traces
-    ASSERT_EQ(write_segy("p.segy", grid, 1, 3, 30.0f, SegyDomain::depth, {}, {}, 5), "");
+    ASSERT_EQ(write_segy("p.segy",
+                         {{grid, 1, 3}, 30.0f, SegyDomain::depth, {}, {}, SegyFormat::ieee, SegyLayout::specified, {}}),
+              "");
     const std::string b = dir.read("p.segy");
     EXPECT_EQ(be16(b, 3216), 30000);
     EXPECT_EQ(be32(b, 3600 + 2 * 244 + 72), 30u) << "trace 3 at 2 * 15 m without positions";
@@ -178,7 +184,8 @@ TEST(SegyWriter, IntervalOutsideTheSixteenBitFieldIsRefusedInEveryLayout) {
             SCOPED_TRACE(std::string(segy_layout_name(layout)) + " " + std::to_string(c.step));
             dir.write("i.segy", "earlier file");
             std::string shown;
-            const std::string error = write_segy("i.segy", grid, 1, 1, c.step, c.domain, {}, {}, 5, layout, {}, &shown);
+            const std::string error =
+                write_segy("i.segy", {{grid, 1, 1}, c.step, c.domain, {}, {}, SegyFormat::ieee, layout, {}}, &shown);
             const std::string b = dir.read("i.segy");
             if (c.field > 0) {
                 ASSERT_EQ(error, "");
@@ -243,20 +250,44 @@ TEST(SegyWriter, FieldsTheHeadersCannotHoldAreRefusedByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        const std::string error =
-            write_segy("f.segy", c.grid, c.samples, c.traces, 15.0f, SegyDomain::depth, c.x, c.y, 5, c.layout);
+        const std::string error = write_segy("f.segy", {GridView<float>(c.grid, c.samples, c.traces),
+                                                        15.0f,
+                                                        SegyDomain::depth,
+                                                        c.x,
+                                                        c.y,
+                                                        SegyFormat::ieee,
+                                                        c.layout,
+                                                        {}});
         EXPECT_NE(error.find(c.field), std::string::npos) << error;
         EXPECT_FALSE(std::filesystem::exists(dir.file("f.segy")));
     }
     // 2.1e7 m is 2.1e9 cm, still inside the field.
-    EXPECT_EQ(write_segy("f.segy", one, 1, 1, 15.0f, SegyDomain::depth, {2.1e7f}, {}, 5, SegyLayout::standard), "");
+    EXPECT_EQ(
+        write_segy("f.segy",
+                   {{one, 1, 1}, 15.0f, SegyDomain::depth, {2.1e7f}, {}, SegyFormat::ieee, SegyLayout::standard, {}}),
+        "");
     EXPECT_EQ(static_cast<std::int32_t>(be32(dir.read("f.segy"), 3600 + 180)), 2100000000);
+}
+
+TEST(SegyWriter, MoreTracesThanTheTraceNumbersHoldAreRefused) {
+    // The check reads the sizes only, so the view needs no samples behind it.
+    SegySection s;
+    s.grid = GridView<float>(nullptr, 1, std::size_t(INT32_MAX) + 1);
+    s.step = 15.0f;
+    EXPECT_EQ(check_segy_section(s),
+              "traces: 2147483648 is above 2147483647, the largest trace number the 32-bit fields hold");
+    s.grid.cols = 3;
+    EXPECT_EQ(check_segy_section(s), "");
 }
 
 TEST(SegyWriter, ShortPositionListsFallBackToTheDefaults) {
     TempWorkDir dir;
     const float grid[3] = {0, 0, 0}; // 1 sample, 3 traces; positions given for the first trace only
-    ASSERT_EQ(write_segy("s.segy", grid, 1, 3, 15.0f, SegyDomain::depth, {7.9f}, {-2.5f}, 5), "");
+    ASSERT_EQ(
+        write_segy(
+            "s.segy",
+            {{grid, 1, 3}, 15.0f, SegyDomain::depth, {7.9f}, {-2.5f}, SegyFormat::ieee, SegyLayout::specified, {}}),
+        "");
     const std::string b = dir.read("s.segy");
     EXPECT_EQ(be32(b, 3600 + 72), 7u);
     EXPECT_EQ(static_cast<std::int32_t>(be32(b, 3600 + 76)), -2);
@@ -271,8 +302,9 @@ TEST(SegyWriter, FullDiskIsReportedNotPassedOff) {
     std::vector<float> grid(64 * 64, 1.0f);
     std::string shown;
     testing::internal::CaptureStderr();
-    const std::string error = write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1,
-                                         SegyLayout::specified, {}, &shown);
+    const std::string error = write_segy(
+        "/dev/full",
+        {{grid.data(), 64, 64}, 15.0f, SegyDomain::depth, {}, {}, SegyFormat::ibm, SegyLayout::specified, {}}, &shown);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller prints";
     EXPECT_NE(error.find("/dev/full"), std::string::npos);
     EXPECT_EQ(shown, "Error: " + error) << "the line for standard error too";
@@ -283,8 +315,9 @@ TEST(SegyWriter, UncreatableFileIsReported) {
     std::filesystem::create_directory(dir.file("busy.segy")); // a directory where the file should go
     const float grid[1] = {1.0f};
     std::string shown;
-    const std::string error =
-        write_segy("busy.segy", grid, 1, 1, 15.0f, SegyDomain::depth, {}, {}, 5, SegyLayout::specified, {}, &shown);
+    const std::string error = write_segy(
+        "busy.segy", {{grid, 1, 1}, 15.0f, SegyDomain::depth, {}, {}, SegyFormat::ieee, SegyLayout::specified, {}},
+        &shown);
     EXPECT_NE(error.find("busy.segy"), std::string::npos);
     EXPECT_EQ(shown, "Error: Could not open file busy.segy for writing.");
 }
@@ -296,9 +329,10 @@ void write_result(const TempWorkDir& dir, const char* bin, const char* dim, int 
     for (std::size_t k = 0; k < g.size(); ++k) {
         g[k] = base + static_cast<double>(k);
     }
-    ASSERT_EQ(write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
-                               dir.file(std::string("seismicprocessing/") + dim), g.data(), rows, cols),
-              "");
+    ASSERT_EQ(
+        write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
+                         dir.file(std::string("seismicprocessing/") + dim), GridView<double>(g.data(), rows, cols)),
+        "");
 }
 
 } // namespace
@@ -315,7 +349,7 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     SeismicParameters p;
     p.DX = 12.5;
     testing::internal::CaptureStderr();
-    const SegyExportReport report = export_segy_results(p, 5, dir.path);
+    const SegyExportReport report = export_segy_results(p, SegyFormat::ieee, dir.path);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller prints";
     EXPECT_TRUE(report.failures.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("Segyoutput"))) << "the output folder is created";
@@ -341,7 +375,7 @@ TEST(SegyExport, NoDimensionFilesMeansNoSizesCarriedOver) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 2, 2, 0.0f);
     dir.write("seismicprocessing/stack.bin", std::string(16, '\0')); // a grid without its dimension file
-    const SegyExportReport report = export_segy_results(SeismicParameters{}, 5, dir.path);
+    const SegyExportReport report = export_segy_results(SeismicParameters{}, SegyFormat::ieee, dir.path);
     ASSERT_EQ(report.notes.size(), 3u) << "stack and the two velocity grids skipped";
     EXPECT_EQ(report.notes[0], "SEG-Y export of " + dir.path +
                                    "/Segyoutput/tessik_stack.segy skipped: dimension file " + dir.path +
@@ -355,7 +389,7 @@ TEST(SegyExport, FileThatCannotBeCreatedIsReturned) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 2, 2, 0.0f);
     std::filesystem::create_directories(dir.file("Segyoutput/tessik_migrated.segy"));
-    const SegyExportReport report = export_segy_results(SeismicParameters{}, 5, dir.path);
+    const SegyExportReport report = export_segy_results(SeismicParameters{}, SegyFormat::ieee, dir.path);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_NE(report.failures[0].find("tessik_migrated.segy"), std::string::npos);
     ASSERT_FALSE(report.notes.empty());
@@ -367,7 +401,7 @@ TEST(SegyExport, DamagedDimensionFileDoesNotAskForAHugeBuffer) {
     TempWorkDir dir;
     dir.write("seismicprocessing/migrated_dim.txt", "2000000000 2000000000\n");
     dir.write("seismicprocessing/migrated_image.bin", std::string(64, '\0'));
-    const SegyExportReport report = export_segy_results(SeismicParameters{}, 5, dir.path);
+    const SegyExportReport report = export_segy_results(SeismicParameters{}, SegyFormat::ieee, dir.path);
     EXPECT_TRUE(report.failures.empty());
     ASSERT_FALSE(report.notes.empty());
     EXPECT_NE(report.notes[0].find("tessik_migrated.segy skipped"), std::string::npos);
@@ -434,7 +468,8 @@ TEST(SegyWriter, IeeeSamplesKeepTheirBitsInBothLayouts) {
         grid[j] = from_bits(bits[j]);
     }
     for (SegyLayout layout : {SegyLayout::specified, SegyLayout::standard}) {
-        ASSERT_EQ(write_segy("e.segy", grid, 5, 1, 15.0f, SegyDomain::depth, {}, {}, 5, layout), "");
+        ASSERT_EQ(write_segy("e.segy", {{grid, 5, 1}, 15.0f, SegyDomain::depth, {}, {}, SegyFormat::ieee, layout, {}}),
+                  "");
         const std::string b = dir.read("e.segy");
         ASSERT_EQ(b.size(), 3600u + 240 + 20);
         for (std::size_t j = 0; j < 5; ++j) {
@@ -518,8 +553,14 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
     SegyDescription about;
     about.product = "DEPTH-MIGRATED IMAGE (PSPI)";
     about.dx = 12.5;
-    ASSERT_EQ(write_segy("s.segy", grid, 3, 2, 15.0f, SegyDomain::depth, {0.0f, 12.5f}, {0.0f, -3.254f}, 5,
-                         SegyLayout::standard, about),
+    ASSERT_EQ(write_segy("s.segy", {{grid, 3, 2},
+                                    15.0f,
+                                    SegyDomain::depth,
+                                    {0.0f, 12.5f},
+                                    {0.0f, -3.254f},
+                                    SegyFormat::ieee,
+                                    SegyLayout::standard,
+                                    about}),
               "");
     const std::string b = dir.read("s.segy");
     ASSERT_EQ(b.size(), 4104u);
@@ -558,7 +599,9 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
 TEST(SegyStandard, TimeGridInIbmFloats) {
     TempWorkDir dir;
     const float grid[2] = {1.0f, -118.625f}; // 2 samples, 1 trace
-    ASSERT_EQ(write_segy("t.segy", grid, 2, 1, 0.004f, SegyDomain::time, {}, {}, 1, SegyLayout::standard), "");
+    ASSERT_EQ(write_segy("t.segy",
+                         {{grid, 2, 1}, 0.004f, SegyDomain::time, {}, {}, SegyFormat::ibm, SegyLayout::standard, {}}),
+              "");
     const std::string b = dir.read("t.segy");
     EXPECT_EQ(be16(b, 3216), 4000);
     EXPECT_EQ(be16(b, 3224), 1);
@@ -569,13 +612,12 @@ TEST(SegyStandard, TimeGridInIbmFloats) {
 
 namespace {
 
-SegySection small_section(SegyDomain domain, float step, int format) {
+SegySection small_section(SegyDomain domain, float step, SegyFormat format) {
     SegySection s;
-    s.samples = 37;
-    s.traces = 11;
+    s.grid = GridView<float>(nullptr, 37, 11); // the textual header reads the sizes only
     s.step = step;
     s.domain = domain;
-    s.format_code = format;
+    s.format = format;
     s.layout = SegyLayout::standard;
     return s;
 }
@@ -587,7 +629,7 @@ std::string padded(const std::string& text) { return text + std::string(80 - tex
 } // namespace
 
 TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
-    SegySection depth = small_section(SegyDomain::depth, 10.0f, 5);
+    SegySection depth = small_section(SegyDomain::depth, 10.0f, SegyFormat::ieee);
     depth.about.product = "ACOUSTIC IMPEDANCE MODEL";
     depth.about.model = "./seismicprocessing/modelresults65.txt";
     depth.about.increment = 65;
@@ -622,7 +664,7 @@ TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
         EXPECT_EQ(card(d, n).back(), ' ') << "card " << n << " is not cut";
     }
 
-    SegySection time = small_section(SegyDomain::time, 0.004f, 1);
+    SegySection time = small_section(SegyDomain::time, 0.004f, SegyFormat::ibm);
     time.about.model = std::string(100, 'm') + "/modelresults474.txt"; // too long: keeps the end
     const std::string t = segy_standard_text_header(time);
     EXPECT_EQ(card(t, 2), padded("C02 PRODUCT: NOT KNOWN"));
@@ -643,15 +685,18 @@ TEST(SegyStandard, FailedWritesAreReportedLikeTheSpecifiedLayout) {
     std::vector<float> grid(64 * 64, 1.0f);
     if (std::filesystem::exists("/dev/full")) {
         std::string shown;
-        const std::string error = write_segy("/dev/full", grid.data(), 64, 64, 15.0f, SegyDomain::depth, {}, {}, 1,
-                                             SegyLayout::standard, {}, &shown);
+        const std::string error = write_segy(
+            "/dev/full",
+            {{grid.data(), 64, 64}, 15.0f, SegyDomain::depth, {}, {}, SegyFormat::ibm, SegyLayout::standard, {}},
+            &shown);
         EXPECT_EQ(error, "/dev/full: " + std::string(std::strerror(ENOSPC)));
         EXPECT_EQ(shown, "Error: " + error);
     }
     std::filesystem::create_directory(dir.file("busy.segy"));
     std::string shown;
-    const std::string error = write_segy("busy.segy", grid.data(), 1, 1, 15.0f, SegyDomain::depth, {}, {}, 5,
-                                         SegyLayout::standard, {}, &shown);
+    const std::string error = write_segy(
+        "busy.segy",
+        {{grid.data(), 1, 1}, 15.0f, SegyDomain::depth, {}, {}, SegyFormat::ieee, SegyLayout::standard, {}}, &shown);
     EXPECT_NE(error.find("busy.segy"), std::string::npos);
     EXPECT_EQ(shown, "Error: Could not open file busy.segy for writing.");
 }
@@ -669,7 +714,7 @@ TEST(SegyExport, StandardLayoutDescribesEachExport) {
     about.model = "modelresults263.txt";
     about.increment = 263;
     about.product = "ignored: each export names its own";
-    ASSERT_TRUE(export_segy_results(p, 1, dir.path, SegyLayout::standard, about).failures.empty());
+    ASSERT_TRUE(export_segy_results(p, SegyFormat::ibm, dir.path, SegyLayout::standard, about).failures.empty());
     const struct {
         const char* file;
         const char* product;

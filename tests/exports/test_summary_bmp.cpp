@@ -107,7 +107,7 @@ TEST(ParameterSummary, FlagsFormatAndTruncatedLengths) {
     p.AP = -1.9;
     p.add_noise = 1.0;
     SummarySettings s = default_settings();
-    s.segy_format_code = 1;
+    s.segy_format = SegyFormat::ibm;
     s.high_precision = true;
     const std::string text = format_parameter_summary(p, s, {});
     EXPECT_NE(text.find("SEG-Y Format Code:           1 (IBM Float)\n"), std::string::npos);

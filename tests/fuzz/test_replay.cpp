@@ -69,13 +69,17 @@ TEST(FuzzReplay, EveryTargetRunsItsSeedsAndFindings) {
 TEST(FuzzFindings, DimensionFileCannotDecideAnAllocationBeyondTheGridLimit) {
     const std::string path = kSource + "/tests/data/fuzz/grid_dims/oom_dims_beyond_memory";
     GridDims dims;
-    ASSERT_TRUE(read_grid_dims(path, dims));
+    ASSERT_EQ(read_grid_dims(path, dims), "");
     EXPECT_EQ(dims.rows, 14);
     EXPECT_EQ(dims.cols, 222312314);
     std::vector<float> values(3, 7.0f);
-    EXPECT_EQ(read_float_grid(path, std::size_t(dims.rows) * std::size_t(dims.cols), values), -1);
+    std::size_t floats_read = 99;
+    EXPECT_EQ(read_float_grid(path, std::size_t(dims.rows) * std::size_t(dims.cols), values, floats_read),
+              path + ": 3112372396 cells is above the limit of 268435456");
     EXPECT_EQ(values, std::vector<float>(3, 7.0f)) << "left untouched";
-    EXPECT_EQ(read_float_grid(path, 4, values), 4);
+    EXPECT_EQ(floats_read, 99u) << "left untouched";
+    EXPECT_EQ(read_float_grid(path, 4, values, floats_read), "");
+    EXPECT_EQ(floats_read, 4u);
 }
 
 // A long first row over many short rows once asked for a padded grid of 2.56e8 doubles (2 GB,

@@ -24,7 +24,7 @@ TEST(PlatformSettingsFile, WrittenTextsReadBackInOrderAndTheFolderIsMade) {
     const std::string path = dir.file("made/tessikseis/view.ini");
     ViewState view;
     view.gain = 2.5;
-    view.segy_format_code = 1;
+    view.segy_format = SegyFormat::ibm;
     const std::vector<SettingText> texts = settings_to_texts(view, WindowPlace{10, 20, 800, 600});
     ASSERT_EQ(write_settings_file(path, texts), "");
     std::string error = "junk";

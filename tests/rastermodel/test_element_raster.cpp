@@ -177,10 +177,10 @@ TEST(CellValues, AveragesPaddingBasementAndTheFallback) {
     p.pad_dens = 1000;
     p.bottom_vel = 4000;
     p.bottom_dens = 2600;
-    DepthGrid density;
-    DepthGrid velocity;
+    Grid<double> density;
+    Grid<double> velocity;
     fill_cell_values(rasterise_elements(t, g), env, g, p, density, velocity);
-    const DepthGrid z = multiply_grids(velocity, density);
+    const Grid<double> z = multiply_grids(velocity, density);
     // Worked out by hand, lowest row first (see the end-to-end test for the reasoning per cell).
     const std::vector<double> expected = {
         6.0e6,  7.04e6, 7.04e6, 1.04e7, 1.04e7, // zc -7: A, B, B, basement (below the model), basement
@@ -203,8 +203,8 @@ TEST(CellValues, InvertedEnvelopeFallsBackTo2000) {
     const GridGeometry g = checked_geometry(t, 100, 10);
     const ColumnEnvelopes env = compute_column_envelopes(t, g, compute_model_extents(t));
     GriddingParams p;
-    DepthGrid density;
-    DepthGrid velocity;
+    Grid<double> density;
+    Grid<double> velocity;
     fill_cell_values(rasterise_elements(t, g), env, g, p, density, velocity);
     ASSERT_EQ(density.values.size(), 1u);
     EXPECT_EQ(density.values[0], 2000.0);

@@ -11,14 +11,14 @@ using namespace tessik;
 namespace {
 
 TEST(Flip, TopRowFirst) {
-    const DepthGrid g{3, 2, {1, 2, 3, 4, 5, 6}};
+    const Grid<double> g = grid_from_values<double>(3, 2, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(flip_rows(g).values, (std::vector<double>{5, 6, 3, 4, 1, 2}));
 }
 
 TEST(Reflectivity, CoefficientsAtTheUpperRowOfEachInterface) {
     // Impedance 4e6 over 6e6 over 6e6 over 2e6, two columns.
-    const DepthGrid z{4, 2, {4e6, 1, 6e6, 1, 6e6, 3, 2e6, 1}};
-    const DepthGrid r = compute_reflectivity(z);
+    const Grid<double> z = grid_from_values<double>(4, 2, {4e6, 1, 6e6, 1, 6e6, 3, 2e6, 1});
+    const Grid<double> r = compute_reflectivity(z);
     EXPECT_DOUBLE_EQ(r.values[0], 0.2); // (6 - 4) / (6 + 4): increase downwards is positive
     EXPECT_DOUBLE_EQ(r.values[2], 0.0);
     EXPECT_DOUBLE_EQ(r.values[4], -0.5); // (2 - 6) / (2 + 6)
@@ -26,7 +26,7 @@ TEST(Reflectivity, CoefficientsAtTheUpperRowOfEachInterface) {
     EXPECT_DOUBLE_EQ(r.values[1], 0.0);
     EXPECT_DOUBLE_EQ(r.values[3], 0.5);
     EXPECT_DOUBLE_EQ(r.values[5], -0.5);
-    EXPECT_EQ(compute_reflectivity(DepthGrid{1, 3, {1, 2, 3}}).values, (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(compute_reflectivity(grid_from_values<double>(1, 3, {1, 2, 3})).values, (std::vector<double>{0, 0, 0}));
 }
 
 TEST(Wavelet, DefaultsOfTheGriddingProgram) {
@@ -60,9 +60,9 @@ TEST(Convolution, SingleInterfaceGivesTheCentredWavelet) {
     const WaveletTiming t = compute_wavelet_timing(15, 3000, 20);
     const std::vector<double> w = ricker_wavelet(nz, t.dt, t.t0, 20);
     for (std::size_t r : {0u, 5u, 20u, 39u}) {
-        DepthGrid refl{nz, 2, std::vector<double>(2 * nz, 0.0)};
+        Grid<double> refl = grid_from_values<double>(nz, 2, std::vector<double>(2 * nz, 0.0));
         refl.values[r * 2 + 1] = 0.25;
-        const DepthGrid out = convolve_columns(refl, w, t.shift);
+        const Grid<double> out = convolve_columns(refl, w, t.shift);
         for (std::size_t k = 0; k < nz; ++k) {
             const long m = static_cast<long>(k) - static_cast<long>(r);
             const long wi = m + 10;
@@ -92,7 +92,7 @@ TEST(Convolution, MatchesTheFullConvolutionThenShift) {
                 y[i + j] += x[j] * w[i];
             }
         }
-        const DepthGrid out = convolve_columns(DepthGrid{nz, 1, x}, w, shift);
+        const Grid<double> out = convolve_columns(grid_from_values<double>(nz, 1, x), w, shift);
         for (std::size_t k = 0; k < nz; ++k) {
             const double index = static_cast<double>(k) + shift;
             const double expected = index < static_cast<double>(2 * nz - 1) ? y[static_cast<std::size_t>(index)] : 0.0;
@@ -104,7 +104,8 @@ TEST(Convolution, MatchesTheFullConvolutionThenShift) {
 TEST(Convolution, SingleRowAndRisingFlankOnly) {
     // nz = 1: the reflectivity is 0 and so is the section.
     const std::vector<double> w1 = ricker_wavelet(1, 0.01, 0.1, 20);
-    EXPECT_EQ(convolve_columns(DepthGrid{1, 3, {0, 0, 0}}, w1, 10).values, (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(convolve_columns(grid_from_values<double>(1, 3, {0, 0, 0}), w1, 10).values,
+              (std::vector<double>{0, 0, 0}));
     // nz dt shorter than t0: the wavelet is its rising flank (all below its peak of 1), the shift of
     // 10 samples still applies, and a coefficient at row 2 of 6 reaches row 2 + m only for
     // m + 10 < 6, which no row satisfies: the section is 0.
@@ -112,10 +113,10 @@ TEST(Convolution, SingleRowAndRisingFlankOnly) {
     for (double v : w) {
         EXPECT_LT(v, 1.0);
     }
-    DepthGrid refl{6, 1, {0, 0, 0.3, 0, 0, 0}};
+    Grid<double> refl = grid_from_values<double>(6, 1, {0, 0, 0.3, 0, 0, 0});
     EXPECT_EQ(convolve_columns(refl, w, 10).values, std::vector<double>(6, 0.0));
     // With a shift of 3: the coefficient at row 2 lands at row k with k + 3 - 2 < 6.
-    const DepthGrid shifted = convolve_columns(refl, w, 3);
+    const Grid<double> shifted = convolve_columns(refl, w, 3);
     EXPECT_DOUBLE_EQ(shifted.values[0], 0.3 * w[1]);
     EXPECT_DOUBLE_EQ(shifted.values[4], 0.3 * w[5]);
     EXPECT_EQ(shifted.values[5], 0.0);

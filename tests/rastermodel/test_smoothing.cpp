@@ -13,18 +13,18 @@ using namespace tessik;
 
 namespace {
 
-DepthGrid grid_of(std::size_t nz, std::size_t nx, std::vector<double> values) {
-    return DepthGrid{nz, nx, std::move(values)};
+Grid<double> grid_of(std::size_t nz, std::size_t nx, std::vector<double> values) {
+    return grid_from_values<double>(nz, nx, std::move(values));
 }
 
 // The median as stated: gather the 25 values with clamped indices, sort, take index 12.
-double reference_median(const DepthGrid& g, long j, long i) {
+double reference_median(const Grid<double>& g, long j, long i) {
     std::vector<double> window;
     for (long dj = -2; dj <= 2; ++dj) {
         for (long di = -2; di <= 2; ++di) {
-            const long r = std::clamp(j + dj, 0L, static_cast<long>(g.nz) - 1);
-            const long c = std::clamp(i + di, 0L, static_cast<long>(g.nx) - 1);
-            window.push_back(g.values[static_cast<std::size_t>(r) * g.nx + static_cast<std::size_t>(c)]);
+            const long r = std::clamp(j + dj, 0L, static_cast<long>(g.rows) - 1);
+            const long c = std::clamp(i + di, 0L, static_cast<long>(g.cols) - 1);
+            window.push_back(g.values[static_cast<std::size_t>(r) * g.cols + static_cast<std::size_t>(c)]);
         }
     }
     std::sort(window.begin(), window.end());
@@ -33,12 +33,12 @@ double reference_median(const DepthGrid& g, long j, long i) {
 
 TEST(Median, RemovesASpikeAndKeepsAStep) {
     // A lone spike vanishes; a straight step between two values stays where it is.
-    DepthGrid g = grid_of(5, 6, std::vector<double>(30, 1.0));
+    Grid<double> g = grid_of(5, 6, std::vector<double>(30, 1.0));
     g.values[2 * 6 + 3] = 100.0;
     for (std::size_t j = 0; j < 5; ++j) {
         g.values[j * 6 + 0] = g.values[j * 6 + 1] = 7.0;
     }
-    const DepthGrid m = median_filter_5x5(g);
+    const Grid<double> m = median_filter_5x5(g);
     for (std::size_t j = 0; j < 5; ++j) {
         EXPECT_EQ(m.values[j * 6 + 0], 7.0);
         EXPECT_EQ(m.values[j * 6 + 1], 7.0);
@@ -51,7 +51,7 @@ TEST(Median, RemovesASpikeAndKeepsAStep) {
 TEST(Median, EdgeValuesRepeat) {
     // One row 0 1 2 3 4: at column 0 the window holds 0 0 0 1 2 five times over; the median is 0.
     // At column 1: 0 0 1 2 3 -> 1. With the edge repeated the ends keep their values.
-    const DepthGrid m = median_filter_5x5(grid_of(1, 5, {0, 1, 2, 3, 4}));
+    const Grid<double> m = median_filter_5x5(grid_of(1, 5, {0, 1, 2, 3, 4}));
     EXPECT_EQ(m.values, (std::vector<double>{0, 1, 2, 3, 4}));
     // 1 x 1: the value itself.
     EXPECT_EQ(median_filter_5x5(grid_of(1, 1, {-3})).values, std::vector<double>{-3});
@@ -60,15 +60,15 @@ TEST(Median, EdgeValuesRepeat) {
 TEST(Median, EqualsTheSortedWindowOnRandomGrids) {
     std::uint64_t state = 99;
     for (const auto& size : {std::pair<std::size_t, std::size_t>{7, 9}, {1, 12}, {13, 2}, {3, 3}}) {
-        DepthGrid g = grid_of(size.first, size.second, std::vector<double>(size.first * size.second));
+        Grid<double> g = grid_of(size.first, size.second, std::vector<double>(size.first * size.second));
         for (double& v : g.values) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             v = static_cast<double>(state >> 40) / 1000.0; // repeats happen
         }
-        const DepthGrid m = median_filter_5x5(g);
-        for (long j = 0; j < static_cast<long>(g.nz); ++j) {
-            for (long i = 0; i < static_cast<long>(g.nx); ++i) {
-                EXPECT_EQ(m.values[static_cast<std::size_t>(j) * g.nx + static_cast<std::size_t>(i)],
+        const Grid<double> m = median_filter_5x5(g);
+        for (long j = 0; j < static_cast<long>(g.rows); ++j) {
+            for (long i = 0; i < static_cast<long>(g.cols); ++i) {
+                EXPECT_EQ(m.values[static_cast<std::size_t>(j) * g.cols + static_cast<std::size_t>(i)],
                           reference_median(g, j, i));
             }
         }
@@ -86,7 +86,7 @@ TEST(Gaussian, ElevenNormalisedTapsForSigmaOneAndAHalf) {
 }
 
 TEST(Gaussian, ConstantGridIsKept) {
-    DepthGrid g = grid_of(4, 3, std::vector<double>(12, 2500.0));
+    Grid<double> g = grid_of(4, 3, std::vector<double>(12, 2500.0));
     gaussian_smooth_clamped(g, 1.5);
     for (double v : g.values) {
         EXPECT_NEAR(v, 2500.0, 1e-9);
@@ -95,7 +95,7 @@ TEST(Gaussian, ConstantGridIsKept) {
 
 TEST(Gaussian, InteriorImpulseGivesTheOuterProductOfWeights) {
     const std::size_t n = 15;
-    DepthGrid g = grid_of(n, n, std::vector<double>(n * n, 0.0));
+    Grid<double> g = grid_of(n, n, std::vector<double>(n * n, 0.0));
     g.values[7 * n + 7] = 1.0;
     gaussian_smooth_clamped(g, 1.5);
     const std::vector<double> w = gaussian_weights(1.5);
@@ -114,7 +114,7 @@ TEST(Gaussian, InteriorImpulseGivesTheOuterProductOfWeights) {
 TEST(Gaussian, ClampedEdgeKeepsTheSumOfTapsBeyondIt) {
     // One row with an impulse at column 0: clamping sends every tap beyond the left edge to column
     // 0, so out[i] is the sum of w(k) for k <= -i. The total is not conserved, the edge is.
-    DepthGrid g = grid_of(1, 12, std::vector<double>(12, 0.0));
+    Grid<double> g = grid_of(1, 12, std::vector<double>(12, 0.0));
     g.values[0] = 1.0;
     gaussian_smooth_clamped(g, 1.5);
     const std::vector<double> w = gaussian_weights(1.5);

@@ -26,7 +26,7 @@ TEST(DisplayRasters, SeismicGridFillsThePlotAtZoomOne) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 21, 11));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, RasterView{});
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, RasterView{});
     EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));  // first trace, first row
     EXPECT_EQ(raster_pixel(raster, 20, 0), grey_of(-0.5f)); // last trace at plot_width - 1
     EXPECT_EQ(raster_pixel(raster, 0, 10), grey_of(0.5f));  // last row at the bottom
@@ -53,7 +53,7 @@ TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
             PlotRaster raster;
             ASSERT_TRUE(create_plot_raster(raster, width, height));
             fill_raster(raster, 0x00FFFFFFu);
-            compute_seismic_raster(raster, grid.data(), rows, cols, 0.7f, 1.5f, map, view);
+            compute_seismic_raster(raster, GridView<float>(grid.data(), rows, cols), 0.7f, 1.5f, map, view);
             for (int i = 0; i < height; ++i) {
                 for (int j = 0; j < width; ++j) {
                     const float rp =
@@ -94,7 +94,7 @@ TEST(DisplayRasters, ImpedanceMatchesItsRuleAtEveryPixel) {
         PlotRaster raster;
         ASSERT_TRUE(create_plot_raster(raster, width, height));
         fill_raster(raster, 0x00FFFFFFu);
-        compute_impedance_raster(raster, grid.data(), rows, cols, gmin, gmax, geometry, view);
+        compute_impedance_raster(raster, GridView<float>(grid.data(), rows, cols), gmin, gmax, geometry, view);
         const float depth_ratio = static_cast<float>(64.0 / ((rows - 1) * 10.0));
         const float width_ratio = static_cast<float>((cols * 12.0) / ((cols - 1) * 12.0));
         for (int i = 0; i < height; ++i) {
@@ -127,7 +127,7 @@ TEST(DisplayRasters, ZoomTwoShowsTheUpperLeftQuarter) {
     fill_raster(raster, 0x00FFFFFFu);
     RasterView view;
     view.zoom = 2.0f;
-    compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, view);
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, view);
     EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));
     EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(0.0f)); // grid centre at the far corner
 }
@@ -138,7 +138,7 @@ TEST(DisplayRasters, PanBeyondTheWidthLeavesWhiteOnSeismicAndEdgesOnImpedance) {
     PlotRaster seismic;
     ASSERT_TRUE(create_plot_raster(seismic, 21, 11));
     fill_raster(seismic, 0x00FFFFFFu);
-    compute_seismic_raster(seismic, kGrid.data(), 3, 3, 1.0f, 1.0f, 3, view);
+    compute_seismic_raster(seismic, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, view);
     for (int y = 0; y < 11; ++y) {
         for (int x = 0; x < 21; ++x) {
             ASSERT_EQ(raster_pixel(seismic, x, y), 0x00FFFFFFu) << x << "," << y;
@@ -149,7 +149,7 @@ TEST(DisplayRasters, PanBeyondTheWidthLeavesWhiteOnSeismicAndEdgesOnImpedance) {
     ASSERT_TRUE(create_plot_raster(impedance, 21, 11));
     fill_raster(impedance, 0x00FFFFFFu);
     const ImpedanceGeometry geometry{10.0, 10.0, 20.0}; // rows span (3 - 1) * 10 m, the structure height
-    compute_impedance_raster(impedance, kGrid.data(), 3, 3, -1.0f, 1.0f, geometry, view);
+    compute_impedance_raster(impedance, GridView<float>(kGrid.data(), 3, 3), -1.0f, 1.0f, geometry, view);
     // Every column repeats the first trace: row 0 is -1 (u = 0), row 2 is 0.5 (u = 0.75).
     EXPECT_EQ(raster_pixel(impedance, 20, 0), impedance_colour(0.0f));
     EXPECT_EQ(raster_pixel(impedance, 5, 10), impedance_colour(0.75f));
@@ -161,7 +161,8 @@ TEST(DisplayRasters, ImpedanceReachesTheLastColumnBeforeTheRightEdge) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 41, 1));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_impedance_raster(raster, grid.data(), 1, 4, 0.0f, 3.0f, ImpedanceGeometry{10.0, 10.0, 10.0}, RasterView{});
+    compute_impedance_raster(raster, GridView<float>(grid.data(), 1, 4), 0.0f, 3.0f,
+                             ImpedanceGeometry{10.0, 10.0, 10.0}, RasterView{});
     EXPECT_EQ(raster_pixel(raster, 0, 0), impedance_colour(0.0f));
     EXPECT_EQ(raster_pixel(raster, 30, 0), impedance_colour(1.0f)); // 30 / 40 = 3 / 4
     EXPECT_EQ(raster_pixel(raster, 40, 0), impedance_colour(1.0f));
@@ -173,7 +174,7 @@ TEST(DisplayRasters, RasterIsExactRgbWordsWithItsStride) {
     ASSERT_TRUE(create_plot_raster(raster, 7, 3));
     EXPECT_GE(raster.stride_words, 7);
     fill_raster(raster, 0x00123456u);
-    compute_seismic_raster(raster, kGrid.data(), 3, 3, 1.0f, 1.0f, 0, RasterView{});
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 0, RasterView{});
     cairo_surface_flush(raster.surface);
     const unsigned char* data = cairo_image_surface_get_data(raster.surface);
     const int stride = cairo_image_surface_get_stride(raster.surface);
@@ -444,10 +445,10 @@ TEST(DisplayRasters, BadSamplesAndShapesAreHarmless) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 11, 11));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_seismic_raster(raster, grid.data(), 2, 2, 1.0f, 1.0f, 5, RasterView{});
+    compute_seismic_raster(raster, GridView<float>(grid.data(), 2, 2), 1.0f, 1.0f, 5, RasterView{});
     EXPECT_EQ(raster_pixel(raster, 0, 0), seismic_colour(0.0f, 5));
     EXPECT_EQ(seismic_colour(nan, 5), seismic_colour(0.0f, 5));
-    compute_impedance_raster(raster, grid.data(), 2, 2, nan, inf, ImpedanceGeometry{}, RasterView{});
+    compute_impedance_raster(raster, GridView<float>(grid.data(), 2, 2), nan, inf, ImpedanceGeometry{}, RasterView{});
 
     std::vector<ElementShape> shapes(4);
     shapes[0] = {1e30f, 5.0f, 3.0f, 3.0f, 0xFF102030u};

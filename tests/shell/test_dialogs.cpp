@@ -205,7 +205,7 @@ TEST_F(ShellTest, ParametersFileThatCannotBeWrittenIsReported) {
 
 TEST(DisplayDialog, OpeningShowsTheSettings) {
     ViewState view;
-    view.segy_format_code = 1;
+    view.segy_format = SegyFormat::ibm;
     view.visible_layers = {3, 1, 2, 7, 5, 6};
     DisplayDialogMemory memory;
     const DialogFieldValues v = fill_display_dialog(view, &memory);
@@ -242,7 +242,7 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
     EXPECT_DOUBLE_EQ(app.view.stack_cutoff_ms, 2500.0);
     EXPECT_EQ(app.view.seismic_colour_map, 5);
     EXPECT_FALSE(app.view.dem_overlay);
-    EXPECT_EQ(app.view.segy_format_code, 1) << "stays as applied";
+    EXPECT_EQ(app.view.segy_format, SegyFormat::ibm) << "stays as applied";
     EXPECT_EQ(app.view.overlay_alpha, 255);
     EXPECT_EQ(app.view.visible_layers, (std::vector<int>{-1, 24, 20, 16, 12, 8, 4, 1})) << "empty text keeps the list";
     EXPECT_TRUE(app.display.mask_dirty);
@@ -263,7 +263,7 @@ TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
     EXPECT_DOUBLE_EQ(app.view.gain, static_cast<double>(2.2f)) << "through single precision";
     EXPECT_EQ(app.view.visible_layers, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(app.view.seismic_colour_map, 5);
-    EXPECT_EQ(app.view.segy_format_code, 5);
+    EXPECT_EQ(app.view.segy_format, SegyFormat::ieee);
 }
 
 // A gain or cutoff that is not one number, or a gain that is not above 0, is refused with the

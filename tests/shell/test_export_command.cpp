@@ -17,7 +17,7 @@ void write_results(const TempWorkDir& dir) {
                                    {"velocity_crop.bin", "velocity_crop_dim.txt"},
                                    {"velocity_smoothed.bin", "velocity_smoothed_dim.txt"}}) {
         ASSERT_EQ(write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
-                                   dir.file(std::string("seismicprocessing/") + dim), g.data(), 3, 4),
+                                   dir.file(std::string("seismicprocessing/") + dim), GridView<double>(g.data(), 3, 4)),
                   "");
     }
 }

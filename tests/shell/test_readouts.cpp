@@ -21,9 +21,10 @@ void write_grid(const TempWorkDir& dir, const char* bin, const char* dim, int ro
     for (std::size_t k = 0; k < g.size(); ++k) {
         g[k] = base + static_cast<double>(k);
     }
-    ASSERT_EQ(write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
-                               dir.file(std::string("seismicprocessing/") + dim), g.data(), rows, cols),
-              "");
+    ASSERT_EQ(
+        write_float_grid(dir.file(std::string("seismicprocessing/") + bin),
+                         dir.file(std::string("seismicprocessing/") + dim), GridView<double>(g.data(), rows, cols)),
+        "");
 }
 
 } // namespace

@@ -27,7 +27,7 @@ ViewState changed_view() {
     v.gain = static_cast<double>(2.2f); // the display dialog stores gains through single precision
     v.dem_overlay = true;
     v.overlay_alpha = 64;
-    v.segy_format_code = 1;
+    v.segy_format = SegyFormat::ibm;
     v.segy_layout = SegyLayout::standard;
     v.trace_style = TraceStyle::variable_area;
     v.lobes_in_map_colour = true;
@@ -61,7 +61,7 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     EXPECT_EQ(back.gain, v.gain) << "the gain comes back bit for bit";
     EXPECT_TRUE(back.dem_overlay);
     EXPECT_EQ(back.overlay_alpha, 64);
-    EXPECT_EQ(back.segy_format_code, 1);
+    EXPECT_EQ(back.segy_format, SegyFormat::ibm);
     EXPECT_EQ(back.segy_layout, SegyLayout::standard);
     EXPECT_EQ(back.trace_style, TraceStyle::variable_area);
     EXPECT_TRUE(back.lobes_in_map_colour);
@@ -118,7 +118,7 @@ TEST(ViewSettings, BadValuesAreRefusedOneByOneAndKeepTheField) {
         EXPECT_EQ(v.gain, defaults.gain) << b.key;
         EXPECT_EQ(v.dem_overlay, defaults.dem_overlay) << b.key;
         EXPECT_EQ(v.overlay_alpha, defaults.overlay_alpha) << b.key;
-        EXPECT_EQ(v.segy_format_code, defaults.segy_format_code) << b.key;
+        EXPECT_EQ(v.segy_format, defaults.segy_format) << b.key;
         EXPECT_FALSE(w.known()) << b.key;
         EXPECT_EQ(w.x, 0) << b.key;
     }

@@ -26,7 +26,8 @@ std::string window_title(const ViewerApp& app) {
 void update_title(ViewerApp& app, Platform& platform) { platform.set_title(window_title(app)); }
 
 int deny_second_instance(const std::string& log_path) {
-    write_whole_file(log_path, "Application launch denied, already running\n");
+    // The second instance is refused whether or not its log line could be written.
+    static_cast<void>(write_whole_file(log_path, "Application launch denied, already running\n"));
     return 1;
 }
 

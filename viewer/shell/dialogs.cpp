@@ -403,7 +403,7 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
         v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
     }
     v.checks[display_field::dem_overlay] = view.dem_overlay;
-    v.checks[display_field::ibm_format] = view.segy_format_code == 1;
+    v.checks[display_field::ibm_format] = view.segy_format == SegyFormat::ibm;
     for (int i = 0; i < 2; ++i) {
         v.checks[display_field::segy_layout_ids[i]] = static_cast<int>(view.segy_layout) == i;
     }
@@ -472,7 +472,7 @@ void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
         }
     }
     view.dem_overlay = check_of(values, display_field::dem_overlay);
-    view.segy_format_code = check_of(values, display_field::ibm_format) ? 1 : 5;
+    view.segy_format = check_of(values, display_field::ibm_format) ? SegyFormat::ibm : SegyFormat::ieee;
     const int layout = chosen_index(values, display_field::segy_layout_ids);
     if (layout >= 0) {
         view.segy_layout = layout == 1 ? SegyLayout::standard : SegyLayout::specified;

@@ -216,8 +216,8 @@ void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_star
 // The SEG-Y files and the parameter summary of a finished run; failures in one box.
 void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
-    const SegyExportReport segy = export_segy_results(app.params, app.view.segy_format_code, ".", app.view.segy_layout,
-                                                      run_segy_description(app));
+    const SegyExportReport segy =
+        export_segy_results(app.params, app.view.segy_format, ".", app.view.segy_layout, run_segy_description(app));
     for (const std::string& note : segy.notes) {
         std::fprintf(stderr, "%s\n", note.c_str());
     }
@@ -225,7 +225,7 @@ void export_run_results(ViewerApp& app, Platform& platform) {
         failures += f + "\n";
     }
     SummarySettings settings;
-    settings.segy_format_code = app.view.segy_format_code;
+    settings.segy_format = app.view.segy_format;
     settings.high_precision = app.view.high_precision;
     settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
     settings.mean_radius = app.model.mean_radius;

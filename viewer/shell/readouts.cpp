@@ -133,7 +133,7 @@ double impedance_at(FileCache& cache, const ReadoutInputs& in, const PointerPlac
     if (nv <= 0 || mv <= 0 || col < 0 || col >= mv || row < 0 || row >= nv) {
         return 0.0;
     }
-    return grid_value(cache, in, ResultGrid::velocity_crop, nv, mv, row, col);
+    return grid_value(cache, in, ResultGrid::cropped_impedance, nv, mv, row, col);
 }
 
 // Layer of the nearest element; false when none is near.
@@ -175,7 +175,7 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     const bool impedance_values = type == DisplayType::impedance || type == DisplayType::migrated;
 
     const GridDims grid = display_grid_size(cache, display_result_grid(static_cast<int>(type)), in, false);
-    const GridDims imp = display_grid_size(cache, ResultGrid::velocity_crop, in, true);
+    const GridDims imp = display_grid_size(cache, ResultGrid::cropped_impedance, in, true);
     const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, y);
 
     std::array<std::string, 4> texts;

@@ -158,8 +158,9 @@ std::vector<SettingRow> build_rows() {
     rows.push_back(real_row("view", "gain", &ViewState::gain, 0.0, 1e6, "a positive number"));
     rows.push_back(flag_row("view", "dem_overlay", &ViewState::dem_overlay));
     rows.push_back(integer_row("view", "overlay_alpha", &ViewState::overlay_alpha, 0, 255, "a whole number 0..255"));
-    rows.push_back(choice_row<ViewState, std::int16_t>("view", "segy_sample_format", &ViewState::segy_format_code,
-                                                       {{"ieee", 5}, {"ibm", 1}}, "ieee or ibm"));
+    rows.push_back(choice_row<ViewState, SegyFormat>("view", "segy_sample_format", &ViewState::segy_format,
+                                                     {{"ieee", SegyFormat::ieee}, {"ibm", SegyFormat::ibm}},
+                                                     "ieee or ibm"));
     rows.push_back(choice_row<ViewState, SegyLayout>(
         "view", "segy_layout", &ViewState::segy_layout,
         {{"specified", SegyLayout::specified}, {"standard", SegyLayout::standard}}, "specified or standard"));
