@@ -71,6 +71,10 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     SegyDescription about;
     about.model = input.path;
     about.increment = input.number;
+    if (s.frame.shared) {
+        about.has_datum = true;
+        about.datum_elevation = sequence_datum(s.frame, s.params.DX, s.params.DZ).elevation;
+    }
     const SegyExportReport report = export_segy_results(s.params, s.segy_format, root, s.segy_layout, about);
     std::string notes;
     for (const std::string& note : report.notes) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <filesystem>
 #include <string>
@@ -420,6 +421,22 @@ TEST(BatchProgram, SequenceSharesOneFrame) {
     EXPECT_LT(each.front().traces, each.back().traces);
     EXPECT_LT(deepest_contrast(each.front(), footwall_trace), deepest_contrast(each.back(), footwall_trace));
     EXPECT_EQ(shared[0].traces, each.back().traces) << "the union is the widest increment";
+    // One datum, stated in every increment's SEG-Y text header and summary; none in a frame of its own.
+    std::set<std::string> datum_cards;
+    for (int n : kIncrements) {
+        for (const char* frame : {"default", "each"}) {
+            const std::string folder = dir.file(frame) + "/increment_" + std::to_string(n) + "/Segyoutput/";
+            const std::string card = read_whole_file(folder + "tessik_migrated.segy").substr(320, 80);
+            const std::string summary = read_whole_file(folder + "seismic_parameters_summary.txt");
+            const bool stated = std::string(frame) == "default";
+            EXPECT_EQ(card.rfind("C 5 DATUM: FIRST SAMPLE AT MODEL ELEVATION ", 0) == 0, stated) << card;
+            EXPECT_EQ(summary.find("Depth Datum:") != std::string::npos, stated) << n << frame;
+            if (stated) {
+                datum_cards.insert(card);
+            }
+        }
+    }
+    EXPECT_EQ(datum_cards.size(), 1u);
 }
 
 // A second run into an output directory in use is refused before it touches anything, with the
