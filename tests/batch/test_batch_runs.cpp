@@ -268,7 +268,8 @@ TEST(BatchProgram, ParticleDumpRunsEachSnapshot) {
     fs::copy_file(particles + "/reference_modelresults.txt", dir.file("native/modelresults100.txt"));
 
     const std::string out = dir.file("out");
-    const BatchRun r = run_batch(dir, {"--figures=none", "--out", out, dir.file("run.dump")});
+    // Each snapshot in its own frame, as the single model results file is.
+    const BatchRun r = run_batch(dir, {"--figures=none", "--frame=each", "--out", out, dir.file("run.dump")});
     EXPECT_EQ(r.code, 1);
     const auto rows = manifest_rows(out + "/manifest.csv");
     ASSERT_EQ(rows.size(), 4u);
