@@ -55,7 +55,7 @@ std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vect
     std::vector<MovieFrameSource> frames;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const IncrementRecord& r = records[i];
-        if (r.status == "done" || r.status == "skipped") {
+        if (r.status != IncrementStatus::failed) {
             MovieFrameSource frame;
             frame.number = r.number;
             frame.model_path = r.input;
@@ -254,7 +254,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
                 progress_stage(progress, input.number, stage);
             }
         });
-        if (r.status == "done" && !change.empty()) {
+        if (r.status == IncrementStatus::done && !change.empty()) {
             r.message = (o.force ? "redone (--force); " : "redone; ") + change;
         }
         if (report_here) {
@@ -305,7 +305,7 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
 
     bool ok = true;
     for (const IncrementRecord& r : records) {
-        ok = ok && r.status != "failed";
+        ok = ok && r.status != IncrementStatus::failed;
     }
     const std::string manifest_error = write_manifest(o.out_dir, records);
     if (!manifest_error.empty()) {

@@ -27,7 +27,7 @@ const DisplayFigure kDisplays[] = {
     {DisplayType::migrated, "depth_migrated_section"},
 };
 
-std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
+[[nodiscard]] std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
     ViewState view;
     view.display_type = display_type;
     view.results_valid = true;

@@ -24,6 +24,7 @@ inline constexpr int kFigureWidth = 1400; // pixels
 inline constexpr int kFigureHeight = 800;
 
 // Writes dir/<display>.<ext> for the four displays in every chosen format ("" or the failure).
-std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats, const std::string& dir);
+[[nodiscard]] std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats,
+                                                  const std::string& dir);
 
 } // namespace tessik

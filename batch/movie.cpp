@@ -35,9 +35,9 @@ constexpr int kLayerColours = 60;
 constexpr int kBaseColour = 63; // layers 0 and below (rigid blocks)
 constexpr int kFirstRamp = 64;  // 128 steps of the seismic colour map
 constexpr int kRampSteps = 128;
-constexpr int kSeismicColourMap = 5; // the viewer's default seismic colour map
-constexpr int kTitleHeight = 30;     // pixels
-constexpr int kMargin = 10;          // pixels
+constexpr SeismicColourMap kSeismicColourMap = SeismicColourMap::red_white_black; // the viewer's default
+constexpr int kTitleHeight = 30;                                                  // pixels
+constexpr int kMargin = 10;                                                       // pixels
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -172,17 +172,17 @@ ColorMapObject* make_palette() {
     set(kBlack, 0x000000);
     set(kGrey, 0xDCDCDC);
     for (int k = 0; k < kLayerColours; ++k) {
-        set(kFirstLayerColour + k, layer_colour(k + 1, 255, 0) & 0xFFFFFF);
+        set(kFirstLayerColour + k, layer_colour(k + 1, 255, DemColourScheme::geologic) & 0xFFFFFF);
     }
-    set(kBaseColour, layer_colour(-1, 255, 0) & 0xFFFFFF);
+    set(kBaseColour, layer_colour(-1, 255, DemColourScheme::geologic) & 0xFFFFFF);
     for (int k = 0; k < kRampSteps; ++k) {
         set(kFirstRamp + k, seismic_colour(-1.0f + 2.0f * float(k) / float(kRampSteps - 1), kSeismicColourMap));
     }
     return map;
 }
 
-std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames, const SeismicParameters& params,
-                       int width, int height, int delay_cs) {
+[[nodiscard]] std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
+                                     const SeismicParameters& params, int width, int height, int delay_cs) {
     Box box;
     double depth_m = 0.0;
     float normaliser = 1e-5f;
@@ -236,8 +236,8 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
     return "";
 }
 
-std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width, int height,
-                       int delay_cs, const std::string& path) {
+[[nodiscard]] std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width,
+                                     int height, int delay_cs, const std::string& path) {
     int error = 0;
     // Opened here rather than by giflib, which would make the file readable by its owner only.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -25,12 +25,15 @@ struct MovieFrameSource {
 // traces columns. "" or the failure (section untouched).
 std::string read_segy_section(const std::string& path, Grid<float>& section);
 
+// Reads a SEG-Y file with IEEE (5) or IBM (1) samples; "" or the failure.
+[[nodiscard]] std::string read_segy_section(const std::string& path, Grid<float>& section);
+
 // Writes the movie through a temporary file; "" or the failure naming the file. A movie already
 // at path with more frames than this run has (an earlier, fuller run) is kept: the new one is then
 // written beside it, as "<name>-<frames>frames<extension>", and *note (when given) says so.
-std::string write_sequence_movie(const std::vector<MovieFrameSource>& frames, const SeismicParameters& params,
-                                 int width, int height, int delay_cs, const std::string& path,
-                                 std::string* note = nullptr);
+[[nodiscard]] std::string write_sequence_movie(const std::vector<MovieFrameSource>& frames,
+                                               const SeismicParameters& params, int width, int height, int delay_cs,
+                                               const std::string& path, std::string* note = nullptr);
 
 // The frames of the GIF at path; 0 when there is none or it does not read as a GIF.
 int count_movie_frames(const std::string& path);

@@ -39,7 +39,7 @@ struct OptionRow {
     Setter set;
 };
 
-std::string parse_count(const std::string& text, int low, int high, int& out) {
+[[nodiscard]] std::string parse_count(const std::string& text, int low, int high, int& out) {
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -53,7 +53,7 @@ std::string parse_count(const std::string& text, int low, int high, int& out) {
 
 // Sets the flags named in a comma-separated list (each name once or more) and clears the others;
 // false on a name that is not in names.
-bool parse_name_list(const std::string& text, const std::vector<std::pair<const char*, bool*>>& names) {
+[[nodiscard]] bool parse_name_list(const std::string& text, const std::vector<std::pair<const char*, bool*>>& names) {
     std::vector<bool> chosen(names.size(), false);
     std::size_t start = 0;
     while (true) {
@@ -78,7 +78,7 @@ bool parse_name_list(const std::string& text, const std::vector<std::pair<const 
     return true;
 }
 
-std::string parse_figures(const std::string& text, FigureFormats& f) {
+[[nodiscard]] std::string parse_figures(const std::string& text, FigureFormats& f) {
     FigureFormats chosen = f;
     if (text == "none") {
         f = FigureFormats{false, false, false};
@@ -91,7 +91,7 @@ std::string parse_figures(const std::string& text, FigureFormats& f) {
     return "";
 }
 
-std::string parse_exports(const std::string& text, ExportFormats& e) {
+[[nodiscard]] std::string parse_exports(const std::string& text, ExportFormats& e) {
     ExportFormats chosen = e;
     if (!parse_name_list(text, {{"segy", &chosen.segy}, {"netcdf", &chosen.netcdf}, {"vtk", &chosen.vtk}})) {
         return "expects segy, netcdf and vtk separated by commas, not \"" + text + "\"";
@@ -100,7 +100,7 @@ std::string parse_exports(const std::string& text, ExportFormats& e) {
     return "";
 }
 
-std::string parse_size(const std::string& text, int& w, int& h) {
+[[nodiscard]] std::string parse_size(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find('x');
     int a = 0, b = 0;
     if (x == std::string::npos || !parse_count(text.substr(0, x), 64, 8192, a).empty() ||

@@ -59,7 +59,7 @@ struct ParsedCommandLine {
     std::string error; // usage errors: what was wrong, one line
 };
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+[[nodiscard]] ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
 // "usage: tessikbatch [options] MODEL_FILE|DIRECTORY..."
 const char* usage_line();

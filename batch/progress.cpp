@@ -95,7 +95,7 @@ void progress_finished(Progress& p, const IncrementRecord& r) {
     std::lock_guard<std::mutex> lock(p.mutex);
     p.running.erase(r.number);
     ++p.done;
-    const bool failed = r.status == "failed";
+    const bool failed = r.status == IncrementStatus::failed;
     if (failed) {
         ++p.failed;
     }

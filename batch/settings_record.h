@@ -10,8 +10,6 @@
 
 namespace tessik {
 
-inline constexpr const char* kSettingsRecordName = "run_settings.txt"; // in OUT/increment_<N>/
-
 // The record of the settings every increment of this run is made with.
 std::string settings_record_text(const RunSettings& settings);
 

@@ -16,7 +16,6 @@
 #include <system_error>
 
 #include "batch/figures.h"
-#include "batch/settings_record.h"
 #include "batch/result_exports.h"
 #include "depthmig/driver.h"
 #include "depthmig/parameters.h"
@@ -99,8 +98,8 @@ std::string ready_mark_of(const std::string& out_dir, int number) {
 // Moves the finished working directory into place; with --force an older result goes only after.
 // The steps (mark the work whole, old result aside, work into place, old result and mark away) can
 // each be cut by a kill; recover_output_folder then restores or completes the move.
-std::string move_into_place(const std::string& work, const std::string& final_dir, const std::string& out_dir,
-                            int number) {
+[[nodiscard]] std::string move_into_place(const std::string& work, const std::string& final_dir,
+                                          const std::string& out_dir, int number) {
     std::error_code ec;
     const std::string old_dir = old_dir_of(out_dir, number);
     const std::string ready = ready_mark_of(out_dir, number);
@@ -431,7 +430,7 @@ IncrementRecord skipped_record(const RunSettings& s, const IncrementInput& input
     IncrementRecord r;
     r.number = input.number;
     r.input = input.path;
-    r.status = "skipped";
+    r.status = IncrementStatus::skipped;
     r.message = "complete from an earlier run";
     r.outputs = list_files(s.out_dir + "/" + increment_dir_name(input.number));
     return r;
@@ -448,15 +447,15 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
             throw IncrementFailure{input.path + ": " + input.error};
         }
         run_parts(s, input, record, stage);
-        record.status = "done";
+        record.status = IncrementStatus::done;
     } catch (const IncrementFailure& f) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = f.message;
     } catch (const std::exception& e) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = std::string("unexpected error: ") + e.what();
     }
-    if (record.status == "failed" && input.number >= 0 && input.error.empty()) {
+    if (record.status == IncrementStatus::failed && input.number >= 0 && input.error.empty()) {
         std::error_code ec;
         fs::remove_all(partial_dir(s.out_dir, input.number), ec);
     }

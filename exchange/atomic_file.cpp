@@ -4,15 +4,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "exchange/file_io.h"
-
 namespace tessik {
+
+std::string describe_file_error(const std::string& path, int errno_value) {
+    return path + ": " + std::strerror(errno_value);
+}
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include "exchange/file_io.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,10 +45,6 @@ std::string describe_open_failure(const std::string& path, int error) {
 }
 
 } // namespace
-
-std::string describe_file_error(const std::string& path, int errno_value) {
-    return path + ": " + std::strerror(errno_value);
-}
 
 std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes, std::size_t size) {
     errno = 0;

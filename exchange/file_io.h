@@ -10,9 +10,6 @@
 
 namespace tessik {
 
-// "<path>: <the system's text for errno_value>".
-std::string describe_file_error(const std::string& path, int errno_value);
-
 // Replaces path by bytes through a temporary file (see replace_file); checks every write and the
 // close, and leaves the old file as it was on failure. Returns "" on success, else "<path>: <reason>".
 [[nodiscard]] std::string write_whole_file(const std::string& path, const std::string& bytes,

@@ -6,12 +6,14 @@
 //   result_grid_path(root, ResultGrid::stack)          -> "<root>/seismicprocessing/stack.bin"
 //   result_dims_path(root, ResultGrid::stack)          -> "<root>/seismicprocessing/stack_dim.txt"
 //   result_grid_files(ResultGrid::stack).values        -> what the samples are, for comments and messages
-//   display_result_grid(display_type)                  -> the grid a display type (1..4) draws
+//   display_result_grid(DisplayType::stack)            -> the grid a display draws
 // root is the working directory ("." for the programs themselves); with "." the paths are exactly
 // the "./seismicprocessing/..." texts the programs print in their messages.
 #pragma once
 
 #include <string>
+
+#include "exchange/display_type.h"
 
 namespace tessik {
 
@@ -90,9 +92,9 @@ std::string result_grid_path(const std::string& root, ResultGrid grid);
 // "<root>/seismicprocessing/<dimension file name of grid>".
 std::string result_dims_path(const std::string& root, ResultGrid grid);
 
-// The grid a display type draws and sizes itself by: 3 the stack, 4 the migrated image, every other
-// type (1 structural, 2 impedance) the cropped impedance.
-ResultGrid display_result_grid(int display_type);
+// The grid a display draws and sizes itself by: the stack, the migrated image, or for the structural
+// and impedance displays the cropped impedance.
+ResultGrid display_result_grid(DisplayType display);
 
 // The text matrices ("%.10e" values, one line per row) that rastermodel writes and depthmig reads.
 enum class TextMatrix {

@@ -28,19 +28,7 @@ __attribute__((format(printf, 2, 3))) void add(std::string& out, const char* for
 
 // A correlation length truncated toward zero to a whole number of cells, saturated to the int
 // range (0 when not a number) so that a hand-edited value cannot overflow the conversion.
-int whole_cells(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    if (t >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    return static_cast<int>(t);
-}
+int whole_cells(double v) { return truncate_to_int(v, OutOfIntRange::saturate); }
 
 } // namespace
 

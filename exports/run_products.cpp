@@ -195,7 +195,10 @@ std::string read_run_products(const std::string& root, const RunDescription& abo
     } else if (!read_limits_file(processing_path(root, kLimitsName), run.limits)) {
         return processing_path(root, kLimitsName) + ": missing or incomplete (the element model was not exported)";
     }
-    load_layer_table(run.layers, processing_path(root, "implayers.txt"));
+    const std::string layers_path = processing_path(root, "implayers.txt");
+    if (!load_layer_table(run.layers, layers_path)) {
+        run.notes.push_back(layers_path + ": cannot be read; the layer properties are left out");
+    }
     for (const ProductSpec& spec : product_specs()) {
         ProductGrid grid;
         std::string note;

@@ -86,7 +86,7 @@ void skip_byte_order_mark(std::FILE* file) {
     std::rewind(file);
 }
 
-bool convert_int(const std::string& word, int& value) {
+[[nodiscard]] bool convert_int(const std::string& word, int& value) {
     const char* first = word.data();
     const char* last = first + word.size();
     if (first + 1 < last && *first == '+' && first[1] != '-') {
@@ -97,7 +97,7 @@ bool convert_int(const std::string& word, int& value) {
 }
 
 // A finite real that takes the whole word.
-bool convert_real(const std::string& word, double& value) {
+[[nodiscard]] bool convert_real(const std::string& word, double& value) {
     const char* stop = nullptr;
     value = parse_c_double(word.c_str(), &stop);
     return stop == word.c_str() + word.size() && std::isfinite(value);
@@ -108,7 +108,7 @@ const char* const kValueNames[4] = {"x", "y", "radius", "layer"};
 // Reads a model results file (the count, then x, y, radius and layer of each element) into a
 // fresh 1-based array with y negated. "" on success, else "<path>: <reason>"; elements is then
 // unspecified, so callers read into storage of their own.
-std::string read_model_results(const std::string& path, std::vector<DemElement>& elements) {
+[[nodiscard]] std::string read_model_results(const std::string& path, std::vector<DemElement>& elements) {
     FileHandle file;
     const std::string refusal = open_regular_file(path, kMaxModelFileBytes, file);
     if (!refusal.empty()) {

@@ -25,7 +25,7 @@ const char* skip_blanks(const char* p, const char* end) {
 }
 
 // A whole number at p (optional sign, digits) that ends at a blank or the end of the text.
-bool scan_whole_number(const char*& p, const char* end, int& value) {
+[[nodiscard]] bool scan_whole_number(const char*& p, const char* end, int& value) {
     const char* start = p;
     if (start + 1 < end && *start == '+' && start[1] != '-') {
         ++start;
@@ -41,7 +41,7 @@ bool scan_whole_number(const char*& p, const char* end, int& value) {
 }
 
 // A real number at p; with need_blank_after, it must end at a blank or the end of the text.
-bool scan_real_number(const char*& p, const char* end, double& value, bool need_blank_after) {
+[[nodiscard]] bool scan_real_number(const char*& p, const char* end, double& value, bool need_blank_after) {
     const std::string token(p, end);
     const char* stop = nullptr;
     const double parsed = parse_c_double(token.c_str(), &stop);
@@ -59,7 +59,7 @@ bool scan_real_number(const char*& p, const char* end, double& value, bool need_
 
 // One table row from a line: a whole number and two reals separated by blanks; the rest of the
 // line is ignored.
-bool parse_table_row(const std::string& line, LayerProperty& row) {
+[[nodiscard]] bool parse_table_row(const std::string& line, LayerProperty& row) {
     const char* p = line.data();
     const char* end = p + line.size();
     LayerProperty parsed;

@@ -305,19 +305,19 @@ ROW_KERNEL_CLONES void impedance_row(const float* a, const float* b, std::uint32
     }
 }
 
-SeismicRowKernel seismic_row_kernel(int colour_map) {
+SeismicRowKernel seismic_row_kernel(SeismicColourMap colour_map) {
     switch (colour_map) {
-    case 0:
+    case SeismicColourMap::red_white_blue:
         return row_red_white_blue;
-    case 1:
+    case SeismicColourMap::blue_cyan_white_orange_red:
         return row_blue_cyan_white_orange_red;
-    case 2:
+    case SeismicColourMap::turbo:
         return row_turbo;
-    case 3:
+    case SeismicColourMap::greyscale:
         return row_greyscale;
-    case 5:
+    case SeismicColourMap::red_white_black:
         return row_red_white_black;
-    case 6:
+    case SeismicColourMap::vik:
         return row_vik;
     default:
         return row_viridis;
@@ -354,7 +354,7 @@ void raster_rows(PlotRaster& raster, const float* grid, int cols, const RowMap& 
 } // namespace
 
 void compute_seismic_raster(PlotRaster& raster, GridView<float> view_of_grid, float normaliser, float gain,
-                            int colour_map, const RasterView& view) {
+                            SeismicColourMap colour_map, const RasterView& view) {
     const float* grid = view_of_grid.values;
     const int rows = static_cast<int>(view_of_grid.rows);
     const int cols = static_cast<int>(view_of_grid.cols);

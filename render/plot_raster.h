@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "exchange/grid.h"
+#include "render/colour_maps.h"
 
 namespace tessik {
 
@@ -30,7 +31,7 @@ struct PlotRaster {
 };
 
 // Creates the surface; false (raster left empty) when the size is not positive or cairo fails.
-bool create_plot_raster(PlotRaster& raster, int width, int height);
+[[nodiscard]] bool create_plot_raster(PlotRaster& raster, int width, int height);
 
 inline std::uint32_t& raster_pixel(PlotRaster& raster, int x, int y) {
     return raster.pixels[static_cast<long>(y) * raster.stride_words + x];
@@ -48,8 +49,8 @@ struct RasterView {
 
 // Seismic raster of the samples of grid (the rows to draw): bilinear samples, normalised, gained and
 // coloured; pixels outside the grid are left as they are (white after a white fill).
-void compute_seismic_raster(PlotRaster& raster, GridView<float> grid, float normaliser, float gain, int colour_map,
-                            const RasterView& view);
+void compute_seismic_raster(PlotRaster& raster, GridView<float> grid, float normaliser, float gain,
+                            SeismicColourMap colour_map, const RasterView& view);
 
 // One element shape in plot pixels: a filled ellipse in argb (0xAARRGGBB) with a 1-pixel outline
 // of black at the same alpha.

@@ -81,13 +81,6 @@ float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t 
     return cache.whole_normaliser;
 }
 
-// A crisp 1-pixel line between pixel centres of the window.
-void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
-    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
-    cairo_stroke(cr);
-}
-
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
                 int cols, SectionPaint* painted = nullptr) {
     cairo_save(cr);
@@ -185,7 +178,7 @@ struct RasterCanvas {
     }
 };
 
-bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
+[[nodiscard]] bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
     if (!create_plot_raster(canvas.raster, plot.width, plot.height)) {
         return false;
     }
@@ -285,9 +278,9 @@ DisplayType shown_display_type(const ViewState& view) {
 
 // The display's grid size: its dimension file, or, for the structural display and while the
 // results are stale, the structure extent. False when there is no usable size.
-bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
+[[nodiscard]] bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
     const ViewState& view = scene.view;
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+    const ResultGrid grid = display_result_grid(type);
     const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
     rows = dims.rows;
     cols = dims.cols;
@@ -313,7 +306,7 @@ bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
 
 // Reads the display grid of rows x cols into the cache unless the cached one may be reused.
 // False when the grid file cannot be read.
-bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
+[[nodiscard]] bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
     const ViewState& view = scene.view;
     DisplayCache& cache = scene.cache;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
@@ -332,7 +325,7 @@ bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols
         return true;
     }
     try {
-        const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        const std::string path = result_grid_path(scene.work_dir, display_result_grid(type));
         std::size_t floats_read = 0; // a short file is drawn with zeros past its end
         if (!read_float_grid(path, count, cache.grid, floats_read).empty()) {
             cache.section_data_valid = false;
@@ -366,8 +359,8 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 
 // The result file a seismic display cannot draw from: its dimension file when that gives no
 // size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
-std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
+[[nodiscard]] std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
+    const ResultGrid grid = display_result_grid(type);
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
     const GridDims dims = cached_dims(scene.files, dims_path);
     if (dims.rows < 1 || dims.cols < 1) {
@@ -456,7 +449,7 @@ bool load_section(SectionScene& scene, LoadedSection& section) {
         }
     }
     if (!structural && !load_section_grid(scene, type, rows, cols)) {
-        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
+        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(type));
         return false;
     }
 
@@ -618,7 +611,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 
 namespace {
 
-PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain, int colour_map) {
+PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map) {
     PlotLayers layers;
     layers.kind = kind;
     layers.grid = grid;
@@ -628,7 +621,7 @@ PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown
     return layers;
 }
 
-PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, int colour_map, int percent, bool shutter) {
+PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map, int percent, bool shutter) {
     PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, shown_rows, gain, colour_map);
     layers.percent = percent;
     layers.shutter = shutter;
@@ -638,17 +631,17 @@ PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, int 
 } // namespace
 
 void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map) {
     render_plot_layers(cr, scene, plot, seismic_layers(PlotLayers::Kind::seismic, grid, shown_rows, gain, colour_map));
 }
 
 void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, false));
 }
 
 void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, true));
 }
 
@@ -679,18 +672,6 @@ float section_raster_normaliser(SectionScene& scene, const LoadedSection& sectio
         return 1e-5f;
     }
     return whole_grid_normaliser(scene, section.grid.values, section.grid.size());
-}
-
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
-    TraceView t;
-    t.rows = rows;
-    t.cols = cols;
-    t.width = plot.width;
-    t.height = plot.height;
-    t.zoom = view.zoom;
-    t.pan_x = view.pan_x;
-    t.pan_y = view.pan_y;
-    return t;
 }
 
 } // namespace tessik

@@ -60,7 +60,7 @@ struct LoadedSection {
 
 // Reads the display's size and grid (reusing the cache while valid), applies the stack cutoff
 // and the migration mask and takes the statistics. False when nothing of the section can be drawn.
-bool load_section(SectionScene& scene, LoadedSection& section);
+[[nodiscard]] bool load_section(SectionScene& scene, LoadedSection& section);
 
 // The plot rectangle of a client area or figure of width x height: fitted, or at true scale
 // (vertical exaggeration 1, not on the time axis of the stack) shrunk inside the fitted one.
@@ -77,9 +77,6 @@ void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotR
 
 // The normaliser the seismic raster uses: the 98th-percentile |amplitude| of the whole grid.
 float section_raster_normaliser(SectionScene& scene, const LoadedSection& section);
-
-// The traces of the section as its seismic raster maps them under the view's zoom and pan.
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot);
 
 // Where the structural display's layer legend goes beside plot in a client area or figure
 // width pixels wide; false when the right margin is too narrow for it.
@@ -100,7 +97,7 @@ struct PlotLayers {
     GridView<float> grid;
     int shown_rows = 0; // rows drawn (the stack's cutoff applied)
     float gain = 1.0f;  // seismic gain and colour map
-    int colour_map = 5;
+    SeismicColourMap colour_map = SeismicColourMap::red_white_black;
     float gmin = 0.0f; // impedance range of display 2
     float gmax = 0.0f;
     int percent = 50; // the divider, percent of the plot width (curtain) or height (shutter)
@@ -122,15 +119,15 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 // Displays 3 and 4: the seismic raster and the overlays. grid is the whole grid, whose normaliser
 // the raster uses; shown_rows may be fewer than the grid holds (stack cutoff).
 void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map);
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map);
 
 // Display 4 with the curtain on: the model left of a vertical divider at percent of the width.
 void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent);
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent);
 
 // Display 4 with the shutter on: the model below a horizontal divider at percent of the height.
 void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent);
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent);
 
 // The elements of visible_layers over the migrated section, at overlay_alpha.
 void draw_dem_overlay(PlotRaster& raster, const SectionScene& scene, const ElementMapping& map);

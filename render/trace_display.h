@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "render/display_scene.h"
 #include "render/view_state.h"
 
 namespace tessik {
@@ -65,7 +66,7 @@ struct TracePaint {
 };
 
 // The fill of the positive lobes: the colour map's positive end, or black.
-std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour);
+std::uint32_t lobe_fill_colour(SeismicColourMap colour_map, bool in_map_colour);
 
 // Draws the selected traces of grid (rows x cols row-major, row stride view.cols) onto cr, whose
 // user space is plot pixels with (0, 0) at the plot's top left; clipped to the plot. Colour
@@ -79,5 +80,8 @@ void draw_traces(cairo_t* cr, const float* grid, const TraceView& view, const Tr
 // area-coverage weights at the ends. Fills of all traces come before their lines, as in the cairo
 // path.
 void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, const TracePaint& paint);
+
+// The traces of the section as its seismic raster maps them under the view's zoom and pan.
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot);
 
 } // namespace tessik

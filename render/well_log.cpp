@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "exchange/grid_files.h"
+#include "exchange/number_text.h"
 #include "exchange/result_files.h"
 #include "render/colour_maps.h"
 #include "render/draw_helpers.h"
@@ -26,13 +27,6 @@ const FontSpec kAxisFont{"Segoe UI", 7.5, false, true};
 const FontSpec kLabelFont{"Segoe UI", 8.0, false, true};
 const FontSpec kReadoutFont{"Segoe UI", 8.5, false, true};
 const FontSpec kMarkerFont{"Segoe UI", 9.0, false, true};
-
-int truncate_to_int(double v) {
-    if (!(v > -2e9 && v < 2e9)) {
-        return 0;
-    }
-    return static_cast<int>(v);
-}
 
 // Elements that may matter for one trace, in index order: a point of the trace can lie inside,
 // or be nearest within the acceptance distance of, only an element this close in x.
@@ -73,8 +67,8 @@ void well_log_size(SectionScene& scene, int& rows, int& cols) {
     cols = dims.cols;
     const double extent_x = limits.max_structure_x - limits.min_structure_x;
     const double extent_y = limits.max_structure_y - limits.min_structure_y;
-    const int extent_cols = params.DX > 0.0 ? truncate_to_int(extent_x / params.DX) : 0;
-    const int extent_rows = params.DZ > 0.0 ? truncate_to_int(extent_y / params.DZ) : 0;
+    const int extent_cols = params.DX > 0.0 ? truncate_to_int(extent_x / params.DX, OutOfIntRange::zero) : 0;
+    const int extent_rows = params.DZ > 0.0 ? truncate_to_int(extent_y / params.DZ, OutOfIntRange::zero) : 0;
     if (rows < 1) {
         rows = params.nt;
     }
@@ -288,12 +282,6 @@ struct StripLayout {
     double x(int k) const { return 35.0 + k * (w + 35.0); }
     double y(int j) const { return 40.0 + j * h; }
 };
-
-void stroke_line(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_stroke(cr);
-}
 
 void draw_track_frames(cairo_t* cr, const StripLayout& layout) {
     for (int k = 1; k < layout.tracks; ++k) {

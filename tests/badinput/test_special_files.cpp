@@ -111,7 +111,10 @@ const ReaderCase kReaders[] = {
      [](const TempDir& dir, const std::string& path) {
          DemModel model;
          dir.write("m.txt", kGoodModel);
-         load_model_file(model, dir.file("m.txt"));
+         const std::string loaded = load_model_file(model, dir.file("m.txt"));
+         if (!loaded.empty()) {
+             return loaded;
+         }
          StructureLimits limits;
          return export_element_model(model, 1, limits, path, dir.file("model.txt"), dir.file("limits.txt"));
      }},

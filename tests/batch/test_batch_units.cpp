@@ -238,18 +238,18 @@ TEST(BatchManifest, RowsQuoteWhatNeedsQuoting) {
     IncrementRecord done;
     done.number = 20;
     done.input = "runs/a,b/modelresults20.txt";
-    done.status = "done";
+    done.status = IncrementStatus::done;
     done.times = {0.5, 1.25, 2.0, 0.125, 3.875};
     done.outputs = {"Segyoutput/tessik_stack.segy", "figures/structural_model.png"};
     IncrementRecord failed;
     failed.number = 30;
     failed.input = "m30.txt";
-    failed.status = "failed";
+    failed.status = IncrementStatus::failed;
     failed.message = "m30.txt: \"bad\" count";
     IncrementRecord skipped;
     skipped.number = 40;
     skipped.input = "m40.txt";
-    skipped.status = "skipped";
+    skipped.status = IncrementStatus::skipped;
     skipped.message = "complete from an earlier run";
     EXPECT_EQ(manifest_text({done, failed, skipped}),
               "increment,input,status,message,export_s,gridding_s,migration_s,output_s,total_s,outputs\n"
@@ -263,7 +263,7 @@ TEST(BatchManifest, RecordsSurviveTheTripBetweenProcesses) {
     IncrementRecord r;
     r.number = 110;
     r.input = "dir with blank/modelresults110.txt";
-    r.status = "failed";
+    r.status = IncrementStatus::failed;
     r.message = "migration failed with exit code 1: Error: x, y";
     r.times = {0.1, 0.2, 0.3, 0.4, 1.0 / 3.0};
     r.outputs = {"a", "b/c"};
@@ -274,7 +274,16 @@ TEST(BatchManifest, RecordsSurviveTheTripBetweenProcesses) {
     IncrementRecord none = r;
     none.outputs.clear();
     EXPECT_TRUE(decode_record(encode_record(none)).outputs.empty());
-    EXPECT_EQ(decode_record("garbage").status, "failed");
+    EXPECT_EQ(decode_record("garbage").status, IncrementStatus::failed);
+    for (IncrementStatus status : {IncrementStatus::done, IncrementStatus::skipped, IncrementStatus::failed}) {
+        IncrementRecord each = r;
+        each.status = status;
+        EXPECT_EQ(decode_record(encode_record(each)).status, status) << status_name(status);
+    }
+    // A status text that no process writes is a failure, not a finished increment.
+    std::string odd = encode_record(r);
+    odd.replace(odd.find("failed"), 6, "finished");
+    EXPECT_EQ(decode_record(odd).status, IncrementStatus::failed);
 }
 
 TEST(BatchProgress, LineShowsCountsRunningAndTimeLeft) {

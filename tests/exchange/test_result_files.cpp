@@ -61,11 +61,11 @@ TEST(ResultFiles, NamesTheModelResultsOfAnIncrement) {
 }
 
 TEST(ResultFiles, DisplayTypesDrawTheirGrids) {
-    EXPECT_EQ(display_result_grid(1), ResultGrid::cropped_impedance);
-    EXPECT_EQ(display_result_grid(2), ResultGrid::cropped_impedance);
-    EXPECT_EQ(display_result_grid(3), ResultGrid::stack);
-    EXPECT_EQ(display_result_grid(4), ResultGrid::migrated_image);
-    EXPECT_EQ(display_result_grid(0), ResultGrid::cropped_impedance);
+    EXPECT_EQ(display_result_grid(DisplayType::structural), ResultGrid::cropped_impedance);
+    EXPECT_EQ(display_result_grid(DisplayType::impedance), ResultGrid::cropped_impedance);
+    EXPECT_EQ(display_result_grid(DisplayType::stack), ResultGrid::stack);
+    EXPECT_EQ(display_result_grid(DisplayType::migrated), ResultGrid::migrated_image);
+    EXPECT_EQ(display_result_grid(static_cast<DisplayType>(0)), ResultGrid::cropped_impedance);
 }
 
 TEST(ResultFiles, NamesEveryTextMatrix) {

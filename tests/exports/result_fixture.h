@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ inline void write_result_fixture(const ProcessingDir& work, double seed = 0.0) {
     p.DT = 0.004f;
     ASSERT_EQ(write_seismic_parameters(p, work.file("seisparams.txt")), "");
     LayerTable layers = {{1, 2200.0, 2100.0}, {2, 2800.5, 2350.25}, {3, 3500.0, 2500.0}};
-    save_layer_table(layers, work.file("implayers.txt"));
+    if (!save_layer_table(layers, work.file("implayers.txt")).empty()) {
+        throw std::runtime_error("cannot write the fixture's layer table");
+    }
     write_fixture_grid(work, "migrated_image.bin", "migrated_dim.txt", kFixtureCropRows, kFixtureCols, seed);
     write_fixture_grid(work, "velocity_crop.bin", "velocity_crop_dim.txt", kFixtureCropRows, kFixtureCols, seed + 1);
     write_fixture_grid(work, "velocity_smoothed.bin", "velocity_smoothed_dim.txt", kFixtureCropRows, kFixtureCols,

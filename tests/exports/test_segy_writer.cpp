@@ -557,7 +557,7 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
                                     15.0f,
                                     SegyDomain::depth,
                                     {0.0f, 12.5f},
-                                    {0.0f, -3.254f},
+                                    {0.0f, -3.256f},
                                     SegyFormat::ieee,
                                     SegyLayout::standard,
                                     about}),
@@ -584,7 +584,7 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
         const std::size_t h = 3600 + static_cast<std::size_t>(t) * 252;
         const std::int32_t n = t + 1;
         const std::int32_t X = t == 0 ? 0 : 1250; // centimetres
-        const std::int32_t Y = t == 0 ? 0 : -325; // -3.254 m rounded to the nearest centimetre
+        const std::int32_t Y = t == 0 ? 0 : -326; // -3.256 m rounded (not truncated) to the centimetre
         expect_header(b, h, 240, 1,
                       {{1, 4, n},   {5, 4, n},   {9, 4, n},   {13, 4, 1},  {21, 4, n},      {25, 4, 1},  {29, 2, 1},
                        {31, 2, 1},  {33, 2, 1},  {35, 2, 1},  {69, 2, 1},  {71, 2, -100},   {73, 4, X},  {77, 4, Y},

@@ -131,7 +131,7 @@ TEST(FigureFiles, CanvasSizesAndRefusedSizes) {
 
 TEST(FigureFiles, PngHasFrameAxesAndColourBarWhereTheyBelong) {
     FigureScene fs(DisplayType::migrated);
-    fs.parts.view.seismic_colour_map = 5; // red - white - black
+    fs.parts.view.seismic_colour_map = SeismicColourMap::red_white_black; // red - white - black
     const std::string png = fs.path("section.png");
     ASSERT_EQ(write_figure(png, {1000, 700, false, 300}, fs.parts.scene, FigureOptions{}), "");
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
@@ -160,8 +160,8 @@ TEST(FigureFiles, PngHasFrameAxesAndColourBarWhereTheyBelong) {
     // Colour bar: 390 pixels high (0.65 of the plot), 30 right of the plot, red at the top, black at the bottom.
     const int x0 = plot.left + plot.width + 30, h = static_cast<int>(plot.height * 0.65);
     const int y0 = plot.top + (plot.height - h) / 2;
-    EXPECT_EQ(pixel(x0 + 9, y0 + 1), seismic_colour(1.0f - 2.0f / (h - 1), 5));
-    EXPECT_EQ(pixel(x0 + 9, y0 + h - 1), seismic_colour(-1.0f, 5));
+    EXPECT_EQ(pixel(x0 + 9, y0 + 1), seismic_colour(1.0f - 2.0f / (h - 1), SeismicColourMap::red_white_black));
+    EXPECT_EQ(pixel(x0 + 9, y0 + h - 1), seismic_colour(-1.0f, SeismicColourMap::red_white_black));
     EXPECT_TRUE(dark(x0, y0 + h / 2)) << "its border";
     // The section: sample (0, 0) = sin(0) = 0 is white at the top left; somewhere the grid is drawn in colour.
     int coloured = 0;
@@ -282,7 +282,7 @@ TEST(FigureDrawing, WiggleStylesReplaceOrOverlayTheRaster) {
     // The variable-area figure is black and white; colour density has colour.
     for (TraceStyle style : {TraceStyle::colour_density, TraceStyle::variable_area, TraceStyle::colour_wiggle}) {
         FigureScene fs(DisplayType::migrated);
-        fs.parts.view.seismic_colour_map = 0; // red - white - blue: only zero is grey
+        fs.parts.view.seismic_colour_map = SeismicColourMap::red_white_blue; // red - white - blue: only zero is grey
         ClientSurface client(1000, 700);
         fs.parts.view.trace_style = style;
         ASSERT_TRUE(draw_figure(client.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
@@ -379,7 +379,7 @@ TEST(LayerLegend, EntriesNamedAndOrderedFromTheTop) {
     }
     // -14 is neither listed nor at least -1, so the structural display does not draw it.
     EXPECT_EQ(labels, (std::vector<std::string>{"24", "12", "1", "0", "-1 rigid block", "-15 box walls"}));
-    EXPECT_EQ(e[0].argb, layer_colour(24, 255, 0));
+    EXPECT_EQ(e[0].argb, layer_colour(24, 255, DemColourScheme::geologic));
     view.visible_layers = {-14, 12};
     const std::vector<LegendEntry> overlay = layer_legend_entries(model, view, false);
     ASSERT_EQ(overlay.size(), 2u);
@@ -394,7 +394,7 @@ TEST(LayerLegend, SwatchesShowTheSchemesColours) {
     }
     add_element(model.main, 0, 0, 10, -1);
     ViewState view;
-    view.dem_colour_scheme = 2;
+    view.dem_colour_scheme = DemColourScheme::high_contrast;
     const std::vector<LegendEntry> e = layer_legend_entries(model, view, true);
     ClientSurface client(200, 400);
     cairo_set_source_rgb(client.cr, 1, 1, 1);
@@ -502,7 +502,7 @@ TEST(FigureDrawing, SamplesLandWhereTheScreenPutsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FigureScene fs(c.display, c.rows, c.cols);
-        fs.parts.view.seismic_colour_map = 3; // greyscale
+        fs.parts.view.seismic_colour_map = SeismicColourMap::greyscale; // greyscale
         fs.parts.view.zoom = c.zoom;
         fs.parts.view.pan_x = c.pan_x;
         fs.parts.view.pan_y = c.pan_y;
@@ -627,7 +627,7 @@ TEST(ScreenTraceStyle, StylesDrawOrSkipTheColourRaster) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FigureScene fs(c.display);
-        fs.parts.view.seismic_colour_map = 0; // red - white - blue
+        fs.parts.view.seismic_colour_map = SeismicColourMap::red_white_blue; // red - white - blue
         fs.parts.view.trace_style = c.style;
         fs.parts.view.curtain_enabled = c.curtain;
         ClientSurface client(1000, 700);

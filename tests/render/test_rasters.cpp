@@ -20,13 +20,15 @@ namespace {
 // A 3 x 3 grid with distinct values in -1..1, shown with the greyscale map at normaliser 1.
 const std::vector<float> kGrid = {-1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
 
-std::uint32_t grey_of(float v) { return seismic_colour(normalise_amplitude(v, 1.0f, 1.0f), 3); }
+std::uint32_t grey_of(float v) {
+    return seismic_colour(normalise_amplitude(v, 1.0f, 1.0f), SeismicColourMap::greyscale);
+}
 
 TEST(DisplayRasters, SeismicGridFillsThePlotAtZoomOne) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 21, 11));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, RasterView{});
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::greyscale, RasterView{});
     EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));  // first trace, first row
     EXPECT_EQ(raster_pixel(raster, 20, 0), grey_of(-0.5f)); // last trace at plot_width - 1
     EXPECT_EQ(raster_pixel(raster, 0, 10), grey_of(0.5f));  // last row at the bottom
@@ -53,7 +55,7 @@ TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
             PlotRaster raster;
             ASSERT_TRUE(create_plot_raster(raster, width, height));
             fill_raster(raster, 0x00FFFFFFu);
-            compute_seismic_raster(raster, GridView<float>(grid.data(), rows, cols), 0.7f, 1.5f, map, view);
+            compute_seismic_raster(raster, GridView<float>(grid.data(), rows, cols), 0.7f, 1.5f, static_cast<SeismicColourMap>(map), view);
             for (int i = 0; i < height; ++i) {
                 for (int j = 0; j < width; ++j) {
                     const float rp =
@@ -69,7 +71,8 @@ TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
                         auto g = [&](int r, int c) { return grid[static_cast<std::size_t>(r * cols + c)]; };
                         const float value = (1.0f - fr) * ((1.0f - fc) * g(r0, c0) + fc * g(r0, c1)) +
                                             fr * ((1.0f - fc) * g(r1, c0) + fc * g(r1, c1));
-                        expected = seismic_colour(normalise_amplitude(value, 0.7f, 1.5f), map);
+                        expected =
+                            seismic_colour(normalise_amplitude(value, 0.7f, 1.5f), static_cast<SeismicColourMap>(map));
                     }
                     ASSERT_EQ(raster_pixel(raster, j, i), expected)
                         << "map " << map << " zoom " << view.zoom << " pixel " << j << "," << i;
@@ -127,7 +130,7 @@ TEST(DisplayRasters, ZoomTwoShowsTheUpperLeftQuarter) {
     fill_raster(raster, 0x00FFFFFFu);
     RasterView view;
     view.zoom = 2.0f;
-    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, view);
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::greyscale, view);
     EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));
     EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(0.0f)); // grid centre at the far corner
 }
@@ -138,7 +141,7 @@ TEST(DisplayRasters, PanBeyondTheWidthLeavesWhiteOnSeismicAndEdgesOnImpedance) {
     PlotRaster seismic;
     ASSERT_TRUE(create_plot_raster(seismic, 21, 11));
     fill_raster(seismic, 0x00FFFFFFu);
-    compute_seismic_raster(seismic, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, view);
+    compute_seismic_raster(seismic, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::greyscale, view);
     for (int y = 0; y < 11; ++y) {
         for (int x = 0; x < 21; ++x) {
             ASSERT_EQ(raster_pixel(seismic, x, y), 0x00FFFFFFu) << x << "," << y;
@@ -174,11 +177,12 @@ TEST(DisplayRasters, RasterIsExactRgbWordsWithItsStride) {
     ASSERT_TRUE(create_plot_raster(raster, 7, 3));
     EXPECT_GE(raster.stride_words, 7);
     fill_raster(raster, 0x00123456u);
-    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 0, RasterView{});
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::red_white_blue, RasterView{});
     cairo_surface_flush(raster.surface);
     const unsigned char* data = cairo_image_surface_get_data(raster.surface);
     const int stride = cairo_image_surface_get_stride(raster.surface);
-    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(data + 2 * stride)[6] & 0xFFFFFFu, seismic_colour(1.0f, 0));
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(data + 2 * stride)[6] & 0xFFFFFFu,
+              seismic_colour(1.0f, SeismicColourMap::red_white_blue));
     EXPECT_FALSE(create_plot_raster(raster, 0, 5));
 }
 
@@ -204,7 +208,7 @@ TEST(DisplayRasters, StackCutoffLimitsTheDisplayedRows) {
         SceneParts parts;
         parts.scene.work_dir = dir.path;
         parts.show_display(DisplayType::stack);
-        parts.view.seismic_colour_map = 3;
+        parts.view.seismic_colour_map = SeismicColourMap::greyscale;
         parts.view.stack_cutoff_ms = c.cutoff_ms;
         ClientSurface client(300, 140); // plot 20 x 40 at (140, 60)
         const SectionPaint painted = paint_main_window(client.cr, 300, 140, parts.scene);
@@ -362,7 +366,7 @@ TEST(DisplayRasters, StructuralDisplayWithoutResultFilesShowsTheModel) {
     const SectionPaint painted = paint_main_window(client.cr, 480, 300, parts.scene);
     EXPECT_EQ(painted.plot.width, 200);
     // Element centre at (100 m, 50 m up) -> plot (100, 100).
-    EXPECT_EQ(client.pixel(140 + 100, 60 + 100), layer_colour(1, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(client.pixel(140 + 100, 60 + 100), layer_colour(1, 255, DemColourScheme::geologic) & 0xFFFFFFu);
     EXPECT_EQ(client.pixel(140 + 20, 60 + 160), rgb(255, 255, 255)); // the wall stays undrawn
     EXPECT_EQ(client.pixel(139, 60 + 50), rgb(0, 0, 0));             // the border, left of the plot
 }
@@ -445,9 +449,9 @@ TEST(DisplayRasters, BadSamplesAndShapesAreHarmless) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 11, 11));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_seismic_raster(raster, GridView<float>(grid.data(), 2, 2), 1.0f, 1.0f, 5, RasterView{});
-    EXPECT_EQ(raster_pixel(raster, 0, 0), seismic_colour(0.0f, 5));
-    EXPECT_EQ(seismic_colour(nan, 5), seismic_colour(0.0f, 5));
+    compute_seismic_raster(raster, GridView<float>(grid.data(), 2, 2), 1.0f, 1.0f, SeismicColourMap::red_white_black, RasterView{});
+    EXPECT_EQ(raster_pixel(raster, 0, 0), seismic_colour(0.0f, SeismicColourMap::red_white_black));
+    EXPECT_EQ(seismic_colour(nan, SeismicColourMap::red_white_black), seismic_colour(0.0f, SeismicColourMap::red_white_black));
     compute_impedance_raster(raster, GridView<float>(grid.data(), 2, 2), nan, inf, ImpedanceGeometry{}, RasterView{});
 
     std::vector<ElementShape> shapes(4);

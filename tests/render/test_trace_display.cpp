@@ -91,7 +91,7 @@ struct TracePlot {
         : view(view_of(rows, cols, width, height)),
           grid(static_cast<std::size_t>(rows) * cols, 0.0f),
           direct(raster_path) {
-        create_plot_raster(raster, width, height);
+        EXPECT_TRUE(create_plot_raster(raster, width, height));
         fill_raster(raster, 0x00FFFFFFu);
     }
     float& at(int r, int c) { return grid[static_cast<std::size_t>(r) * view.cols + c]; }
@@ -141,9 +141,9 @@ TEST(TraceDrawing, VariableAreaFillsPositiveLobesOnly) {
         TracePlot plot(41, 5, 401, 401, direct);
         plot.at(10, 2) = 0.8f;  // a positive lobe around y = 100
         plot.at(30, 2) = -0.8f; // a negative one around y = 300
-        const std::uint32_t red = seismic_colour(1.0f, 5);
-        EXPECT_EQ(lobe_fill_colour(5, true), red);
-        EXPECT_EQ(lobe_fill_colour(5, false), 0x000000u);
+        const std::uint32_t red = seismic_colour(1.0f, SeismicColourMap::red_white_black);
+        EXPECT_EQ(lobe_fill_colour(SeismicColourMap::red_white_black, true), red);
+        EXPECT_EQ(lobe_fill_colour(SeismicColourMap::red_white_black, false), 0x000000u);
         plot.draw(TraceStyle::variable_area, 1.0f, red);
         EXPECT_EQ(plot.pixel(200 + 20, 100), red) << "inside the positive lobe";
         EXPECT_EQ(plot.pixel(200 + 40, 101), red);

@@ -45,8 +45,8 @@ struct RecordingPlatform : Platform {
     std::optional<FigureFileChoice> figure_answer;  // the figure save dialog's answer
     std::vector<FigureFileChoice> figure_proposals; // what each figure save dialog offered
     bool yes_no_answer = true;
-    std::function<bool(int, DialogLogic&)> dialog_script; // runs a dialog; default: cancel
-    std::function<void()> on_pump;                        // called at each pump_events
+    std::function<bool(DialogId, DialogLogic&)> dialog_script; // runs a dialog; default: cancel
+    std::function<void()> on_pump;                             // called at each pump_events
     bool well_log_present = false;
     bool well_log_shown = false;
     std::string well_log_title_text;
@@ -139,8 +139,8 @@ struct RecordingPlatform : Platform {
         calls.push_back("save_figure_dialog " + t + " " + proposed.path + patterns);
         return figure_answer;
     }
-    bool run_dialog(int id, DialogLogic& logic) override {
-        calls.push_back("dialog " + std::to_string(id));
+    bool run_dialog(DialogId id, DialogLogic& logic) override {
+        calls.push_back("dialog " + std::to_string(static_cast<int>(id)));
         if (dialog_script) {
             return dialog_script(id, logic);
         }

@@ -12,6 +12,7 @@
 #include "exchange/seismic_parameters.h"
 #include "tests/shell/recording_platform.h"
 #include "tests/support/temp_dir.h"
+#include "viewer/shell/pipeline.h"
 #include "viewer/shell/viewer_app.h"
 
 // 16 discs across 1500 m in three layers, plus a box wall that is never exported.

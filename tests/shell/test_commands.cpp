@@ -78,7 +78,7 @@ TEST_F(ShellTest, CommandTable) {
          none,
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
-             EXPECT_EQ(v.seismic_colour_map, 2);
+             EXPECT_EQ(v.seismic_colour_map, SeismicColourMap::turbo);
          },
          {"invalidate 1"}},
         {"gain 2.0",
@@ -123,7 +123,7 @@ TEST_F(ShellTest, CommandTable) {
          none,
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
-             EXPECT_EQ(v.dem_colour_scheme, 6);
+             EXPECT_EQ(v.dem_colour_scheme, DemColourScheme::yellow_rose_coral_blue);
          },
          {}},
         {"curtain off", 3530, horizontal_curtain, expect_no_curtain, {"check 32983 0", "check 32984 0"}},
@@ -313,8 +313,8 @@ TEST(ContextMenu, GainAndAlphaChecksFollowTheirTolerances) {
 TEST(ContextMenu, ChecksAndLabelsFollowTheView) {
     ViewState v;
     v.display_type = DisplayType::migrated;
-    v.seismic_colour_map = 0;
-    v.dem_colour_scheme = 3;
+    v.seismic_colour_map = SeismicColourMap::red_white_blue;
+    v.dem_colour_scheme = DemColourScheme::earth_tones;
     v.curtain_enabled = true;
     v.curtain_vertical = true;
     v.layer_mask = true;
@@ -408,7 +408,8 @@ TEST(MainMenu, MnemonicsTranslate) {
 
 TEST(WindowTitle, ReportsWhetherTheResultsAreCurrent) {
     ViewState v;
-    EXPECT_EQ(window_title(v), "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
+    EXPECT_EQ(window_title(v),
+              "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
     v.results_valid = true;
     EXPECT_EQ(window_title(v), "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]");
 }

@@ -148,8 +148,8 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
 TEST_F(ShellTest, ParametersDialogOkStoresWritesAndMakesResultsStale) {
     start();
     app.view.results_valid = true;
-    platform.dialog_script = [](int id, DialogLogic& logic) {
-        EXPECT_EQ(id, kParametersDialog);
+    platform.dialog_script = [](DialogId id, DialogLogic& logic) {
+        EXPECT_EQ(id, DialogId::parameters);
         DialogFieldValues v = logic.fill();
         v.texts[parameters_field::dx] = "12.345";
         v.texts[parameters_field::nt] = "999.9";
@@ -174,7 +174,7 @@ TEST_F(ShellTest, ParametersDialogRefusalKeepsTheDialogOpenAndTheFileUntouched) 
     start();
     const std::string before = dir.read("seismicprocessing/seisparams.txt");
     int attempts = 0;
-    platform.dialog_script = [&](int, DialogLogic& logic) {
+    platform.dialog_script = [&](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         v.texts[parameters_field::dz] = "0";
         ++attempts;
@@ -197,7 +197,7 @@ TEST_F(ShellTest, ParametersFileThatCannotBeWrittenIsReported) {
     start();
     std::filesystem::remove(dir.file("seismicprocessing/seisparams.txt"));
     std::filesystem::create_directory(dir.file("seismicprocessing/seisparams.txt"));
-    platform.dialog_script = [](int, DialogLogic& logic) { return logic.ok(logic.fill()); };
+    platform.dialog_script = [](DialogId, DialogLogic& logic) { return logic.ok(logic.fill()); };
     handle_command(app, platform, 32950);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_NE(platform.messages[0].text.find("seisparams.txt"), std::string::npos);
@@ -220,8 +220,8 @@ TEST(DisplayDialog, OpeningShowsTheSettings) {
 
 TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
     start();
-    platform.dialog_script = [](int id, DialogLogic& logic) {
-        EXPECT_EQ(id, kDisplayDialog);
+    platform.dialog_script = [](DialogId id, DialogLogic& logic) {
+        EXPECT_EQ(id, DialogId::display);
         DialogFieldValues v = logic.fill();
         v.texts[display_field::gain] = "2.2";
         v.texts[display_field::stack_cutoff] = "1800";
@@ -240,7 +240,7 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
     handle_command(app, platform, 32963);
     EXPECT_DOUBLE_EQ(app.view.gain, 1.0);
     EXPECT_DOUBLE_EQ(app.view.stack_cutoff_ms, 2500.0);
-    EXPECT_EQ(app.view.seismic_colour_map, 5);
+    EXPECT_EQ(app.view.seismic_colour_map, SeismicColourMap::red_white_black);
     EXPECT_FALSE(app.view.dem_overlay);
     EXPECT_EQ(app.view.segy_format, SegyFormat::ibm) << "stays as applied";
     EXPECT_EQ(app.view.overlay_alpha, 255);
@@ -250,7 +250,7 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
 
 TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
     start();
-    platform.dialog_script = [](int, DialogLogic& logic) {
+    platform.dialog_script = [](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         v.texts[display_field::gain] = "2.2";
         v.texts[display_field::layers] = "1-3";
@@ -262,7 +262,7 @@ TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
     handle_command(app, platform, 32963);
     EXPECT_DOUBLE_EQ(app.view.gain, static_cast<double>(2.2f)) << "through single precision";
     EXPECT_EQ(app.view.visible_layers, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(app.view.seismic_colour_map, 5);
+    EXPECT_EQ(app.view.seismic_colour_map, SeismicColourMap::red_white_black);
     EXPECT_EQ(app.view.segy_format, SegyFormat::ieee);
 }
 
@@ -287,7 +287,7 @@ TEST_F(ShellTest, DisplayDialogRefusesGainAndCutoffThatAreNotNumbers) {
         SCOPED_TRACE(c.text);
         platform.messages.clear();
         bool ok_result = true;
-        platform.dialog_script = [&](int, DialogLogic& logic) {
+        platform.dialog_script = [&](DialogId, DialogLogic& logic) {
             DialogFieldValues v = logic.fill();
             v.texts[c.id] = c.text;
             v.checks[display_field::dem_overlay] = true;
@@ -316,7 +316,7 @@ TEST_F(ShellTest, UnusableFileValueIsShownInTheDialogAndStopsARun) {
               0u)
         << app.startup_problem;
     DialogFieldValues shown;
-    platform.dialog_script = [&](int, DialogLogic& logic) {
+    platform.dialog_script = [&](DialogId, DialogLogic& logic) {
         shown = logic.fill();
         EXPECT_FALSE(logic.ok(shown));
         DialogFieldValues mended = shown;

@@ -194,7 +194,7 @@ TEST(DisplayDialogChoices, NoneOrTwoOfAChoiceAreRefused) {
 TEST_F(ShellTest, DisplayDialogRefusalKeepsTheViewAndCancelRestoresTheStyle) {
     start();
     bool accepted = true;
-    platform.dialog_script = [&](int, DialogLogic& logic) {
+    platform.dialog_script = [&](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         v.texts[display_field::gain] = "2.5";
         v.checks[display_field::trace_style_ids[1]] = true; // colour density stays on too
@@ -212,7 +212,7 @@ TEST_F(ShellTest, DisplayDialogRefusalKeepsTheViewAndCancelRestoresTheStyle) {
 
     // Apply of a wiggle display at true scale, then Cancel: both return to what opening showed.
     platform.messages.clear();
-    platform.dialog_script = [](int, DialogLogic& logic) {
+    platform.dialog_script = [](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         for (int k = 0; k < 4; ++k) {
             v.checks[display_field::trace_style_ids[k]] = k == 1;

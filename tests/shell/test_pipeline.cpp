@@ -80,7 +80,7 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt")));
 
     // OK in the parameters dialog afterwards, even without changes, makes the results stale.
-    platform.dialog_script = [](int, DialogLogic& logic) { return logic.ok(logic.fill()); };
+    platform.dialog_script = [](DialogId, DialogLogic& logic) { return logic.ok(logic.fill()); };
     handle_command(app, platform, 32950);
     EXPECT_NE(platform.title.find("Model Modified / Processing Required"), std::string::npos);
 }
@@ -241,7 +241,8 @@ TEST_F(ShellTest, ExportsThatCannotBeWrittenAreReportedAfterTheRun) {
 TEST_F(ShellTest, TitleDuringAndAfterRuns) {
     const std::string ready = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]";
     const std::string running = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processing Under Way]";
-    const std::string stale = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]";
+    const std::string stale =
+        "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]";
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", kWritesResults);

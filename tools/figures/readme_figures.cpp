@@ -21,7 +21,7 @@ namespace {
 constexpr int kDefaultIncrement = 263; // the start-up example
 
 // The gridding and migration stages in process on dir, their console lines kept in dir/stage.log.
-bool run_stages(const std::string& dir) {
+[[nodiscard]] bool run_stages(const std::string& dir) {
     std::ofstream log(dir + "/stage.log");
     return run_rastermodel(dir, log, log) == 0 && run_depthmig(dir, log, log) == 0;
 }

@@ -316,7 +316,7 @@ void GtkPlatform::create_main_window(WindowHost& host) {
     build_progress();
     install_accelerators();
 
-    layer_window_ = new LayerTableWindow(*this, GTK_WINDOW(window_));
+    layer_window_ = new LayerTableWindow(*this, host, GTK_WINDOW(window_));
     gtk_widget_show_all(column);
     gtk_widget_hide(progress_bar_);
     gtk_widget_hide(progress_text_);
@@ -464,6 +464,7 @@ void GtkPlatform::on_main_destroyed() {
     well_log_area_ = nullptr;
     if (layer_window_ != nullptr) {
         layer_window_->forget_widgets();
+        layer_window_->forget_host();
     }
     host_ = nullptr;
     gtk_main_quit();
@@ -792,11 +793,11 @@ std::string GtkPlatform::open_document(const std::string& path) {
     return reason;
 }
 
-bool GtkPlatform::run_dialog(int dialog_id, DialogLogic& logic) {
-    if (dialog_id == kParametersDialog) {
+bool GtkPlatform::run_dialog(DialogId dialog_id, DialogLogic& logic) {
+    if (dialog_id == DialogId::parameters) {
         return run_settings_dialog(dialog_parent(), parameters_dialog_layout(), logic);
     }
-    if (dialog_id == kDisplayDialog) {
+    if (dialog_id == DialogId::display) {
         return run_settings_dialog(dialog_parent(), display_dialog_layout(), logic);
     }
     return false;

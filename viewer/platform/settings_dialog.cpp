@@ -182,7 +182,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             gtk_box_pack_start(GTK_BOX(content), grid, FALSE, FALSE, 0);
             row = 0;
         }
-        bool wide_edit = layout.id == kDisplayDialog && control.id == display_field::layers;
+        bool wide_edit = layout.id == DialogId::display && control.id == display_field::layers;
         add_control(grid, row, control, wide_edit, radio_group, open);
     }
     if (!has_ok) {
@@ -205,7 +205,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             }
             continue; // refused: the logic told the user why; the dialog stays open
         }
-        if (response == display_field::apply && layout.id == kDisplayDialog) {
+        if (response == display_field::apply && layout.id == DialogId::display) {
             logic.apply(read_controls(open));
             continue;
         }

@@ -158,7 +158,7 @@ void select_example_model(ViewerApp& app, Platform& platform, int index) {
 
 void run_parameters_dialog(ViewerApp& app, Platform& platform) {
     ParametersDialog logic(app, platform);
-    if (!platform.run_dialog(kParametersDialog, logic)) {
+    if (!platform.run_dialog(DialogId::parameters, logic)) {
         return;
     }
     const std::string error = write_seismic_parameters(app.params);

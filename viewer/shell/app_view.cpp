@@ -84,7 +84,7 @@ void view_changed(Platform& platform, bool main_menu) {
 
 void run_display_dialog(ViewerApp& app, Platform& platform) {
     DisplayDialog logic(app, platform);
-    platform.run_dialog(kDisplayDialog, logic);
+    platform.run_dialog(DialogId::display, logic);
 }
 
 void open_well_log(ViewerApp& app, Platform& platform) {

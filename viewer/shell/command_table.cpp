@@ -5,6 +5,7 @@
 
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/commands.h"
+#include "viewer/shell/pipeline.h"
 
 namespace tessik {
 
@@ -154,7 +155,7 @@ void zoom_step(ViewerApp& app, Platform& platform, int command) {
 // Context menu of the plot.
 
 void choose_colour_map(ViewerApp& app, Platform& platform, int command) {
-    app.view.seismic_colour_map = command - cmd::colour_map_first;
+    app.view.seismic_colour_map = static_cast<SeismicColourMap>(command - cmd::colour_map_first);
     view_changed(platform, false);
 }
 
@@ -165,7 +166,7 @@ void choose_gain(ViewerApp& app, Platform& platform, int command) {
 }
 
 void choose_dem_scheme(ViewerApp& app, Platform& platform, int command) {
-    app.view.dem_colour_scheme = command - cmd::dem_scheme_first;
+    app.view.dem_colour_scheme = static_cast<DemColourScheme>(command - cmd::dem_scheme_first);
     if (platform.well_log_visible()) {
         platform.well_log_invalidate();
     }

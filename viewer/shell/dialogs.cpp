@@ -20,7 +20,7 @@ using Kind = DialogControl::Kind;
 
 DialogLayout build_parameters_layout() {
     DialogLayout d;
-    d.id = kParametersDialog;
+    d.id = DialogId::parameters;
     d.title = "Seismic Processing Parameters";
     d.width_du = 487;
     d.height_du = 351;
@@ -68,7 +68,7 @@ DialogLayout build_parameters_layout() {
 
 DialogLayout build_display_layout() {
     DialogLayout d;
-    d.id = kDisplayDialog;
+    d.id = DialogId::display;
     d.title = "Colour Map, SEGY and DEM Overlay Dialog";
     d.width_du = 339;
     d.height_du = 267;
@@ -128,7 +128,7 @@ double text_to_double(const std::string& text) { return parse_c_double(text.c_st
 
 // A whole number in base 10 after optional white space and sign; false when there are no digits
 // or the number lies outside the 32-bit range.
-bool read_whole_number(const std::string& text, long* value) {
+[[nodiscard]] bool read_whole_number(const std::string& text, long* value) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
@@ -200,7 +200,7 @@ bool flag_set(double value) { return std::trunc(value) != 0.0; }
 
 // The refusal of one parameters-dialog field: "" when its text is one C-locale number (blanks
 // around it allowed) inside the range the processing programs accept for its key.
-std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
+[[nodiscard]] std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
     const std::string where = "\"" + label_of(field.id) + "\"";
     const std::string stripped = trim_text(text);
     const char* end = nullptr;
@@ -399,8 +399,8 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
     DialogFieldValues v;
     v.texts[display_field::gain] = general_text(view.gain);
     v.texts[display_field::stack_cutoff] = general_text(view.stack_cutoff_ms);
-    for (int i = 0; i < 7; ++i) {
-        v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
+    for (int i = 0; i < kSeismicColourMapCount; ++i) {
+        v.checks[display_field::map_ids[i]] = view.seismic_colour_map == static_cast<SeismicColourMap>(i);
     }
     v.checks[display_field::dem_overlay] = view.dem_overlay;
     v.checks[display_field::ibm_format] = view.segy_format == SegyFormat::ibm;
@@ -422,7 +422,7 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
 namespace {
 
 // The gain and the stack cutoff: each one number; the gain above 0.
-std::string check_display_numbers(const DialogFieldValues& values) {
+[[nodiscard]] std::string check_display_numbers(const DialogFieldValues& values) {
     const struct {
         int id;
         const char* label;
@@ -465,9 +465,9 @@ void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
         view.visible_layers = layers;
     }
     view.overlay_alpha = parse_alpha(text_of(values, display_field::alpha));
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kSeismicColourMapCount; ++i) {
         if (check_of(values, display_field::map_ids[i])) {
-            view.seismic_colour_map = i;
+            view.seismic_colour_map = static_cast<SeismicColourMap>(i);
             break;
         }
     }

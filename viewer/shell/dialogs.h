@@ -11,8 +11,6 @@
 
 namespace tessik {
 
-inline constexpr int kParametersDialog = 171; // "Seismic Processing Parameters"
-inline constexpr int kDisplayDialog = 172;    // "Colour Map, SEGY and DEM Overlay Dialog"
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancel = 2;
 
@@ -41,7 +39,8 @@ inline constexpr int high_precision = 1035; // check box, disabled
 
 // Control ids of the display dialog.
 namespace display_field {
-inline constexpr int map_ids[7] = {1013, 1037, 1038, 1044, 1045, 1039, 1143}; // radio buttons, map 0..6
+inline constexpr int map_ids[kSeismicColourMapCount] = {1013, 1037, 1038, 1044,
+                                                        1045, 1039, 1143}; // radio buttons, map 0..6
 inline constexpr int gain = 1012;
 inline constexpr int stack_cutoff = 1018;
 inline constexpr int dem_overlay = 1035; // check box
@@ -64,7 +63,7 @@ struct DialogControl {
 };
 
 struct DialogLayout {
-    int id = 0;
+    DialogId id = DialogId::parameters;
     std::string title;
     int width_du = 0; // dialog units
     int height_du = 0;
@@ -96,12 +95,12 @@ void show_unusable_file_texts(DialogFieldValues& values, const std::string& path
 // Reads the fields into state. Refuses (returns the message naming the field, state untouched) a
 // text that is not one number ("12,5", "abc") and a value the processing programs refuse for its
 // key (a DX of 0, an overburden velocity of 0, nt below 1, ...). Returns "" when accepted.
-std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
+[[nodiscard]] std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
 
 // The display dialog: the values Cancel restores.
 struct DisplayDialogMemory {
     double gain = 1.0;
-    int seismic_colour_map = 5;
+    SeismicColourMap seismic_colour_map = SeismicColourMap::red_white_black;
     bool dem_overlay = false;
     double stack_cutoff_ms = 2500.0;
     TraceStyle trace_style = TraceStyle::colour_density;
@@ -114,7 +113,7 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
 // dialog (SEG-Y layout, display style, plot scale) has one button on, else the message naming the
 // field or the choice. A choice whose buttons are all missing from values keeps its value and is
 // not refused.
-std::string check_display_dialog(const DialogFieldValues& values);
+[[nodiscard]] std::string check_display_dialog(const DialogFieldValues& values);
 // Apply and OK: reads every field into view; the caller makes the display cache stale.
 void read_display_dialog(const DialogFieldValues& values, ViewState& view);
 // Cancel: restores the remembered values.

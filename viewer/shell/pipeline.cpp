@@ -125,7 +125,7 @@ PipelineResult close_after_run(ViewerApp& app, Platform& platform) {
 }
 
 // Reloads the current model (the user's file or the selected example) and exports it.
-std::string reload_and_export(ViewerApp& app) {
+[[nodiscard]] std::string reload_and_export(ViewerApp& app) {
     const int increment = example_model_entry(app.view.example_model).increment;
     std::string error;
     if (app.view.user_model_loaded) {

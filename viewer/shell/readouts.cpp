@@ -114,7 +114,7 @@ double amplitude_at(FileCache& cache, const ReadoutInputs& in, const PointerPlac
     if (j < 0 || j >= cols || i < 0 || i >= rows) {
         return 0.0;
     }
-    return grid_value(cache, in, display_result_grid(static_cast<int>(in.view.display_type)), rows, cols, i, j);
+    return grid_value(cache, in, display_result_grid(in.view.display_type), rows, cols, i, j);
 }
 
 // Impedance of the cropped impedance grid (nv x mv) under the pointer.
@@ -152,21 +152,9 @@ bool layer_at(const ReadoutInputs& in, double model_x, int y, int& layer) {
 
 } // namespace
 
-int whole_part(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    if (t >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    return static_cast<int>(t);
-}
+int whole_part(double v) { return truncate_to_int(v, OutOfIntRange::saturate_finite); }
 
-int nearest_whole(double v) { return std::isfinite(v) ? whole_part(std::round(v)) : 0; }
+int nearest_whole(double v) { return whole_part(std::round(v)); }
 
 std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutInputs& in, int x, int y) {
     const DisplayType type = in.view.display_type;
@@ -174,7 +162,7 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
     const bool seismic_values = stack || type == DisplayType::migrated;
     const bool impedance_values = type == DisplayType::impedance || type == DisplayType::migrated;
 
-    const GridDims grid = display_grid_size(cache, display_result_grid(static_cast<int>(type)), in, false);
+    const GridDims grid = display_grid_size(cache, display_result_grid(type), in, false);
     const GridDims imp = display_grid_size(cache, ResultGrid::cropped_impedance, in, true);
     const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, y);
 
@@ -192,8 +180,7 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
 }
 
 double pointer_trace(FileCache& cache, const ReadoutInputs& in, int x) {
-    const GridDims grid =
-        display_grid_size(cache, display_result_grid(static_cast<int>(in.view.display_type)), in, false);
+    const GridDims grid = display_grid_size(cache, display_result_grid(in.view.display_type), in, false);
     const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, in.view.plot_top);
     return (at.model_x - at.x0) / in.params.DX;
 }

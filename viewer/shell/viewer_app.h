@@ -15,7 +15,6 @@
 #include "render/display_scene.h"
 #include "viewer/shell/commands.h"
 #include "viewer/shell/layer_editor.h"
-#include "viewer/shell/pipeline.h"
 #include "viewer/core/platform.h"
 #include "viewer/shell/pointer_input.h"
 #include "viewer/shell/readouts.h"
@@ -78,7 +77,7 @@ void mark_results_stale(ViewerApp& app);
 int deny_second_instance(const std::string& log_path = kInstanceLogPath);
 // Reads the parameter file. When it is missing, prints a line on stderr and returns false: the
 // viewer then ends with exit code 0 and no window.
-bool load_startup_parameters(ViewerApp& app);
+[[nodiscard]] bool load_startup_parameters(ViewerApp& app);
 // While the main window is created: radio checks, the layer table (the file, else the defaults
 // written to it), the layer table window shown, the title.
 void init_main_window(ViewerApp& app, Platform& platform);

@@ -1,0 +1,13 @@
+// The four displays of a run's results, shared by the drawing code and the result files that name
+// the grid each display draws.
+#pragma once
+
+namespace tessik {
+
+// The four displays, numbered as in the menus.
+enum class DisplayType { structural = 1, impedance = 2, stack = 3, migrated = 4 };
+
+// Seismic displays draw a result grid of the pipeline; the structural one draws the model alone.
+inline bool is_seismic_display(DisplayType type) { return type != DisplayType::structural; }
+
+} // namespace tessik
