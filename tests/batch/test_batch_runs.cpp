@@ -552,6 +552,19 @@ TEST(BatchProgram, ChecksBeforeTheFirstIncrement) {
     }
 }
 
+// A manifest that cannot be written fails the run, and the last line does not name it.
+TEST(BatchProgram, UnwrittenManifestIsNotNamed) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out + "/manifest.csv");
+    const BatchRun r = run_batch(dir, {"--figures", "none", "--out", out, kSequence + "/modelresults10.txt"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(out + "/manifest.csv"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1 of 1 increments done, 0 skipped, 0 failed; the manifest was not written\n"),
+              std::string::npos)
+        << r.out;
+}
+
 // --progress: plain writes a line per increment, line redraws one line, none only the last line.
 TEST(BatchProgram, ProgressStyles) {
     TempDir dir;
