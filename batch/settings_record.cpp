@@ -27,25 +27,11 @@ std::string chosen_names(std::initializer_list<std::pair<bool, const char*>> ite
     return text.empty() ? "none" : text;
 }
 
-const char* plane_name(SectionPlane plane) {
-    switch (plane) {
-    case SectionPlane::xy:
-        return "xy";
-    case SectionPlane::xz:
-        return "xz";
-    case SectionPlane::yz:
-        return "yz";
-    case SectionPlane::automatic:
-        break;
-    }
-    return "auto";
-}
-
 // The options that change how particle files become models.
 std::string import_text(const ParticleImport& import) {
     char scale[64];
     std::snprintf(scale, sizeof scale, "%.17g", import.length_scale);
-    return std::string("format ") + dem_format_name(import.format) + "\nplane " + plane_name(import.plane) +
+    return std::string("format ") + dem_format_name(import.format) + "\nplane " + section_plane_name(import.plane) +
            "\nlength scale " + scale + "\nflip vertical " + (import.flip_vertical ? "yes" : "no") + "\nlayer column " +
            import.layer_column + "\n";
 }
