@@ -11,7 +11,7 @@ namespace tessik {
 struct IncrementTimes {
     double export_s = 0.0; // model read and element export
     double gridding_s = 0.0;
-    double migration_s = 0.0; // modelling and migration
+    double migration_s = 0.0; // imaging: modelling and migration, PSF imaging
     double output_s = 0.0;    // SEG-Y, summary, figures, moving into place
     double total_s = 0.0;
 };

@@ -100,6 +100,15 @@ struct OptionRow {
     return "";
 }
 
+[[nodiscard]] std::string parse_imaging(const std::string& text, ImagingRoutes& routes) {
+    ImagingRoutes chosen = routes;
+    if (!parse_name_list(text, {{"pspi", &chosen.pspi}, {"psf", &chosen.psf}})) {
+        return "expects pspi and psf separated by commas, not \"" + text + "\"";
+    }
+    routes = chosen;
+    return "";
+}
+
 [[nodiscard]] std::string parse_size(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find('x');
     int a = 0, b = 0;
@@ -146,6 +155,8 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
+        {"imaging", "pspi,psf", "imaging routes: PSPI migration, PSF imaging (default: both)",
+         [](BatchOptions& o, const std::string& v) { return parse_imaging(v, o.imaging); }},
         {"export", "segy,netcdf,vtk", "result formats of every increment (default: segy)",
          [](BatchOptions& o, const std::string& v) { return parse_exports(v, o.exports); }},
         {"netcdf-combined", nullptr, "also OUT/tessik_run.nc, every increment along one dimension (implies netcdf)",
@@ -246,9 +257,9 @@ const char* usage_line() { return "usage: tessikbatch [options] MODEL_FILE|DIREC
 std::string help_text() {
     std::string text = std::string(usage_line()) +
                        "\n\nRuns the seismic processing of every increment of a DEM run: element export, gridding,\n"
-                       "modelling and migration, the SEG-Y files, the parameter summary and figures, into\n"
-                       "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt and\n"
-                       "particle files (LAMMPS/LIGGGHTS dumps, YADE textExt, MercuryDPM .data; column files with\n"
+                       "modelling and migration or PSF imaging, the SEG-Y files, the parameter summary and figures,\n"
+                       "into OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt\n"
+                       "and particle files (LAMMPS/LIGGGHTS dumps, YADE textExt, MercuryDPM .data; column files with\n"
                        "--dem-format columns); each snapshot of a particle file is an increment.\n\n"
                        "Options:\n";
     for (const OptionRow& row : option_table()) {

@@ -21,6 +21,12 @@ enum class ProgressStyle { automatic, line, plain, none };
 // The depth and x frame of the grids: one for the whole run, or each model's own.
 enum class FrameChoice { automatic, union_of_all, each };
 
+// The imaging routes of a run: the PSPI migration of the zero-offset stack, the PSF imaging.
+struct ImagingRoutes {
+    bool pspi = true;
+    bool psf = true;
+};
+
 // The file formats of every increment's results: SEG-Y in Segyoutput/, a CF NetCDF file and VTK
 // image and poly data (with the run's .pvd collection) in the increment's folder.
 struct ExportFormats {
@@ -40,6 +46,7 @@ struct BatchOptions {
     SegyLayout segy_layout = SegyLayout::specified;
     SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
+    ImagingRoutes imaging;
     ExportFormats exports;
     bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension
     bool keep_grids = false;

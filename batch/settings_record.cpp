@@ -44,6 +44,7 @@ Items settings_items(const RunSettings& s) {
         {"figures", chosen_names({{s.figures.png, "png"}, {s.figures.svg, "svg"}, {s.figures.pdf, "pdf"}}) + "\n"},
         {"export",
          chosen_names({{s.exports.segy, "segy"}, {s.exports.netcdf, "netcdf"}, {s.exports.vtk, "vtk"}}) + "\n"},
+        {"imaging", chosen_names({{s.imaging.pspi, "pspi"}, {s.imaging.psf, "psf"}}) + "\n"},
         {"keep-grids", std::string(s.keep_grids ? "yes" : "no") + "\n"},
         {"frame", s.frame_text + "\n"},
         {"particle import", import_text(s.import)},

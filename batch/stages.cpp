@@ -18,6 +18,7 @@
 #include "batch/figures.h"
 #include "batch/result_exports.h"
 #include "depthmig/driver.h"
+#include "psf/driver.h"
 #include "depthmig/parameters.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
@@ -222,8 +223,16 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
         return run_rastermodel(root, out, err, nullptr, frame);
     };
     run_stage("gridding", gridding, work, s, input.number, record.times.gridding_s);
-    tell("migration");
-    run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    if (s.imaging.pspi) {
+        tell("migration");
+        run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    }
+    if (s.imaging.psf) {
+        tell("psf imaging");
+        double seconds = 0.0;
+        run_stage("psf imaging", run_psfimage, work, s, input.number, seconds);
+        record.times.migration_s += seconds;
+    }
 
     tell("output");
     start = Clock::now();
@@ -250,7 +259,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
         summary.first_trace_x = datum.first_trace_x;
     }
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
-    FigureScene figure{model, s.params, limits, s.layers, work};
+    FigureScene figure{model, s.params, limits, s.layers, work, s.imaging};
     check(write_increment_figures(figure, s.figures, work + "/figures"));
     if (!s.keep_grids) {
         fs::remove_all(processing, ec);
@@ -323,6 +332,7 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.segy_layout = o.segy_layout;
     s.segy_format = o.segy_format;
     s.figures = o.figures;
+    s.imaging = o.imaging;
     s.exports = o.exports;
     s.keep_grids = o.keep_grids;
     s.force = o.force;

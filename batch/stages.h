@@ -29,6 +29,7 @@ struct RunSettings {
     SegyLayout segy_layout = SegyLayout::specified;
     SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
+    ImagingRoutes imaging;
     ExportFormats exports;
     bool keep_grids = false;
     bool force = false;

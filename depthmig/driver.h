@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "depthmig/conditioning.h"
 #include "depthmig/parameters.h"
+#include "exchange/result_files.h"
 #include "exchange/grid.h"
 
 namespace tessik {
@@ -52,6 +55,21 @@ void check_filter_sizes(const MigrationParameters& params, uint64_t nz, uint64_t
 // Physical memory of this machine in bytes (a very large value when unknown).
 long double machine_memory_bytes();
 
+// The stack and the velocity it was modelled in.
+struct ModelledStack {
+    Grid<double> stack;             // nt x traces, wavelet, taper and optional ambient noise (seed 101)
+    Grid<double> velocity_smoothed; // the input velocity smoothed laterally
+};
+
+// The stages from reflectivity to the stack (ambient noise when add_noise2).
+ModelledStack model_stack_stages(const MigrationParameters& params, const Grid<double>& velocity,
+                                 const Grid<double>& impedance, std::vector<StageTime>* times = nullptr);
+
+// The stages after the stack on results.stack and results.velocity_smoothed: the velocity error
+// (seed 42) when add_noise, the migration and the normalisation into results.migrated.
+void migrate_stack_stages(const MigrationParameters& params, MigrationResults& results,
+                          std::vector<StageTime>* times = nullptr);
+
 // Runs the stages from reflectivity to the crops with checked and normalised parameters; times
 // (when given) gains one entry per stage.
 MigrationResults run_migration_stages(const MigrationParameters& params, const Grid<double>& velocity,
@@ -65,6 +83,19 @@ MigrationResults run_migration_stages(const MigrationParameters& params, const G
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
 [[nodiscard]] std::string write_grid_bin(const std::string& path, const Grid<double>& grid);
+
+// A result file and the grid whose size or values it holds.
+using ResultOutput = std::pair<ResultGrid, const Grid<double>*>;
+
+// Writes the dimension files of dims, then the binary grids of bins, below root/seismicprocessing/,
+// every file attempted; returns "<path>: <reason>" for each file not written. A grid of bins that
+// is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
+std::vector<std::string> write_result_outputs(const std::string& root, const std::vector<ResultOutput>& dims,
+                                              const std::vector<ResultOutput>& bins);
+
+// Runs a program's body and returns its exit code; an exception ends it with "Error: <text>" on err
+// and exit code 1 ("bad allocation" when memory ran out).
+int run_reporting_errors(std::ostream& err, const std::function<int()>& body);
 
 // The warning line of perturbed velocity cells that were not positive ("" when there were none).
 std::string nonpositive_velocity_warning(const MigrationResults& results);

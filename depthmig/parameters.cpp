@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <limits>
 #include <stdexcept>
 
@@ -19,16 +20,6 @@ namespace {
 
 // The characters trim_blanks takes off: no other white space counts.
 constexpr const char* kParameterBlanks = " \t\r\n";
-
-double take_double(const ParameterMap& map, const char* key, double fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_double(it->second);
-}
-
-int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_int(it->second);
-}
 
 bool take_flag(const ParameterMap& map, const char* key) {
     const auto it = map.find(key);
@@ -51,12 +42,10 @@ void require_finite(const char* key, double value) {
 
 std::string trim_blanks(const std::string& text) { return trim_text(text, kParameterBlanks); }
 
-ParameterMap read_key_values(const std::string& path) {
+namespace {
+
+ParameterMap read_key_value_lines(std::istream& in) {
     ParameterMap map;
-    std::ifstream in(path);
-    if (!in) {
-        return map;
-    }
     std::string line;
     std::string key;
     std::string value;
@@ -66,6 +55,21 @@ ParameterMap read_key_values(const std::string& path) {
         }
     }
     return map;
+}
+
+} // namespace
+
+ParameterMap read_key_values(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        return ParameterMap();
+    }
+    return read_key_value_lines(in);
+}
+
+ParameterMap key_values_of_text(const std::string& text) {
+    std::istringstream in(text);
+    return read_key_value_lines(in);
 }
 
 // A clearing word and an unknown one alike leave the flag clear.
@@ -98,6 +102,16 @@ int32_t convert_int(const std::string& text) {
         throw std::out_of_range("stoi argument out of range");
     }
     return static_cast<int32_t>(value);
+}
+
+double take_double(const ParameterMap& map, const char* key, double fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_double(it->second);
+}
+
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_int(it->second);
 }
 
 MigrationParameters take_migration_parameters(const ParameterMap& map) {

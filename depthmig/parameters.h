@@ -36,6 +36,9 @@ std::string trim_blanks(const std::string& text);
 // An unreadable file gives an empty map.
 ParameterMap read_key_values(const std::string& path);
 
+// The same reading of the text of a parameter file.
+ParameterMap key_values_of_text(const std::string& text);
+
 // True for "true", "1", "1.00", "t", "yes" and "y" in any letter case.
 bool parse_flag(const std::string& text);
 
@@ -46,6 +49,10 @@ double convert_double(const std::string& text);
 // Leading base-10 integer of text as a 32-bit signed value; throws "invalid stoi argument" or
 // "stoi argument out of range".
 int32_t convert_int(const std::string& text);
+
+// The value of key converted by convert_double or convert_int, or fallback when the map lacks it.
+double take_double(const ParameterMap& map, const char* key, double fallback);
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback);
 
 // Takes every used key from the map in a fixed order (defaults for absent keys); conversion
 // errors propagate. pad_vel and pad_dens are converted and discarded.

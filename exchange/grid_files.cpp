@@ -137,6 +137,19 @@ void append_text_grid_row(std::string& out, const double* row, long cols) {
     }
 }
 
+void round_as_text_matrix(double* values, std::size_t count) {
+#pragma omp parallel
+    {
+        std::string text;
+#pragma omp for schedule(static)
+        for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(count); ++i) {
+            text.clear();
+            append_scientific(text, values[i], 10);
+            values[i] = parse_c_double(text.c_str(), nullptr);
+        }
+    }
+}
+
 std::string write_text_grid(const std::string& path, GridView<double> view) {
     const double* grid = view.values;
     const long rows = static_cast<long>(view.rows);

@@ -37,6 +37,10 @@ struct GridDims {
 // Returns "" on success, else "<path>: <reason>" (nothing is printed: the caller reports it).
 [[nodiscard]] std::string write_text_grid(const std::string& path, GridView<double> grid);
 
+// Replaces each value by what a text matrix holds for it: written as "%.10e" and read back as a
+// C-locale number (the gridding program hands its grids to the migration that way).
+void round_as_text_matrix(double* values, std::size_t count);
+
 // Writes the dimension file, then the grid as little-endian floats in one block. Returns "" on
 // success, else one "<path>: <reason>" line per file that could not be written (nothing printed).
 [[nodiscard]] std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,

@@ -20,7 +20,8 @@ struct ParameterRange {
     const char* why;  // why values outside the range are refused
 };
 
-// Every range, in the order of the parameter file, then wavelet_vel, velocity and density.
+// Every range, in the order of the parameter file (the psf_ keys last), then wavelet_vel, velocity
+// and density.
 const std::vector<ParameterRange>& parameter_ranges();
 
 // The range of key, or nullptr for a key without one (a flag or an unknown key).

@@ -55,6 +55,8 @@ ResultGrid display_result_grid(DisplayType display) {
         return ResultGrid::stack;
     case DisplayType::migrated:
         return ResultGrid::migrated_image;
+    case DisplayType::psf:
+        return ResultGrid::psf_image;
     default:
         return ResultGrid::cropped_impedance;
     }

@@ -47,6 +47,9 @@ enum class ResultGrid {
     cropped_impedance_dims, // depthmig: a second dimension file of the cropped impedance, no binary
     gridded_impedance,      // rastermodel: smoothed impedance at full depth
     gridded_reflectivity,   // rastermodel: reflectivity convolved with the wavelet
+    psf_image,              // psfimage: PSF-simulated depth image
+    psf,                    // psfimage: the PSF of the median velocity, centred
+    gridded_density,        // rastermodel: smoothed density at full depth
 };
 
 // What the rows of a grid run along.
@@ -81,6 +84,13 @@ inline constexpr ResultGridFiles kResultGrids[] = {
      "smoothed acoustic impedance, kg/m2/s, top row first, full model depth", GridRows::depth, ""},
     {ResultGrid::gridded_reflectivity, "reflect.bin", "seismic_dim.txt",
      "reflectivity convolved with a Ricker wavelet, top row first, full model depth", GridRows::depth, ""},
+    {ResultGrid::psf_image, "psf_image.bin", "psf_image_dim.txt",
+     "PSF-simulated depth image normalised to a peak of 1, rows and columns of the velocity grid", GridRows::depth,
+     "tessik_psf.segy"},
+    {ResultGrid::psf, "psf.bin", "psf_dim.txt", "point-spread function of the median velocity, centred, peak 1",
+     GridRows::depth, ""},
+    {ResultGrid::gridded_density, "density.bin", "density_dim.txt",
+     "smoothed density, kg/m3, top row first, full model depth", GridRows::depth, ""},
 };
 
 // The table row of grid.
@@ -92,8 +102,8 @@ std::string result_grid_path(const std::string& root, ResultGrid grid);
 // "<root>/seismicprocessing/<dimension file name of grid>".
 std::string result_dims_path(const std::string& root, ResultGrid grid);
 
-// The grid a display draws and sizes itself by: the stack, the migrated image, or for the structural
-// and impedance displays the cropped impedance.
+// The grid a display draws and sizes itself by: the stack, the migrated image, the PSF image, or for
+// the structural and impedance displays the cropped impedance.
 ResultGrid display_result_grid(DisplayType display);
 
 // The text matrices ("%.10e" values, one line per row) that rastermodel writes and depthmig reads.

@@ -62,6 +62,11 @@ void apply_parameter(SeismicParameters& p, const char* key, double value) {
         {"pad_dens", &SeismicParameters::pad_dens},
         {"bottom_vel", &SeismicParameters::bottom_vel},
         {"bottom_dens", &SeismicParameters::bottom_dens},
+        {"psf_max_dip", &SeismicParameters::psf_max_dip},
+        {"psf_dip_taper", &SeismicParameters::psf_dip_taper},
+        {"psf_incidence", &SeismicParameters::psf_incidence},
+        {"psf_line_start", &SeismicParameters::psf_line_start},
+        {"psf_line_end", &SeismicParameters::psf_line_end},
     };
     for (const RealKey& k : real_keys) {
         if (std::strcmp(key, k.name) == 0) {
@@ -75,6 +80,8 @@ void apply_parameter(SeismicParameters& p, const char* key, double value) {
         store_truncated(value, p.pad_x);
     } else if (std::strcmp(key, "nt") == 0) {
         store_truncated(value, p.nt);
+    } else if (std::strcmp(key, "psf_n_vel") == 0) {
+        store_truncated(value, p.psf_n_vel);
     } else if (std::strcmp(key, "DT") == 0) {
         p.DT = round_to_float(value);
     }
@@ -189,7 +196,25 @@ std::string seismic_parameters_text(const SeismicParameters& p) {
     append_real_line(out, "bottom_vel", p.bottom_vel, 2);
     append_real_line(out, "bottom_dens", p.bottom_dens, 2);
     append_real_line(out, "DT", static_cast<double>(p.DT), 4);
+    if (!psf_parameters_default(p)) {
+        append_real_line(out, "psf_max_dip", p.psf_max_dip, 2);
+        append_real_line(out, "psf_dip_taper", p.psf_dip_taper, 2);
+        append_real_line(out, "psf_incidence", p.psf_incidence, 2);
+        append_int_line(out, "psf_n_vel", p.psf_n_vel);
+        if (p.psf_line_start != kNoSurveyLine) {
+            append_real_line(out, "psf_line_start", p.psf_line_start, 2);
+        }
+        if (p.psf_line_end != kNoSurveyLine) {
+            append_real_line(out, "psf_line_end", p.psf_line_end, 2);
+        }
+    }
     return out;
+}
+
+bool psf_parameters_default(const SeismicParameters& p) {
+    const SeismicParameters d;
+    return p.psf_max_dip == d.psf_max_dip && p.psf_dip_taper == d.psf_dip_taper && p.psf_incidence == d.psf_incidence &&
+           p.psf_n_vel == d.psf_n_vel && p.psf_line_start == d.psf_line_start && p.psf_line_end == d.psf_line_end;
 }
 
 std::string write_seismic_parameters(const SeismicParameters& params, const std::string& path) {

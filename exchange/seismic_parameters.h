@@ -10,6 +10,9 @@ namespace tessik {
 inline constexpr const char* kSeismicParametersName = "seisparams.txt"; // in seismicprocessing/
 inline constexpr const char* kSeismicParametersPath = "./seismicprocessing/seisparams.txt";
 
+// "No survey line" for psf_line_start and psf_line_end: neither key is written.
+inline constexpr double kNoSurveyLine = -1.0e300;
+
 // The 17 keys of the parameter file, in the order they are written, with the viewer's defaults.
 struct SeismicParameters {
     double DX = 15.0;            // horizontal bin size: cell width and trace spacing, m
@@ -29,9 +32,19 @@ struct SeismicParameters {
     double bottom_vel = 2300.0;  // basement padding velocity, m/s
     double bottom_dens = 2300.0; // basement padding density, kg/m3
     float DT = 0.004f;           // time sampling interval of the stack, s
+    // The PSF imaging's keys, written after the 17 only when one differs from its default.
+    double psf_max_dip = 45.0;             // steepest illuminated dip, degrees
+    double psf_dip_taper = 5.0;            // cosine taper beyond it, degrees
+    double psf_incidence = 0.0;            // incidence (half-opening) angle, degrees
+    int32_t psf_n_vel = 5;                 // reference velocities of the PSF imaging
+    double psf_line_start = kNoSurveyLine; // survey line's left end, m (kNoSurveyLine: no line)
+    double psf_line_end = kNoSurveyLine;   // its right end, m
 };
 
-// Writes the header and the 17 key lines with "." as the decimal point whatever the locale.
+// True when the PSF keys all hold their defaults (the file then holds the 17 keys alone).
+bool psf_parameters_default(const SeismicParameters& params);
+
+// Writes the header and the 17 key lines (and the PSF keys when not default) with "." as the decimal point whatever the locale.
 // Returns an empty string on success, else "<path>: <reason>"; nothing is written on failure.
 [[nodiscard]] std::string write_seismic_parameters(const SeismicParameters& params,
                                                    const std::string& path = kSeismicParametersPath);

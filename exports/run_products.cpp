@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -16,11 +17,6 @@
 namespace tessik {
 
 namespace {
-
-// The point-spread-function simulated section of the imaging program, when a run has one; its
-// dimension file is read under either name.
-constexpr const char* kPsfBinary = "psf_image.bin";
-constexpr const char* kPsfDims[] = {"psf_dim.txt", "psf_image_dim.txt"};
 
 const char* binary_of(ResultGrid grid) { return result_grid_files(grid).binary; }
 const char* dims_of(ResultGrid grid) { return result_grid_files(grid).dims; }
@@ -111,23 +107,81 @@ void read_particles(const std::string& path, Particles& p) {
     }
 }
 
+// Reads a text matrix: every line with something on it is a row, every row as long as the first.
+// Returns "" or why the matrix cannot be exported (grid untouched).
+std::string read_text_matrix(const std::string& path, ProductGrid& grid) {
+    FileHandle file;
+    std::string error = open_regular_file(path, kMaxTextGridBytes, file);
+    if (!error.empty()) {
+        return error;
+    }
+    std::vector<float> values;
+    int rows = 0;
+    std::size_t cols = 0;
+    std::string line;
+    while (read_whole_line(file.get(), line)) {
+        const std::size_t before = values.size();
+        const char* p = line.c_str();
+        for (;;) {
+            while (is_blank(*p)) {
+                ++p;
+            }
+            if (*p == '\0') {
+                break;
+            }
+            char* end = nullptr;
+            const double v = std::strtod(p, &end);
+            if (end == p || !(is_blank(*end) || *end == '\0') || !std::isfinite(v)) {
+                return path + ": row " + std::to_string(rows + 1) + " holds a value that is not a finite number";
+            }
+            values.push_back(static_cast<float>(v));
+            p = end;
+        }
+        const std::size_t n = values.size() - before;
+        if (n == 0) {
+            continue;
+        }
+        if (rows == 0) {
+            cols = n;
+        } else if (n != cols) {
+            return path + ": row " + std::to_string(rows + 1) + " holds " + std::to_string(n) + " values, row 1 " +
+                   std::to_string(cols);
+        }
+        ++rows;
+        if (values.size() > kMaxGridCells) {
+            return path + ": more cells than a grid may have";
+        }
+    }
+    if (std::ferror(file.get()) != 0) {
+        return describe_file_error(path, errno != 0 ? errno : EIO);
+    }
+    if (rows == 0) {
+        return path + ": holds no value";
+    }
+    grid.rows = rows;
+    grid.cols = static_cast<int>(cols);
+    grid.present = static_cast<long>(values.size());
+    grid.values = std::move(values);
+    return "";
+}
+
 // Reads one product; false (with a note) when it cannot be exported.
 bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid& grid, std::string& note) {
     const std::string grid_path = processing_path(root, spec.binary);
-    std::string dims_path = processing_path(root, spec.dims);
-    if (std::strcmp(spec.binary, kPsfBinary) == 0) {
-        for (const char* name : kPsfDims) {
-            struct stat info {};
-            if (stat(processing_path(root, name).c_str(), &info) == 0) {
-                dims_path = processing_path(root, name);
-                break;
-            }
-        }
-    }
     struct stat info {};
     if (stat(grid_path.c_str(), &info) != 0) {
         return false; // a product this run did not make: no variable, no note
     }
+    if (spec.source == ProductSource::text_matrix) {
+        const std::string error = read_text_matrix(grid_path, grid);
+        if (!error.empty()) {
+            note = std::string(spec.name) + " left out: " + error;
+            return false;
+        }
+        grid.spec = &spec;
+        return true;
+    }
+    const std::string dims_path = processing_path(root, spec.dims);
     GridDims dims;
     if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
         note = std::string(spec.name) + " left out: dimension file " + dims_path + " is missing or invalid";
@@ -158,21 +212,28 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
 } // namespace
 
 const std::vector<ProductSpec>& product_specs() {
+    constexpr ProductSource floats = ProductSource::floats;
     static const std::vector<ProductSpec> specs = {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
-         "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth"},
-        {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth"},
-        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance), "acoustic impedance",
-         "kg m-2 s-1", GridRows::depth, "depth"},
+         "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth", floats},
+        {"psf_image", binary_of(ResultGrid::psf_image), dims_of(ResultGrid::psf_image),
+         "PSF-simulated section, normalised to a peak of 1", "1", GridRows::depth, "depth", floats},
+        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance),
+         "acoustic impedance", "kg m-2 s-1", GridRows::depth, "depth", floats},
         {"migration_velocity", binary_of(ResultGrid::velocity_smoothed), dims_of(ResultGrid::velocity_smoothed),
-         "laterally smoothed (with add_noise perturbed) migration velocity", "m s-1", GridRows::depth, "depth"},
+         "laterally smoothed (with add_noise perturbed) migration velocity", "m s-1", GridRows::depth, "depth", floats},
         {"model_impedance", binary_of(ResultGrid::gridded_impedance), dims_of(ResultGrid::gridded_impedance),
          "smoothed acoustic impedance of the gridded model, full model depth", "kg m-2 s-1", GridRows::depth,
-         "model_depth"},
+         "model_depth", floats},
+        {"velocity", text_matrix_name(TextMatrix::velocity), "",
+         "smoothed P-wave velocity of the gridded model, full model depth", "m s-1", GridRows::depth, "model_depth",
+         ProductSource::text_matrix},
+        {"density", binary_of(ResultGrid::gridded_density), dims_of(ResultGrid::gridded_density),
+         "smoothed density of the gridded model, full model depth", "kg m-3", GridRows::depth, "model_depth", floats},
         {"reflectivity", binary_of(ResultGrid::gridded_reflectivity), dims_of(ResultGrid::gridded_reflectivity),
-         "reflectivity convolved with a Ricker wavelet, full model depth", "1", GridRows::depth, "model_depth"},
+         "reflectivity convolved with a Ricker wavelet, full model depth", "1", GridRows::depth, "model_depth", floats},
         {"stack", binary_of(ResultGrid::stack), dims_of(ResultGrid::stack),
-         "zero-offset stack amplitude (exploding reflector)", "1", GridRows::time, "time"},
+         "zero-offset stack amplitude (exploding reflector)", "1", GridRows::time, "time", floats},
     };
     return specs;
 }

@@ -19,21 +19,29 @@
 
 namespace tessik {
 
-// One exported product: a binary result grid of the run.
+// How a product's grid file holds its values.
+enum class ProductSource {
+    floats,     // raw little-endian floats, the size in the dimension file
+    text_matrix // a text matrix ("%.10e" values, one line per row) that gives its own size
+};
+
+// One exported product: a result grid of the run.
 struct ProductSpec {
     const char* name;      // variable and array name: "migrated_image"
     const char* binary;    // grid file in seismicprocessing/
-    const char* dims;      // its dimension file
+    const char* dims;      // its dimension file ("" for a text matrix)
     const char* long_name; // what the values are
     const char* units;     // UDUNITS text: "m s-1", "1" for dimensionless
     GridRows rows;         // depth or time rows
     const char* row_dim;   // the row dimension it prefers: "depth", "model_depth" or "time"
+    ProductSource source;
 };
 
 // The products in the order they are written (the cropped depth grids first).
 const std::vector<ProductSpec>& product_specs();
 
-// One grid as read: rows x cols float32 values exactly as in the binary file, row-major.
+// One grid as read: rows x cols float32 values exactly as in the binary file (a text matrix's
+// values rounded once to float32), row-major.
 struct ProductGrid {
     const ProductSpec* spec = nullptr;
     int rows = 0;

@@ -185,6 +185,7 @@ const std::vector<SegyExport>& segy_exports() {
         {ResultGrid::stack, SegyDomain::time, "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
         {ResultGrid::cropped_impedance, SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
         {ResultGrid::velocity_smoothed, SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
+        {ResultGrid::psf_image, SegyDomain::depth, "PSF-SIMULATED DEPTH IMAGE"},
     };
     return exports;
 }
@@ -199,6 +200,26 @@ std::string ensure_segy_output_dir(const std::string& root) {
         return "";
     }
     return describe_file_error(dir, errno);
+}
+
+SegySection segy_export_section(const SegyExport& e, GridView<float> grid, const SeismicParameters& params,
+                                SegyFormat format, SegyLayout layout, const SegyDescription& about) {
+    SegySection section;
+    section.grid = grid;
+    section.x.resize(grid.cols);
+    const float dx = static_cast<float>(params.DX);
+    for (std::size_t i = 0; i < grid.cols; ++i) {
+        section.x[i] = static_cast<float>(i) * dx;
+    }
+    section.y.assign(grid.cols, 0.0f);
+    section.step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
+    section.domain = e.domain;
+    section.format = format;
+    section.layout = layout;
+    section.about = about;
+    section.about.product = e.product;
+    section.about.dx = params.DX;
+    return section;
 }
 
 SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat format, const std::string& root,
@@ -239,21 +260,7 @@ SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat
         }
         grid.rows = static_cast<std::size_t>(dims.rows);
         grid.cols = static_cast<std::size_t>(dims.cols);
-        SegySection section;
-        section.grid = grid;
-        section.x.resize(grid.cols);
-        const float dx = static_cast<float>(params.DX);
-        for (int i = 0; i < dims.cols; ++i) {
-            section.x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
-        }
-        section.y.assign(grid.cols, 0.0f);
-        section.step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
-        section.domain = e.domain;
-        section.format = format;
-        section.layout = layout;
-        section.about = about;
-        section.about.product = e.product;
-        section.about.dx = params.DX;
+        const SegySection section = segy_export_section(e, grid, params, format, layout, about);
         std::string shown;
         const std::string error = write_segy(out, section, &shown);
         if (!error.empty()) {

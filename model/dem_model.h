@@ -48,6 +48,10 @@ void install_particle_elements(DemModel& model, std::vector<DemElement>& element
 // The companion path of a chosen model results file.
 std::string footwall_companion_path(const std::string& path);
 
+// The records of the element export, each element carrying the Vp and density of its layer's slot,
+// and the extents with their margins in limits.
+std::vector<ElementRecord> element_records(const DemModel& model, const LayerSlots& slots, StructureLimits& limits);
+
 // Writes modeltoseismic.txt and limits.txt with each element's Vp and density from the 200-slot
 // view of the layer file; on success stores the limits in *limits. increment_label is the
 // example increment number plus one.

@@ -229,19 +229,21 @@ std::string save_layer_table(const LayerTable& table, const std::string& path) {
     return write_whole_file(path, layer_table_text(table), Durability::synced);
 }
 
-LayerSlots read_layer_slots(const std::string& path) {
+namespace {
+
+// The slots of an open layer file, read from where it stands.
+LayerSlots read_layer_slots_from(std::FILE* file) {
     LayerSlots slots;
     for (int i = 1; i <= kLayerSlotCount; ++i) {
         set_default_slot(slots, i);
     }
-    FileHandle file;
-    if (!open_regular_file(path, kMaxLayerTableBytes, file).empty()) {
+    if (file == nullptr) {
         return slots;
     }
     const ScopedCNumericLocale c_numbers;
     std::string piece;
     std::size_t next_slot = 1;
-    while (next_slot <= static_cast<std::size_t>(kLayerSlotCount) && read_line_piece(file.get(), piece, 127)) {
+    while (next_slot <= static_cast<std::size_t>(kLayerSlotCount) && read_line_piece(file, piece, 127)) {
         if (piece[0] == '#' || piece[0] == '\n' || piece[0] == '\r') {
             continue;
         }
@@ -255,6 +257,22 @@ LayerSlots read_layer_slots(const std::string& path) {
         }
     }
     return slots;
+}
+
+} // namespace
+
+LayerSlots read_layer_slots(const std::string& path) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxLayerTableBytes, file).empty()) {
+        return read_layer_slots_from(nullptr);
+    }
+    return read_layer_slots_from(file.get());
+}
+
+LayerSlots layer_slots_of(const LayerTable& table) {
+    std::string text = layer_table_text(table);
+    FileHandle file(text.empty() ? nullptr : fmemopen(text.data(), text.size(), "rb"));
+    return read_layer_slots_from(file.get());
 }
 
 bool parse_positive_value(const std::string& text, double& value) {

@@ -53,6 +53,9 @@ struct LayerSlots {
 // order. A missing file leaves the defaults.
 LayerSlots read_layer_slots(const std::string& path = kLayerTablePath);
 
+// The export's view of the table as its file would give it (values at the file's two decimals).
+LayerSlots layer_slots_of(const LayerTable& table);
+
 // Reads a typed Vp or density: the whole text (blanks around it allowed) must be one finite number
 // above zero. On success stores it in value; otherwise value is left as it was.
 [[nodiscard]] bool parse_positive_value(const std::string& text, double& value);

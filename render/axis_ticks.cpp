@@ -49,7 +49,7 @@ HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, doub
     map.min_x = min_x;
     map.pan_x = pan_x;
     const double z = static_cast<double>(zoom);
-    const bool seismic = type == DisplayType::stack || type == DisplayType::migrated;
+    const bool seismic = type == DisplayType::stack || is_depth_image(type);
     if (seismic && cols > 1 && DX > 0.0) {
         map.pixels_per_metre = (plot_width - 1) * z / ((cols - 1) * DX);
     } else {

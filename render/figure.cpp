@@ -229,7 +229,7 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");
-    } else if (display == DisplayType::stack || display == DisplayType::migrated) {
+    } else if (display == DisplayType::stack || is_depth_image(display)) {
         // Colours saturate at normaliser / gain: the bar's ends are that amplitude.
         const float gain = static_cast<float>(view.gain);
         const float normaliser = section_raster_normaliser(scene, section);

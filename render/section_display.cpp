@@ -20,8 +20,8 @@
 
 namespace tessik {
 
-const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
-                                       "Depth-Migrated Section"};
+const char* const kDisplayTitles[5] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
+                                       "Depth-Migrated Section", "PSF-Simulated Section"};
 
 namespace {
 
@@ -273,7 +273,7 @@ void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, 
 
 DisplayType shown_display_type(const ViewState& view) {
     const int n = static_cast<int>(view.display_type);
-    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
+    return n >= 1 && n <= 5 ? view.display_type : DisplayType::structural;
 }
 
 // The display's grid size: its dimension file, or, for the structural display and while the
@@ -533,7 +533,7 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
         if (type == DisplayType::structural) {
             layers.gmin = layers.gmax = 0.0f;
         }
-    } else if (type == DisplayType::migrated && view.curtain_enabled) {
+    } else if (is_depth_image(type) && view.curtain_enabled) {
         layers.kind = PlotLayers::Kind::divided;
         layers.shutter = view.curtain_vertical;
         layers.percent = view.curtain_vertical ? view.curtain_pos_v : view.curtain_pos_h;
@@ -568,7 +568,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         draw_seismic_layer(cr, raster, scene, plot, layers);
         if (layers.kind == PlotLayers::Kind::seismic) {
             markers = MarkerRenderer::seismic;
-            if (view.dem_overlay && view.display_type == DisplayType::migrated) {
+            if (view.dem_overlay && is_depth_image(view.display_type)) {
                 shapes = overlay_shapes(scene, map);
             }
         } else {
@@ -603,7 +603,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         cairo_restore(cr);
     }
     draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
-    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated) {
+    if (layers.kind == PlotLayers::Kind::model || is_depth_image(view.display_type)) {
         draw_exaggeration_label(cr, plot, exaggeration(map));
     }
     draw_inspected_rings(cr, scene, map);

@@ -21,8 +21,8 @@ inline constexpr const char* kNotProcessedText =
     "Changes detected in parameters or selected increment: The seismic processing pipeline has not "
     "yet been executed on the selected model geometry";
 
-// Titles of the four display types (index display_type - 1).
-extern const char* const kDisplayTitles[4];
+// Titles of the five display types (index display_type - 1).
+extern const char* const kDisplayTitles[5];
 
 // What one paint laid out and drew. The paint needs no window: cr may be any cairo context of a
 // width x height surface.

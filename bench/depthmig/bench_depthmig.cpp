@@ -29,16 +29,7 @@
 #include "depthmig/transforms.h"
 #include "exchange/result_files.h"
 
-#ifdef TESSIK_EXAMPLES_DIR
-#include <filesystem>
-
-#include "exchange/element_model.h"
-#include "exchange/seismic_parameters.h"
-#include "rastermodel/gridding_run.h"
-#include "model/dem_model.h"
-#include "model/layer_table.h"
-#include "tests/support/temp_dir.h"
-#endif
+#include "bench/depthmig/startup_example.h"
 
 using namespace tessik;
 
@@ -66,36 +57,6 @@ void synthetic_model(uint32_t nz, uint32_t nx, double dz, Grid<double>& velocity
         }
     }
 }
-
-#ifdef TESSIK_EXAMPLES_DIR
-// Grids the start-up example (increment 263) in a temporary working directory as a pipeline run
-// does: the viewer's parameter file and layer table, the element export, the gridding program.
-bool grid_startup_example(Grid<double>& velocity, Grid<double>& impedance, std::string& source) {
-    const std::string model_path = std::string(TESSIK_EXAMPLES_DIR) + "/modelresults263.txt";
-    if (!std::filesystem::exists(model_path)) {
-        return false;
-    }
-    const ProcessingDir work;
-    const std::string& root = work.dir.path;
-    const std::string layers = processing_path(root, "implayers.txt");
-    DemModel model;
-    StructureLimits limits;
-    bool ok = write_seismic_parameters(SeismicParameters(), processing_path(root, kSeismicParametersName)).empty() &&
-              save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
-              export_element_model(model, 264, limits, layers, processing_path(root, kElementModelName),
-                                   processing_path(root, kLimitsName))
-                  .empty();
-    std::fflush(stdout);
-    ok = ok && run_rastermodel(root, std::cout, std::cerr) == 0;
-    std::fflush(stdout);
-    if (ok) {
-        velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
-        impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
-        source = "start-up example model 263 gridded by rastermodel";
-    }
-    return ok && !velocity.empty();
-}
-#endif
 
 double peak_memory_mb() {
     std::ifstream status("/proc/self/status");

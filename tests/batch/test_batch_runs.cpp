@@ -111,10 +111,12 @@ const std::vector<std::string> kIncrementFiles = {
     "Segyoutput/seismic_parameters_summary.txt",
     "Segyoutput/tessik_impedance.segy",
     "Segyoutput/tessik_migrated.segy",
+    "Segyoutput/tessik_psf.segy",
     "Segyoutput/tessik_smoothedvel.segy",
     "Segyoutput/tessik_stack.segy",
     "figures/depth_migrated_section.png",
     "figures/impedance_model.png",
+    "figures/psf_simulated_section.png",
     "figures/structural_model.png",
     "figures/zero_offset_stack.png",
     "run_settings.txt",
@@ -655,6 +657,7 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
         "");
     ASSERT_EQ(run_program_in(RASTERMODEL_EXE, work, "r.log", "r.log"), 0);
     ASSERT_EQ(run_program_in(DEPTHMIG_EXE, work, "d.log", "d.log"), 0);
+    ASSERT_EQ(run_program_in(PSFIMAGE_EXE, work, "p.log", "p.log"), 0);
     EXPECT_TRUE(export_segy_results(params, SegyFormat::ibm, work).failures.empty());
     SummarySettings settings;
     settings.segy_format = SegyFormat::ibm;
@@ -670,6 +673,7 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     auto viewer = tree_bytes(work);
     viewer.erase("r.log");
     viewer.erase("d.log");
+    viewer.erase("p.log");
     auto batch = tree_bytes(out + "/increment_30");
     // The batch's own record of the settings, for its next run.
     EXPECT_EQ(batch.erase("run_settings.txt"), 1u);
@@ -680,6 +684,38 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     }
     EXPECT_TRUE(viewer.count("seismicprocessing/migrated_image.bin"));
     EXPECT_TRUE(viewer.count("Segyoutput/tessik_migrated.segy"));
+    EXPECT_TRUE(viewer.count("Segyoutput/tessik_psf.segy"));
+}
+
+// Each imaging route alone writes its own products and none of the other's.
+TEST(BatchProgram, ImagingOptionChoosesTheRoutes) {
+    TempDir dir;
+    const struct {
+        const char* routes;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"psf",
+         {"seismicprocessing/psf_image.bin", "Segyoutput/tessik_psf.segy", "figures/psf_simulated_section.png",
+          "figures/structural_model.png"},
+         {"seismicprocessing/migrated_image.bin", "Segyoutput/tessik_migrated.segy",
+          "figures/depth_migrated_section.png", "figures/impedance_model.png"}},
+        {"pspi",
+         {"seismicprocessing/migrated_image.bin", "Segyoutput/tessik_migrated.segy",
+          "figures/depth_migrated_section.png"},
+         {"seismicprocessing/psf_image.bin", "Segyoutput/tessik_psf.segy", "figures/psf_simulated_section.png"}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.file(std::string("out_") + c.routes);
+        const BatchRun r =
+            run_batch(dir, {"--imaging", c.routes, "--keep-grids", "--out", out, kSequence + "/modelresults10.txt"});
+        ASSERT_EQ(r.code, 0) << c.routes << r.err;
+        for (const std::string& f : c.present) {
+            EXPECT_TRUE(fs::exists(out + "/increment_10/" + f)) << c.routes << ": " << f;
+        }
+        for (const std::string& f : c.absent) {
+            EXPECT_FALSE(fs::exists(out + "/increment_10/" + f)) << c.routes << ": " << f;
+        }
+    }
 }
 
 // The figures come in every asked format, and only in those.
@@ -688,7 +724,8 @@ TEST(BatchProgram, FiguresInTheAskedFormats) {
     const std::string out = dir.file("out");
     const BatchRun r = run_batch(dir, {"--figures", "svg,pdf", "--out", out, kSequence + "/modelresults10.txt"});
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* name : {"structural_model", "impedance_model", "zero_offset_stack", "depth_migrated_section"}) {
+    for (const char* name : {"structural_model", "impedance_model", "zero_offset_stack", "depth_migrated_section",
+                             "psf_simulated_section"}) {
         const std::string base = out + "/increment_10/figures/" + name;
         EXPECT_EQ(read_whole_file(base + ".pdf").rfind("%PDF-", 0), 0u) << name;
         EXPECT_NE(read_whole_file(base + ".svg").find("<svg"), std::string::npos) << name;

@@ -44,6 +44,9 @@ TEST(BatchOptions, EveryOptionInBothForms) {
         {{"--figures", "svg,pdf"},
          [](const BatchOptions& o) { return !o.figures.png && o.figures.svg && o.figures.pdf; }},
         {{"--figures=none"}, [](const BatchOptions& o) { return !o.figures.png && !o.figures.svg && !o.figures.pdf; }},
+        {{"--imaging", "psf"}, [](const BatchOptions& o) { return !o.imaging.pspi && o.imaging.psf; }},
+        {{"--imaging=psf,pspi"}, [](const BatchOptions& o) { return o.imaging.pspi && o.imaging.psf; }},
+        {{"--imaging=pspi"}, [](const BatchOptions& o) { return o.imaging.pspi && !o.imaging.psf; }},
         {{"--keep-grids"}, [](const BatchOptions& o) { return o.keep_grids; }},
         {{"--movie", "m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
         {{"--movie=m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
@@ -81,6 +84,7 @@ TEST(BatchOptions, DefaultsWithoutOptions) {
     EXPECT_EQ(p.options.threads, 1);
     EXPECT_EQ(p.options.jobs, 0);
     EXPECT_TRUE(p.options.figures.png);
+    EXPECT_TRUE(p.options.imaging.pspi && p.options.imaging.psf);
     EXPECT_FALSE(p.options.force);
 }
 
@@ -118,6 +122,8 @@ TEST(BatchOptions, UsageErrorsNameTheFault) {
         {{"--layer-column=", "m.txt"}, "option --layer-column expects a column name"},
         {{"--flip-vertical=yes", "m.txt"}, "option --flip-vertical takes no value"},
         {{"--figures=", "m.txt"}, "option --figures expects png, svg and pdf"},
+        {{"--imaging", "kirchhoff", "m.txt"}, "option --imaging expects pspi and psf separated by commas"},
+        {{"--imaging=", "m.txt"}, "option --imaging expects pspi and psf"},
         {{"--movie-size", "100", "m.txt"}, "option --movie-size expects WIDTHxHEIGHT"},
         {{"--force=yes", "m.txt"}, "option --force takes no value"},
         {{"--out=", "m.txt"}, "option --out expects a directory name"},

@@ -112,6 +112,36 @@ TEST(SeismicParametersReader, RoundTripOfTheWrittenText) {
     EXPECT_EQ(seismic_parameters_text(read), seismic_parameters_text(written));
 }
 
+// The PSF keys follow the 17 only when one of them is not its default, so a file of defaults
+// stays byte for byte what it was; a line end without a start writes only the end.
+TEST(SeismicParametersWriter, PsfKeysFollowOnlyWhenNotDefault) {
+    SeismicParameters p;
+    EXPECT_TRUE(psf_parameters_default(p));
+    EXPECT_EQ(seismic_parameters_text(p), kDefaultText);
+    p.psf_max_dip = 30.0;
+    EXPECT_EQ(seismic_parameters_text(p), std::string(kDefaultText) +
+                                              "psf_max_dip = 30.00\npsf_dip_taper = 5.00\npsf_incidence = 0.00\n"
+                                              "psf_n_vel = 5\n");
+    p = SeismicParameters{};
+    p.psf_line_end = 2500.0;
+    EXPECT_EQ(seismic_parameters_text(p), std::string(kDefaultText) +
+                                              "psf_max_dip = 45.00\npsf_dip_taper = 5.00\npsf_incidence = 0.00\n"
+                                              "psf_n_vel = 5\npsf_line_end = 2500.00\n");
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    p.psf_line_start = -300.0;
+    p.psf_incidence = 12.5;
+    p.psf_n_vel = 3;
+    ASSERT_EQ(write_seismic_parameters(p, path), "");
+    SeismicParameters read;
+    ASSERT_TRUE(read_seismic_parameters(read, path));
+    EXPECT_EQ(read.psf_line_start, -300.0);
+    EXPECT_EQ(read.psf_line_end, 2500.0);
+    EXPECT_EQ(read.psf_incidence, 12.5);
+    EXPECT_EQ(read.psf_n_vel, 3);
+    EXPECT_EQ(seismic_parameters_text(read), seismic_parameters_text(p));
+}
+
 struct ReaderCase {
     const char* name;
     const char* text;

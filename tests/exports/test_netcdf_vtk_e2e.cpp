@@ -38,7 +38,7 @@ RunProducts read_work(const ProcessingDir& work, int increment) {
 
 // Writes the short section of the imaging program: dimensions for all cells, values for some.
 void write_short_psf(const ProcessingDir& work, int rows = kFixtureCropRows, int cols = kFixtureCols) {
-    write_fixture_grid(work, "psf_image.bin", "psf_dim.txt", rows, cols, 7.0);
+    write_fixture_grid(work, "psf_image.bin", "psf_image_dim.txt", rows, cols, 7.0);
     std::filesystem::resize_file(work.file("psf_image.bin"), 4 * 12);
 }
 
@@ -53,8 +53,9 @@ TEST(NetcdfVtkClients, OneIncrementReadsBackExactly) {
         {"a short PSF section: its missing values are _FillValue", [](const ProcessingDir& w) { write_short_psf(w); }},
         {"no gridded model: its variables are absent",
          [](const ProcessingDir& w) {
-             std::filesystem::remove(w.file("impedance.bin"));
-             std::filesystem::remove(w.file("reflect.bin"));
+             for (const char* name : {"impedance.bin", "reflect.bin", "velocity.txt", "density.bin"}) {
+                 std::filesystem::remove(w.file(name));
+             }
          }},
     };
     for (const auto& c : cases) {
@@ -92,11 +93,13 @@ TEST(NetcdfVtkClients, RunFileAndCollectionOfTwoIncrements) {
         {"velocity_smoothed.bin", "velocity_smoothed_dim.txt", kFixtureCropRows + 2},
         {"impedance.bin", "seismic_dim2.txt", kFixtureModelRows + 1},
         {"reflect.bin", "seismic_dim.txt", kFixtureModelRows + 1},
+        {"density.bin", "density_dim.txt", kFixtureModelRows + 1},
         {"stack.bin", "stack_dim.txt", kFixtureTimeRows},
     };
     for (const auto& g : grown) {
         write_fixture_grid(second, g.bin, g.dim, g.rows, kFixtureCols + 1, 3.0);
     }
+    write_fixture_velocity(second, kFixtureModelRows + 1, kFixtureCols + 1, 3.0);
     write_short_psf(second, kFixtureCropRows + 2, kFixtureCols + 1); // a product of one increment only
     TempDir out;
     std::vector<NetcdfIncrementFile> files;

@@ -342,6 +342,7 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 4, 3, 0.0f);
     write_result(dir, "stack.bin", "stack_dim.txt", 5, 2, 100.0f);
+    write_result(dir, "psf_image.bin", "psf_image_dim.txt", 6, 2, 0.0f);
     // velocity_crop: dimension file without grid; velocity_smoothed: grid shorter than its size.
     dir.write("seismicprocessing/velocity_crop_dim.txt", "4 3\n");
     dir.write("seismicprocessing/velocity_smoothed_dim.txt", "4 3\n");
@@ -362,6 +363,8 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     EXPECT_EQ(be16(stack, 3216), 4000);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_impedance.segy")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_smoothedvel.segy")));
+    const std::string psf = dir.read("Segyoutput/tessik_psf.segy");
+    ASSERT_EQ(psf.size(), 3600u + 2 * (240 + 24)) << "the PSF image: 2 traces of 6 depth samples";
     const std::vector<std::string> notes = {
         "SEG-Y export of " + dir.path + "/Segyoutput/tessik_impedance.segy skipped: grid file " + dir.path +
             "/seismicprocessing/velocity_crop.bin is missing or shorter than 4 x 3.",
@@ -376,7 +379,7 @@ TEST(SegyExport, NoDimensionFilesMeansNoSizesCarriedOver) {
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 2, 2, 0.0f);
     dir.write("seismicprocessing/stack.bin", std::string(16, '\0')); // a grid without its dimension file
     const SegyExportReport report = export_segy_results(SeismicParameters{}, SegyFormat::ieee, dir.path);
-    ASSERT_EQ(report.notes.size(), 3u) << "stack and the two velocity grids skipped";
+    ASSERT_EQ(report.notes.size(), 4u) << "stack, the two velocity grids and the PSF image skipped";
     EXPECT_EQ(report.notes[0], "SEG-Y export of " + dir.path +
                                    "/Segyoutput/tessik_stack.segy skipped: dimension file " + dir.path +
                                    "/seismicprocessing/stack_dim.txt is missing or invalid.");

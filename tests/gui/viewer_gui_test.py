@@ -269,7 +269,7 @@ def prepare_workdir(root, args, with_params=True):
     else:
         with open(guide, "w") as f:
             f.write("%PDF-1.4\n%%EOF\n")
-    for program in (args.viewer, args.rastermodel, args.depthmig):
+    for program in (args.viewer, args.rastermodel, args.depthmig, args.psfimage):
         if program:
             os.symlink(os.path.abspath(program), os.path.join(work, os.path.basename(program)))
     return work
@@ -667,6 +667,7 @@ def main():
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--rastermodel", default="")
     parser.add_argument("--depthmig", default="")
+    parser.add_argument("--psfimage", default="")
     parser.add_argument("--examples", required=True, help="folder of the generated example models")
     parser.add_argument("--params", required=True)
     parser.add_argument("--guide", default="", help="the built SeismicProcessing.pdf")

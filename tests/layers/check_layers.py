@@ -13,7 +13,7 @@ import re
 import sys
 
 NESTED = ("viewer", "tests", "bench", "tools")
-SKIP = {"work", "docs", "examples", "scripts", "python"}
+SKIP = {"work", "docs", "examples", "scripts"}
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 
 

@@ -40,6 +40,12 @@ protected:
         ASSERT_EQ(write_seismic_parameters(SeismicParameters{}), "");
         dir.write("seismicprocessing/modelresults263.txt", small_model_text());
         dir.write("seismicprocessing/modelresults65.txt", small_model_text(30.0));
+        // The PSF imaging stage after the migration: a 3 x 4 image and a 3 x 5 PSF, as the real one.
+        write_stage("psfimage",
+                    "cd seismicprocessing || exit 9\n"
+                    "printf '3 4\\n' > psf_image_dim.txt; head -c 48 /dev/zero > psf_image.bin\n"
+                    "printf '3 5\\n' > psf_dim.txt; head -c 60 /dev/zero > psf.bin\n"
+                    "echo 'Tuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m'\n");
     }
 
     // Start-up as the window layer runs it.

@@ -59,7 +59,15 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_TRUE(v.seismic_view_requested);
              EXPECT_FALSE(a.display.section_data_valid);
          },
-         {"radio 32955-32958 32957", "invalidate 1", "update"}},
+         {"radio 32955-32959 32957", "invalidate 1", "update"}},
+        {"display type 5, the PSF-simulated section",
+         32959,
+         none,
+         [](const ViewerApp& a) {
+             EXPECT_EQ(a.view.display_type, DisplayType::psf);
+             EXPECT_TRUE(a.view.seismic_view_requested);
+         },
+         {"radio 32955-32959 32959", "invalidate 1", "update"}},
         {"display type 1 clears the seismic request",
          32955,
          [](ViewerApp& a) {
@@ -72,7 +80,7 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_EQ(v.display_type, DisplayType::structural);
              EXPECT_FALSE(v.seismic_view_requested);
          },
-         {"radio 32955-32958 32955"}},
+         {"radio 32955-32959 32955"}},
         {"colour map",
          3502,
          none,
@@ -380,8 +388,8 @@ TEST(MainMenu, EveryItemLiesInAMenuAndAcceleratorsReachTheirCommands) {
     for (const AcceleratorBinding& a : accelerator_bindings()) {
         accel.insert(a.command);
     }
-    EXPECT_EQ(accel,
-              (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32971, 32832}));
+    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32959,
+                                    32971, 32832}));
 }
 
 TEST(MainMenu, MnemonicsTranslate) {

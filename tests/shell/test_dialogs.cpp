@@ -126,6 +126,12 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
          "must be a number from 0.01 to 100000 m/s"},
         {parameters_field::bottom_dens, "-2300", "bottom_dens must be a number from"},
         {parameters_field::n_ref, "5000", "n_ref = 5000 is refused: n_ref must be a whole number from 1 to 1000"},
+        {parameters_field::psf_max_dip, "0", "psf_max_dip = 0 is refused: psf_max_dip must be a number from 0.1 to 90"},
+        {parameters_field::psf_incidence, "85", "\"Incidence angle (degrees)\": psf_incidence = 85 is refused"},
+        {parameters_field::psf_n_vel, "0", "psf_n_vel = 0 is refused"},
+        {parameters_field::psf_dip_taper, "wide", "\"Dip taper (degrees)\": \"wide\" is not a number"},
+        {parameters_field::psf_line_start, "100", "a survey line needs both ends"},
+        {parameters_field::psf_line_end, "abc", "\"Survey line end (m, empty: no line)\": \"abc\" is not a number"},
     };
     for (const auto& c : cases) {
         ParametersDialogState s;
@@ -143,6 +149,21 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
     EXPECT_EQ(read_parameters_dialog(v, s), "") << "pad_x 0 is allowed, blanks around a number too";
     EXPECT_EQ(s.params.DX, 12.5);
     EXPECT_EQ(s.params.nt, 999) << "a whole-number field truncates as the programs do";
+    EXPECT_EQ(s.params.psf_line_start, kNoSurveyLine) << "empty line fields: no survey line";
+
+    // A survey line: both ends, the start left of the end; the dialog shows it back.
+    v.texts[parameters_field::psf_line_start] = "3000";
+    v.texts[parameters_field::psf_line_end] = "1000";
+    EXPECT_NE(read_parameters_dialog(v, s).find("3000 must be left of the survey line end 1000"), std::string::npos);
+    v.texts[parameters_field::psf_line_end] = "6000.5";
+    v.texts[parameters_field::psf_max_dip] = "30";
+    ASSERT_EQ(read_parameters_dialog(v, s), "");
+    EXPECT_EQ(s.params.psf_line_start, 3000.0);
+    EXPECT_EQ(s.params.psf_line_end, 6000.5);
+    EXPECT_EQ(s.params.psf_max_dip, 30.0);
+    const DialogFieldValues shown = fill_parameters_dialog(s);
+    EXPECT_EQ(shown.texts.at(parameters_field::psf_line_end), "6000.5");
+    EXPECT_EQ(shown.texts.at(parameters_field::psf_n_vel), "5");
 }
 
 TEST_F(ShellTest, ParametersDialogOkStoresWritesAndMakesResultsStale) {
@@ -374,7 +395,7 @@ TEST(DialogLayouts, ControlIdsAndLabels) {
             ++edits;
         }
     }
-    EXPECT_EQ(edits, 15);
+    EXPECT_EQ(edits, 21) << "15 of the migration route, 6 of the PSF imaging";
     EXPECT_EQ(display_dialog_layout().title, "Colour Map, SEGY and DEM Overlay Dialog");
     EXPECT_EQ(parameters_dialog_layout().controls.back().label, "Cancel");
 }

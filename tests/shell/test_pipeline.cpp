@@ -49,16 +49,18 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     app.view.display_type = DisplayType::impedance;
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
 
-    EXPECT_EQ(platform.progress_texts,
-              (std::vector<std::string>{phase::gridding, phase::pre_start, phase::pre_done, phase::mig_start,
-                                        phase::mig_done, phase::finishing, phase::success}));
+    EXPECT_EQ(platform.progress_texts, (std::vector<std::string>{phase::gridding, phase::pre_start, phase::pre_done,
+                                                                 phase::mig_start, phase::mig_done, phase::psf_start,
+                                                                 phase::psf_done, phase::finishing, phase::success}));
     EXPECT_TRUE(platform.called("progress 10 Phase 1"));
     EXPECT_TRUE(platform.called("progress 100 Processing workflow finished successfully!"));
     EXPECT_GE(platform.clock_ms, 5u * 500u + 1500u) << "the phase pauses";
     EXPECT_GT(platform.pumps, 6 * 10) << "events pumped during the pauses";
-    ASSERT_EQ(platform.started.size(), 2u);
+    ASSERT_EQ(platform.started.size(), 3u);
     EXPECT_EQ(platform.started[0], (std::vector<std::string>{"./rastermodel"}));
     EXPECT_EQ(platform.started[1], (std::vector<std::string>{"./depthmig"}));
+    EXPECT_EQ(platform.started[2], (std::vector<std::string>{"./psfimage"}));
+    EXPECT_NE(dir.read("seismicprocessing/psfimage.log").find("Tuning thickness"), std::string::npos);
     EXPECT_EQ(dir.read("seismicprocessing/rastermodel.log"), "gridding\n");
 
     EXPECT_TRUE(app.view.results_valid);
@@ -66,13 +68,13 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     EXPECT_EQ(app.view.display_type, DisplayType::migrated);
     EXPECT_FALSE(app.display.section_data_valid);
     EXPECT_FALSE(app.running);
-    EXPECT_TRUE(platform.called("radio 32955-32958 32958"));
+    EXPECT_TRUE(platform.called("radio 32955-32959 32958"));
     EXPECT_TRUE(platform.workflow_enabled);
     EXPECT_TRUE(platform.called("workflow 0"));
     EXPECT_FALSE(platform.progress_shown);
     EXPECT_EQ(platform.title, "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]");
     for (const char* f : {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
-                          "tessik_smoothedvel.segy", "seismic_parameters_summary.txt"}) {
+                          "tessik_smoothedvel.segy", "tessik_psf.segy", "seismic_parameters_summary.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("Segyoutput/") + f))) << f;
     }
     EXPECT_EQ(dir.read("Segyoutput/tessik_migrated.segy").size(), 3600u + 4 * (240 + 12));
@@ -106,6 +108,24 @@ TEST_F(ShellTest, FailingMigrationStopsTheRunWithItsCodeAndLastLine) {
     EXPECT_FALSE(app.running);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput")));
     EXPECT_TRUE(platform.called("wait_cursor 0"));
+}
+
+TEST_F(ShellTest, FailingPsfImagingStopsTheRunWithItsCodeAndLastLine) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    write_stage("psfimage", "echo 'Error: seisparams.txt: psf_n_vel = 0 is refused' >&2\nexit 1\n");
+    app.view.display_type = DisplayType::impedance;
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("The PSF imaging stage (./psfimage) failed with exit code: 1"),
+              std::string::npos)
+        << platform.messages[0].text;
+    EXPECT_NE(platform.messages[0].text.find("psf_n_vel = 0 is refused"), std::string::npos);
+    EXPECT_EQ(platform.progress_texts.back(), phase::psf_start);
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_EQ(app.view.display_type, DisplayType::impedance);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput")));
 }
 
 TEST_F(ShellTest, FailingGriddingStopsBeforeMigration) {
@@ -207,7 +227,32 @@ TEST_F(ShellTest, SecondRunCommandDuringARunDoesNothing) {
     write_stage("depthmig", kWritesResults);
     platform.on_pump = [&] { handle_command(app, platform, 32949); };
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
-    EXPECT_EQ(platform.started.size(), 2u);
+    EXPECT_EQ(platform.started.size(), 3u) << "each stage once";
+}
+
+TEST_F(ShellTest, PsfFiguresCommandShowsTheFiguresOfTheLastImaging) {
+    start();
+    const struct {
+        const char* log; // psfimage.log, nullptr: none
+        const char* shown;
+    } cases[] = {
+        {nullptr, "No PSF imaging has finished yet"},
+        {"PSF imaging running (...)...\nError: seisparams.txt: psf_n_vel = 0 is refused\n",
+         "No PSF imaging has finished yet"},
+        {"PSF imaging running (...)...\r\nTuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m\r\n"
+         "PSF width at half maximum: lateral 31.2 m, vertical 14.6 m\r\nPSF imaging complete in 0.1 s.\r\n",
+         ":\n\nTuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m\nPSF width at half maximum: lateral "
+         "31.2 m, vertical 14.6 m\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.log != nullptr) {
+            dir.write("seismicprocessing/psfimage.log", c.log);
+        }
+        platform.messages.clear();
+        handle_command(app, platform, 32960);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_NE(platform.messages[0].text.find(c.shown), std::string::npos) << platform.messages[0].text;
+    }
 }
 
 TEST(LastLogLine, SkipsTrailingEmptyLines) {

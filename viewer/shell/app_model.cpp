@@ -95,14 +95,13 @@ void export_current_model(ViewerApp& app, Platform& platform) {
 }
 
 void load_user_model(ViewerApp& app, Platform& platform) {
-    const std::optional<std::string> path =
-        platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
-                                  {{"Model Results (*.txt)", "modelresults*.txt"},
-                                   {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
-                                   {"YADE textExt Exports (*.txt)", "*.txt"},
-                                   {"MercuryDPM Data Files (*.data)", "*.data"},
-                                   {"Column Files (*.csv)", "*.csv"},
-                                   {"All Files (*.*)", "*.*"}});
+    const std::optional<std::string> path = platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
+                                                                      {{"Model Results (*.txt)", "modelresults*.txt"},
+                                                                       {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
+                                                                       {"YADE textExt Exports (*.txt)", "*.txt"},
+                                                                       {"MercuryDPM Data Files (*.data)", "*.data"},
+                                                                       {"Column Files (*.csv)", "*.csv"},
+                                                                       {"All Files (*.*)", "*.*"}});
     if (!path) {
         return;
     }

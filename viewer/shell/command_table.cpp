@@ -32,10 +32,10 @@ constexpr const char* kRequirementsText1 =
 constexpr const char* kRequirementsText2 =
     "Impedance, zero-offset stack and migration are saved as SEGY data files for external use";
 
-const char* const kDisplayNames[4] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
-                                      "Depth-Migrated Section"};
-const char* const kDisplayKeyTexts[4] = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4"};
-const char* const kDisplayKeys[4] = {"1", "2", "3", "4"};
+const char* const kDisplayNames[5] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
+                                      "Depth-Migrated Section", "PSF-Simulated Section"};
+const char* const kDisplayKeyTexts[5] = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"};
+const char* const kDisplayKeys[5] = {"1", "2", "3", "4", "5"};
 const char* const kSeismicMapNames[7] = {
     "Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale", "Viridis", "Red-White-Black", "Vik-style"};
 const char* const kDemSchemeNames[7] = {
@@ -91,6 +91,15 @@ void choose_display(ViewerApp& app, Platform& platform, int command) {
 }
 
 void display_dialog(ViewerApp& app, Platform& platform, int) { run_display_dialog(app, platform); }
+
+void show_psf_figures(ViewerApp&, Platform& platform, int) {
+    const std::string figures = psf_resolution_text(psf_log_path());
+    platform.message_box(figures.empty()
+                             ? "No PSF imaging has finished yet: run the seismic processing pipeline "
+                               "(Ctrl+R) and the PSF-simulated section and its figures follow."
+                             : "Resolution of the PSF-simulated section (" + psf_log_path() + "):\n\n" + figures,
+                         "PSF Resolution Figures", MessageIcon::information);
+}
 
 // The menu's "Show Loupe" repaints at once; the context menu's toggle without erasing.
 void toggle_loupe(ViewerApp& app, Platform& platform, int command) {
@@ -256,6 +265,7 @@ std::vector<Command> build_command_table() {
         t.push_back(c);
     }
     t.push_back(row(cmd::display_dialog, "Colour Map, Gain, DEM Overlay && Transparency", display_dialog));
+    t.push_back(row(cmd::psf_figures, "PSF Resolution Figures...", show_psf_figures));
     t.push_back(row(cmd::show_loupe, "Show Loupe", toggle_loupe, "Ctrl+Shift+L", {"l", true, true, false}));
     t.push_back(row(cmd::curtain_horizontal, "Horizontal", curtain_horizontal));
     t.push_back(row(cmd::curtain_vertical, "Vertical", curtain_vertical));

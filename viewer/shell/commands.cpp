@@ -100,6 +100,7 @@ std::vector<MenuItem> build_main_menu() {
         v.push_back(radio_item(display_type, id, cmd::display_first, cmd::display_last, id == cmd::display_first));
     }
     v.push_back(command_item(workflow, cmd::display_dialog));
+    v.push_back(command_item(workflow, cmd::psf_figures));
     v.push_back(check_item(workflow, cmd::show_loupe));
     v.push_back(submenu(workflow, curtain, "Enable Structural X-Ray Curtain"));
     v.push_back(check_item(curtain, cmd::curtain_horizontal));

@@ -60,6 +60,13 @@ DialogLayout build_parameters_layout() {
         {parameters_field::corr_z, Kind::edit, "Z correlation length (cells)"},
         {parameters_field::noise_db, Kind::edit, "Target Model SNR (dB)"},
         {parameters_field::high_precision, Kind::disabled_check, "Use Higher Numerical Precision/Fidelity"},
+        {-1, Kind::group, "PSF Imaging (simulated survey illumination)"},
+        {parameters_field::psf_max_dip, Kind::edit, "Steepest illuminated dip (degrees)"},
+        {parameters_field::psf_dip_taper, Kind::edit, "Dip taper (degrees)"},
+        {parameters_field::psf_incidence, Kind::edit, "Incidence angle (degrees)"},
+        {parameters_field::psf_n_vel, Kind::edit, "Number of reference velocities of the PSF imaging"},
+        {parameters_field::psf_line_start, Kind::edit, "Survey line start (m, empty: no line)"},
+        {parameters_field::psf_line_end, Kind::edit, "Survey line end (m, empty: no line)"},
         {kDialogOk, Kind::button, "OK"},
         {kDialogCancel, Kind::button, "Cancel"},
     };
@@ -169,6 +176,16 @@ const ParameterField kParameterFields[] = {
     {parameters_field::corr_x, "V"},
     {parameters_field::corr_z, "AP"},
     {parameters_field::noise_db, "noise_db"},
+    {parameters_field::psf_max_dip, "psf_max_dip"},
+    {parameters_field::psf_dip_taper, "psf_dip_taper"},
+    {parameters_field::psf_incidence, "psf_incidence"},
+    {parameters_field::psf_n_vel, "psf_n_vel"},
+};
+
+// The survey line's two fields: each empty (no line) or a number of the range table.
+const ParameterField kLineFields[] = {
+    {parameters_field::psf_line_start, "psf_line_start"},
+    {parameters_field::psf_line_end, "psf_line_end"},
 };
 
 // Label of a parameters-dialog control, for the refusal message. A label the dialog shows more than once
@@ -339,6 +356,14 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     v.texts[parameters_field::corr_x] = general_text(p.V);
     v.texts[parameters_field::corr_z] = general_text(p.AP);
     v.texts[parameters_field::noise_db] = general_text(p.noise_db);
+    v.texts[parameters_field::psf_max_dip] = general_text(p.psf_max_dip);
+    v.texts[parameters_field::psf_dip_taper] = general_text(p.psf_dip_taper);
+    v.texts[parameters_field::psf_incidence] = general_text(p.psf_incidence);
+    v.texts[parameters_field::psf_n_vel] = std::to_string(p.psf_n_vel);
+    v.texts[parameters_field::psf_line_start] =
+        p.psf_line_start == kNoSurveyLine ? std::string() : general_text(p.psf_line_start);
+    v.texts[parameters_field::psf_line_end] =
+        p.psf_line_end == kNoSurveyLine ? std::string() : general_text(p.psf_line_end);
     v.checks[parameters_field::add_noise] = flag_set(p.add_noise);
     v.checks[parameters_field::add_noise2] = flag_set(p.add_noise2);
     v.checks[parameters_field::high_precision] = state.high_precision;
@@ -363,6 +388,23 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
             return refusal;
         }
     }
+    const std::string line_start = trim_text(text_of(values, parameters_field::psf_line_start));
+    const std::string line_end = trim_text(text_of(values, parameters_field::psf_line_end));
+    for (const ParameterField& field : kLineFields) {
+        const std::string text = trim_text(text_of(values, field.id));
+        const std::string refusal = text.empty() ? std::string() : parameter_field_refusal(field, text);
+        if (!refusal.empty()) {
+            return refusal;
+        }
+    }
+    if (line_start.empty() != line_end.empty()) {
+        return "\"" + label_of(line_start.empty() ? parameters_field::psf_line_start : parameters_field::psf_line_end) +
+               "\": a survey line needs both ends (leave both empty for no line).";
+    }
+    if (!line_start.empty() && !(text_to_double(line_start) < text_to_double(line_end))) {
+        return "\"" + label_of(parameters_field::psf_line_start) + "\": " + line_start +
+               " must be left of the survey line end " + line_end + ".";
+    }
     SeismicParameters p = state.params;
     p.DX = text_to_double(text_of(values, parameters_field::dx));
     p.DZ = text_to_double(text_of(values, parameters_field::dz));
@@ -379,6 +421,12 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
     p.V = text_to_double(text_of(values, parameters_field::corr_x));
     p.AP = text_to_double(text_of(values, parameters_field::corr_z));
     p.noise_db = text_to_double(text_of(values, parameters_field::noise_db));
+    p.psf_max_dip = text_to_double(text_of(values, parameters_field::psf_max_dip));
+    p.psf_dip_taper = text_to_double(text_of(values, parameters_field::psf_dip_taper));
+    p.psf_incidence = text_to_double(text_of(values, parameters_field::psf_incidence));
+    p.psf_n_vel = text_to_int(text_of(values, parameters_field::psf_n_vel));
+    p.psf_line_start = line_start.empty() ? kNoSurveyLine : text_to_double(line_start);
+    p.psf_line_end = line_end.empty() ? kNoSurveyLine : text_to_double(line_end);
     p.add_noise = check_of(values, parameters_field::add_noise) ? 1.0 : 0.0;
     p.add_noise2 = check_of(values, parameters_field::add_noise2) ? 1.0 : 0.0;
     state.params = p;

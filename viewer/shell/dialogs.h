@@ -35,6 +35,12 @@ inline constexpr int corr_x = 1024;    // V
 inline constexpr int corr_z = 1025;    // AP
 inline constexpr int noise_db = 1021;
 inline constexpr int high_precision = 1035; // check box, disabled
+inline constexpr int psf_max_dip = 1060;
+inline constexpr int psf_dip_taper = 1061;
+inline constexpr int psf_incidence = 1062;
+inline constexpr int psf_n_vel = 1063;
+inline constexpr int psf_line_start = 1064; // empty: no survey line
+inline constexpr int psf_line_end = 1065;
 } // namespace parameters_field
 
 // Control ids of the display dialog.

@@ -1,8 +1,10 @@
-// The processing run: element export, the two stages with live waiting, then results and exports.
+// The processing run: element export, the three stages with live waiting, then results and exports.
 #include "viewer/shell/pipeline.h"
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
@@ -22,6 +24,7 @@ namespace {
 // The stages' logs and scripts lie in the processing folder of the working directory.
 const std::string kGriddingLog = processing_path(".", "rastermodel.log");
 const std::string kMigrationLog = processing_path(".", "depthmig.log");
+const std::string kPsfLog = processing_path(".", "psfimage.log");
 const std::string kGriddingScript = processing_path(".", "run2.py");
 const std::string kMigrationScript = processing_path(".", "run.py");
 constexpr const char* kRunCaption = "Seismic Processing Pipeline";
@@ -77,24 +80,19 @@ StageRun run_stage(ViewerApp& app, Platform& platform, const StageCommand& stage
     return run;
 }
 
-std::string stage_failure_text(const StageCommand& stage, const StageRun& run, bool migration) {
-    std::string text;
+// name is "gridding", "migration" or "PSF imaging"; the migration's code is shown unsigned.
+std::string stage_failure_text(const StageCommand& stage, const StageRun& run, const char* name, bool migration) {
+    const std::string what = std::string("The ") + name + " stage";
     if (!run.started) {
-        text =
-            (migration ? "The migration stage could not be started: " : "The gridding stage could not be started: ") +
-            run.error;
-        return text;
+        return what + " could not be started: " + run.error;
     }
+    std::string text;
     if (run.exited) {
-        if (migration) {
-            text = "The migration stage (" + stage.argv.back() + ") failed with exit code: " +
-                   std::to_string(static_cast<unsigned long>(static_cast<unsigned>(run.exit_code)));
-        } else {
-            text = "The gridding stage (" + stage.argv.back() +
-                   ") failed with exit code: " + std::to_string(run.exit_code);
-        }
+        text = what + " (" + stage.argv.back() + ") failed with exit code: " +
+               (migration ? std::to_string(static_cast<unsigned long>(static_cast<unsigned>(run.exit_code)))
+                          : std::to_string(run.exit_code));
     } else {
-        text = (migration ? "The migration stage failed: " : "The gridding stage failed: ") + run.error;
+        text = what + " failed: " + run.error;
     }
     const std::string last = last_log_line(stage.log_path);
     if (!last.empty()) {
@@ -147,7 +145,8 @@ struct StageStep {
     int start_percent;
     const char* done_text;
     int done_percent;
-    bool migration; // the migration stage words its failure as its scripts did
+    const char* name; // the stage in failure messages
+    bool migration;   // the migration stage words its failure as its scripts did
 };
 
 } // namespace
@@ -166,12 +165,17 @@ StageCommand migration_stage_command(Platform& platform, bool high_precision, co
     return {"depthmig", {program_path(platform, "depthmig", program_dir)}, kMigrationLog};
 }
 
+StageCommand psf_stage_command(Platform& platform, bool, const std::string& program_dir) {
+    return {"psfimage", {program_path(platform, "psfimage", program_dir)}, kPsfLog};
+}
+
 namespace {
 
-// The two stages, in order.
+// The three stages, in order.
 const StageStep kStageSteps[] = {
-    {gridding_stage_command, phase::pre_start, 30, phase::pre_done, 40, false},
-    {migration_stage_command, phase::mig_start, 60, phase::mig_done, 80, true},
+    {gridding_stage_command, phase::pre_start, 30, phase::pre_done, 40, "gridding", false},
+    {migration_stage_command, phase::mig_start, 60, phase::mig_done, 80, "migration", true},
+    {psf_stage_command, phase::psf_start, 82, phase::psf_done, 88, "PSF imaging", false},
 };
 
 // Runs the stages in order with their progress texts; completed when every stage exited with 0,
@@ -192,7 +196,7 @@ PipelineResult run_stages(ViewerApp& app, Platform& platform) {
         }
         platform.set_wait_cursor(false);
         if (!run.started || !run.exited || run.exit_code != 0) {
-            abandon_run(app, platform, stage_failure_text(stage, run, step.migration));
+            abandon_run(app, platform, stage_failure_text(stage, run, step.name, step.migration));
             return PipelineResult::stage_failed;
         }
         progress_step(platform, step.done_text, step.done_percent);
@@ -324,6 +328,26 @@ std::string velocity_floor_notice(const std::string& log_path) {
     }
     return notice;
 }
+
+std::string psf_resolution_text(const std::string& log_path) {
+    std::ifstream in(log_path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    const bool complete = lines.size() > 2 && lines.back().rfind("PSF imaging complete", 0) == 0;
+    std::string text;
+    for (std::size_t i = 1; complete && i + 1 < lines.size(); ++i) {
+        text += lines[i] + "\n";
+    }
+    return text;
+}
+
+std::string psf_log_path() { return kPsfLog; }
 
 bool may_start_run(const ViewerApp& app) { return !app.running; }
 

@@ -24,6 +24,9 @@ struct StageCommand {
 StageCommand gridding_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
 StageCommand migration_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
 
+// The PSF imaging after the migration: psfimage (the same in both precisions), log psfimage.log.
+StageCommand psf_stage_command(Platform& platform, bool high_precision, const std::string& program_dir);
+
 // The phase texts and percentages of a run, in order.
 namespace phase {
 inline constexpr const char* gridding = "Phase 1: Creating velocity, density and impedance grids...";
@@ -31,6 +34,8 @@ inline constexpr const char* pre_start = "Phase 2: Starting pre-processing...";
 inline constexpr const char* pre_done = "Phase 3: Finished pre-processing...";
 inline constexpr const char* mig_start = "Phase 4: Starting PSPI Depth Migration processing...";
 inline constexpr const char* mig_done = "Phase 5: Finished PSPI Depth Migration processing...";
+inline constexpr const char* psf_start = "Phase 5: Starting PSF imaging...";
+inline constexpr const char* psf_done = "Phase 5: Finished PSF imaging...";
 inline constexpr const char* finishing = "Phase 6: Finishing up...";
 inline constexpr const char* success = "Processing workflow finished successfully!";
 } // namespace phase
@@ -46,6 +51,13 @@ void pump_for(ViewerApp& app, Platform& platform, int ms);
 // "3.2 % of the perturbed migration velocities were not positive and were raised to 1100.0 m/s
 // (half the smallest unperturbed velocity)."; "" when the log has no such line.
 std::string velocity_floor_notice(const std::string& log_path);
+
+// The resolution figures that the PSF imaging logged (the lines between its first and its last
+// line), one a line; "" when the log holds none.
+std::string psf_resolution_text(const std::string& log_path);
+
+// The PSF imaging's log in the working directory.
+std::string psf_log_path();
 
 enum class PipelineResult {
     completed,      // both stages ran and exited 0; results current and exported

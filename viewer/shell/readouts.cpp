@@ -159,8 +159,8 @@ int nearest_whole(double v) { return whole_part(std::round(v)); }
 std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutInputs& in, int x, int y) {
     const DisplayType type = in.view.display_type;
     const bool stack = type == DisplayType::stack;
-    const bool seismic_values = stack || type == DisplayType::migrated;
-    const bool impedance_values = type == DisplayType::impedance || type == DisplayType::migrated;
+    const bool seismic_values = stack || is_depth_image(type);
+    const bool impedance_values = type == DisplayType::impedance || is_depth_image(type);
 
     const GridDims grid = display_grid_size(cache, display_result_grid(type), in, false);
     const GridDims imp = display_grid_size(cache, ResultGrid::cropped_impedance, in, true);

@@ -1,0 +1,55 @@
+// The viewer's start-up example gridded as a pipeline run grids it, for the benchmarks that image it.
+#pragma once
+
+#include <string>
+
+#include "exchange/grid.h"
+
+#ifdef TESSIK_EXAMPLES_DIR
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "depthmig/text_grid.h"
+#include "exchange/element_model.h"
+#include "exchange/result_files.h"
+#include "exchange/seismic_parameters.h"
+#include "model/dem_model.h"
+#include "model/layer_table.h"
+#include "rastermodel/gridding_run.h"
+#include "tests/support/temp_dir.h"
+#endif
+
+namespace tessik {
+
+#ifdef TESSIK_EXAMPLES_DIR
+// Grids the start-up example (increment 263) in a temporary working directory as a pipeline run
+// does: the viewer's parameter file and layer table, the element export, the gridding program.
+inline bool grid_startup_example(Grid<double>& velocity, Grid<double>& impedance, std::string& source) {
+    const std::string model_path = std::string(TESSIK_EXAMPLES_DIR) + "/modelresults263.txt";
+    if (!std::filesystem::exists(model_path)) {
+        return false;
+    }
+    const ProcessingDir work;
+    const std::string& root = work.dir.path;
+    const std::string layers = processing_path(root, "implayers.txt");
+    DemModel model;
+    StructureLimits limits;
+    bool ok = write_seismic_parameters(SeismicParameters(), processing_path(root, kSeismicParametersName)).empty() &&
+              save_layer_table(default_layer_table(), layers).empty() && load_model_file(model, model_path).empty() &&
+              export_element_model(model, 264, limits, layers, processing_path(root, kElementModelName),
+                                   processing_path(root, kLimitsName))
+                  .empty();
+    std::fflush(stdout);
+    ok = ok && run_rastermodel(root, std::cout, std::cerr) == 0;
+    std::fflush(stdout);
+    if (ok) {
+        velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
+        impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
+        source = "start-up example model 263 gridded by rastermodel";
+    }
+    return ok && !velocity.empty();
+}
+#endif
+
+} // namespace tessik
