@@ -190,8 +190,9 @@ def run_sequence(paths, out_dir, progress=None, **batch_options):
 
     batch_options are the batch's long options with _ for - (segy_layout="standard",
     figures="none", keep_grids=True, imaging="pspi", export=("segy", "netcdf"), threads=2, ...);
-    True gives a switch, False or None leaves it out, a list or tuple is joined with commas. progress, when given, is called with each progress line. Returns the rows
-    of OUT/manifest.csv as dicts. ValueError for a refused option; OSError when the run could not
+    True gives a switch, False or None leaves it out, a list or tuple is joined with commas.
+    progress, when given, is called with each progress line. Returns the rows of
+    OUT/manifest.csv as dicts. ValueError for a refused option; OSError when the run could not
     start (its message); failed increments are rows with status "failed".
     """
     if isinstance(paths, (str, os.PathLike)):
