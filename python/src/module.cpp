@@ -521,22 +521,35 @@ void check_migration_sizes(const MigrationParameters& mp, const Grid<double>& ve
     check_filter_sizes(mp, velocity.rows, velocity.cols, machine_memory_bytes());
 }
 
+// The velocity and impedance that the migration and the PSF imaging read from the text matrices
+// the gridding writes: converted from the arrays, then (without the GIL) rounded and checked.
+struct InputGrids {
+    Grid<double> velocity;
+    Grid<double> impedance;
+};
+
+InputGrids input_grids_from(const py::handle& velocity, const py::handle& impedance) {
+    return {grid_from(velocity, "velocity"), grid_from(impedance, "impedance")};
+}
+
+void round_and_check(InputGrids& g) {
+    round_as_text_matrix(g.velocity.values.data(), g.velocity.values.size());
+    round_as_text_matrix(g.impedance.values.data(), g.impedance.values.size());
+    check_input_grids(g.velocity, g.impedance);
+}
+
 std::shared_ptr<Stack> model_stack(const py::handle& velocity_in, const py::handle& impedance_in,
                                    const SeismicParameters& params, int threads) {
     const MigrationParameters mp = migration_params_of(params);
-    Grid<double> velocity = grid_from(velocity_in, "velocity");
-    Grid<double> impedance = grid_from(impedance_in, "impedance");
+    InputGrids in = input_grids_from(velocity_in, impedance_in);
     auto out = std::make_shared<Stack>();
     out->dx = mp.DX;
     out->dz = mp.DZ;
     out->dt = mp.DT;
     run_stages(threads, [&] {
-        // The migration reads its grids from the text matrices the gridding writes.
-        round_as_text_matrix(velocity.values.data(), velocity.values.size());
-        round_as_text_matrix(impedance.values.data(), impedance.values.size());
-        check_input_grids(velocity, impedance);
-        check_migration_sizes(mp, velocity);
-        ModelledStack m = model_stack_stages(mp, velocity, impedance);
+        round_and_check(in);
+        check_migration_sizes(mp, in.velocity);
+        ModelledStack m = model_stack_stages(mp, in.velocity, in.impedance);
         out->stack = std::move(m.stack);
         out->velocity = std::move(m.velocity_smoothed);
     });
@@ -571,18 +584,14 @@ std::shared_ptr<Migration> migrate(const py::handle& stack_in, const py::handle&
 std::shared_ptr<PsfImage> psf_image_of(const py::handle& velocity_in, const py::handle& impedance_in,
                                        const SeismicParameters& params, int threads) {
     const PsfParameters pp = psf_params_of(params);
-    Grid<double> velocity = grid_from(velocity_in, "velocity");
-    Grid<double> impedance = grid_from(impedance_in, "impedance");
+    InputGrids in = input_grids_from(velocity_in, impedance_in);
     auto out = std::make_shared<PsfImage>();
     out->dx = pp.DX;
     out->dz = pp.DZ;
     run_stages(threads, [&] {
-        // The PSF imaging reads its grids from the text matrices the gridding writes.
-        round_as_text_matrix(velocity.values.data(), velocity.values.size());
-        round_as_text_matrix(impedance.values.data(), impedance.values.size());
-        check_input_grids(velocity, impedance);
-        check_psf_working_size(pp, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1));
-        PsfResults r = run_psf_stages(pp, velocity, impedance);
+        round_and_check(in);
+        check_psf_working_size(pp, in.velocity.rows, in.velocity.cols, std::max(omp_get_max_threads(), 1));
+        PsfResults r = run_psf_stages(pp, in.velocity, in.impedance);
         out->image = std::move(r.image);
         out->psf = std::move(r.psf);
         out->figures = r.figures;
