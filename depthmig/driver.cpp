@@ -1,6 +1,7 @@
 // Driver: parameters, input checks, the nine stages, the output files, timing and exit codes.
 #include "depthmig/driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "depthmig/text_grid.h"
 #include "depthmig/wave_geometry.h"
 #include "exchange/grid_files.h"
+#include "exchange/parameter_log.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
@@ -226,7 +228,8 @@ std::string write_grid_bin(const std::string& path, const Grid<double>& grid) {
 }
 
 std::vector<std::string> write_result_outputs(const std::string& root, const std::vector<ResultOutput>& dims,
-                                              const std::vector<ResultOutput>& bins) {
+                                              const std::vector<ResultOutput>& bins,
+                                              const std::function<void(const std::string&)>& committed) {
     // A grid that is not finite fails the run before any output is replaced.
     for (const auto& [grid, values] : bins) {
         const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, *values, true);
@@ -235,31 +238,58 @@ std::vector<std::string> write_result_outputs(const std::string& root, const std
         }
     }
     std::vector<std::string> failures;
-    const auto note = [&failures](const std::string& failure) {
+    const auto commit = [&](const std::string& path, const std::string& failure) {
         if (!failure.empty()) {
             failures.push_back(failure);
+            return false;
         }
+        if (committed) {
+            committed(path);
+        }
+        return true;
     };
-    for (const auto& [grid, g] : dims) {
-        note(write_grid_dims(result_dims_path(root, grid), g->rows, g->cols));
-    }
+    const auto write_dims = [&](const ResultOutput& d) {
+        const std::string path = result_dims_path(root, d.first);
+        commit(path, write_grid_dims(path, d.second->rows, d.second->cols));
+    };
+    // Each grid takes its place before the dimension files that describe it, so that a run cut
+    // between two renames leaves at most the grid in hand beside an older dimension file (which
+    // every reader refuses), and a grid that could not be written keeps its old dimension files.
     for (const auto& [grid, g] : bins) {
-        note(write_grid_bin(result_grid_path(root, grid), *g));
+        const std::string path = result_grid_path(root, grid);
+        if (!commit(path, write_grid_bin(path, *g))) {
+            continue;
+        }
+        for (const ResultOutput& d : dims) {
+            if (d.second == g) {
+                write_dims(d);
+            }
+        }
+    }
+    // A dimension file of a grid written without a binary of its own.
+    for (const ResultOutput& d : dims) {
+        const bool of_a_binary =
+            std::any_of(bins.begin(), bins.end(), [&](const ResultOutput& b) { return b.second == d.second; });
+        if (!of_a_binary) {
+            write_dims(d);
+        }
     }
     return failures;
 }
 
-std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root,
+                                                 const std::function<void(const std::string&)>& committed) {
     return write_result_outputs(root,
                                 {{ResultGrid::stack, &r.stack},
                                  {ResultGrid::migrated_image, &r.migrated},
-                                 {ResultGrid::cropped_impedance_dims, &r.crops.impedance},
                                  {ResultGrid::cropped_impedance, &r.crops.impedance},
+                                 {ResultGrid::cropped_impedance_dims, &r.crops.impedance},
                                  {ResultGrid::velocity_smoothed, &r.crops.velocity}},
                                 {{ResultGrid::cropped_impedance, &r.crops.impedance},
                                  {ResultGrid::velocity_smoothed, &r.crops.velocity},
                                  {ResultGrid::stack, &r.stack},
-                                 {ResultGrid::migrated_image, &r.migrated}});
+                                 {ResultGrid::migrated_image, &r.migrated}},
+                                committed);
 }
 
 int run_reporting_errors(std::ostream& err, const std::function<int()>& body) {
@@ -295,14 +325,27 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
         const auto start = Clock::now();
         out << banner_line() << std::endl;
         const std::string params_path = processing_path(root, kSeismicParametersName);
-        const ParameterMap params_map = read_key_values(params_path);
+        std::string unread;
+        const ParameterMap params_map = read_key_values(params_path, &unread);
+        if (!unread.empty()) {
+            err << unread_parameters_warning(unread, "depthmig") << std::flush;
+        }
         MigrationParameters params = take_migration_parameters(params_map);
         check_parameter_ranges(params, params_map, params_path);
         check_migration_parameters(params);
         normalise_migration_parameters(params);
-        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
-        const Grid<double> impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
+        out << migration_parameter_log(params, params_map, params_path) << std::flush;
+        std::string velocity_failure;
+        std::string impedance_failure;
+        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity), &velocity_failure);
+        const Grid<double> impedance =
+            load_text_grid(text_matrix_path(root, TextMatrix::impedance), &impedance_failure);
         if (velocity.rows == 0 || impedance.rows == 0) {
+            for (const std::string& failure : {velocity_failure, impedance_failure}) {
+                if (!failure.empty()) {
+                    err << "Error: " << failure << std::endl;
+                }
+            }
             err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
             return 1;
         }

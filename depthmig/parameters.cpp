@@ -6,12 +6,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <limits>
 #include <stdexcept>
 
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_log.h"
 #include "exchange/text_util.h"
 
 namespace tessik {
@@ -59,12 +60,13 @@ ParameterMap read_key_value_lines(std::istream& in) {
 
 } // namespace
 
-ParameterMap read_key_values(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        return ParameterMap();
+ParameterMap read_key_values(const std::string& path, std::string* failure) {
+    std::string text;
+    const std::string unread = read_regular_file(path, kMaxParameterFileBytes, text);
+    if (failure != nullptr) {
+        *failure = unread;
     }
-    return read_key_value_lines(in);
+    return unread.empty() ? key_values_of_text(text) : ParameterMap();
 }
 
 ParameterMap key_values_of_text(const std::string& text) {
@@ -173,5 +175,32 @@ void check_migration_parameters(const MigrationParameters& p) {
 void normalise_migration_parameters(MigrationParameters& p) { p.n_ref = std::max(p.n_ref, 1); }
 
 WaveGeometry wave_geometry(const MigrationParameters& p) { return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))}; }
+
+std::string migration_parameter_log(const MigrationParameters& p, const ParameterMap& map, const std::string& path) {
+    const struct {
+        const char* key;
+        double value;
+    } used[] = {
+        {"DX", p.DX},
+        {"DZ", p.DZ},
+        {"V", p.V},
+        {"AP", p.AP},
+        {"f0", p.f0},
+        {"n_ref", double(p.n_ref)},
+        {"pad_x", double(p.pad_x)},
+        {"nt", double(p.nt)},
+        {"noise_db", p.noise_db},
+        {"add_noise", p.add_noise ? 1.0 : 0.0},
+        {"noise_db2", p.noise_db2},
+        {"add_noise2", p.add_noise2 ? 1.0 : 0.0},
+        {"DT", p.DT},
+    };
+    std::string log;
+    for (const auto& u : used) {
+        const ParameterSource source = map.count(u.key) != 0 ? ParameterSource::file : ParameterSource::default_value;
+        log += parameter_log_line(u.key, u.value, source, path, "depthmig");
+    }
+    return log;
+}
 
 } // namespace tessik

@@ -33,8 +33,9 @@ struct MigrationParameters {
 std::string trim_blanks(const std::string& text);
 
 // Reads key = value lines; blank lines, "#" lines and lines without "=" are skipped.
-// An unreadable file gives an empty map.
-ParameterMap read_key_values(const std::string& path);
+// A file that cannot be read, or is no regular file of at most kMaxParameterFileBytes, gives an
+// empty map, and *failure (when given) receives "<path>: <reason>" ("" after a read).
+ParameterMap read_key_values(const std::string& path, std::string* failure = nullptr);
 
 // The same reading of the text of a parameter file.
 ParameterMap key_values_of_text(const std::string& text);
@@ -73,5 +74,9 @@ void normalise_migration_parameters(MigrationParameters& params);
 
 // The sampling and padding of the modelling and the migration.
 WaveGeometry wave_geometry(const MigrationParameters& params);
+
+// One log line per key the stages use ("parameter <key> = <value> (from <path>)" or "(default of
+// depthmig)"), with the values of p (checked and normalised) and their source in map.
+std::string migration_parameter_log(const MigrationParameters& p, const ParameterMap& map, const std::string& path);
 
 } // namespace tessik

@@ -67,7 +67,8 @@ bool read_whole_line(std::FILE* file, std::string& line) {
     line.clear();
     int c = 0;
     bool any = false;
-    while ((c = std::getc(file)) != EOF) {
+    // One reader per stream: the unlocked read keeps long text matrices quick.
+    while ((c = getc_unlocked(file)) != EOF) {
         any = true;
         if (c == '\n') {
             break;

@@ -34,6 +34,8 @@ inline constexpr std::uint64_t kMaxModelFileBytes = std::uint64_t(1) << 30;     
 inline constexpr std::uint64_t kMaxParticleFileBytes = std::uint64_t(1) << 40;  // a particle dump, streamed
 inline constexpr std::uint64_t kMaxElementModelBytes = std::uint64_t(4) << 30;  // modeltoseismic.txt
 inline constexpr std::uint64_t kMaxTextGridBytes = std::uint64_t(8) << 30;      // velocity.txt, impedance.txt
+inline constexpr std::uint64_t kMaxDimensionFileBytes = std::uint64_t(1) << 16; // a grid's _dim.txt
+inline constexpr std::uint64_t kMaxGridFileBytes = std::uint64_t(1) << 32;      // a binary result grid
 inline constexpr std::uint64_t kMaxSegyReadBytes = std::uint64_t(2) << 30;      // a SEG-Y section read for a frame
 
 // Opens path for reading when it names a regular file of at most max_bytes bytes. The open never

@@ -24,8 +24,8 @@ const char* dims_of(ResultGrid grid) { return result_grid_files(grid).dims; }
 // Every "key = value" line of the parameter file, by the viewer's reading pattern, in file order;
 // a key given twice keeps its last value at its first place.
 bool read_parameter_pairs(const std::string& path, std::vector<std::pair<std::string, double>>& pairs) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxParameterFileBytes, file).empty()) {
         return false;
     }
     char line[512];
@@ -51,8 +51,8 @@ bool read_parameter_pairs(const std::string& path, std::vector<std::pair<std::st
 
 // The four "<name> %g" lines of limits.txt; false unless all four are there.
 bool read_limits_file(const std::string& path, StructureLimits& limits) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxParameterFileBytes, file).empty()) {
         return false;
     }
     std::map<std::string, double> found;
@@ -76,8 +76,8 @@ bool read_limits_file(const std::string& path, StructureLimits& limits) {
 
 // Every line of eight numbers after the two header lines (negative layers kept).
 void read_particles(const std::string& path, Particles& p) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxElementModelBytes, file).empty()) {
         return;
     }
     char line[1024];
@@ -192,20 +192,19 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
         note = std::string(spec.name) + " left out: " + dims_path + " asks for more cells than a grid may have";
         return false;
     }
-    std::size_t got = 0;
-    const std::string read_error = read_float_grid(grid_path, count, grid.values, got);
+    // A grid shorter or longer than its dimension file is of another run or cut: left out whole,
+    // as the SEG-Y export and the viewer leave it.
+    Grid<float> read;
+    const std::string read_error = read_grid_pair(grid_path, dims_path, read);
     if (!read_error.empty()) {
         note = std::string(spec.name) + " left out: " + read_error;
         return false;
     }
+    grid.values = std::move(read.values);
     grid.spec = &spec;
     grid.rows = dims.rows;
     grid.cols = dims.cols;
-    grid.present = got;
-    if (got < count) {
-        note = std::string(spec.name) + ": " + grid_path + " holds " + std::to_string(got) + " of " +
-               std::to_string(count) + " values; the rest are missing";
-    }
+    grid.present = static_cast<long>(count);
     return true;
 }
 

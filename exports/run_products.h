@@ -47,7 +47,7 @@ struct ProductGrid {
     int rows = 0;
     int cols = 0;
     std::vector<float> values;
-    long present = 0;    // values read from the file; the rest (a short file) are missing
+    long present = 0;    // values read from the file (all of them); the rest, if any, are missing
     std::string row_dim; // dimension names given by assign_grid_dimensions
     std::string col_dim;
 };
@@ -80,8 +80,8 @@ struct RunProducts {
 };
 
 // Reads the results below root ("." for the working directory). A product whose dimension or grid
-// file is missing or invalid is left out with a note; a grid file shorter than its dimension file
-// keeps its values and marks the rest missing (with a note). Fails (out untouched) when
+// file is missing or invalid, or whose grid file holds another number of floats than its dimension
+// file gives, is left out with a note naming the files. Fails (out untouched) when
 // seisparams.txt or limits.txt cannot be read or no product is found. Returns "" or the reason.
 std::string read_run_products(const std::string& root, const RunDescription& about, RunProducts& out);
 

@@ -235,31 +235,20 @@ SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat
         const std::string out = segy_output_path(root, result_grid_files(e.grid).segy_name);
         const std::string dims_path = result_dims_path(root, e.grid);
         const std::string grid_path = result_grid_path(root, e.grid);
+        Grid<float> grid;
+        // A missing or unreadable dimension file, or a grid whose size disagrees with it, skips
+        // the export with a note that names the files.
         GridDims dims;
-        // A missing or unreadable dimension file skips the export with the note below, which
-        // names the file; the reader's own reason adds nothing the user can act on.
         if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
             result.notes.push_back("SEG-Y export of " + out + " skipped: dimension file " + dims_path +
                                    " is missing or invalid.");
             continue;
         }
-        const std::size_t count = static_cast<std::size_t>(dims.rows) * static_cast<std::size_t>(dims.cols);
-        // Check the file's size before reading, so a damaged dimension file cannot ask for a
-        // buffer far larger than the grid.
-        struct stat info {};
-        const bool long_enough =
-            stat(grid_path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) / sizeof(float) >= count;
-        Grid<float> grid;
-        std::size_t got = 0;
-        // As above: a grid that cannot be read is skipped with the note that names it.
-        if (!long_enough || !read_float_grid(grid_path, count, grid.values, got).empty() || got < count) {
-            result.notes.push_back("SEG-Y export of " + out + " skipped: grid file " + grid_path +
-                                   " is missing or shorter than " + std::to_string(dims.rows) + " x " +
-                                   std::to_string(dims.cols) + ".");
+        const std::string unread = read_grid_pair(grid_path, dims_path, grid);
+        if (!unread.empty()) {
+            result.notes.push_back("SEG-Y export of " + out + " skipped: " + unread + ".");
             continue;
         }
-        grid.rows = static_cast<std::size_t>(dims.rows);
-        grid.cols = static_cast<std::size_t>(dims.cols);
         const SegySection section = segy_export_section(e, grid, params, format, layout, about);
         std::string shown;
         const std::string error = write_segy(out, section, &shown);

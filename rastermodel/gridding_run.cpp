@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <new>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,7 +150,8 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     GriddingParams params;
     std::string open_error;
     const std::string params_path = processing_path(root, kSeismicParametersName);
-    if (!read_gridding_params(params_path, params, &open_error)) {
+    std::set<std::string> keys_found;
+    if (!read_gridding_params(params_path, params, &open_error, &keys_found)) {
         err << "Warning: could not open seisparams.txt, using defaults: " << open_error << '\n';
     }
     const std::string bad_parameter = check_gridding_params(params, params_path);
@@ -157,6 +159,7 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
         err << bad_parameter << '\n';
         return 1;
     }
+    out << gridding_parameter_log(params, keys_found, params_path);
     ElementTable elements;
     const std::string elements_path = processing_path(root, kElementModelName);
     std::string refusal;

@@ -358,7 +358,8 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 }
 
 // The result file a seismic display cannot draw from: its dimension file when that gives no
-// size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
+// size, else its grid file when that is missing, else the refusal naming both when the grid
+// holds another number of floats than rows x cols; "" when both are usable.
 [[nodiscard]] std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
     const ResultGrid grid = display_result_grid(type);
     const std::string dims_path = result_dims_path(scene.work_dir, grid);
@@ -369,8 +370,11 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
     const std::string grid_path = result_grid_path(scene.work_dir, grid);
     const FileStamp stamp = stamp_file(grid_path);
     const long long needed = static_cast<long long>(rows) * cols * static_cast<long long>(sizeof(float));
-    if (!stamp.exists || stamp.size < needed) {
+    if (!stamp.exists) {
         return grid_path;
+    }
+    if (stamp.size != needed) {
+        return check_grid_pair(grid_path, dims_path, dims); // the pair disagrees: both named
     }
     return std::string();
 }
@@ -378,8 +382,12 @@ int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
 } // namespace
 
 std::string missing_result_text(const std::string& path) {
-    return "The result file " + path +
-           " is missing or incomplete:\nrun the seismic processing pipeline (Ctrl+R) to make it again.";
+    const std::string again = "run the seismic processing pipeline (Ctrl+R) to make it again.";
+    // A grid beside a dimension file of another size comes as the refusal that names both.
+    if (path.find(": holds ") != std::string::npos) {
+        return "The result files do not match:\n" + path + "\n" + again;
+    }
+    return "The result file " + path + " is missing or incomplete:\n" + again;
 }
 
 AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows, int cols) {
@@ -611,7 +619,8 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 
 namespace {
 
-PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map) {
+PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain,
+                          SeismicColourMap colour_map) {
     PlotLayers layers;
     layers.kind = kind;
     layers.grid = grid;
@@ -621,7 +630,8 @@ PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown
     return layers;
 }
 
-PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map, int percent, bool shutter) {
+PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map, int percent,
+                          bool shutter) {
     PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, shown_rows, gain, colour_map);
     layers.percent = percent;
     layers.shutter = shutter;

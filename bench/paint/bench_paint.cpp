@@ -390,7 +390,8 @@ int main(int argc, char** argv) {
                         fill_raster(raster, 0x00FFFFFFu);
                         if (style_draws_raster(style)) {
                             compute_seismic_raster(raster, GridView<float>(grid.data(), dims.rows, dims.cols),
-                                                   normaliser, 1.0f, SeismicColourMap::red_white_black, RasterView{zoom, tv.pan_x, tv.pan_y});
+                                                   normaliser, 1.0f, SeismicColourMap::red_white_black,
+                                                   RasterView{zoom, tv.pan_x, tv.pan_y});
                         }
                         draw_traces(raster, grid.data(), tv, tp);
                     },

@@ -366,10 +366,11 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     const std::string psf = dir.read("Segyoutput/tessik_psf.segy");
     ASSERT_EQ(psf.size(), 3600u + 2 * (240 + 24)) << "the PSF image: 2 traces of 6 depth samples";
     const std::vector<std::string> notes = {
-        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_impedance.segy skipped: grid file " + dir.path +
-            "/seismicprocessing/velocity_crop.bin is missing or shorter than 4 x 3.",
-        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_smoothedvel.segy skipped: grid file " + dir.path +
-            "/seismicprocessing/velocity_smoothed.bin is missing or shorter than 4 x 3."};
+        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_impedance.segy skipped: " + dir.path +
+            "/seismicprocessing/velocity_crop.bin: No such file or directory.",
+        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_smoothedvel.segy skipped: " + dir.path +
+            "/seismicprocessing/velocity_smoothed.bin: holds 8 bytes (2 floats), but " + dir.path +
+            "/seismicprocessing/velocity_smoothed_dim.txt gives 4 x 3 = 12 floats; the two files are not of one grid."};
     EXPECT_EQ(report.notes, notes);
 }
 

@@ -111,7 +111,7 @@ TEST(PsfDriver, OutputsAreReplacedWholeAndAnUnwritableOneIsReported) {
     EXPECT_EQ(r.out.find("PSF imaging complete"), std::string::npos);
     EXPECT_EQ(fs::file_size(work.file("psf_image.bin")), 4u * 12 * 24);
     EXPECT_TRUE(fs::is_directory(work.file("psf.bin")));
-    EXPECT_EQ(read_whole_file(work.file("psf_dim.txt")), "13 25\n");
+    EXPECT_FALSE(fs::exists(work.file("psf_dim.txt"))) << "no size beside a grid that was not written";
     // No temporary file is left beside the outputs.
     for (const auto& entry : fs::directory_iterator(work.file(""))) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();

@@ -69,7 +69,8 @@ TEST(RastermodelProgram, GridsTheFourElementModel) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // Of the seven element lines four are kept (negative layer, seven numbers, nan dropped).
-    EXPECT_EQ(r.out.rfind("Loaded 4 elements\nGrid: 5 rows (nz) x 5 columns (nx), cells 10 m x 10 m\n", 0), 0u)
+    EXPECT_NE(r.out.find(")\nLoaded 4 elements\nGrid: 5 rows (nz) x 5 columns (nx), cells 10 m x 10 m\n"),
+              std::string::npos)
         << r.out;
 
     // Cells of 10 m; x from 0 to 40 gives 5 columns with centres 5 ... 45; y from 0 to 30 (H = 30)

@@ -8,6 +8,7 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_log.h"
 
 #include "exchange/result_files.h"
 #include "render/display_scene.h"
@@ -217,11 +218,13 @@ void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_star
     refresh_well_log(app, platform);
 }
 
-// The SEG-Y files and the parameter summary of a finished run; failures in one box.
+// The SEG-Y files and the parameter summary of a finished run, with the values the stages logged
+// that they used (each stage's own default for a key the file lacks); failures in one box.
 void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
+    const SeismicParameters used = run_parameters(app.params, kGriddingLog, kMigrationLog);
     const SegyExportReport segy =
-        export_segy_results(app.params, app.view.segy_format, ".", app.view.segy_layout, run_segy_description(app));
+        export_segy_results(used, app.view.segy_format, ".", app.view.segy_layout, run_segy_description(app));
     for (const std::string& note : segy.notes) {
         std::fprintf(stderr, "%s\n", note.c_str());
     }
@@ -234,7 +237,7 @@ void export_run_results(ViewerApp& app, Platform& platform) {
     settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
     settings.mean_radius = app.model.mean_radius;
     settings.element_count = main_count(app.model);
-    const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
+    const std::string summary_error = write_parameter_summary(used, settings, app.layers);
     if (!summary_error.empty()) {
         failures += summary_error + "\n";
     }
@@ -244,6 +247,20 @@ void export_run_results(ViewerApp& app, Platform& platform) {
 }
 
 } // namespace
+
+SeismicParameters run_parameters(const SeismicParameters& file_values, const std::string& gridding_log,
+                                 const std::string& migration_log) {
+    SeismicParameters used = file_values;
+    // The migration's values go last: of the keys both stages read, its own are the ones the
+    // results carry, as in the batch.
+    for (const std::string& log : {gridding_log, migration_log}) {
+        std::string text;
+        if (read_regular_file(log, kMaxLogFileBytes, text).empty()) {
+            static_cast<void>(apply_parameter_log(used, text));
+        }
+    }
+    return used;
+}
 
 SegyDescription run_segy_description(const ViewerApp& app) {
     SegyDescription about;
@@ -355,8 +372,16 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     if (!may_start_run(app)) {
         return PipelineResult::already_running;
     }
-    // A hand-edited value that the stages would refuse is named before anything is started.
-    const std::string refused = check_parameter_file(kSeismicParametersPath);
+    // A parameter file that cannot be read, or a hand-edited value that the stages would refuse,
+    // is named before anything is started (the stages would otherwise run on their own defaults).
+    std::string refused;
+    {
+        std::string unused;
+        refused = read_regular_file(kSeismicParametersPath, kMaxParameterFileBytes, unused);
+    }
+    if (refused.empty()) {
+        refused = check_parameter_file(kSeismicParametersPath);
+    }
     if (!refused.empty()) {
         platform.message_box(
             "The run was not started.\n" + refused +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/core/platform.h"
+#include "exchange/seismic_parameters.h"
 #include "exports/segy_encoding.h"
 
 namespace tessik {
@@ -75,6 +76,12 @@ bool may_start_run(const ViewerApp& app);
 
 // Runs the whole workflow on the window thread; returns when it is complete.
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform);
+
+// The values a finished run used: file_values (the viewer's reading of the parameter file) with
+// every key the stages logged in gridding_log, then migration_log, taken over (a log that cannot
+// be read changes nothing).
+SeismicParameters run_parameters(const SeismicParameters& file_values, const std::string& gridding_log,
+                                 const std::string& migration_log);
 
 // What the standard SEG-Y layout's textual header says about the run's model: the model file
 // (the user's, or the example's) and its increment when known (the example's, or the number in a
