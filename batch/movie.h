@@ -15,6 +15,8 @@ struct MovieFrameSource {
     int number = 0;            // increment number shown on the frame
     std::string model_path;    // model results or particle file of the increment
     std::string migrated_segy; // its tessik_migrated.segy
+    bool frame_known = false;  // true: the section's first trace lies at section_x0
+    double section_x0 = 0.0;   // x of the first trace, m (the run's frame)
     ParticleImport import;     // how the file is read
     SnapshotEntry snapshot;    // which of its snapshots
 };

@@ -18,6 +18,10 @@ struct SummarySettings {
     double stack_cutoff_ms = 2500.0;
     double mean_radius = 10.0; // m
     int element_count = 0;     // main elements of the model
+    // The grid's frame when the increments of a sequence share one (stated only then).
+    bool shared_frame = false;
+    double datum_elevation = 0.0; // model elevation (y up) of depth 0, the centre of the top row, m
+    double first_trace_x = 0.0;   // model x of the first trace, the centre of the first column, m
 };
 
 // The whole text ("." decimal point; the superscript three is the byte 0xB3).
