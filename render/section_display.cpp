@@ -420,7 +420,10 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         cairo_stroke(cr);
         cairo_restore(cr);
     }
-    draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
+    // The well log's markers belong to the screen's interaction, not to a figure.
+    if (raster) {
+        draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
+    }
     if (layers.kind == PlotLayers::Kind::model || is_depth_image(view.display_type)) {
         draw_exaggeration_label(cr, plot, exaggeration(map));
     }

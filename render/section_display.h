@@ -114,7 +114,7 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
 
 // The one renderer of the plot, for the screen and for figures, in this order: the raster (the
 // seismic one in the view's trace style, with its traces), the elements, the loupe (screen only),
-// the divider, the trace markers, the exaggeration label and the inspected-element rings. cr's user
+// the divider, the trace markers (screen only), the exaggeration label and the inspected-element rings. cr's user
 // space is plot pixels. raster: the screen's plot raster that cr draws on, into which grids,
 // traces and elements are computed pixel by pixel; nullptr: vector drawing on cr (grids as images
 // at their own resolution, traces and elements as paths), as the figure files are drawn.

@@ -837,3 +837,19 @@ TEST(FigureSizeUnits, MillimetresAndPixelsConvert) {
     EXPECT_DOUBLE_EQ(figure_length_in_unit(85.0, true, true, 300.0), 85.0);
     EXPECT_DOUBLE_EQ(figure_length_in_unit(640.0, false, true, 0.0), 640.0);
 }
+
+// The well log's "Active Trace" marker (drawn on screen while the strip is open) stays out of figures.
+TEST(FigureDrawing, ActiveTraceMarkerStaysOutOfFigures) {
+    FigureScene fs(DisplayType::migrated);
+    fs.parts.view.well_log_visible = true;
+    fs.parts.view.well_log_trace = 30;
+    auto marked = [](const std::vector<RecordedText>& texts) {
+        for (const RecordedText& t : texts) {
+            if (t.text.rfind("Active Trace", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(marked(figure_texts(fs)));
+}
