@@ -358,8 +358,16 @@ void GtkPlatform::build_status_bar() {
         gtk_box_pack_start(GTK_BOX(status_bar_), label, FALSE, FALSE, 0);
         status_labels_[part] = label;
     }
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), status_bar_);
-    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay_), status_bar_, FALSE);
+    // The parts keep their widths in a window narrower than they are: the bar is clipped there,
+    // as a window's status bar is, instead of asking the overlay for more than it has.
+    GtkWidget* clip = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(clip), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(clip), TRUE);
+    gtk_widget_set_valign(clip, GTK_ALIGN_END);
+    gtk_widget_set_halign(clip, GTK_ALIGN_FILL);
+    gtk_container_add(GTK_CONTAINER(clip), status_bar_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), clip);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay_), clip, FALSE);
 }
 
 void GtkPlatform::build_progress() {
