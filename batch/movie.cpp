@@ -392,7 +392,7 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
                 x0 = std::min(x0, lf.model.main[k].x);
             }
         }
-        lf.section_x0 = x0 < 1e300 ? x0 : 0.0;
+        lf.section_x0 = sources[i].frame_known ? sources[i].section_x0 : x0 < 1e300 ? x0 : 0.0;
     }
     const std::string temporary = path + ".partial";
     // The rows are named when the PSF-simulated section shows; the migrated one alone needs no key.
@@ -405,7 +405,12 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
     std::error_code ec;
     if (!failure.empty()) {
         std::filesystem::remove(temporary, ec);
-        return failure;
+        // The user asked for path: the temporary name means nothing to them.
+        std::string shown = failure;
+        if (shown.compare(0, temporary.size(), temporary) == 0) {
+            shown.replace(0, temporary.size(), path);
+        }
+        return shown;
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {

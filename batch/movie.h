@@ -17,6 +17,8 @@ struct MovieFrameSource {
     std::string model_path;    // model results or particle file of the increment
     std::string migrated_segy; // its tessik_migrated.segy ("": the run did not migrate)
     std::string psf_segy;      // its tessik_psf.segy ("": the run did not image with the PSF)
+    bool frame_known = false;  // true: the section's first trace lies at section_x0
+    double section_x0 = 0.0;   // x of the first trace, m (the run's frame)
     ParticleImport import;     // how the file is read
     SnapshotEntry snapshot;    // which of its snapshots
 };

@@ -32,6 +32,22 @@ Setter flag_option(bool BatchOptions::*field) {
     };
 }
 
+// Stores the value named by the text, one of names; else "expects a, b or c, not ...".
+template <typename T>
+Setter choice_option(T BatchOptions::*field, std::vector<std::pair<const char*, T>> names) {
+    return [field, names](BatchOptions& o, const std::string& v) {
+        std::string listed;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (v == names[i].first) {
+                o.*field = names[i].second;
+                return std::string();
+            }
+            listed += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i].first);
+        }
+        return "expects " + listed + ", not \"" + v + "\"";
+    };
+}
+
 struct OptionRow {
     const char* name;  // without the leading "--"
     const char* value; // value placeholder for the help text; nullptr for a flag
@@ -143,16 +159,7 @@ const std::vector<OptionRow>& option_table() {
              return std::string();
          }},
         {"segy-format", "ieee|ibm", "SEG-Y sample format (default: ieee)",
-         [](BatchOptions& o, const std::string& v) {
-             if (v == "ieee") {
-                 o.segy_format = SegyFormat::ieee;
-             } else if (v == "ibm") {
-                 o.segy_format = SegyFormat::ibm;
-             } else {
-                 return "expects ieee or ibm, not \"" + v + "\"";
-             }
-             return std::string();
-         }},
+         choice_option(&BatchOptions::segy_format, {{"ieee", SegyFormat::ieee}, {"ibm", SegyFormat::ibm}})},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
         {"imaging", "pspi,psf", "imaging routes: PSPI migration, PSF imaging (default: both)",
@@ -205,6 +212,14 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"force", nullptr, "redo increments that are already complete", flag_option(&BatchOptions::force)},
         {"quiet", nullptr, "no progress, only failures", flag_option(&BatchOptions::quiet)},
+        {"progress", "line|plain|none",
+         "progress as one redrawn line, a line per increment, or none (default: line on a terminal)",
+         choice_option(
+             &BatchOptions::progress,
+             {{"line", ProgressStyle::line}, {"plain", ProgressStyle::plain}, {"none", ProgressStyle::none}})},
+        {"frame", "union|each",
+         "grid every increment in the frame of them all, or each in its own (default: union for several)",
+         choice_option(&BatchOptions::frame, {{"union", FrameChoice::union_of_all}, {"each", FrameChoice::each}})},
     };
     return rows;
 }

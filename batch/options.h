@@ -15,6 +15,12 @@ struct FigureFormats {
     bool pdf = false;
 };
 
+// How progress is shown: one redrawn line, a line per finished increment, or nothing but failures.
+enum class ProgressStyle { automatic, line, plain, none };
+
+// The depth and x frame of the grids: one for the whole run, or each model's own.
+enum class FrameChoice { automatic, union_of_all, each };
+
 // The imaging routes of a run: the PSPI migration of the zero-offset stack, the PSF imaging.
 struct ImagingRoutes {
     bool pspi = true;
@@ -49,6 +55,8 @@ struct BatchOptions {
     int movie_height = 720;
     bool force = false;
     bool quiet = false;
+    ProgressStyle progress = ProgressStyle::automatic; // automatic: line on a terminal, else plain
+    FrameChoice frame = FrameChoice::automatic;        // automatic: union for several increments
 };
 
 // What the command line asks for: a run, the help text, the version, or a usage error.

@@ -72,6 +72,10 @@ std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementI
     SegyDescription about;
     about.model = input.path;
     about.increment = input.number;
+    if (s.frame.shared) {
+        about.has_datum = true;
+        about.datum_elevation = sequence_datum(s.frame, s.params.DX, s.params.DZ).elevation;
+    }
     const SegyExportReport report = export_segy_results(s.params, s.segy_format, root, s.segy_layout, about);
     std::string notes;
     for (const std::string& note : report.notes) {
@@ -160,18 +164,13 @@ void check(const std::string& error, const std::string& context = "") {
 }
 
 // A stage program's driver: run_...(root, out, err) returning the program's exit code.
-using StageDriver = int (*)(const std::string& root, std::ostream& out, std::ostream& err);
-
-// The gridding program's driver without its phase timings.
-int gridding_stage(const std::string& root, std::ostream& out, std::ostream& err) {
-    return run_rastermodel(root, out, err);
-}
+using StageDriver = std::function<int(const std::string& root, std::ostream& out, std::ostream& err)>;
 
 // Runs a stage in process on the working directory and times it; its console lines go to the
 // stage log in one block headed by the increment and stage. A non-zero exit code fails the
 // increment with the stage's last message. Returns what the stage printed on its standard output.
-std::string run_stage(const char* name, StageDriver driver, const std::string& work, const RunSettings& s, int number,
-                      double& seconds) {
+std::string run_stage(const char* name, const StageDriver& driver, const std::string& work, const RunSettings& s,
+                      int number, double& seconds) {
     const Clock::time_point start = Clock::now();
     std::ostringstream out;
     std::ostringstream err;
@@ -214,9 +213,18 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     check(export_element_model(model, input.number + 1, limits, processing + "implayers.txt",
                                processing + "modeltoseismic.txt", processing + "limits.txt"));
     record.times.export_s = seconds_since(start);
+    if (s.frame.shared) {
+        // The figures and the other files of a sequence share its frame; limits.txt says so too.
+        limits = s.frame.limits;
+        check(write_whole_file(processing + kLimitsName, limits_text(limits)));
+    }
 
     tell("gridding");
-    run_stage("gridding", gridding_stage, work, s, input.number, record.times.gridding_s);
+    const ModelExtents* frame = s.frame.shared ? &s.frame.extents : nullptr;
+    auto gridding = [frame](const std::string& root, std::ostream& out, std::ostream& err) {
+        return run_rastermodel(root, out, err, nullptr, frame);
+    };
+    run_stage("gridding", gridding, work, s, input.number, record.times.gridding_s);
     if (s.imaging.pspi) {
         tell("migration");
         run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
@@ -247,6 +255,12 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     summary.segy_format = s.segy_format;
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
+    if (s.frame.shared) {
+        const SequenceDatum datum = sequence_datum(s.frame, s.params.DX, s.params.DZ);
+        summary.shared_frame = true;
+        summary.datum_elevation = datum.elevation;
+        summary.first_trace_x = datum.first_trace_x;
+    }
     summary.psf_imaged = s.imaging.psf;
     summary.psf_figures = psf_logged_figures(psf_log);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
@@ -258,6 +272,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
             check(processing + ": cannot be removed: " + ec.message());
         }
     }
+    check(write_whole_file(work + "/" + kSettingsRecordName, s.record_text));
     const std::string final_dir = s.out_dir + "/" + increment_dir_name(input.number);
     check(move_into_place(work, final_dir, s.out_dir, input.number));
     record.outputs = list_files(final_dir);

@@ -10,10 +10,14 @@
 #include "batch/increment_record.h"
 #include "batch/increments.h"
 #include "batch/options.h"
+#include "batch/sequence_frame.h"
 #include "exchange/seismic_parameters.h"
 #include "model/layer_table.h"
 
 namespace tessik {
+
+// The settings record of an increment (see settings_record.h), in OUT/increment_<N>/.
+inline constexpr const char* kSettingsRecordName = "run_settings.txt";
 
 // What every increment of a run shares.
 struct RunSettings {
@@ -31,6 +35,9 @@ struct RunSettings {
     bool force = false;
     std::string parameter_notes; // one line per key: the value the stages use and where it came from
     ParticleImport import;       // how particle files are read
+    SequenceFrame frame;         // the grids' frame when the increments share one
+    std::string frame_text;      // the grids' frame, as the settings record states it
+    std::string record_text;     // the settings record written into every increment
 };
 
 // Builds the shared settings from the options; "" or a message naming the file and the reason.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessik {
 
@@ -53,6 +54,12 @@ bool psf_parameters_default(const SeismicParameters& params);
 // given, receives "<path>: <reason>").
 [[nodiscard]] bool read_seismic_parameters(SeismicParameters& params, const std::string& path = kSeismicParametersPath,
                                            std::string* error = nullptr);
+
+// One line per key of the file that the reader does not know (a key differing from a known one
+// only in case counts as unknown: the reader ignores it and the default stays):
+// "<path>:<line>: unknown key \"Dz\" is ignored, the default stays (did you mean \"DZ\"?)".
+// Empty when every key is known or the file cannot be read.
+std::vector<std::string> unknown_parameter_keys(const std::string& path);
 
 // The exact text that write_seismic_parameters writes.
 std::string seismic_parameters_text(const SeismicParameters& params);

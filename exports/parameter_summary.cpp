@@ -80,6 +80,11 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     add(out, "Grid Spacing DZ:             %.2f m\n", p.DZ);
     add(out, "Number of Time Samples (nt): %d\n", p.nt);
     add(out, "Sampling Interval (DT):      %.4f s\n", static_cast<double>(p.DT));
+    if (s.shared_frame) {
+        add(out, "Depth Datum:                 depth 0 m at model elevation %.2f m (frame of the sequence)\n",
+            s.datum_elevation);
+        add(out, "First Trace:                 at model x %.2f m (frame of the sequence)\n", s.first_trace_x);
+    }
     out += "\n";
     out += "2. FORWARD MODELLING SPECIFIC PARAMETERS\n";
     out += kRuleDash;

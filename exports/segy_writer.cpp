@@ -71,7 +71,7 @@ SegyWritten write_specified(const std::string& path, const SegySection& s) {
     if (!out.file) {
         return not_opened(path, open_error);
     }
-    const std::string text = segy_text_header(traces, samples, s.domain, s.format);
+    const std::string text = segy_text_header(traces, samples, s.domain, s.format, s.about);
     out.write(text.data(), text.size());
     char binary[SEGY_BINARY_HEADER_SIZE];
     fill_segy_binary_header(s, binary);

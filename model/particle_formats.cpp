@@ -1338,12 +1338,21 @@ const char* dem_format_name(DemFormat format) {
     return "auto";
 }
 
+// The names of the section planes, as options and records spell them.
+const std::pair<const char*, SectionPlane> kSectionPlaneNames[] = {
+    {"auto", SectionPlane::automatic}, {"xy", SectionPlane::xy}, {"xz", SectionPlane::xz}, {"yz", SectionPlane::yz}};
+
+const char* section_plane_name(SectionPlane plane) {
+    for (const auto& [name, value] : kSectionPlaneNames) {
+        if (value == plane) {
+            return name;
+        }
+    }
+    return "auto";
+}
+
 bool parse_section_plane(const std::string& text, SectionPlane& plane) {
-    static const std::pair<const char*, SectionPlane> kNames[] = {{"auto", SectionPlane::automatic},
-                                                                  {"xy", SectionPlane::xy},
-                                                                  {"xz", SectionPlane::xz},
-                                                                  {"yz", SectionPlane::yz}};
-    for (const auto& [name, value] : kNames) {
+    for (const auto& [name, value] : kSectionPlaneNames) {
         if (text == name) {
             plane = value;
             return true;

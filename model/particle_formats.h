@@ -33,6 +33,7 @@ const char* dem_format_name(DemFormat format);
 
 // "xy", "xz", "yz" or "auto"; false (plane untouched) otherwise.
 [[nodiscard]] bool parse_section_plane(const std::string& text, SectionPlane& plane);
+const char* section_plane_name(SectionPlane plane);
 
 // A whole length scale option: one finite number above zero; false (scale untouched) otherwise.
 [[nodiscard]] bool parse_length_scale(const std::string& text, double& scale);

@@ -42,6 +42,16 @@ long double psf_working_bytes(const PsfParameters& p, uint64_t nz, uint64_t nx, 
            cells * 8.0L * (4.0L + (p.has_line ? 2.0L : 0.0L));
 }
 
+void check_psf_working_size(const PsfParameters& p, uint64_t nz, uint64_t nx, int threads) {
+    const long double bytes = psf_working_bytes(p, nz, nx, threads);
+    if (bytes > machine_memory_bytes()) {
+        char text[200];
+        std::snprintf(text, sizeof text, "the transforms of %llu x %llu cells need %.0Lf bytes, more than the memory",
+                      static_cast<unsigned long long>(nz), static_cast<unsigned long long>(nx), bytes);
+        throw std::length_error(text);
+    }
+}
+
 PsfResults run_psf_stages(const PsfParameters& p, const Grid<double>& velocity, const Grid<double>& impedance) {
     PsfResults r;
     const Grid<double> reflectivity = migration_reflectivity(median_filter_3x3(impedance));
@@ -74,14 +84,7 @@ int run_psfimage(const std::string& root, std::ostream& out, std::ostream& err) 
             return 1;
         }
         check_input_grids(velocity, impedance);
-        const long double bytes =
-            psf_working_bytes(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1));
-        if (bytes > machine_memory_bytes()) {
-            char text[200];
-            std::snprintf(text, sizeof text, "the transforms of %zu x %zu cells need %.0Lf bytes, more than the memory",
-                          velocity.rows, velocity.cols, bytes);
-            throw std::length_error(text);
-        }
+        check_psf_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1));
         const PsfResults results = run_psf_stages(params, velocity, impedance);
         for (const std::string& line : resolution_lines(results.figures, params)) {
             out << line << std::endl;

@@ -22,6 +22,9 @@ struct PsfResults {
 // Bytes of the largest arrays the imaging holds at one time for an nz x nx section on threads.
 long double psf_working_bytes(const PsfParameters& params, uint64_t nz, uint64_t nx, int threads);
 
+// Throws std::length_error with the byte count when those arrays exceed the machine's memory.
+void check_psf_working_size(const PsfParameters& params, uint64_t nz, uint64_t nx, int threads);
+
 // The image of the impedance's reflectivity (3 x 3 median filter, then vertical differences, as
 // the migration program derives it), the PSF and the figures, for checked parameters.
 PsfResults run_psf_stages(const PsfParameters& params, const Grid<double>& velocity, const Grid<double>& impedance);

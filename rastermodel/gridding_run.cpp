@@ -144,7 +144,8 @@ std::string times_line(const PhaseTimes& t) {
 }
 
 // The whole run; exceptions other than a failed allocation do not arise.
-int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
+int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out,
+                 const ModelExtents* frame) {
     PhaseTimes times;
     Clock::time_point start = Clock::now();
     GriddingParams params;
@@ -182,7 +183,7 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     out << "Loaded " << std::to_string(elements.count) << " elements\n";
 
     GriddingResults results;
-    const std::string grid_error = grid_element_table(elements, params, results, &out, &times);
+    const std::string grid_error = grid_element_table(elements, params, results, &out, &times, frame);
     if (!grid_error.empty()) {
         err << grid_error << '\n';
         return 1;
@@ -201,11 +202,11 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
 } // namespace
 
 std::string grid_element_table(const ElementTable& elements, const GriddingParams& params, GriddingResults& results,
-                               std::ostream* out, PhaseTimes* times) {
+                               std::ostream* out, PhaseTimes* times, const ModelExtents* frame) {
     PhaseTimes own_times;
     PhaseTimes& t = times != nullptr ? *times : own_times;
     const ModelExtents extents = compute_model_extents(elements);
-    GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
+    GridGeometry geometry = compute_grid_geometry(frame != nullptr ? *frame : extents, params.DX, params.DZ);
     const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
     if (!bad_size.empty()) {
         return bad_size;
@@ -226,9 +227,10 @@ std::string grid_element_table(const ElementTable& elements, const GriddingParam
     return "";
 }
 
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
+int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out,
+                    const ModelExtents* frame) {
     try {
-        return run_gridding(root, out, err, times_out);
+        return run_gridding(root, out, err, times_out, frame);
     } catch (const std::bad_alloc&) {
         err << "Error: out of memory\n";
         return 1;

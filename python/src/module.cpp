@@ -39,6 +39,8 @@
 #include "model/dem_model.h"
 #include "model/layer_table.h"
 #include "model/particle_formats.h"
+#include "psf/driver.h"
+#include "psf/parameters.h"
 #include "rastermodel/gridding_params.h"
 #include "rastermodel/gridding_run.h"
 #include "rastermodel/input_checks.h"
@@ -146,9 +148,10 @@ struct ParameterKey {
     const char* key;
     double SeismicParameters::*real; // or nullptr
     int32_t SeismicParameters::*integer;
-    bool flag;       // a 0/1 switch shown as a bool
-    bool single;     // DT: kept as a 32-bit float
-    const char* doc; // the field's meaning
+    bool flag;             // a 0/1 switch shown as a bool
+    bool single;           // DT: kept as a 32-bit float
+    const char* doc;       // the field's meaning
+    bool optional = false; // an end of the survey line: None (kNoSurveyLine) when not given
 };
 
 const std::vector<ParameterKey>& parameter_keys() {
@@ -171,6 +174,16 @@ const std::vector<ParameterKey>& parameter_keys() {
         {"bottom_vel", &P::bottom_vel, nullptr, false, false, "basement padding velocity, m/s"},
         {"bottom_dens", &P::bottom_dens, nullptr, false, false, "basement padding density, kg/m3"},
         {"DT", nullptr, nullptr, false, true, "time sampling interval of the stack, s"},
+        {"psf_max_dip", &P::psf_max_dip, nullptr, false, false, "PSF imaging: steepest illuminated dip, degrees"},
+        {"psf_dip_taper", &P::psf_dip_taper, nullptr, false, false,
+         "PSF imaging: cosine taper beyond the steepest dip, degrees"},
+        {"psf_incidence", &P::psf_incidence, nullptr, false, false,
+         "PSF imaging: incidence (half-opening) angle, degrees"},
+        {"psf_n_vel", nullptr, &P::psf_n_vel, false, false, "PSF imaging: reference velocities"},
+        {"psf_line_start", &P::psf_line_start, nullptr, false, false,
+         "PSF imaging: left end of the survey line at the surface, m (None: no line; give both ends or neither)", true},
+        {"psf_line_end", &P::psf_line_end, nullptr, false, false,
+         "PSF imaging: right end of the survey line, m (None: no line)", true},
     };
     return keys;
 }
@@ -185,8 +198,15 @@ double key_value(const SeismicParameters& p, const ParameterKey& k) {
 // The key's value as it is read back from the file's text.
 std::string key_text(const SeismicParameters& p, const ParameterKey& k) { return general_text(key_value(p, k)); }
 
-// Whether the processing uses the key under these switches (the noise keys only with their noise).
-bool key_in_use(const SeismicParameters& p, const std::string& key) {
+bool key_given(const SeismicParameters& p, const ParameterKey& k) { return !k.optional || p.*k.real != kNoSurveyLine; }
+
+// Whether the processing uses the key under these switches (the noise keys only with their noise,
+// an end of the survey line only when given).
+bool key_in_use(const SeismicParameters& p, const ParameterKey& k) {
+    if (!key_given(p, k)) {
+        return false;
+    }
+    const std::string key = k.key;
     if (key == "V" || key == "AP" || key == "noise_db") {
         return p.add_noise != 0.0;
     }
@@ -196,7 +216,25 @@ bool key_in_use(const SeismicParameters& p, const std::string& key) {
     return true;
 }
 
+// The key as a Python value: bool for a switch, int, float, or None for an end of no line.
+py::object key_object(const SeismicParameters& p, const ParameterKey& k) {
+    if (k.flag) {
+        return py::bool_(p.*k.real != 0.0);
+    }
+    if (!key_given(p, k)) {
+        return py::none();
+    }
+    if (k.integer != nullptr) {
+        return py::int_(p.*k.integer);
+    }
+    return py::float_(key_value(p, k));
+}
+
 void set_key(SeismicParameters& p, const ParameterKey& k, const py::object& value) {
+    if (k.optional && value.is_none()) {
+        p.*k.real = kNoSurveyLine;
+        return;
+    }
     if (k.flag) {
         p.*k.real = value.cast<bool>() ? 1.0 : 0.0;
         return;
@@ -229,7 +267,7 @@ SeismicParameters read_parameters(const std::string& path) {
         throw FileError(path + ": cannot be read: " + std::strerror(errno != 0 ? errno : ENOENT));
     }
     for (const ParameterKey& k : parameter_keys()) {
-        if (!key_in_use(p, k.key)) {
+        if (!key_in_use(p, k)) {
             continue;
         }
         std::string text = find_parameter_text(path, k.key);
@@ -257,20 +295,38 @@ GriddingParams gridding_params_of(const SeismicParameters& p) {
     return g;
 }
 
-// The migration program's reading and checks of the same file.
-MigrationParameters migration_params_of(const SeismicParameters& p) {
+// A program's reading and checks of the parameter file the batch writes for these parameters;
+// its refusals become ValueError.
+template <typename Take>
+auto program_params_of(const SeismicParameters& p, Take take) {
     const ParameterMap map = key_values_of_text(seismic_parameters_text(p));
     try {
-        MigrationParameters m = take_migration_parameters(map);
-        check_parameter_ranges(m, map, kSeismicParametersName);
-        check_migration_parameters(m);
-        normalise_migration_parameters(m);
-        return m;
+        return take(map);
     } catch (const std::invalid_argument& e) {
         refuse(e.what());
     } catch (const std::out_of_range& e) {
         refuse(e.what());
     }
+}
+
+// The migration program's reading and checks of the same file.
+MigrationParameters migration_params_of(const SeismicParameters& p) {
+    return program_params_of(p, [](const ParameterMap& map) {
+        MigrationParameters m = take_migration_parameters(map);
+        check_parameter_ranges(m, map, kSeismicParametersName);
+        check_migration_parameters(m);
+        normalise_migration_parameters(m);
+        return m;
+    });
+}
+
+// The PSF imaging program's.
+PsfParameters psf_params_of(const SeismicParameters& p) {
+    return program_params_of(p, [](const ParameterMap& map) {
+        PsfParameters psf = take_psf_parameters(map);
+        check_psf_parameters(psf, map, kSeismicParametersName);
+        return psf;
+    });
 }
 
 // ---- records ----------------------------------------------------------------------------------
@@ -307,6 +363,15 @@ struct Migration {
     double dx = 0.0, dz = 0.0;
     uint64_t nonpositive_velocity_cells = 0;
     double velocity_floor = 0.0;
+};
+
+// The PSF-simulated image, the PSF of the median velocity and the resolution figures.
+struct PsfImage {
+    Grid<double> image;
+    Grid<double> psf;
+    ResolutionFigures figures;
+    std::vector<std::string> report; // the figures as the program logs them
+    double dx = 0.0, dz = 0.0;
 };
 
 // The outputs cut to the displayed depth.
@@ -456,22 +521,35 @@ void check_migration_sizes(const MigrationParameters& mp, const Grid<double>& ve
     check_filter_sizes(mp, velocity.rows, velocity.cols, machine_memory_bytes());
 }
 
+// The velocity and impedance that the migration and the PSF imaging read from the text matrices
+// the gridding writes: converted from the arrays, then (without the GIL) rounded and checked.
+struct InputGrids {
+    Grid<double> velocity;
+    Grid<double> impedance;
+};
+
+InputGrids input_grids_from(const py::handle& velocity, const py::handle& impedance) {
+    return {grid_from(velocity, "velocity"), grid_from(impedance, "impedance")};
+}
+
+void round_and_check(InputGrids& g) {
+    round_as_text_matrix(g.velocity.values.data(), g.velocity.values.size());
+    round_as_text_matrix(g.impedance.values.data(), g.impedance.values.size());
+    check_input_grids(g.velocity, g.impedance);
+}
+
 std::shared_ptr<Stack> model_stack(const py::handle& velocity_in, const py::handle& impedance_in,
                                    const SeismicParameters& params, int threads) {
     const MigrationParameters mp = migration_params_of(params);
-    Grid<double> velocity = grid_from(velocity_in, "velocity");
-    Grid<double> impedance = grid_from(impedance_in, "impedance");
+    InputGrids in = input_grids_from(velocity_in, impedance_in);
     auto out = std::make_shared<Stack>();
     out->dx = mp.DX;
     out->dz = mp.DZ;
     out->dt = mp.DT;
     run_stages(threads, [&] {
-        // The migration reads its grids from the text matrices the gridding writes.
-        round_as_text_matrix(velocity.values.data(), velocity.values.size());
-        round_as_text_matrix(impedance.values.data(), impedance.values.size());
-        check_input_grids(velocity, impedance);
-        check_migration_sizes(mp, velocity);
-        ModelledStack m = model_stack_stages(mp, velocity, impedance);
+        round_and_check(in);
+        check_migration_sizes(mp, in.velocity);
+        ModelledStack m = model_stack_stages(mp, in.velocity, in.impedance);
         out->stack = std::move(m.stack);
         out->velocity = std::move(m.velocity_smoothed);
     });
@@ -499,6 +577,25 @@ std::shared_ptr<Migration> migrate(const py::handle& stack_in, const py::handle&
         out->velocity = std::move(r.velocity_smoothed);
         out->nonpositive_velocity_cells = r.nonpositive_velocity_cells;
         out->velocity_floor = r.velocity_floor;
+    });
+    return out;
+}
+
+std::shared_ptr<PsfImage> psf_image_of(const py::handle& velocity_in, const py::handle& impedance_in,
+                                       const SeismicParameters& params, int threads) {
+    const PsfParameters pp = psf_params_of(params);
+    InputGrids in = input_grids_from(velocity_in, impedance_in);
+    auto out = std::make_shared<PsfImage>();
+    out->dx = pp.DX;
+    out->dz = pp.DZ;
+    run_stages(threads, [&] {
+        round_and_check(in);
+        check_psf_working_size(pp, in.velocity.rows, in.velocity.cols, std::max(omp_get_max_threads(), 1));
+        PsfResults r = run_psf_stages(pp, in.velocity, in.impedance);
+        out->image = std::move(r.image);
+        out->psf = std::move(r.psf);
+        out->figures = r.figures;
+        out->report = resolution_lines(out->figures, pp);
     });
     return out;
 }
@@ -681,10 +778,12 @@ PYBIND11_MODULE(_tessik, m) {
     });
 
     // -- Parameters
-    auto params = py::class_<SeismicParameters>(m, "Parameters", R"(The 17 keys of the parameter file.
+    auto params = py::class_<SeismicParameters>(m, "Parameters", R"(The keys of the parameter file.
 
-Parameters() holds the viewer's defaults; each key is an attribute. A value outside the range the
-programs accept raises ValueError with the programs' message.)");
+Parameters() holds the viewer's defaults; each key is an attribute: the 17 keys of every run and
+the PSF imaging's psf_ keys (written to the file only when one differs from its default; the
+survey line's ends are None when there is no line). A value outside the range the programs accept
+raises ValueError with the programs' message.)");
     params.def(py::init<>(), "The viewer's default parameters.");
     params.def(py::init([](const py::kwargs& kw) {
                    SeismicParameters p;
@@ -707,16 +806,7 @@ programs accept raises ValueError with the programs' message.)");
     for (const ParameterKey& key : parameter_keys()) {
         const ParameterKey* k = &key;
         params.def_property(
-            key.key,
-            [k](const SeismicParameters& p) -> py::object {
-                if (k->flag) {
-                    return py::bool_(p.*k->real != 0.0);
-                }
-                if (k->integer != nullptr) {
-                    return py::int_(p.*k->integer);
-                }
-                return py::float_(key_value(p, *k));
-            },
+            key.key, [k](const SeismicParameters& p) { return key_object(p, *k); },
             [k](SeismicParameters& p, const py::object& v) { set_key(p, *k, v); }, key.doc);
     }
     params.def_static("read", &read_parameters, py::arg("path"),
@@ -754,7 +844,7 @@ programs accept raises ValueError with the programs' message.)");
         std::string text = "tessik.Parameters(";
         for (const ParameterKey& k : parameter_keys()) {
             text += std::string(&k == &parameter_keys().front() ? "" : ", ") + k.key + "=" +
-                    (k.flag ? (p.*k.real != 0.0 ? "True" : "False") : key_text(p, k));
+                    (k.flag || !key_given(p, k) ? std::string(py::repr(key_object(p, k))) : key_text(p, k));
         }
         return text + ")";
     });
@@ -926,6 +1016,33 @@ record stays alive while any of its arrays does.)");
                            "Perturbed velocity cells that were not positive (raised to velocity_floor).");
     migration.def_readonly("velocity_floor", &Migration::velocity_floor, "Velocity they were raised to, m/s.");
     m.def("_migrate", &migrate, py::arg("stack"), py::arg("velocity"), py::arg("params"), py::arg("threads") = 0);
+
+    auto psf = py::class_<PsfImage, std::shared_ptr<PsfImage>>(m, "PsfImage", R"(The PSF-simulated section.
+
+image and psf are 2-D arrays viewing this record; the figures are those of the median velocity.)");
+    def_grid(psf, "image", &PsfImage::image,
+             "Depth rows x columns of the velocity grid, normalised like the migrated image.");
+    def_grid(psf, "psf", &PsfImage::psf,
+             "The PSF of the median velocity: odd rows and columns, centred on (rows // 2, cols // 2), peak 1.");
+    psf.def_readonly("dx", &PsfImage::dx, "Column spacing of the image and the PSF, m.");
+    psf.def_readonly("dz", &PsfImage::dz, "Row spacing, m.");
+    const auto figure = [](double ResolutionFigures::*member) {
+        return [member](const PsfImage& p) { return p.figures.*member; };
+    };
+    psf.def_property_readonly("median_velocity", figure(&ResolutionFigures::velocity),
+                              "Median velocity of the grid, m/s: the figures are its.");
+    psf.def_property_readonly("tuning_thickness", figure(&ResolutionFigures::tuning_thickness),
+                              "v sqrt(6) / (4 pi f0 cos(incidence)), m.");
+    psf.def_property_readonly("lateral_width", figure(&ResolutionFigures::lateral_width),
+                              "PSF width at half maximum along its middle row, m (negative: wider than the window).");
+    psf.def_property_readonly(
+        "vertical_width", figure(&ResolutionFigures::vertical_width),
+        "PSF width at half maximum along its middle column, m (negative: wider than the window).");
+    psf.def_property_readonly("dip_low", figure(&ResolutionFigures::dip_low), "Lowest illuminated dip, degrees.");
+    psf.def_property_readonly("dip_high", figure(&ResolutionFigures::dip_high), "Highest illuminated dip, degrees.");
+    psf.def_readonly("report", &PsfImage::report, "The figures as the PSF imaging program prints them.");
+    m.def("_psf_image", &psf_image_of, py::arg("velocity"), py::arg("impedance"), py::arg("params"),
+          py::arg("threads") = 0);
 
     auto crops = py::class_<Crops, std::shared_ptr<Crops>>(m, "Crops", "The outputs cut to 3500 m depth.");
     def_grid(crops, "impedance", &Crops::impedance, "Impedance, cut to the displayed depth.");

@@ -23,7 +23,7 @@ import csv
 import os
 
 from . import _tessik
-from ._tessik import Crops, Grids, LayerTable, Migration, Parameters, Particles, Stack, __version__
+from ._tessik import Crops, Grids, LayerTable, Migration, Parameters, Particles, PsfImage, Stack, __version__
 
 __all__ = [
     "Crops",
@@ -32,11 +32,13 @@ __all__ = [
     "Migration",
     "Parameters",
     "Particles",
+    "PsfImage",
     "Stack",
     "crop",
     "grid",
     "migrate",
     "model_stack",
+    "psf_image",
     "read_model",
     "read_particles",
     "run_increment",
@@ -113,6 +115,22 @@ def migrate(stack, velocity=None, params=None, threads=0):
     return _tessik._migrate(stack, velocity, p, int(threads))
 
 
+def psf_image(grids, params=None, threads=0):
+    """The PSF-simulated section of gridded velocity and impedance, as the PSF imaging program makes it.
+
+    grids: a Grids record, or anything with velocity and impedance 2-D arrays of one size (read
+    at the ten digits of the grid files, as the program reads them). The impedance's reflectivity
+    is convolved with the response of a survey lighting the dips up to params.psf_max_dip (taper
+    psf_dip_taper) at psf_incidence, for psf_n_vel reference velocities, by dip sectors of the
+    survey line from psf_line_start to psf_line_end when both are given. Returns a PsfImage:
+    image (normalised), psf (centred, peak 1) and the resolution figures at the median velocity
+    (tuning_thickness, lateral_width, vertical_width, dip_low, dip_high, report). ValueError with
+    the program's message for refused values.
+    """
+    p = Parameters() if params is None else params
+    return _tessik._psf_image(_field(grids, "velocity"), _field(grids, "impedance"), p, int(threads))
+
+
 def crop(migration, impedance, params=None):
     """Cuts the impedance and the migration velocity to 3500 m depth as the SEG-Y exports have them.
 
@@ -155,6 +173,8 @@ def _batch_args(out_dir, options):
             args.append(option)
         elif value is False or value is None:
             continue
+        elif isinstance(value, (list, tuple)):
+            args += [option, ",".join(str(v) for v in value)]
         else:
             args += [option, os.fspath(value) if isinstance(value, os.PathLike) else str(value)]
     return args
@@ -169,9 +189,10 @@ def run_sequence(paths, out_dir, progress=None, **batch_options):
     """Runs tessikbatch in this process on model files and directories; returns its manifest.
 
     batch_options are the batch's long options with _ for - (segy_layout="standard",
-    figures="none", keep_grids=True, threads=2, force=True, ...); True gives a switch, False or
-    None leaves it out. progress, when given, is called with each progress line. Returns the rows
-    of OUT/manifest.csv as dicts. ValueError for a refused option; OSError when the run could not
+    figures="none", keep_grids=True, imaging="pspi", export=("segy", "netcdf"), threads=2, ...);
+    True gives a switch, False or None leaves it out, a list or tuple is joined with commas.
+    progress, when given, is called with each progress line. Returns the rows of
+    OUT/manifest.csv as dicts. ValueError for a refused option; OSError when the run could not
     start (its message); failed increments are rows with status "failed".
     """
     if isinstance(paths, (str, os.PathLike)):
@@ -196,10 +217,11 @@ def run_increment(model_path, out_dir, progress=None, **batch_options):
 def to_xarray(obj):
     """An xarray Dataset of a record's grids with their axes in metres or seconds (needs xarray).
 
-    obj: Grids, Stack, Migration or Crops. Depth grids have the dimensions depth and x, the stack
-    time and x (sample positions: cell centres for Grids, from 0 for the others); a grid whose
-    size differs from an earlier one of the record gets dimensions of its own (depth_velocity,
-    x_velocity). The arrays are the record's views, not copies.
+    obj: Grids, Stack, Migration, PsfImage or Crops. Depth grids have the dimensions depth and x,
+    the stack time and x (sample positions: cell centres for Grids, from 0 for the others); a
+    grid whose size differs from an earlier one of the record gets dimensions of its own
+    (depth_velocity, x_velocity). The PSF of a PsfImage has the dimensions depth_psf and x_psf,
+    its offsets from its centre. The arrays are the record's views, not copies.
     """
     import numpy as np
     import xarray as xr
@@ -218,15 +240,26 @@ def to_xarray(obj):
         first = "image" if isinstance(obj, Migration) else "impedance"
         parts = [(first, "depth", obj.dz), ("velocity", "depth", obj.dz)]
         attrs = {"dx": obj.dx, "dz": obj.dz}
+    elif isinstance(obj, PsfImage):
+        x0, half = 0.0, 0.0
+        parts = [("image", "depth", obj.dz), ("psf", "depth_psf", obj.dz)]
+        attrs = {"dx": obj.dx, "dz": obj.dz, "median_velocity": obj.median_velocity,
+                 "tuning_thickness": obj.tuning_thickness, "lateral_width": obj.lateral_width,
+                 "vertical_width": obj.vertical_width, "dip_low": obj.dip_low, "dip_high": obj.dip_high}
     else:
-        raise TypeError("to_xarray: a Grids, Stack, Migration or Crops record is needed, not " + type(obj).__name__)
+        raise TypeError("to_xarray: a Grids, Stack, Migration, PsfImage or Crops record is needed, not " +
+                        type(obj).__name__)
     sizes = {}
     variables = {}
     for name, row_dim, step in parts:
         array = getattr(obj, name)
         dims = []
         coords = {}
-        for dim, n, d, start in ((row_dim, array.shape[0], step, 0.0), ("x", array.shape[1], obj.dx, x0)):
+        centred = name == "psf"
+        x_dim = "x_psf" if centred else "x"
+        for dim, n, d, start in ((row_dim, array.shape[0], step, 0.0), (x_dim, array.shape[1], obj.dx, x0)):
+            if centred:
+                start = -d * (n // 2)
             if sizes.get(dim, n) != n:
                 dim = dim + "_" + name
             sizes[dim] = n

@@ -30,6 +30,12 @@ class Parameters:
     bottom_vel: float
     bottom_dens: float
     DT: float
+    psf_max_dip: float
+    psf_dip_taper: float
+    psf_incidence: float
+    psf_n_vel: int
+    psf_line_start: Optional[float]
+    psf_line_end: Optional[float]
     def __init__(self, **keys: Any) -> None: ...
     @staticmethod
     def read(path: str) -> Parameters: ...
@@ -90,6 +96,19 @@ class Migration:
     nonpositive_velocity_cells: int
     velocity_floor: float
 
+class PsfImage:
+    image: _F64
+    psf: _F64
+    dx: float
+    dz: float
+    median_velocity: float
+    tuning_thickness: float
+    lateral_width: float
+    vertical_width: float
+    dip_low: float
+    dip_high: float
+    report: list[str]
+
 class Crops:
     impedance: _F64
     velocity: _F64
@@ -106,11 +125,13 @@ def model_stack(grids: Union[Grids, Mapping[str, _Array], Any], params: Optional
                 threads: int = 0) -> Stack: ...
 def migrate(stack: Union[Stack, _Array], velocity: Optional[_Array] = None, params: Optional[Parameters] = None,
             threads: int = 0) -> Migration: ...
+def psf_image(grids: Union[Grids, Mapping[str, _Array], Any], params: Optional[Parameters] = None,
+              threads: int = 0) -> PsfImage: ...
 def crop(migration: Migration, impedance: Union[Grids, _Array], params: Optional[Parameters] = None) -> Crops: ...
 def write_segy(path: _Path, array: _Array, kind: str, params: Optional[Parameters] = None,
                layout: str = "standard", format: str = "ieee", model: _Path = "", increment: int = -1) -> None: ...
 def text_matrix(array: _Array) -> bytes: ...
-def to_xarray(obj: Union[Grids, Stack, Migration, Crops]) -> Any: ...
+def to_xarray(obj: Union[Grids, Stack, Migration, PsfImage, Crops]) -> Any: ...
 def run_sequence(paths: Union[_Path, list[_Path]], out_dir: _Path, progress: Optional[Callable[[str], None]] = None,
                  **batch_options: Any) -> list[dict[str, str]]: ...
 def run_increment(model_path: _Path, out_dir: _Path, progress: Optional[Callable[[str], None]] = None,

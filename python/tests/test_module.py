@@ -21,8 +21,10 @@ def test_startup_example_equals_the_batch(startup_model, batch_run, tmp_path):
     stack = tessik.model_stack(grids, params, threads=2)
     migration = tessik.migrate(stack, params=params, threads=2)
     crops = tessik.crop(migration, grids.impedance, params)
+    psf = tessik.psf_image(grids, params, threads=2)
     binaries = {"stack.bin": stack.stack, "migrated_image.bin": migration.image,
-                "velocity_crop.bin": crops.impedance, "velocity_smoothed.bin": crops.velocity}
+                "velocity_crop.bin": crops.impedance, "velocity_smoothed.bin": crops.velocity,
+                "psf_image.bin": psf.image, "psf.bin": psf.psf}
     for file, array in binaries.items():
         assert array.astype(np.float32).tobytes() == (work / file).read_bytes(), file
 
@@ -71,6 +73,52 @@ def test_parameters_read_write_and_refuse_out_of_range(tmp_path):
     assert params.DX == 10.0
     path.write_text(path.read_text().replace("DX = 10", "DX = 0"))
     with pytest.raises(ValueError, match=r"seisparams\.txt: DX = 0\.00 is refused"):
+        tessik.Parameters.read(str(path))
+
+
+def test_psf_keys_read_write_and_reach_the_imaging(small_model, small_params, tmp_path):
+    assert small_params.psf_line_start is None and "psf_" not in small_params.text()
+    params = tessik.Parameters(nt=300, pad_x=20, psf_incidence=60.0, psf_n_vel=3, psf_line_start=100.0,
+                               psf_line_end=900.0)
+    path = tmp_path / "seisparams.txt"
+    params.write(str(path))
+    again = tessik.Parameters.read(str(path))
+    assert again == params and again.psf_n_vel == 3 and again.psf_line_end == 900.0
+    again.psf_line_start = again.psf_line_end = None
+    assert "psf_line" not in again.text() and "psf_n_vel = 3" in again.text()
+
+    grids = tessik.grid(small_model, None, small_params)
+    plain = tessik.psf_image(grids, small_params)
+    lit = tessik.psf_image(grids, params)
+    assert plain.image.shape == grids.velocity.shape and np.shares_memory(plain.image, plain.image)
+    assert plain.psf.shape[0] % 2 == 1 and plain.psf.shape[1] % 2 == 1
+    assert plain.psf[plain.psf.shape[0] // 2, plain.psf.shape[1] // 2] == pytest.approx(1.0)
+    assert lit.tuning_thickness == pytest.approx(2.0 * plain.tuning_thickness)  # cos 60 degrees = 1/2
+    assert "incidence 60.0 degrees" in lit.report[0]
+    assert not np.array_equal(lit.image, plain.image)
+
+
+@pytest.mark.parametrize("keys, message", [
+    ({"psf_max_dip": 0.0}, r"tessik\.Parameters: psf_max_dip = 0\.0 is refused: psf_max_dip must be"),
+    ({"psf_n_vel": 101}, r"tessik\.Parameters: psf_n_vel = 101 is refused: psf_n_vel must be a whole number"),
+    ({"psf_line_end": 2e7},
+     r"tessik\.Parameters: psf_line_end = 20000000\.0 is refused: psf_line_end must be a number"),
+    ({"psf_line_start": 100.0}, r"seisparams\.txt: psf_line_start is given without psf_line_end"),
+    ({"psf_line_start": 500.0, "psf_line_end": 100.0},
+     r"seisparams\.txt: psf_line_start = 500\.00 is refused: it must be left of psf_line_end = 100\.00"),
+])
+def test_bad_psf_keys_raise_the_programs_messages(small_model, small_params, keys, message):
+    grids = tessik.grid(small_model, None, small_params)
+    with pytest.raises(ValueError, match=message):
+        params = tessik.Parameters(nt=300, pad_x=20, **keys)
+        tessik.psf_image(grids, params)
+
+
+def test_psf_file_value_out_of_range_is_refused_on_reading(tmp_path):
+    path = tmp_path / "seisparams.txt"
+    tessik.Parameters(psf_incidence=10.0).write(str(path))
+    path.write_text(path.read_text().replace("psf_incidence = 10.00", "psf_incidence = 85.00"))
+    with pytest.raises(ValueError, match=r"seisparams\.txt: psf_incidence = 85\.00 is refused"):
         tessik.Parameters.read(str(path))
 
 
@@ -155,6 +203,18 @@ def test_run_increment_writes_the_batch_outputs_and_manifest(startup_model, batc
         assert (tmp_path / "increment_263" / name).read_bytes() == (batch_run / name).read_bytes()
     with pytest.raises(ValueError, match="segy-layout"):
         tessik.run_increment(startup_model, tmp_path, segy_layout="sideways")
+
+
+def test_batch_options_with_lists_pass_through(startup_model, tmp_path):
+    row = tessik.run_increment(startup_model, tmp_path, imaging=["pspi"], export=("segy", "netcdf"),
+                               figures="none", keep_grids=True, threads=2)
+    assert row["status"] == "done"
+    folder = tmp_path / "increment_263"
+    assert (folder / "seismicprocessing" / "migrated_image.bin").exists()
+    assert not (folder / "seismicprocessing" / "psf_image.bin").exists()
+    assert list(folder.rglob("*.nc"))
+    with pytest.raises(ValueError, match="imaging"):
+        tessik.run_increment(startup_model, tmp_path, imaging=["pspi", "kirchhoff"])
 
 
 def test_to_xarray_views_the_grids(small_model, small_params):

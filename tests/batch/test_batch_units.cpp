@@ -54,6 +54,11 @@ TEST(BatchOptions, EveryOptionInBothForms) {
          [](const BatchOptions& o) { return o.movie_width == 320 && o.movie_height == 200; }},
         {{"--force"}, [](const BatchOptions& o) { return o.force; }},
         {{"--quiet"}, [](const BatchOptions& o) { return o.quiet; }},
+        {{"--progress", "plain"}, [](const BatchOptions& o) { return o.progress == ProgressStyle::plain; }},
+        {{"--progress=none"}, [](const BatchOptions& o) { return o.progress == ProgressStyle::none; }},
+        {{"--progress=line"}, [](const BatchOptions& o) { return o.progress == ProgressStyle::line; }},
+        {{"--frame", "each"}, [](const BatchOptions& o) { return o.frame == FrameChoice::each; }},
+        {{"--frame=union"}, [](const BatchOptions& o) { return o.frame == FrameChoice::union_of_all; }},
         {{"--dem-format", "yade"}, [](const BatchOptions& o) { return o.import.format == DemFormat::yade; }},
         {{"--dem-format=results"}, [](const BatchOptions& o) { return o.import.format == DemFormat::results; }},
         {{"--plane", "yz"}, [](const BatchOptions& o) { return o.import.plane == SectionPlane::yz; }},
@@ -122,6 +127,8 @@ TEST(BatchOptions, UsageErrorsNameTheFault) {
         {{"--movie-size", "100", "m.txt"}, "option --movie-size expects WIDTHxHEIGHT"},
         {{"--force=yes", "m.txt"}, "option --force takes no value"},
         {{"--out=", "m.txt"}, "option --out expects a directory name"},
+        {{"--progress", "fancy", "m.txt"}, "option --progress expects line, plain or none, not \"fancy\""},
+        {{"--frame=Union", "m.txt"}, "option --frame expects union or each, not \"Union\""},
         {{"--quiet"}, "no model results file or directory given"},
         {{}, "no model results file or directory given"},
     };
@@ -215,6 +222,24 @@ TEST(BatchIncrements, ParticleFilesGiveAnIncrementPerSnapshot) {
     EXPECT_EQ(csv[0].error, "");
 }
 
+// A directory named as a model results file is a failed increment with its number, whether found
+// in an input directory or given by name.
+TEST(BatchIncrements, DirectoryNamedAsAModelResultsFile) {
+    TempDir dir;
+    dir.write("run/modelresults3.txt", "0\n");
+    dir.write("run/modelresults5.txt/readme", "");
+    const std::string named = dir.file("run/modelresults5.txt");
+    for (const auto& inputs : {std::vector<std::string>{dir.file("run")}, std::vector<std::string>{named},
+                               std::vector<std::string>{named + "/"}}) {
+        const std::vector<IncrementInput> got = collect_increments(inputs);
+        ASSERT_FALSE(got.empty());
+        const IncrementInput& bad = got.back();
+        EXPECT_EQ(bad.number, 5) << inputs[0];
+        EXPECT_NE(bad.error.find("is not a model results file"), std::string::npos) << bad.error;
+        EXPECT_EQ(got.front().error.empty(), got.size() == 2) << inputs[0];
+    }
+}
+
 TEST(BatchManifest, RowsQuoteWhatNeedsQuoting) {
     IncrementRecord done;
     done.number = 20;
@@ -277,6 +302,36 @@ TEST(BatchProgress, LineShowsCountsRunningAndTimeLeft) {
     p.running.clear();
     p.done = 0;
     EXPECT_EQ(progress_line(p, 5.0), "[0/10] 1 failed, elapsed 0:05");
+}
+
+// The redrawn line stays shorter than the terminal: on an 80-column terminal a longer line wraps
+// and every redraw leaves a line behind. Fewer running increments are named before anything is cut.
+TEST(BatchProgress, LineFitsTheTerminalWidth) {
+    Progress p;
+    p.total = 12;
+    p.done = 3;
+    for (int n : {40, 50, 60, 70, 80, 90}) {
+        p.running[n] = "migration";
+    }
+    const struct {
+        int width;
+        const char* line;
+    } cases[] = {
+        {0,
+         "[3/12] running 40 (migration) 50 (migration) 60 (migration) 70 (migration) +2 more, elapsed 1:00, left "
+         "~3:00"},
+        {80, "[3/12] running 40 (migration) 50 (migration) +4 more, elapsed 1:00, left ~3:00"},
+        {50, "[3/12] running 6, elapsed 1:00, left ~3:00"},
+        {20, "[3/12] running 6, e"},
+    };
+    for (const auto& c : cases) {
+        p.width = c.width;
+        const std::string line = progress_line(p, 60.0);
+        EXPECT_EQ(line, c.line) << c.width;
+        if (c.width > 0) {
+            EXPECT_LT(line.size(), static_cast<std::size_t>(c.width)) << c.width;
+        }
+    }
 }
 
 // The movie reads the migrated sections back from the SEG-Y files, in either sample format.

@@ -203,3 +203,30 @@ TEST(SeismicParametersReader, LongLineIsOneLine) {
 }
 
 } // namespace
+
+// A key the reader does not know is still skipped, but named once with its line and the nearest
+// known key: a key that differs only in case, a misspelt one, one spelt out in full.
+TEST(SeismicParametersReader, UnknownKeysAreNamedWithTheNearestKnownOne) {
+    TempDir dir;
+    const std::string path = dir.file("p.txt");
+    write_text_file(path,
+                    "# Seismic Parameters Configuration\n"
+                    "Dz = 10.00\n"
+                    "DX = 12.00\r\n"
+                    "\n"
+                    "nosie_db2 = 3\n"
+                    "pad_vel=2100\n"
+                    "bottom_density = 2400\n");
+    const std::vector<std::string> expected = {
+        path + ":2: unknown key \"Dz\" is ignored, the default stays (did you mean \"DZ\"?)",
+        path + ":5: unknown key \"nosie_db2\" is ignored, the default stays (did you mean \"noise_db2\"?)",
+        path + ":7: unknown key \"bottom_density\" is ignored, the default stays (did you mean \"bottom_dens\"?)",
+    };
+    EXPECT_EQ(unknown_parameter_keys(path), expected);
+    SeismicParameters p;
+    ASSERT_TRUE(read_seismic_parameters(p, path));
+    EXPECT_EQ(p.DZ, SeismicParameters{}.DZ);
+    EXPECT_EQ(p.DX, 12.0);
+    EXPECT_EQ(p.pad_vel, 2100.0);
+    EXPECT_TRUE(unknown_parameter_keys(dir.file("none.txt")).empty());
+}

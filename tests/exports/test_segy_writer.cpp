@@ -744,3 +744,33 @@ TEST(SegyExport, StandardLayoutDescribesEachExport) {
         EXPECT_EQ(be32(b, 3600 + 240 + 4 * f.rows + 180), 1250u) << "trace 2 at 12.5 m in centimetres";
     }
 }
+
+// The datum a sequence shares is stated in the text header of either layout and, in the standard
+// one, in the elevation and datum fields (centimetres, scalar -100 in bytes 69-70); a section
+// without one keeps the headers it always had.
+TEST(SegyWriter, SharedDatumIsStatedInTheHeaders) {
+    TempWorkDir dir;
+    const float grid[2] = {1.0f, 2.0f}; // 2 samples, 1 trace
+    for (bool shared : {true, false}) {
+        SegyDescription about;
+        about.has_datum = shared;
+        about.datum_elevation = 868.504;
+        for (SegyLayout layout : {SegyLayout::specified, SegyLayout::standard}) {
+            const SegySection section{{grid, 2, 1}, 15.0f, SegyDomain::depth, {}, {}, SegyFormat::ieee, layout, about};
+            ASSERT_EQ(write_segy("d.segy", section), "");
+            const std::string b = dir.read("d.segy");
+            const std::size_t h = 3600;
+            const bool standard = layout == SegyLayout::standard;
+            std::string text = standard ? segy_standard_text_header(section) : b.substr(0, 3200);
+            EXPECT_EQ(text.find("868.50") != std::string::npos, shared) << text;
+            if (!standard) {
+                EXPECT_EQ(b.substr(320, 51).find("C 5 DATUM: FIRST SAMPLE AT MODEL ELEVATION 868.50 m") == 0, shared);
+            }
+            const std::uint32_t elevation = standard && shared ? 86850u : 0u;
+            for (std::size_t at : {40u, 44u, 52u, 56u}) {
+                EXPECT_EQ(be32(b, h + at), elevation) << "byte " << at + 1 << (standard ? " standard" : " specified");
+            }
+            EXPECT_EQ(static_cast<std::int16_t>(be16(b, h + 68)), standard ? (shared ? -100 : 1) : 0);
+        }
+    }
+}

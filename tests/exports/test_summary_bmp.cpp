@@ -119,6 +119,22 @@ TEST(ParameterSummary, FlagsFormatAndTruncatedLengths) {
     EXPECT_NE(text.find("Cell correlation length Z:   -1\n"), std::string::npos);
 }
 
+// A frame shared by a sequence is stated after the grid's sampling; a model's own frame is not.
+TEST(ParameterSummary, SharedFrameStatesTheDatum) {
+    SummarySettings s = default_settings();
+    const std::string own = format_parameter_summary(SeismicParameters{}, s, {});
+    s.shared_frame = true;
+    s.datum_elevation = 868.5;
+    s.first_trace_x = 17.624;
+    const std::string shared = format_parameter_summary(SeismicParameters{}, s, {});
+    const std::string lines =
+        "Sampling Interval (DT):      0.0040 s\n"
+        "Depth Datum:                 depth 0 m at model elevation 868.50 m (frame of the sequence)\n"
+        "First Trace:                 at model x 17.62 m (frame of the sequence)\n\n";
+    EXPECT_NE(shared.find(lines), std::string::npos) << shared;
+    EXPECT_EQ(own.find("Depth Datum"), std::string::npos);
+}
+
 TEST(ParameterSummary, CorrelationLengthsTruncatedAndSaturated) {
     const struct {
         double length;

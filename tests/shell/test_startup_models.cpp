@@ -14,6 +14,19 @@ TEST(Startup, MissingParameterFileEndsWithAMessageOnStderr) {
     EXPECT_NE(err.find("make run"), std::string::npos);
 }
 
+// A key the reader ignores is named on stderr with its line and the key it was likely meant as.
+TEST(Startup, UnknownParameterKeyIsNamedOnStderr) {
+    TempWorkDir dir;
+    dir.write("seismicprocessing/seisparams.txt", "# Seismic Parameters Configuration\nDz = 10.00\n");
+    ViewerApp app;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(load_startup_parameters(app));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessikseis: warning: ./seismicprocessing/seisparams.txt:2: unknown key \"Dz\" is ignored, the "
+              "default stays (did you mean \"DZ\"?)\n");
+    EXPECT_EQ(app.params.DZ, SeismicParameters{}.DZ);
+}
+
 TEST(Startup, SecondInstanceWritesTheLogLine) {
     TempWorkDir dir;
     EXPECT_EQ(deny_second_instance(), 1);

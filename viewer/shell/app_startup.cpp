@@ -41,6 +41,10 @@ bool load_startup_parameters(ViewerApp& app) {
         return false;
     }
     if (read_seismic_parameters(app.params)) {
+        // A key the reader ignores leaves its default in force: say so once per key.
+        for (const std::string& warning : unknown_parameter_keys(kSeismicParametersPath)) {
+            std::fprintf(stderr, "tessikseis: warning: %s\n", warning.c_str());
+        }
         // A value the programs cannot use is named in the window; the viewer stays usable so the
         // parameters dialog can mend it.
         app.startup_problem = check_parameter_file(kSeismicParametersPath);
