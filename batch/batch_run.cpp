@@ -59,7 +59,13 @@ std::vector<MovieFrameSource> movie_frames(const RunSettings& s, const std::vect
             MovieFrameSource frame;
             frame.number = r.number;
             frame.model_path = r.input;
-            frame.migrated_segy = s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/tessik_migrated.segy";
+            const std::string segy_dir = s.out_dir + "/" + increment_dir_name(r.number) + "/Segyoutput/";
+            if (s.imaging.pspi) {
+                frame.migrated_segy = segy_dir + "tessik_migrated.segy";
+            }
+            if (s.imaging.psf) {
+                frame.psf_segy = segy_dir + "tessik_psf.segy";
+            }
             frame.import = s.import;
             frame.import.format = increments[i].format;
             frame.snapshot = increments[i].snapshot;

@@ -1,5 +1,6 @@
 // The flip-book of a sequence: an animated GIF with one frame per increment, the structural model
-// above the depth-migrated section, all sections at one amplitude scale.
+// above the depth-migrated section and, when the run imaged with the PSF, the PSF-simulated section
+// below it; the sections of one row at one amplitude scale, all rows at one depth scale.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ namespace tessik {
 struct MovieFrameSource {
     int number = 0;            // increment number shown on the frame
     std::string model_path;    // model results or particle file of the increment
-    std::string migrated_segy; // its tessik_migrated.segy
+    std::string migrated_segy; // its tessik_migrated.segy ("": the run did not migrate)
+    std::string psf_segy;      // its tessik_psf.segy ("": the run did not image with the PSF)
     bool frame_known = false;  // true: the section's first trace lies at section_x0
     double section_x0 = 0.0;   // x of the first trace, m (the run's frame)
     ParticleImport import;     // how the file is read

@@ -23,6 +23,7 @@
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_log.h"
 #include "rastermodel/gridding_params.h"
 #include "rastermodel/gridding_run.h"
 #include "exports/parameter_summary.h"
@@ -169,9 +170,9 @@ using StageDriver = std::function<int(const std::string& root, std::ostream& out
 
 // Runs a stage in process on the working directory and times it; its console lines go to the
 // stage log in one block headed by the increment and stage. A non-zero exit code fails the
-// increment with the stage's last message.
-void run_stage(const char* name, const StageDriver& driver, const std::string& work, const RunSettings& s, int number,
-               double& seconds) {
+// increment with the stage's last message. Returns what the stage printed on its standard output.
+std::string run_stage(const char* name, const StageDriver& driver, const std::string& work, const RunSettings& s,
+                      int number, double& seconds) {
     const Clock::time_point start = Clock::now();
     std::ostringstream out;
     std::ostringstream err;
@@ -182,6 +183,7 @@ void run_stage(const char* name, const StageDriver& driver, const std::string& w
     if (code != 0) {
         throw IncrementFailure{stage_failure(name, code, err.str())};
     }
+    return out.str();
 }
 
 void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecord& record,
@@ -229,10 +231,11 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
         tell("migration");
         run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
     }
+    std::string psf_log;
     if (s.imaging.psf) {
         tell("psf imaging");
         double seconds = 0.0;
-        run_stage("psf imaging", run_psfimage, work, s, input.number, seconds);
+        psf_log = run_stage("psf imaging", run_psfimage, work, s, input.number, seconds);
         record.times.migration_s += seconds;
     }
 
@@ -260,6 +263,8 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
         summary.datum_elevation = datum.elevation;
         summary.first_trace_x = datum.first_trace_x;
     }
+    summary.psf_imaged = s.imaging.psf;
+    summary.psf_figures = psf_logged_figures(psf_log);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
     FigureScene figure{model, s.params, limits, s.layers, work, s.imaging};
     check(write_increment_figures(figure, s.figures, work + "/figures"));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "exchange/number_text.h"
 
@@ -57,6 +58,27 @@ int apply_parameter_log(SeismicParameters& params, const std::string& log_text) 
 
 std::string unread_parameters_warning(const std::string& failure, const char* program) {
     return "Warning: " + failure + "; using the defaults of " + program + " for every key\n";
+}
+
+std::vector<std::string> psf_logged_figures(const std::string& log_text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < log_text.size()) {
+        std::size_t end = log_text.find('\n', start);
+        if (end == std::string::npos) {
+            end = log_text.size();
+        }
+        std::string line = log_text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (lines.size() <= 2 || lines.back().rfind(kPsfClosingLine, 0) != 0) {
+        return {};
+    }
+    return std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
 }
 
 } // namespace tessik

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exchange/seismic_parameters.h"
 
@@ -31,5 +32,13 @@ int apply_parameter_log(SeismicParameters& params, const std::string& log_text);
 // The warning of a stage whose parameter file could not be read: "Warning: <failure>; using the
 // defaults of <program> for every key", with a line feed.
 std::string unread_parameters_warning(const std::string& failure, const char* program);
+
+// The PSF imaging's log opens with one line, then gives its resolution figures one a line, and
+// closes with a line that starts with this text once its outputs are written.
+inline constexpr const char* kPsfClosingLine = "PSF imaging complete";
+
+// The resolution figures of a PSF imaging log (the lines between its first and its closing line,
+// without line ends); none when the log does not close so (the imaging failed or is still running).
+std::vector<std::string> psf_logged_figures(const std::string& log_text);
 
 } // namespace tessik

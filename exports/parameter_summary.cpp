@@ -30,6 +30,31 @@ __attribute__((format(printf, 2, 3))) void add(std::string& out, const char* for
 // range (0 when not a number) so that a hand-edited value cannot overflow the conversion.
 int whole_cells(double v) { return truncate_to_int(v, OutOfIntRange::saturate); }
 
+// The PSF imaging's settings and the resolution figures it logged, closed by the "=" rule.
+void add_psf_section(std::string& out, const SeismicParameters& p, const std::vector<std::string>& figures) {
+    out += "\n";
+    out += "6. PSF IMAGING SPECIFIC PARAMETERS\n";
+    out += kRuleDash;
+    add(out, "Maximum Illuminated Dip (psf_max_dip): %.2f degrees\n", p.psf_max_dip);
+    add(out, "Dip Taper (psf_dip_taper):   %.2f degrees\n", p.psf_dip_taper);
+    add(out, "Incidence Angle (psf_incidence): %.2f degrees\n", p.psf_incidence);
+    add(out, "Number of Reference Velocities (psf_n_vel): %d\n", p.psf_n_vel);
+    if (p.psf_line_start == kNoSurveyLine || p.psf_line_end == kNoSurveyLine) {
+        out += "Survey Line (psf_line_start, psf_line_end): none (the dip cone alone)\n";
+    } else {
+        add(out, "Survey Line (psf_line_start, psf_line_end): %.2f to %.2f m\n", p.psf_line_start, p.psf_line_end);
+    }
+    out += "\n";
+    out += "Resolution Figures:\n";
+    if (figures.empty()) {
+        out += "not logged by the PSF imaging\n";
+    }
+    for (const std::string& line : figures) {
+        out += line + "\n";
+    }
+    out += kRuleEq;
+}
+
 } // namespace
 
 std::string format_parameter_summary(const SeismicParameters& p, const SummarySettings& s, const LayerTable& table) {
@@ -92,6 +117,9 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
         add(out, "%-15d %-15.2f %-20.2f\n", row.layer, row.vp, row.density);
     }
     out += kRuleEq;
+    if (s.psf_imaged) {
+        add_psf_section(out, p, s.psf_figures);
+    }
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include "depthmig/driver.h"
 #include "depthmig/text_grid.h"
 #include "exchange/grid_files.h"
+#include "exchange/parameter_log.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
@@ -96,7 +97,7 @@ int run_psfimage(const std::string& root, std::ostream& out, std::ostream& err) 
             return 1;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        out << "PSF imaging complete in " << general_text(seconds) << " s." << std::endl;
+        out << kPsfClosingLine << " in " << general_text(seconds) << " s." << std::endl;
         return 0;
     });
 }

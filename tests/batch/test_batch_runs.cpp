@@ -22,6 +22,7 @@
 
 #include <gif_lib.h>
 
+#include "exchange/parameter_log.h"
 #include "exchange/seismic_parameters.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/program_run.h"
@@ -665,6 +666,9 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     settings.segy_format = SegyFormat::ibm;
     settings.mean_radius = dem.mean_radius;
     settings.element_count = main_count(dem);
+    settings.psf_imaged = true;
+    settings.psf_figures = psf_logged_figures(read_whole_file(work + "/p.log"));
+    ASSERT_FALSE(settings.psf_figures.empty());
     ASSERT_EQ(write_parameter_summary(params, settings, layers, work + "/Segyoutput/seismic_parameters_summary.txt"),
               "");
 
@@ -695,16 +699,19 @@ TEST(BatchProgram, ImagingOptionChoosesTheRoutes) {
     const struct {
         const char* routes;
         std::vector<std::string> present, absent;
+        bool psf_summary; // the parameter summary closes with the PSF section
     } cases[] = {
         {"psf",
          {"seismicprocessing/psf_image.bin", "Segyoutput/tessik_psf.segy", "figures/psf_simulated_section.png",
           "figures/structural_model.png"},
          {"seismicprocessing/migrated_image.bin", "Segyoutput/tessik_migrated.segy",
-          "figures/depth_migrated_section.png", "figures/impedance_model.png"}},
+          "figures/depth_migrated_section.png", "figures/impedance_model.png"},
+         true},
         {"pspi",
          {"seismicprocessing/migrated_image.bin", "Segyoutput/tessik_migrated.segy",
           "figures/depth_migrated_section.png"},
-         {"seismicprocessing/psf_image.bin", "Segyoutput/tessik_psf.segy", "figures/psf_simulated_section.png"}},
+         {"seismicprocessing/psf_image.bin", "Segyoutput/tessik_psf.segy", "figures/psf_simulated_section.png"},
+         false},
     };
     for (const auto& c : cases) {
         const std::string out = dir.file(std::string("out_") + c.routes);
@@ -716,6 +723,14 @@ TEST(BatchProgram, ImagingOptionChoosesTheRoutes) {
         }
         for (const std::string& f : c.absent) {
             EXPECT_FALSE(fs::exists(out + "/increment_10/" + f)) << c.routes << ": " << f;
+        }
+        const std::string summary = read_whole_file(out + "/increment_10/Segyoutput/seismic_parameters_summary.txt");
+        const std::size_t section = summary.find("\n6. PSF IMAGING SPECIFIC PARAMETERS\n");
+        EXPECT_EQ(section != std::string::npos, c.psf_summary) << c.routes;
+        if (c.psf_summary && section != std::string::npos) {
+            EXPECT_NE(summary.find("Tuning thickness", section), std::string::npos) << summary;
+            EXPECT_NE(summary.find("PSF width at half maximum: lateral ", section), std::string::npos) << summary;
+            EXPECT_NE(summary.find("Illuminated dips: -45.0 to 45.0 degrees", section), std::string::npos) << summary;
         }
     }
 }
@@ -787,6 +802,43 @@ TEST(BatchProgram, MovieHasAFramePerIncrement) {
               std::string(reinterpret_cast<char*>(gif->SavedImages[3].RasterBits), pixels));
     DGifCloseFile(gif, &error);
     EXPECT_FALSE(fs::exists(movie + ".partial"));
+}
+
+// Below the model the movie shows a section row per imaging route: the migrated one, the
+// PSF-simulated one, or both.
+TEST(BatchProgram, MovieShowsASectionRowPerImagingRoute) {
+    TempDir dir;
+    const int width = 240, height = 180;
+    const struct {
+        const char* routes;
+        int rows;
+    } cases[] = {{"pspi", 1}, {"psf", 1}, {"pspi,psf", 2}};
+    std::map<std::string, std::string> frames; // routes -> the frame's pixels
+    for (const auto& c : cases) {
+        const std::string movie = dir.file(std::string("m_") + c.routes + ".gif");
+        const BatchRun r =
+            run_batch(dir, {"--figures=none", "--imaging", c.routes, "--movie", movie, "--movie-size", "240x180",
+                            "--out", dir.file(std::string("out_") + c.routes), kSequence + "/modelresults40.txt"});
+        ASSERT_EQ(r.code, 0) << c.routes << ": " << r.err;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(movie.c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        ASSERT_EQ(gif->ImageCount, 1);
+        const GifByteType* pixels = gif->SavedImages[0].RasterBits;
+        frames[c.routes].assign(reinterpret_cast<const char*>(pixels), std::size_t(width) * height);
+        // Section pixels take the colour ramp from palette index 64; count their bands down the middle.
+        int bands = 0;
+        bool in_band = false;
+        for (int y = 0; y < height; ++y) {
+            const bool section = pixels[y * width + width / 2] >= 64;
+            bands += section && !in_band;
+            in_band = section;
+        }
+        EXPECT_EQ(bands, c.rows) << c.routes;
+        DGifCloseFile(gif, &error);
+    }
+    EXPECT_NE(frames["pspi"], frames["psf"]) << "each route draws its own section";
 }
 
 TEST(BatchProgram, MovieIsReplacedOnlyByOneWithAtLeastItsFrames) {

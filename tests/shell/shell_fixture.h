@@ -45,7 +45,9 @@ protected:
                     "cd seismicprocessing || exit 9\n"
                     "printf '3 4\\n' > psf_image_dim.txt; head -c 48 /dev/zero > psf_image.bin\n"
                     "printf '3 5\\n' > psf_dim.txt; head -c 60 /dev/zero > psf.bin\n"
-                    "echo 'Tuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m'\n");
+                    "echo 'PSF imaging running (pocketfft double precision / OpenMP, max threads = 1)...'\n"
+                    "echo 'Tuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m'\n"
+                    "echo 'PSF imaging complete in 0.1 s.'\n");
     }
 
     // Start-up as the window layer runs it.

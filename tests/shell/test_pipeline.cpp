@@ -80,6 +80,11 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("Segyoutput/") + f))) << f;
     }
     EXPECT_EQ(dir.read("Segyoutput/tessik_migrated.segy").size(), 3600u + 4 * (240 + 12));
+    // The summary closes with the PSF section and the figures the PSF imaging logged.
+    const std::string summary = dir.read("Segyoutput/seismic_parameters_summary.txt");
+    const std::size_t psf_section = summary.find("\n6. PSF IMAGING SPECIFIC PARAMETERS\n");
+    ASSERT_NE(psf_section, std::string::npos) << summary;
+    EXPECT_NE(summary.find("\nTuning thickness", psf_section), std::string::npos) << summary;
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt")));
 

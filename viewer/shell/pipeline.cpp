@@ -41,6 +41,15 @@ const std::string kGriddingScript = processing_path(".", "run2.py");
 const std::string kMigrationScript = processing_path(".", "run.py");
 constexpr const char* kRunCaption = "Seismic Processing Pipeline";
 
+// The resolution figures in the PSF imaging's log at log_path; none when it holds none.
+std::vector<std::string> logged_psf_figures(const std::string& log_path) {
+    std::string log;
+    if (!read_regular_file(log_path, kMaxLogFileBytes, log).empty()) {
+        return {};
+    }
+    return psf_logged_figures(log);
+}
+
 // ./<name> when the working directory has the program, else the one beside the viewer.
 std::string program_path(Platform& platform, const char* name, const std::string& program_dir) {
     const std::string local = std::string("./") + name;
@@ -250,6 +259,8 @@ void export_run_results(ViewerApp& app, Platform& platform) {
     settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
     settings.mean_radius = app.model.mean_radius;
     settings.element_count = main_count(app.model);
+    settings.psf_imaged = true; // every run of the viewer images with the PSF too
+    settings.psf_figures = logged_psf_figures(kPsfLog);
     const std::string summary_error = write_parameter_summary(used, settings, app.layers);
     if (!summary_error.empty()) {
         failures += summary_error + "\n";
@@ -359,19 +370,9 @@ std::string velocity_floor_notice(const std::string& log_path) {
 }
 
 std::string psf_resolution_text(const std::string& log_path) {
-    std::ifstream in(log_path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    const bool complete = lines.size() > 2 && lines.back().rfind("PSF imaging complete", 0) == 0;
     std::string text;
-    for (std::size_t i = 1; complete && i + 1 < lines.size(); ++i) {
-        text += lines[i] + "\n";
+    for (const std::string& line : logged_psf_figures(log_path)) {
+        text += line + "\n";
     }
     return text;
 }
