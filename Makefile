@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run batch test test-asan test-fuzz fuzz bench work clean
+.PHONY: deps build run batch test test-asan test-fuzz fuzz bench work clean python python-install
 
 deps:
 	bash scripts/install-deps
@@ -45,6 +45,14 @@ fuzz: deps
 # The fuzz targets for a few seconds each over their corpus, so the findings stay fixed.
 test-fuzz:
 	$(MAKE) fuzz FUZZ_SECONDS=3
+
+# The Python module in build/python/tessik/; python-install puts it in the user's site directory.
+python: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSIK_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target python
+
+python-install: python
+	cmake --install $(BUILD) --component python
 
 bench: build
 	bash scripts/run-bench $(BUILD)

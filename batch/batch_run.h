@@ -14,6 +14,6 @@ namespace tessik {
 int cores_for_process(const Cluster& cluster);
 
 // Runs everything; returns the exit code (0 all done or skipped, 1 a failure, 2 a refused option).
-int run_batch(const BatchOptions& options, const Cluster& cluster, std::FILE* out, std::FILE* err);
+[[nodiscard]] int run_batch(const BatchOptions& options, const Cluster& cluster, std::FILE* out, std::FILE* err);
 
 } // namespace tessik

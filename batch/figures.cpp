@@ -21,13 +21,12 @@ struct DisplayFigure {
 };
 
 const DisplayFigure kDisplays[] = {
-    {DisplayType::structural, "structural_model"},
-    {DisplayType::impedance, "impedance_model"},
-    {DisplayType::stack, "zero_offset_stack"},
-    {DisplayType::migrated, "depth_migrated_section"},
+    {DisplayType::structural, "structural_model"}, {DisplayType::impedance, "impedance_model"},
+    {DisplayType::stack, "zero_offset_stack"},     {DisplayType::migrated, "depth_migrated_section"},
+    {DisplayType::psf, "psf_simulated_section"},
 };
 
-std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
+[[nodiscard]] std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
     ViewState view;
     view.display_type = display_type;
     view.results_valid = true;
@@ -53,6 +52,11 @@ std::string write_increment_figures(const FigureScene& scene, const FigureFormat
         return dir + ": cannot be created: " + ec.message();
     }
     for (const DisplayFigure& d : kDisplays) {
+        // The impedance, the stack and the migrated section are the migration program's outputs.
+        const bool from_migration = d.display_type != DisplayType::structural && d.display_type != DisplayType::psf;
+        if ((from_migration && !scene.imaging.pspi) || (d.display_type == DisplayType::psf && !scene.imaging.psf)) {
+            continue;
+        }
         const std::string base = dir + "/" + d.name;
         std::string error;
         if (formats.png) {

@@ -1,4 +1,4 @@
-// Figures of one increment: the structural model and the three seismic products.
+// Figures of one increment: the structural model and the seismic products.
 #pragma once
 
 #include <string>
@@ -17,13 +17,16 @@ struct FigureScene {
     const SeismicParameters& params;
     const StructureLimits& limits;
     const LayerTable& layers;
-    std::string work_dir; // directory holding the increment's seismicprocessing/
+    std::string work_dir;  // directory holding the increment's seismicprocessing/
+    ImagingRoutes imaging; // which seismic products the increment has
 };
 
 inline constexpr int kFigureWidth = 1400; // pixels
 inline constexpr int kFigureHeight = 800;
 
-// Writes dir/<display>.<ext> for the four displays in every chosen format ("" or the failure).
-std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats, const std::string& dir);
+// Writes dir/<display>.<ext> for every display of the increment's products (the migrated section
+// with pspi, the PSF-simulated section with psf) in every chosen format ("" or the failure).
+[[nodiscard]] std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats,
+                                                  const std::string& dir);
 
 } // namespace tessik

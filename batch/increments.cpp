@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kNotAFile = "is not a model results file but a directory or another special file";
+
 int digits_value(const std::string& s, std::size_t begin, std::size_t end) {
     if (begin >= end || end - begin > 9) {
         return -1;
@@ -34,6 +36,12 @@ bool is_model_results_name(const std::string& name) {
         return false;
     }
     return name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The last part of path, also when it ends in "/".
+std::string file_name(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    return fs::path(end == std::string::npos ? path : path.substr(0, end + 1)).filename().string();
 }
 
 // Whether a directory's file is one of its model files: a modelresults*.txt, or a particle file of
@@ -77,7 +85,7 @@ void add_file_increments(const std::string& path, const ParticleImport& import, 
 } // namespace
 
 int increment_number(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
+    const std::string name = file_name(path);
     const std::string stem = fs::path(name).stem().string();
     const std::size_t at = stem.find("modelresults");
     if (at != std::string::npos) {
@@ -104,10 +112,22 @@ std::vector<IncrementInput> collect_increments(const std::vector<std::string>& i
     std::vector<IncrementInput> out;
     for (const std::string& input : inputs) {
         std::error_code ec;
-        if (fs::is_directory(input, ec)) {
+        if (fs::is_directory(input, ec) && is_model_results_name(file_name(input))) {
+            out.push_back(
+                IncrementInput{input, increment_number(input), kNotAFile, DemFormat::results, SnapshotEntry{}});
+        } else if (fs::is_directory(input, ec)) {
             std::vector<IncrementInput> found;
             for (const fs::directory_entry& entry : fs::directory_iterator(input, ec)) {
-                if (entry.is_regular_file(ec) && is_directory_model(entry, import)) {
+                const std::string name = entry.path().filename().string();
+                if (!entry.is_regular_file(ec)) {
+                    // Named as a model results file but not one: a failed increment, not a silent gap.
+                    if (is_model_results_name(name)) {
+                        found.push_back(IncrementInput{entry.path().string(), increment_number(name), kNotAFile,
+                                                       DemFormat::results, SnapshotEntry{}});
+                    }
+                    continue;
+                }
+                if (is_directory_model(entry, import)) {
                     add_file_increments(entry.path().string(), import, found);
                 }
             }

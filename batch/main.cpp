@@ -1,36 +1,18 @@
 // tessikbatch: the seismic processing of whole DEM runs without the window, on one machine or, under
 // mpirun, on several.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "batch/batch_run.h"
 #include "batch/cluster.h"
 #include "batch/options.h"
-#include "batch/stages.h"
 
 using namespace tessik;
 
 namespace {
-
-// Creates OUT/ and OUT/stages.log, where the increments append the stages' own lines.
-bool create_stage_log(const std::string& out_dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
-    const int log = open(stage_log_path(out_dir).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (log < 0) {
-        return false;
-    }
-    close(log);
-    return true;
-}
 
 int run(int argc, char** argv, const Cluster& cluster) {
     const bool lead = cluster.rank == 0;
@@ -54,12 +36,6 @@ int run(int argc, char** argv, const Cluster& cluster) {
         return 2;
     case ParsedCommandLine::Action::run:
         break;
-    }
-    if (!create_stage_log(parsed.options.out_dir)) {
-        if (lead) {
-            std::fprintf(stderr, "tessikbatch: %s/stages.log cannot be opened\n", parsed.options.out_dir.c_str());
-        }
-        return 1;
     }
     const int code = run_batch(parsed.options, cluster, stdout, stderr);
     std::fflush(stdout);

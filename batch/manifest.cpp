@@ -60,9 +60,9 @@ constexpr char kItemSep = '\x1e';
 std::string manifest_text(const std::vector<IncrementRecord>& records) {
     std::string text = "increment,input,status,message,export_s,gridding_s,migration_s,output_s,total_s,outputs\n";
     for (const IncrementRecord& r : records) {
-        const bool timed = r.status != "skipped";
-        text += (r.number >= 0 ? std::to_string(r.number) : std::string()) + "," + csv_field(r.input) + "," + r.status +
-                "," + csv_field(r.message) + ",";
+        const bool timed = r.status != IncrementStatus::skipped;
+        text += (r.number >= 0 ? std::to_string(r.number) : std::string()) + "," + csv_field(r.input) + "," +
+                status_name(r.status) + "," + csv_field(r.message) + ",";
         for (double s :
              {r.times.export_s, r.times.gridding_s, r.times.migration_s, r.times.output_s, r.times.total_s}) {
             text += (timed ? seconds_text(s) : std::string()) + ",";
@@ -81,21 +81,26 @@ std::string encode_record(const IncrementRecord& r) {
     std::snprintf(times, sizeof times, "%.17g%c%.17g%c%.17g%c%.17g%c%.17g", r.times.export_s, kFieldSep,
                   r.times.gridding_s, kFieldSep, r.times.migration_s, kFieldSep, r.times.output_s, kFieldSep,
                   r.times.total_s);
-    return std::to_string(r.number) + kFieldSep + r.input + kFieldSep + r.status + kFieldSep + r.message + kFieldSep +
-           times + kFieldSep + join(r.outputs, kItemSep);
+    return std::to_string(r.number) + kFieldSep + r.input + kFieldSep + status_name(r.status) + kFieldSep + r.message +
+           kFieldSep + times + kFieldSep + join(r.outputs, kItemSep);
 }
 
 IncrementRecord decode_record(const std::string& text) {
     const std::vector<std::string> f = split(text, kFieldSep);
     IncrementRecord r;
     if (f.size() != 10) {
-        r.status = "failed";
+        r.status = IncrementStatus::failed;
         r.message = "a record from another process could not be read";
         return r;
     }
     r.number = std::atoi(f[0].c_str());
     r.input = f[1];
-    r.status = f[2];
+    r.status = IncrementStatus::failed; // a status text this program does not write
+    for (IncrementStatus s : {IncrementStatus::done, IncrementStatus::skipped}) {
+        if (f[2] == status_name(s)) {
+            r.status = s;
+        }
+    }
     r.message = f[3];
     r.times.export_s = std::strtod(f[4].c_str(), nullptr);
     r.times.gridding_s = std::strtod(f[5].c_str(), nullptr);

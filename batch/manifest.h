@@ -13,7 +13,7 @@ namespace tessik {
 std::string manifest_text(const std::vector<IncrementRecord>& records);
 
 // Writes OUT/manifest.csv through a temporary file; "" or the failure.
-std::string write_manifest(const std::string& out_dir, const std::vector<IncrementRecord>& records);
+[[nodiscard]] std::string write_manifest(const std::string& out_dir, const std::vector<IncrementRecord>& records);
 
 // A record as one line of text and back, for handing records between processes.
 std::string encode_record(const IncrementRecord& record);

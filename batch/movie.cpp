@@ -35,9 +35,9 @@ constexpr int kLayerColours = 60;
 constexpr int kBaseColour = 63; // layers 0 and below (rigid blocks)
 constexpr int kFirstRamp = 64;  // 128 steps of the seismic colour map
 constexpr int kRampSteps = 128;
-constexpr int kSeismicColourMap = 5; // the viewer's default seismic colour map
-constexpr int kTitleHeight = 30;     // pixels
-constexpr int kMargin = 10;          // pixels
+constexpr SeismicColourMap kSeismicColourMap = SeismicColourMap::red_white_black; // the viewer's default
+constexpr int kTitleHeight = 30;                                                  // pixels
+constexpr int kMargin = 10;                                                       // pixels
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -73,8 +73,8 @@ struct Box {
 struct LoadedFrame {
     int number = 0;
     DemModel model;
-    Grid<float> section;     // samples rows of traces columns
-    double section_x0 = 0.0; // x of the first trace, m
+    std::vector<Grid<float>> sections; // the section rows, top to bottom: samples rows of traces columns
+    double section_x0 = 0.0;           // x of the first trace, m
 };
 
 bool drawn_layer(int layer) { return layer != -15 && layer != -14; }
@@ -107,9 +107,8 @@ void draw_discs(Frame& f, const std::vector<DemElement>& elements, const Box& bo
     }
 }
 
-void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, double depth_m, float normaliser, int top,
-                  int panel_h) {
-    const Grid<float>& s = lf.section;
+void draw_section(Frame& f, const Grid<float>& s, double section_x0, const Box& box, double dx, double depth_m,
+                  float normaliser, int top, int panel_h) {
     const long samples = long(s.rows);
     const long traces = long(s.cols);
     const double sx = (f.width - 2.0 * kMargin) / (box.xmax - box.xmin);
@@ -118,7 +117,7 @@ void draw_section(Frame& f, const LoadedFrame& lf, const Box& box, double dx, do
         const double z = (y - top + 0.5) * dz;
         for (int x = 0; x < f.width; ++x) {
             const double xm = box.xmin + (x + 0.5 - kMargin) / sx;
-            const long trace = std::lround((xm - lf.section_x0) / dx);
+            const long trace = std::lround((xm - section_x0) / dx);
             const long sample = long(z / depth_m * double(samples));
             if (trace < 0 || trace >= traces || sample >= samples) {
                 continue;
@@ -172,20 +171,22 @@ ColorMapObject* make_palette() {
     set(kBlack, 0x000000);
     set(kGrey, 0xDCDCDC);
     for (int k = 0; k < kLayerColours; ++k) {
-        set(kFirstLayerColour + k, layer_colour(k + 1, 255, 0) & 0xFFFFFF);
+        set(kFirstLayerColour + k, layer_colour(k + 1, 255, DemColourScheme::geologic) & 0xFFFFFF);
     }
-    set(kBaseColour, layer_colour(-1, 255, 0) & 0xFFFFFF);
+    set(kBaseColour, layer_colour(-1, 255, DemColourScheme::geologic) & 0xFFFFFF);
     for (int k = 0; k < kRampSteps; ++k) {
         set(kFirstRamp + k, seismic_colour(-1.0f + 2.0f * float(k) / float(kRampSteps - 1), kSeismicColourMap));
     }
     return map;
 }
 
-std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames, const SeismicParameters& params,
-                       int width, int height, int delay_cs) {
+[[nodiscard]] std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
+                                     const SeismicParameters& params, int width, int height, int delay_cs,
+                                     const std::string& title_note) {
     Box box;
     double depth_m = 0.0;
-    float normaliser = 1e-5f;
+    const std::size_t rows = frames.empty() ? 0 : frames.front().sections.size();
+    std::vector<float> normalisers(rows, 1e-5f); // one amplitude scale per row
     for (const LoadedFrame& lf : frames) {
         for (const std::vector<DemElement>* set : {&lf.model.main, &lf.model.footwall}) {
             for (std::size_t i = 1; i < set->size(); ++i) {
@@ -195,27 +196,35 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
                 }
             }
         }
-        box.add(lf.section_x0, lf.section_x0 + double(lf.section.cols) * params.DX, box.ymin, box.ymin);
-        depth_m = std::max(depth_m, double(lf.section.rows) * params.DZ);
-        normaliser = std::max(normaliser, amplitude_normaliser(lf.section.values.data(), lf.section.values.size()));
+        for (std::size_t r = 0; r < rows; ++r) {
+            const Grid<float>& section = lf.sections[r];
+            box.add(lf.section_x0, lf.section_x0 + double(section.cols) * params.DX, box.ymin, box.ymin);
+            depth_m = std::max(depth_m, double(section.rows) * params.DZ);
+            normalisers[r] =
+                std::max(normalisers[r], amplitude_normaliser(section.values.data(), section.values.size()));
+        }
     }
     if (!(box.xmax > box.xmin) || !(box.ymax > box.ymin) || !(depth_m > 0.0)) {
         return "the sequence has nothing to draw";
     }
-    const int panel_h = (height - kTitleHeight - 3 * kMargin) / 2;
+    const int panels = 1 + static_cast<int>(rows);
+    const int panel_h = (height - kTitleHeight - (panels + 1) * kMargin) / panels;
     for (const LoadedFrame& lf : frames) {
         Frame f;
         f.width = width;
         f.height = height;
         f.pixels.assign(std::size_t(width) * std::size_t(height), kWhite);
         const int model_top = kTitleHeight + kMargin;
-        const int section_top = model_top + panel_h + kMargin;
         draw_discs(f, lf.model.main, box, model_top, panel_h);
         if (lf.model.has_footwall) {
             draw_discs(f, lf.model.footwall, box, model_top, panel_h);
         }
-        draw_section(f, lf, box, params.DX, depth_m, normaliser, section_top, panel_h);
-        draw_label(f, "Increment " + std::to_string(lf.number), kMargin, 22, 18.0);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const int section_top = model_top + (static_cast<int>(r) + 1) * (panel_h + kMargin);
+            draw_section(f, lf.sections[r], lf.section_x0, box, params.DX, depth_m, normalisers[r], section_top,
+                         panel_h);
+        }
+        draw_label(f, "Increment " + std::to_string(lf.number) + title_note, kMargin, 22, 18.0);
         GraphicsControlBlock gcb;
         gcb.DisposalMode = DISPOSE_DO_NOT;
         gcb.UserInputFlag = false;
@@ -236,8 +245,8 @@ std::string put_frames(GifFileType* gif, const std::vector<LoadedFrame>& frames,
     return "";
 }
 
-std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width, int height,
-                       int delay_cs, const std::string& path) {
+[[nodiscard]] std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicParameters& params, int width,
+                                     int height, int delay_cs, const std::string& title_note, const std::string& path) {
     int error = 0;
     // Opened here rather than by giflib, which would make the file readable by its owner only.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -263,7 +272,7 @@ std::string encode_gif(const std::vector<LoadedFrame>& frames, const SeismicPara
             EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif) == GIF_ERROR) {
             failure = GifErrorString(gif->Error);
         } else {
-            failure = put_frames(gif, frames, params, width, height, delay_cs);
+            failure = put_frames(gif, frames, params, width, height, delay_cs, title_note);
         }
     }
     if (palette) {
@@ -363,9 +372,18 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
         if (!model_error.empty()) {
             return path + ": " + model_error;
         }
-        const std::string segy_error = read_segy_section(sources[i].migrated_segy, lf.section);
-        if (!segy_error.empty()) {
-            return path + ": " + segy_error;
+        for (const std::string* segy : {&sources[i].migrated_segy, &sources[i].psf_segy}) {
+            if (segy->empty()) {
+                continue;
+            }
+            lf.sections.emplace_back();
+            const std::string segy_error = read_segy_section(*segy, lf.sections.back());
+            if (!segy_error.empty()) {
+                return path + ": " + segy_error;
+            }
+        }
+        if (lf.sections.size() != frames.front().sections.size()) {
+            return path + ": increment " + std::to_string(lf.number) + " has other sections than the first";
         }
         // The grid's first column lies at the smallest x of the layered elements.
         double x0 = 1e300;
@@ -374,14 +392,25 @@ std::string write_sequence_movie(const std::vector<MovieFrameSource>& sources, c
                 x0 = std::min(x0, lf.model.main[k].x);
             }
         }
-        lf.section_x0 = x0 < 1e300 ? x0 : 0.0;
+        lf.section_x0 = sources[i].frame_known ? sources[i].section_x0 : x0 < 1e300 ? x0 : 0.0;
     }
     const std::string temporary = path + ".partial";
-    const std::string failure = encode_gif(frames, params, width, height, delay_cs, temporary);
+    // The rows are named when the PSF-simulated section shows; the migrated one alone needs no key.
+    const MovieFrameSource& first = sources.front();
+    std::string title_note;
+    if (!first.psf_segy.empty()) {
+        title_note = first.migrated_segy.empty() ? ": model, PSF" : ": model, PSPI, PSF";
+    }
+    const std::string failure = encode_gif(frames, params, width, height, delay_cs, title_note, temporary);
     std::error_code ec;
     if (!failure.empty()) {
         std::filesystem::remove(temporary, ec);
-        return failure;
+        // The user asked for path: the temporary name means nothing to them.
+        std::string shown = failure;
+        if (shown.compare(0, temporary.size(), temporary) == 0) {
+            shown.replace(0, temporary.size(), path);
+        }
+        return shown;
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {

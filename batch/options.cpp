@@ -32,6 +32,22 @@ Setter flag_option(bool BatchOptions::*field) {
     };
 }
 
+// Stores the value named by the text, one of names; else "expects a, b or c, not ...".
+template <typename T>
+Setter choice_option(T BatchOptions::*field, std::vector<std::pair<const char*, T>> names) {
+    return [field, names](BatchOptions& o, const std::string& v) {
+        std::string listed;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (v == names[i].first) {
+                o.*field = names[i].second;
+                return std::string();
+            }
+            listed += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i].first);
+        }
+        return "expects " + listed + ", not \"" + v + "\"";
+    };
+}
+
 struct OptionRow {
     const char* name;  // without the leading "--"
     const char* value; // value placeholder for the help text; nullptr for a flag
@@ -39,7 +55,7 @@ struct OptionRow {
     Setter set;
 };
 
-std::string parse_count(const std::string& text, int low, int high, int& out) {
+[[nodiscard]] std::string parse_count(const std::string& text, int low, int high, int& out) {
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -53,7 +69,7 @@ std::string parse_count(const std::string& text, int low, int high, int& out) {
 
 // Sets the flags named in a comma-separated list (each name once or more) and clears the others;
 // false on a name that is not in names.
-bool parse_name_list(const std::string& text, const std::vector<std::pair<const char*, bool*>>& names) {
+[[nodiscard]] bool parse_name_list(const std::string& text, const std::vector<std::pair<const char*, bool*>>& names) {
     std::vector<bool> chosen(names.size(), false);
     std::size_t start = 0;
     while (true) {
@@ -78,7 +94,7 @@ bool parse_name_list(const std::string& text, const std::vector<std::pair<const 
     return true;
 }
 
-std::string parse_figures(const std::string& text, FigureFormats& f) {
+[[nodiscard]] std::string parse_figures(const std::string& text, FigureFormats& f) {
     FigureFormats chosen = f;
     if (text == "none") {
         f = FigureFormats{false, false, false};
@@ -91,7 +107,7 @@ std::string parse_figures(const std::string& text, FigureFormats& f) {
     return "";
 }
 
-std::string parse_exports(const std::string& text, ExportFormats& e) {
+[[nodiscard]] std::string parse_exports(const std::string& text, ExportFormats& e) {
     ExportFormats chosen = e;
     if (!parse_name_list(text, {{"segy", &chosen.segy}, {"netcdf", &chosen.netcdf}, {"vtk", &chosen.vtk}})) {
         return "expects segy, netcdf and vtk separated by commas, not \"" + text + "\"";
@@ -100,7 +116,16 @@ std::string parse_exports(const std::string& text, ExportFormats& e) {
     return "";
 }
 
-std::string parse_size(const std::string& text, int& w, int& h) {
+[[nodiscard]] std::string parse_imaging(const std::string& text, ImagingRoutes& routes) {
+    ImagingRoutes chosen = routes;
+    if (!parse_name_list(text, {{"pspi", &chosen.pspi}, {"psf", &chosen.psf}})) {
+        return "expects pspi and psf separated by commas, not \"" + text + "\"";
+    }
+    routes = chosen;
+    return "";
+}
+
+[[nodiscard]] std::string parse_size(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find('x');
     int a = 0, b = 0;
     if (x == std::string::npos || !parse_count(text.substr(0, x), 64, 8192, a).empty() ||
@@ -134,18 +159,11 @@ const std::vector<OptionRow>& option_table() {
              return std::string();
          }},
         {"segy-format", "ieee|ibm", "SEG-Y sample format (default: ieee)",
-         [](BatchOptions& o, const std::string& v) {
-             if (v == "ieee") {
-                 o.segy_format = SegyFormat::ieee;
-             } else if (v == "ibm") {
-                 o.segy_format = SegyFormat::ibm;
-             } else {
-                 return "expects ieee or ibm, not \"" + v + "\"";
-             }
-             return std::string();
-         }},
+         choice_option(&BatchOptions::segy_format, {{"ieee", SegyFormat::ieee}, {"ibm", SegyFormat::ibm}})},
         {"figures", "png,svg,pdf|none", "figure formats (default: png)",
          [](BatchOptions& o, const std::string& v) { return parse_figures(v, o.figures); }},
+        {"imaging", "pspi,psf", "imaging routes: PSPI migration, PSF imaging (default: both)",
+         [](BatchOptions& o, const std::string& v) { return parse_imaging(v, o.imaging); }},
         {"export", "segy,netcdf,vtk", "result formats of every increment (default: segy)",
          [](BatchOptions& o, const std::string& v) { return parse_exports(v, o.exports); }},
         {"netcdf-combined", nullptr, "also OUT/tessik_run.nc, every increment along one dimension (implies netcdf)",
@@ -194,6 +212,14 @@ const std::vector<OptionRow>& option_table() {
          }},
         {"force", nullptr, "redo increments that are already complete", flag_option(&BatchOptions::force)},
         {"quiet", nullptr, "no progress, only failures", flag_option(&BatchOptions::quiet)},
+        {"progress", "line|plain|none",
+         "progress as one redrawn line, a line per increment, or none (default: line on a terminal)",
+         choice_option(
+             &BatchOptions::progress,
+             {{"line", ProgressStyle::line}, {"plain", ProgressStyle::plain}, {"none", ProgressStyle::none}})},
+        {"frame", "union|each",
+         "grid every increment in the frame of them all, or each in its own (default: union for several)",
+         choice_option(&BatchOptions::frame, {{"union", FrameChoice::union_of_all}, {"each", FrameChoice::each}})},
     };
     return rows;
 }
@@ -221,9 +247,9 @@ const char* usage_line() { return "usage: tessikbatch [options] MODEL_FILE|DIREC
 std::string help_text() {
     std::string text = std::string(usage_line()) +
                        "\n\nRuns the seismic processing of every increment of a DEM run: element export, gridding,\n"
-                       "modelling and migration, the SEG-Y files, the parameter summary and figures, into\n"
-                       "OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt and\n"
-                       "particle files (LAMMPS/LIGGGHTS dumps, YADE textExt, MercuryDPM .data; column files with\n"
+                       "modelling and migration or PSF imaging, the SEG-Y files, the parameter summary and figures,\n"
+                       "into OUT/increment_<N>/, with OUT/manifest.csv. A directory stands for its modelresults*.txt\n"
+                       "and particle files (LAMMPS/LIGGGHTS dumps, YADE textExt, MercuryDPM .data; column files with\n"
                        "--dem-format columns); each snapshot of a particle file is an increment.\n\n"
                        "Options:\n";
     for (const OptionRow& row : option_table()) {

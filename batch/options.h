@@ -15,6 +15,18 @@ struct FigureFormats {
     bool pdf = false;
 };
 
+// How progress is shown: one redrawn line, a line per finished increment, or nothing but failures.
+enum class ProgressStyle { automatic, line, plain, none };
+
+// The depth and x frame of the grids: one for the whole run, or each model's own.
+enum class FrameChoice { automatic, union_of_all, each };
+
+// The imaging routes of a run: the PSPI migration of the zero-offset stack, the PSF imaging.
+struct ImagingRoutes {
+    bool pspi = true;
+    bool psf = true;
+};
+
 // The file formats of every increment's results: SEG-Y in Segyoutput/, a CF NetCDF file and VTK
 // image and poly data (with the run's .pvd collection) in the increment's folder.
 struct ExportFormats {
@@ -34,6 +46,7 @@ struct BatchOptions {
     SegyLayout segy_layout = SegyLayout::specified;
     SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
+    ImagingRoutes imaging;
     ExportFormats exports;
     bool netcdf_combined = false; // also OUT/tessik_run.nc with an increment dimension
     bool keep_grids = false;
@@ -42,6 +55,8 @@ struct BatchOptions {
     int movie_height = 720;
     bool force = false;
     bool quiet = false;
+    ProgressStyle progress = ProgressStyle::automatic; // automatic: line on a terminal, else plain
+    FrameChoice frame = FrameChoice::automatic;        // automatic: union for several increments
 };
 
 // What the command line asks for: a run, the help text, the version, or a usage error.
@@ -51,7 +66,7 @@ struct ParsedCommandLine {
     std::string error; // usage errors: what was wrong, one line
 };
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+[[nodiscard]] ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
 // "usage: tessikbatch [options] MODEL_FILE|DIRECTORY..."
 const char* usage_line();

@@ -1,6 +1,11 @@
 // The progress reporter; every call takes the reporter's lock, so job threads may call it.
 #include "batch/progress.h"
 
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace tessik {
 
 namespace {
@@ -31,26 +36,53 @@ void redraw(Progress& p) {
 } // namespace
 
 std::string progress_line(const Progress& p, double elapsed_s) {
-    std::string line = "[" + std::to_string(p.done) + "/" + std::to_string(p.total) + "]";
+    std::string head = "[" + std::to_string(p.done) + "/" + std::to_string(p.total) + "]";
     if (p.failed > 0) {
-        line += " " + std::to_string(p.failed) + " failed";
+        head += " " + std::to_string(p.failed) + " failed";
     }
-    if (!p.running.empty()) {
-        line += " running";
-        int shown = 0;
-        for (const auto& [number, stage] : p.running) {
-            if (shown++ == 4) {
-                line += " ...";
-                break;
+    std::string tail = ", elapsed " + clock_text(elapsed_s);
+    if (p.done > 0 && p.done < p.total) {
+        tail += ", left ~" + clock_text(elapsed_s / p.done * (p.total - p.done));
+    }
+    const std::size_t limit = p.width > 1 ? static_cast<std::size_t>(p.width - 1) : std::string::npos;
+    // As many running increments as fit, at most four, the rest counted.
+    std::string line;
+    const int running = static_cast<int>(p.running.size());
+    for (int shown = std::min(running, 4); shown >= 0; --shown) {
+        line = head;
+        if (running > 0) {
+            line += " running";
+            int k = 0;
+            for (const auto& [number, stage] : p.running) {
+                if (k++ == shown) {
+                    break;
+                }
+                line += " " + std::to_string(number) + " (" + stage + ")";
             }
-            line += " " + std::to_string(number) + " (" + stage + ")";
+            if (shown < running) {
+                line += shown == 0 ? " " + std::to_string(running) : " +" + std::to_string(running - shown) + " more";
+            }
+        }
+        line += tail;
+        if (line.size() <= limit) {
+            return line;
         }
     }
-    line += ", elapsed " + clock_text(elapsed_s);
-    if (p.done > 0 && p.done < p.total) {
-        line += ", left ~" + clock_text(elapsed_s / p.done * (p.total - p.done));
+    return line.substr(0, limit);
+}
+
+int terminal_width(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
     }
-    return line;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const int value = std::atoi(columns);
+        if (value > 0) {
+            return value;
+        }
+    }
+    return 80;
 }
 
 void progress_stage(Progress& p, int number, const std::string& stage) {
@@ -63,7 +95,7 @@ void progress_finished(Progress& p, const IncrementRecord& r) {
     std::lock_guard<std::mutex> lock(p.mutex);
     p.running.erase(r.number);
     ++p.done;
-    const bool failed = r.status == "failed";
+    const bool failed = r.status == IncrementStatus::failed;
     if (failed) {
         ++p.failed;
     }
@@ -74,8 +106,8 @@ void progress_finished(Progress& p, const IncrementRecord& r) {
         std::fprintf(p.err, "increment %d (%s): failed: %s\n", r.number, r.input.c_str(), r.message.c_str());
         std::fflush(p.err);
     } else if (!p.terminal && !p.quiet) {
-        std::fprintf(p.out, "[%d/%d] increment %d done in %.1f s (%s)\n", p.done, p.total, r.number, r.times.total_s,
-                     r.input.c_str());
+        std::fprintf(p.out, "[%d/%d] increment %d done in %.1f s (%s)%s%s\n", p.done, p.total, r.number,
+                     r.times.total_s, r.input.c_str(), r.message.empty() ? "" : "; ", r.message.c_str());
         std::fflush(p.out);
     }
     redraw(p);

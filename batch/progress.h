@@ -17,6 +17,7 @@ struct Progress {
     std::FILE* err = stderr;
     bool terminal = false; // redraw one line instead of writing a line per increment
     bool quiet = false;    // nothing but failures
+    int width = 0;         // columns of the terminal: the redrawn line stays shorter (0: no limit)
     int total = 0;         // increments to process in this run
     int done = 0;
     int failed = 0;
@@ -34,7 +35,11 @@ void progress_finished(Progress& p, const IncrementRecord& record);
 // Ends the updating line.
 void progress_close(Progress& p);
 
-// "[done/total] ..., elapsed m:ss, left ~m:ss": the text of the updating line.
+// "[done/total] ..., elapsed m:ss, left ~m:ss": the text of the updating line, shorter than p.width
+// (fewer running increments named, then cut), so that a redraw never wraps.
 std::string progress_line(const Progress& p, double elapsed_s);
+
+// The columns of the terminal on fd: its window size, else $COLUMNS, else 80.
+int terminal_width(int fd);
 
 } // namespace tessik

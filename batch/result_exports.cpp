@@ -1,6 +1,8 @@
 // The batch's NetCDF and VTK outputs, per increment and per run.
 #include "batch/result_exports.h"
 
+#include "batch/increment_record.h"
+
 #include <algorithm>
 
 #include "batch/increments.h"
@@ -24,7 +26,7 @@ std::string dataset_label(const std::string& file) {
     return file.substr(prefix.size(), file.size() - prefix.size() - 4);
 }
 
-bool finished(const IncrementRecord& r) { return r.status == "done" || r.status == "skipped"; }
+bool finished(const IncrementRecord& r) { return r.status != IncrementStatus::failed; }
 
 } // namespace
 

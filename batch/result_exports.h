@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/increment_record.h"
 #include "batch/options.h"
-#include "batch/stages.h"
 #include "exchange/element_model.h"
 
 namespace tessik {
@@ -19,12 +19,14 @@ inline constexpr const char* kRunNetcdfName = "tessik_run.nc";
 
 // Writes the chosen formats of one increment from its working directory work (grids still in
 // seismicprocessing/) into work itself. Products left out go to notes. Returns "" or the reason.
-std::string write_increment_exports(const ExportFormats& formats, const std::string& work, const std::string& model,
-                                    int increment, const StructureLimits& limits, std::vector<std::string>& notes);
+[[nodiscard]] std::string write_increment_exports(const ExportFormats& formats, const std::string& work,
+                                                  const std::string& model, int increment,
+                                                  const StructureLimits& limits, std::vector<std::string>& notes);
 
 // After the increments: the .pvd over every increment whose folder holds VTK files, and the
 // combined NetCDF file when asked. Returns the failures, "<path>: <reason>" each.
-std::vector<std::string> write_run_exports(const std::string& out_dir, const ExportFormats& formats,
-                                           bool netcdf_combined, const std::vector<IncrementRecord>& records);
+[[nodiscard]] std::vector<std::string> write_run_exports(const std::string& out_dir, const ExportFormats& formats,
+                                                         bool netcdf_combined,
+                                                         const std::vector<IncrementRecord>& records);
 
 } // namespace tessik

@@ -18,10 +18,12 @@
 #include "batch/figures.h"
 #include "batch/result_exports.h"
 #include "depthmig/driver.h"
+#include "psf/driver.h"
 #include "depthmig/parameters.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_log.h"
 #include "rastermodel/gridding_params.h"
 #include "rastermodel/gridding_run.h"
 #include "exports/parameter_summary.h"
@@ -66,10 +68,16 @@ std::string partial_dir(const std::string& out_dir, int number) {
 
 // The SEG-Y files of the run, in the chosen layout; the standard layout's textual header names the
 // model and its increment. The export's notes (skipped exports, failures) go to the stage log.
-std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementInput& input, const std::string& root) {
+std::vector<std::string> write_segy_files(const RunSettings& s, const IncrementInput& input,
+                                          const StructureLimits& limits, const std::string& root) {
     SegyDescription about;
+    about.first_x = limits.min_structure_x;
     about.model = input.path;
     about.increment = input.number;
+    if (s.frame.shared) {
+        about.has_datum = true;
+        about.datum_elevation = sequence_datum(s.frame, s.params.DX, s.params.DZ).elevation;
+    }
     const SegyExportReport report = export_segy_results(s.params, s.segy_format, root, s.segy_layout, about);
     std::string notes;
     for (const std::string& note : report.notes) {
@@ -94,8 +102,8 @@ std::string ready_mark_of(const std::string& out_dir, int number) {
 // Moves the finished working directory into place; with --force an older result goes only after.
 // The steps (mark the work whole, old result aside, work into place, old result and mark away) can
 // each be cut by a kill; recover_output_folder then restores or completes the move.
-std::string move_into_place(const std::string& work, const std::string& final_dir, const std::string& out_dir,
-                            int number) {
+[[nodiscard]] std::string move_into_place(const std::string& work, const std::string& final_dir,
+                                          const std::string& out_dir, int number) {
     std::error_code ec;
     const std::string old_dir = old_dir_of(out_dir, number);
     const std::string ready = ready_mark_of(out_dir, number);
@@ -158,18 +166,13 @@ void check(const std::string& error, const std::string& context = "") {
 }
 
 // A stage program's driver: run_...(root, out, err) returning the program's exit code.
-using StageDriver = int (*)(const std::string& root, std::ostream& out, std::ostream& err);
-
-// The gridding program's driver without its phase timings.
-int gridding_stage(const std::string& root, std::ostream& out, std::ostream& err) {
-    return run_rastermodel(root, out, err);
-}
+using StageDriver = std::function<int(const std::string& root, std::ostream& out, std::ostream& err)>;
 
 // Runs a stage in process on the working directory and times it; its console lines go to the
 // stage log in one block headed by the increment and stage. A non-zero exit code fails the
-// increment with the stage's last message.
-void run_stage(const char* name, StageDriver driver, const std::string& work, const RunSettings& s, int number,
-               double& seconds) {
+// increment with the stage's last message. Returns what the stage printed on its standard output.
+std::string run_stage(const char* name, const StageDriver& driver, const std::string& work, const RunSettings& s,
+                      int number, double& seconds) {
     const Clock::time_point start = Clock::now();
     std::ostringstream out;
     std::ostringstream err;
@@ -180,6 +183,7 @@ void run_stage(const char* name, StageDriver driver, const std::string& work, co
     if (code != 0) {
         throw IncrementFailure{stage_failure(name, code, err.str())};
     }
+    return out.str();
 }
 
 void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecord& record,
@@ -211,17 +215,35 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     check(export_element_model(model, input.number + 1, limits, processing + "implayers.txt",
                                processing + "modeltoseismic.txt", processing + "limits.txt"));
     record.times.export_s = seconds_since(start);
+    if (s.frame.shared) {
+        // The figures and the other files of a sequence share its frame; limits.txt says so too.
+        limits = s.frame.limits;
+        check(write_whole_file(processing + kLimitsName, limits_text(limits)));
+    }
 
     tell("gridding");
-    run_stage("gridding", gridding_stage, work, s, input.number, record.times.gridding_s);
-    tell("migration");
-    run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    const ModelExtents* frame = s.frame.shared ? &s.frame.extents : nullptr;
+    auto gridding = [frame](const std::string& root, std::ostream& out, std::ostream& err) {
+        return run_rastermodel(root, out, err, nullptr, frame);
+    };
+    run_stage("gridding", gridding, work, s, input.number, record.times.gridding_s);
+    if (s.imaging.pspi) {
+        tell("migration");
+        run_stage("migration", run_depthmig, work, s, input.number, record.times.migration_s);
+    }
+    std::string psf_log;
+    if (s.imaging.psf) {
+        tell("psf imaging");
+        double seconds = 0.0;
+        psf_log = run_stage("psf imaging", run_psfimage, work, s, input.number, seconds);
+        record.times.migration_s += seconds;
+    }
 
     tell("output");
     start = Clock::now();
     std::string failures;
     if (s.exports.segy) {
-        for (const std::string& f : write_segy_files(s, input, work)) {
+        for (const std::string& f : write_segy_files(s, input, limits, work)) {
             failures += (failures.empty() ? "" : "; ") + f;
         }
     }
@@ -235,8 +257,16 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     summary.segy_format = s.segy_format;
     summary.mean_radius = model.mean_radius;
     summary.element_count = main_count(model);
+    if (s.frame.shared) {
+        const SequenceDatum datum = sequence_datum(s.frame, s.params.DX, s.params.DZ);
+        summary.shared_frame = true;
+        summary.datum_elevation = datum.elevation;
+        summary.first_trace_x = datum.first_trace_x;
+    }
+    summary.psf_imaged = s.imaging.psf;
+    summary.psf_figures = psf_logged_figures(psf_log);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
-    FigureScene figure{model, s.params, limits, s.layers, work};
+    FigureScene figure{model, s.params, limits, s.layers, work, s.imaging};
     check(write_increment_figures(figure, s.figures, work + "/figures"));
     if (!s.keep_grids) {
         fs::remove_all(processing, ec);
@@ -244,6 +274,7 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
             check(processing + ": cannot be removed: " + ec.message());
         }
     }
+    check(write_whole_file(work + "/" + kSettingsRecordName, s.record_text));
     const std::string final_dir = s.out_dir + "/" + increment_dir_name(input.number);
     check(move_into_place(work, final_dir, s.out_dir, input.number));
     record.outputs = list_files(final_dir);
@@ -308,6 +339,7 @@ std::string load_run_settings(const BatchOptions& o, RunSettings& s) {
     s.segy_layout = o.segy_layout;
     s.segy_format = o.segy_format;
     s.figures = o.figures;
+    s.imaging = o.imaging;
     s.exports = o.exports;
     s.keep_grids = o.keep_grids;
     s.force = o.force;
@@ -415,7 +447,7 @@ IncrementRecord skipped_record(const RunSettings& s, const IncrementInput& input
     IncrementRecord r;
     r.number = input.number;
     r.input = input.path;
-    r.status = "skipped";
+    r.status = IncrementStatus::skipped;
     r.message = "complete from an earlier run";
     r.outputs = list_files(s.out_dir + "/" + increment_dir_name(input.number));
     return r;
@@ -432,15 +464,15 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
             throw IncrementFailure{input.path + ": " + input.error};
         }
         run_parts(s, input, record, stage);
-        record.status = "done";
+        record.status = IncrementStatus::done;
     } catch (const IncrementFailure& f) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = f.message;
     } catch (const std::exception& e) {
-        record.status = "failed";
+        record.status = IncrementStatus::failed;
         record.message = std::string("unexpected error: ") + e.what();
     }
-    if (record.status == "failed" && input.number >= 0 && input.error.empty()) {
+    if (record.status == IncrementStatus::failed && input.number >= 0 && input.error.empty()) {
         std::error_code ec;
         fs::remove_all(partial_dir(s.out_dir, input.number), ec);
     }

@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "batch/increment_record.h"
 #include "batch/increments.h"
 #include "batch/options.h"
+#include "batch/sequence_frame.h"
 #include "exchange/seismic_parameters.h"
 #include "model/layer_table.h"
 
 namespace tessik {
+
+// The settings record of an increment (see settings_record.h), in OUT/increment_<N>/.
+inline constexpr const char* kSettingsRecordName = "run_settings.txt";
 
 // What every increment of a run shares.
 struct RunSettings {
@@ -24,34 +29,19 @@ struct RunSettings {
     SegyLayout segy_layout = SegyLayout::specified;
     SegyFormat segy_format = SegyFormat::ieee; // IEEE (code 5) or IBM (code 1) samples
     FigureFormats figures;
+    ImagingRoutes imaging;
     ExportFormats exports;
     bool keep_grids = false;
     bool force = false;
     std::string parameter_notes; // one line per key: the value the stages use and where it came from
     ParticleImport import;       // how particle files are read
-};
-
-// Seconds spent in each part of an increment.
-struct IncrementTimes {
-    double export_s = 0.0; // model read and element export
-    double gridding_s = 0.0;
-    double migration_s = 0.0; // modelling and migration
-    double output_s = 0.0;    // SEG-Y, summary, figures, moving into place
-    double total_s = 0.0;
-};
-
-// One row of the manifest.
-struct IncrementRecord {
-    int number = -1;
-    std::string input;
-    std::string status;  // "done", "skipped" or "failed"
-    std::string message; // why it failed or was skipped; "" when done
-    IncrementTimes times;
-    std::vector<std::string> outputs; // files below OUT/increment_<N>/, relative, in name order
+    SequenceFrame frame;         // the grids' frame when the increments share one
+    std::string frame_text;      // the grids' frame, as the settings record states it
+    std::string record_text;     // the settings record written into every increment
 };
 
 // Builds the shared settings from the options; "" or a message naming the file and the reason.
-std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
+[[nodiscard]] std::string load_run_settings(const BatchOptions& options, RunSettings& settings);
 
 // Puts OUT/ in order after runs that were stopped: a replacement of an increment that was cut
 // between its renames is completed (its new files were whole) or undone (the old increment comes
@@ -66,8 +56,8 @@ bool increment_complete(const std::string& out_dir, int number);
 IncrementRecord skipped_record(const RunSettings& settings, const IncrementInput& input);
 
 // Runs one increment; stage (when given) is told the name of each part as it starts. Never throws.
-IncrementRecord run_increment(const RunSettings& settings, const IncrementInput& input,
-                              const std::function<void(const char*)>& stage = nullptr);
+[[nodiscard]] IncrementRecord run_increment(const RunSettings& settings, const IncrementInput& input,
+                                            const std::function<void(const char*)>& stage = nullptr);
 
 // "<out_dir>/stages.log": the stages' own lines for the user (the SEG-Y export's notes).
 std::string stage_log_path(const std::string& out_dir);

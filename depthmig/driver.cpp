@@ -1,6 +1,7 @@
 // Driver: parameters, input checks, the nine stages, the output files, timing and exit codes.
 #include "depthmig/driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "depthmig/text_grid.h"
 #include "depthmig/wave_geometry.h"
 #include "exchange/grid_files.h"
+#include "exchange/parameter_log.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
@@ -181,24 +183,29 @@ long double machine_memory_bytes() {
     return (long double)pages * (long double)page_size;
 }
 
-MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
-                                      const Grid<double>& impedance, std::vector<StageTime>* times) {
-    MigrationResults r;
+ModelledStack model_stack_stages(const MigrationParameters& p, const Grid<double>& velocity,
+                                 const Grid<double>& impedance, std::vector<StageTime>* times) {
+    ModelledStack m;
     const WaveGeometry geometry = wave_geometry(p, velocity.cols);
     Grid<double> reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = migration_reflectivity(median_filter_3x3(impedance)); });
-    timed(times, "velocity smoothing", [&] { r.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
+    timed(times, "velocity smoothing", [&] { m.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
     timed(times, "modelling", [&] {
-        r.stack = model_exploding_reflector(reflectivity, r.velocity_smoothed, geometry, uint32_t(p.nt),
+        m.stack = model_exploding_reflector(reflectivity, m.velocity_smoothed, geometry, uint32_t(p.nt),
                                             uint32_t(p.model_n_ref));
     });
     timed(times, "wavelet and edge taper", [&] {
-        convolve_traces(r.stack, stack_wavelet(p.f0, p.DT));
-        edge_taper_traces(r.stack);
+        convolve_traces(m.stack, stack_wavelet(p.f0, p.DT));
+        edge_taper_traces(m.stack);
     });
     if (p.add_noise2) {
-        timed(times, "ambient noise", [&] { r.stack = add_ambient_noise(r.stack, p.DT, p.f0, p.noise_db2, 3.0, 101); });
+        timed(times, "ambient noise", [&] { m.stack = add_ambient_noise(m.stack, p.DT, p.f0, p.noise_db2, 3.0, 101); });
     }
+    return m;
+}
+
+void migrate_stack_stages(const MigrationParameters& p, MigrationResults& r, std::vector<StageTime>* times) {
+    const WaveGeometry geometry = wave_geometry(p, r.stack.cols);
     if (p.add_noise) {
         timed(times, "velocity error", [&] {
             r.velocity_floor = perturbed_velocity_floor(r.velocity_smoothed);
@@ -209,6 +216,15 @@ MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<d
     timed(times, "migration",
           [&] { r.migrated = migrate_pspi(r.stack, r.velocity_smoothed, geometry, uint32_t(p.n_ref), p.f0); });
     timed(times, "normalisation", [&] { normalise_image(r.migrated); });
+}
+
+MigrationResults run_migration_stages(const MigrationParameters& p, const Grid<double>& velocity,
+                                      const Grid<double>& impedance, std::vector<StageTime>* times) {
+    MigrationResults r;
+    ModelledStack m = model_stack_stages(p, velocity, impedance, times);
+    r.stack = std::move(m.stack);
+    r.velocity_smoothed = std::move(m.velocity_smoothed);
+    migrate_stack_stages(p, r, times);
     timed(times, "crops", [&] { r.crops = crop_outputs(p.DZ, r.migrated, impedance, r.velocity_smoothed); });
     return r;
 }
@@ -217,40 +233,80 @@ std::string write_grid_bin(const std::string& path, const Grid<double>& grid) {
     return write_binary_floats(path, grid);
 }
 
-std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root) {
+std::vector<std::string> write_result_outputs(const std::string& root, const std::vector<ResultOutput>& dims,
+                                              const std::vector<ResultOutput>& bins,
+                                              const std::function<void(const std::string&)>& committed) {
     // A grid that is not finite fails the run before any output is replaced.
-    for (const auto& [grid, values] :
-         {std::pair<ResultGrid, const Grid<double>*>{ResultGrid::cropped_impedance, &r.crops.impedance},
-          {ResultGrid::velocity_smoothed, &r.crops.velocity},
-          {ResultGrid::stack, &r.stack},
-          {ResultGrid::migrated_image, &r.migrated}}) {
+    for (const auto& [grid, values] : bins) {
         const std::string not_finite = check_finite_grid(result_grid_files(grid).binary, *values, true);
         if (!not_finite.empty()) {
             return {not_finite};
         }
     }
     std::vector<std::string> failures;
-    const auto note = [&failures](const std::string& failure) {
+    const auto commit = [&](const std::string& path, const std::string& failure) {
         if (!failure.empty()) {
             failures.push_back(failure);
+            return false;
         }
+        if (committed) {
+            committed(path);
+        }
+        return true;
     };
-    const auto dims = [&](ResultGrid grid, const Grid<double>& g) {
-        note(write_grid_dims(result_dims_path(root, grid), g.rows, g.cols));
+    const auto write_dims = [&](const ResultOutput& d) {
+        const std::string path = result_dims_path(root, d.first);
+        commit(path, write_grid_dims(path, d.second->rows, d.second->cols));
     };
-    const auto bin = [&](ResultGrid grid, const Grid<double>& g) {
-        note(write_grid_bin(result_grid_path(root, grid), g));
-    };
-    dims(ResultGrid::stack, r.stack);
-    dims(ResultGrid::migrated_image, r.migrated);
-    dims(ResultGrid::cropped_impedance_dims, r.crops.impedance);
-    dims(ResultGrid::cropped_impedance, r.crops.impedance);
-    dims(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::cropped_impedance, r.crops.impedance);
-    bin(ResultGrid::velocity_smoothed, r.crops.velocity);
-    bin(ResultGrid::stack, r.stack);
-    bin(ResultGrid::migrated_image, r.migrated);
+    // Each grid takes its place before the dimension files that describe it, so that a run cut
+    // between two renames leaves at most the grid in hand beside an older dimension file (which
+    // every reader refuses), and a grid that could not be written keeps its old dimension files.
+    for (const auto& [grid, g] : bins) {
+        const std::string path = result_grid_path(root, grid);
+        if (!commit(path, write_grid_bin(path, *g))) {
+            continue;
+        }
+        for (const ResultOutput& d : dims) {
+            if (d.second == g) {
+                write_dims(d);
+            }
+        }
+    }
+    // A dimension file of a grid written without a binary of its own.
+    for (const ResultOutput& d : dims) {
+        const bool of_a_binary =
+            std::any_of(bins.begin(), bins.end(), [&](const ResultOutput& b) { return b.second == d.second; });
+        if (!of_a_binary) {
+            write_dims(d);
+        }
+    }
     return failures;
+}
+
+std::vector<std::string> write_migration_outputs(const MigrationResults& r, const std::string& root,
+                                                 const std::function<void(const std::string&)>& committed) {
+    return write_result_outputs(root,
+                                {{ResultGrid::stack, &r.stack},
+                                 {ResultGrid::migrated_image, &r.migrated},
+                                 {ResultGrid::cropped_impedance, &r.crops.impedance},
+                                 {ResultGrid::cropped_impedance_dims, &r.crops.impedance},
+                                 {ResultGrid::velocity_smoothed, &r.crops.velocity}},
+                                {{ResultGrid::cropped_impedance, &r.crops.impedance},
+                                 {ResultGrid::velocity_smoothed, &r.crops.velocity},
+                                 {ResultGrid::stack, &r.stack},
+                                 {ResultGrid::migrated_image, &r.migrated}},
+                                committed);
+}
+
+int run_reporting_errors(std::ostream& err, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        err << "Error: bad allocation" << std::endl;
+    } catch (const std::exception& e) {
+        err << "Error: " << e.what() << std::endl;
+    }
+    return 1;
 }
 
 std::string nonpositive_velocity_warning(const MigrationResults& r) {
@@ -271,18 +327,31 @@ std::string banner_line() {
 }
 
 int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) {
-    try {
+    return run_reporting_errors(err, [&] {
         const auto start = Clock::now();
         out << banner_line() << std::endl;
         const std::string params_path = processing_path(root, kSeismicParametersName);
-        const ParameterMap params_map = read_key_values(params_path);
+        std::string unread;
+        const ParameterMap params_map = read_key_values(params_path, &unread);
+        if (!unread.empty()) {
+            err << unread_parameters_warning(unread, "depthmig") << std::flush;
+        }
         MigrationParameters params = take_migration_parameters(params_map);
         check_parameter_ranges(params, params_map, params_path);
         check_migration_parameters(params);
         normalise_migration_parameters(params);
-        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity));
-        const Grid<double> impedance = load_text_grid(text_matrix_path(root, TextMatrix::impedance));
+        out << migration_parameter_log(params, params_map, params_path) << std::flush;
+        std::string velocity_failure;
+        std::string impedance_failure;
+        const Grid<double> velocity = load_text_grid(text_matrix_path(root, TextMatrix::velocity), &velocity_failure);
+        const Grid<double> impedance =
+            load_text_grid(text_matrix_path(root, TextMatrix::impedance), &impedance_failure);
         if (velocity.rows == 0 || impedance.rows == 0) {
+            for (const std::string& failure : {velocity_failure, impedance_failure}) {
+                if (!failure.empty()) {
+                    err << "Error: " << failure << std::endl;
+                }
+            }
             err << "Error: Could not load velocity.txt or impedance.txt" << std::endl;
             return 1;
         }
@@ -313,12 +382,7 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
             double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) * 1e-9;
         out << "Migration complete in " << general_text(seconds) << " s." << std::endl;
         return 0;
-    } catch (const std::bad_alloc&) {
-        err << "Error: bad allocation" << std::endl;
-    } catch (const std::exception& e) {
-        err << "Error: " << e.what() << std::endl;
-    }
-    return 1;
+    });
 }
 
 } // namespace tessik

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "depthmig/conditioning.h"
 #include "depthmig/parameters.h"
+#include "exchange/result_files.h"
 #include "exchange/grid.h"
 
 namespace tessik {
@@ -52,19 +55,55 @@ void check_filter_sizes(const MigrationParameters& params, uint64_t nz, uint64_t
 // Physical memory of this machine in bytes (a very large value when unknown).
 long double machine_memory_bytes();
 
+// The stack and the velocity it was modelled in.
+struct ModelledStack {
+    Grid<double> stack;             // nt x traces, wavelet, taper and optional ambient noise (seed 101)
+    Grid<double> velocity_smoothed; // the input velocity smoothed laterally
+};
+
+// The stages from reflectivity to the stack (ambient noise when add_noise2).
+ModelledStack model_stack_stages(const MigrationParameters& params, const Grid<double>& velocity,
+                                 const Grid<double>& impedance, std::vector<StageTime>* times = nullptr);
+
+// The stages after the stack on results.stack and results.velocity_smoothed: the velocity error
+// (seed 42) when add_noise, the migration and the normalisation into results.migrated.
+void migrate_stack_stages(const MigrationParameters& params, MigrationResults& results,
+                          std::vector<StageTime>* times = nullptr);
+
 // Runs the stages from reflectivity to the crops with checked and normalised parameters; times
 // (when given) gains one entry per stage.
 MigrationResults run_migration_stages(const MigrationParameters& params, const Grid<double>& velocity,
                                       const Grid<double>& impedance, std::vector<StageTime>* times = nullptr);
 
-// Writes the five dimension files and the four binary grids below root/seismicprocessing/ in the
-// fixed order; every file is attempted. Returns "<path>: <reason>" for each file not written; a grid
-// that is not finite (or beyond the float range) is named with its first bad cell and nothing is written.
-[[nodiscard]] std::vector<std::string> write_migration_outputs(const MigrationResults& results,
-                                                               const std::string& root);
+// Writes the four binary grids below root/seismicprocessing/, each followed by its dimension files
+// (the cropped impedance has two), in a fixed order; a grid that could not be written keeps its
+// old dimension files, every other grid is still attempted. Returns "<path>: <reason>" for each
+// file not written; a grid that is not finite (or beyond the float range) is named with its first
+// bad cell and nothing is written. committed, when given, is called with each file's path once it
+// has taken its final name.
+[[nodiscard]] std::vector<std::string> write_migration_outputs(
+    const MigrationResults& results, const std::string& root,
+    const std::function<void(const std::string&)>& committed = {});
 
 // Writes rows x cols floats (rounded from the doubles), little-endian, in one block.
 [[nodiscard]] std::string write_grid_bin(const std::string& path, const Grid<double>& grid);
+
+// A result file and the grid whose size or values it holds.
+using ResultOutput = std::pair<ResultGrid, const Grid<double>*>;
+
+// Writes the binary grids of bins below root/seismicprocessing/, each followed by the dimension
+// files of dims that hold its size (the same grid), then the dimension files of grids without a
+// binary. A grid that could not be written keeps its old dimension files; every other file is
+// attempted. Returns "<path>: <reason>" for each file not written. A grid of bins that is not
+// finite (or beyond the float range) is named with its first bad cell and nothing is written.
+// committed, when given, is called with each file's path once it has taken its final name.
+std::vector<std::string> write_result_outputs(const std::string& root, const std::vector<ResultOutput>& dims,
+                                              const std::vector<ResultOutput>& bins,
+                                              const std::function<void(const std::string&)>& committed = {});
+
+// Runs a program's body and returns its exit code; an exception ends it with "Error: <text>" on err
+// and exit code 1 ("bad allocation" when memory ran out).
+int run_reporting_errors(std::ostream& err, const std::function<int()>& body);
 
 // The warning line of perturbed velocity cells that were not positive ("" when there were none).
 std::string nonpositive_velocity_warning(const MigrationResults& results);

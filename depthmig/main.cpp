@@ -1,6 +1,8 @@
 // depthmig: models a zero-offset stack from the gridded earth model and migrates it to depth (PSPI).
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 
 using namespace tessik;
 
+// Whatever escapes the run (a failed allocation above all) is reported, never left to terminate.
 int main(int, char** argv) {
     // Threads that finish their frequency blocks early should sleep, not spin, while the others
     // finish: on a shared machine spinning threads take the cores the working ones need. The
@@ -18,5 +21,12 @@ int main(int, char** argv) {
         execv("/proc/self/exe", argv);
         // Without /proc the run goes on with the run time's own policy.
     }
-    return run_depthmig(".", std::cout, std::cerr);
+    try {
+        return run_depthmig(".", std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: out of memory" << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << std::endl;
+    }
+    return 1;
 }

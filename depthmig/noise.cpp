@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include <omp.h>
-
 #include "depthmig/smoothing.h"
 
 namespace tessik {
@@ -22,28 +20,18 @@ struct PowerSums {
     double noise = 0.0;
 };
 
-// Sums of squares of both grids, per thread over a static share and then in thread order, so the
-// result does not change from run to run.
+// Sums of squares of both grids in one fixed order, whatever the thread count: the scale of the
+// noise, and with it every stored byte, must not depend on how many threads share the run. Per-
+// thread partial sums (a share per thread) rounded differently at every thread count. Two passes
+// over the grid cost little beside the smoothing that made the noise; the order is the one a
+// single thread always had, so its bytes stay as they were.
 PowerSums sum_powers(const Grid<double>& x, const Grid<double>& noise) {
-    const long n = long(x.values.size());
-    const int threads = std::max(omp_get_max_threads(), 1);
-    std::vector<PowerSums> partial(static_cast<std::size_t>(threads));
-#pragma omp parallel num_threads(threads)
-    {
-        PowerSums mine;
-#pragma omp for schedule(static)
-        for (long i = 0; i < n; ++i) {
-            const double a = x.values[std::size_t(i)];
-            const double b = noise.values[std::size_t(i)];
-            mine.signal += a * a;
-            mine.noise += b * b;
-        }
-        partial[std::size_t(omp_get_thread_num())] = mine;
-    }
     PowerSums total;
-    for (const PowerSums& p : partial) {
-        total.signal += p.signal;
-        total.noise += p.noise;
+    for (std::size_t i = 0; i < x.values.size(); ++i) {
+        const double a = x.values[i];
+        const double b = noise.values[i];
+        total.signal += a * a;
+        total.noise += b * b;
     }
     return total;
 }

@@ -6,14 +6,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <limits>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
 #include "depthmig/padding.h"
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_log.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
@@ -23,16 +25,6 @@ namespace {
 
 // The characters trim_blanks takes off: no other white space counts.
 constexpr const char* kParameterBlanks = " \t\r\n";
-
-double take_double(const ParameterMap& map, const char* key, double fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_double(it->second);
-}
-
-int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : convert_int(it->second);
-}
 
 bool take_flag(const ParameterMap& map, const char* key) {
     const auto it = map.find(key);
@@ -55,12 +47,10 @@ void require_finite(const char* key, double value) {
 
 std::string trim_blanks(const std::string& text) { return trim_text(text, kParameterBlanks); }
 
-ParameterMap read_key_values(const std::string& path) {
+namespace {
+
+ParameterMap read_key_value_lines(std::istream& in) {
     ParameterMap map;
-    std::ifstream in(path);
-    if (!in) {
-        return map;
-    }
     std::string line;
     std::string key;
     std::string value;
@@ -70,6 +60,22 @@ ParameterMap read_key_values(const std::string& path) {
         }
     }
     return map;
+}
+
+} // namespace
+
+ParameterMap read_key_values(const std::string& path, std::string* failure) {
+    std::string text;
+    const std::string unread = read_regular_file(path, kMaxParameterFileBytes, text);
+    if (failure != nullptr) {
+        *failure = unread;
+    }
+    return unread.empty() ? key_values_of_text(text) : ParameterMap();
+}
+
+ParameterMap key_values_of_text(const std::string& text) {
+    std::istringstream in(text);
+    return read_key_value_lines(in);
 }
 
 // A clearing word and an unknown one alike leave the flag clear.
@@ -102,6 +108,16 @@ int32_t convert_int(const std::string& text) {
         throw std::out_of_range("stoi argument out of range");
     }
     return static_cast<int32_t>(value);
+}
+
+double take_double(const ParameterMap& map, const char* key, double fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_double(it->second);
+}
+
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : convert_int(it->second);
 }
 
 MigrationParameters take_migration_parameters(const ParameterMap& map) {
@@ -213,6 +229,33 @@ std::string lateral_width_line(const MigrationParameters& p, std::size_t nx) {
         line += ", lateral_fft = exact)";
     }
     return line;
+}
+
+std::string migration_parameter_log(const MigrationParameters& p, const ParameterMap& map, const std::string& path) {
+    const struct {
+        const char* key;
+        double value;
+    } used[] = {
+        {"DX", p.DX},
+        {"DZ", p.DZ},
+        {"V", p.V},
+        {"AP", p.AP},
+        {"f0", p.f0},
+        {"n_ref", double(p.n_ref)},
+        {"pad_x", double(p.pad_x)},
+        {"nt", double(p.nt)},
+        {"noise_db", p.noise_db},
+        {"add_noise", p.add_noise ? 1.0 : 0.0},
+        {"noise_db2", p.noise_db2},
+        {"add_noise2", p.add_noise2 ? 1.0 : 0.0},
+        {"DT", p.DT},
+    };
+    std::string log;
+    for (const auto& u : used) {
+        const ParameterSource source = map.count(u.key) != 0 ? ParameterSource::file : ParameterSource::default_value;
+        log += parameter_log_line(u.key, u.value, source, path, "depthmig");
+    }
+    return log;
 }
 
 } // namespace tessik

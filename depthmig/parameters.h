@@ -35,8 +35,12 @@ struct MigrationParameters {
 std::string trim_blanks(const std::string& text);
 
 // Reads key = value lines; blank lines, "#" lines and lines without "=" are skipped.
-// An unreadable file gives an empty map.
-ParameterMap read_key_values(const std::string& path);
+// A file that cannot be read, or is no regular file of at most kMaxParameterFileBytes, gives an
+// empty map, and *failure (when given) receives "<path>: <reason>" ("" after a read).
+ParameterMap read_key_values(const std::string& path, std::string* failure = nullptr);
+
+// The same reading of the text of a parameter file.
+ParameterMap key_values_of_text(const std::string& text);
 
 // True for "true", "1", "1.00", "t", "yes" and "y" in any letter case.
 bool parse_flag(const std::string& text);
@@ -48,6 +52,10 @@ double convert_double(const std::string& text);
 // Leading base-10 integer of text as a 32-bit signed value; throws "invalid stoi argument" or
 // "stoi argument out of range".
 int32_t convert_int(const std::string& text);
+
+// The value of key converted by convert_double or convert_int, or fallback when the map lacks it.
+double take_double(const ParameterMap& map, const char* key, double fallback);
+int32_t take_int(const ParameterMap& map, const char* key, int32_t fallback);
 
 // Takes every used key from the map in a fixed order (defaults for absent keys); conversion
 // errors propagate. pad_vel and pad_dens are converted and discarded.
@@ -80,5 +88,9 @@ WaveGeometry wave_geometry(const MigrationParameters& params, std::size_t nx = 0
 
 // The depthmig log line of the lateral transform width for nx traces.
 std::string lateral_width_line(const MigrationParameters& params, std::size_t nx);
+
+// One log line per key the stages use ("parameter <key> = <value> (from <path>)" or "(default of
+// depthmig)"), with the values of p (checked and normalised) and their source in map.
+std::string migration_parameter_log(const MigrationParameters& p, const ParameterMap& map, const std::string& path);
 
 } // namespace tessik

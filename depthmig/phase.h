@@ -6,9 +6,6 @@
 
 namespace tessik {
 
-// Angles up to this magnitude take the vector path; larger ones fall back to the C library.
-inline constexpr float kPhaseFastLimit = 8192.0f;
-
 // cosv[i] = cos(angle[i]) and sinv[i] = sin(angle[i]) in single precision, within one unit in the
 // last place of 1. The arrays may not overlap.
 void unit_phasors(const float* angle, float* cosv, float* sinv, std::size_t n);

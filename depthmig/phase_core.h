@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "depthmig/phase.h"
-
 namespace tessik {
+
+// Angles up to this magnitude take the vector path; larger ones fall back to the C library.
+inline constexpr float kPhaseFastLimit = 8192.0f;
 
 // pi/2 split so that k * kPio2High is exact for |k| < 2^15.
 constexpr float kPio2High = 1.5703125f;

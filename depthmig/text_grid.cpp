@@ -2,12 +2,12 @@
 #include "depthmig/text_grid.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <vector>
 
 #include "depthmig/parameters.h"
+#include "exchange/file_io.h"
 #include "exchange/number_text.h"
 #include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
@@ -35,16 +35,21 @@ constexpr std::size_t kPaddedCellsAllowance = std::size_t(1) << 20;
 
 } // namespace
 
-Grid<double> load_text_grid(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+Grid<double> load_text_grid(const std::string& path, std::string* failure) {
+    FileHandle in;
+    bool missing = false;
+    const std::string unread = open_regular_file(path, kMaxTextGridBytes, in, &missing);
+    if (failure != nullptr) {
+        *failure = missing ? std::string() : unread;
+    }
+    if (!unread.empty()) {
         return Grid<double>();
     }
     std::vector<std::vector<double>> rows;
     std::vector<double> numbers;
     std::size_t numbers_read = 0;
     std::string line;
-    while (std::getline(in, line)) {
+    while (read_whole_line(in.get(), line)) {
         const std::string trimmed = trim_blanks(line);
         if (trimmed.empty() || trimmed[0] == '#') {
             continue;

@@ -2,16 +2,20 @@
 #include "exchange/atomic_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "exchange/file_io.h"
-
 namespace tessik {
+
+std::string describe_file_error(const std::string& path, int errno_value) {
+    return path + ": " + std::strerror(errno_value);
+}
 
 namespace {
 
@@ -27,12 +31,39 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
     }
 }
 
-// The permissions open(path, O_CREAT, 0666) would give: 0666 without the process's umask.
-mode_t new_file_mode() {
+// The umask by setting it and back: only safe while no other thread creates files.
+mode_t umask_by_setting() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    return mask;
 }
+
+// Read while the process starts, before any job thread exists.
+const mode_t umask_at_start = umask_by_setting();
+
+// The process's umask without changing it: the "Umask:" line of /proc/self/status (Linux 4.7 and
+// later), else the umask the process started with. Setting the umask to read it would leave it 0
+// when two threads overlap, and every file and folder created meanwhile world-writable.
+mode_t current_umask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) {
+        return umask_at_start;
+    }
+    char line[256];
+    mode_t mask = umask_at_start;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        unsigned int value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value & 0777);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
+// The permissions open(path, O_CREAT, 0666) would give: 0666 without the process's umask.
+mode_t new_file_mode() { return static_cast<mode_t>(0666 & ~current_umask()); }
 
 // Writes the folder's entries to disk, so that a rename survives a crash.
 int sync_folder(const std::string& folder) {

@@ -9,6 +9,9 @@
 
 namespace tessik {
 
+// "<path>: <the system's text for errno_value>".
+std::string describe_file_error(const std::string& path, int errno_value);
+
 // How far a replacement is made durable before it takes the final name.
 enum class Durability {
     renamed, // flushed and closed, then renamed (a run's outputs)

@@ -169,30 +169,20 @@ ElementLine classify_element_line(char* line, double values[8]) {
     return ElementLine::element;
 }
 
-bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error, std::string* refusal) {
-    if (open_error != nullptr) {
-        open_error->clear();
-    }
-    if (refusal != nullptr) {
-        refusal->clear();
-    }
+namespace {
+
+// Reads an element model file opened at its start; see read_element_table. path names it in
+// messages.
+bool read_element_stream(std::FILE* file, const std::string& path, ElementTable& table, std::string* open_error,
+                         std::string* refusal) {
     auto refuse = [&](const std::string& why) {
         if (refusal != nullptr) {
             *refusal = why;
         }
         return false;
     };
-    FileHandle file;
-    const std::string cannot_open = open_regular_file(path, kMaxElementModelBytes, file);
-    if (!cannot_open.empty()) {
-        // Also a pipe, a device, a folder or a file above the size bound, said as such.
-        if (open_error != nullptr) {
-            *open_error = file_error_reason(cannot_open, path);
-        }
-        return false;
-    }
     std::string line;
-    if (!read_whole_line(file.get(), line) || !read_whole_line(file.get(), line)) {
+    if (!read_whole_line(file, line) || !read_whole_line(file, line)) {
         return false;
     }
     ElementTable loaded;
@@ -200,7 +190,7 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
     double values[8];
     // Every line after the two headers is an element, a comment or blank: a line that is none of
     // these refuses the file, so that no element goes missing without a word.
-    for (std::size_t number = 3; read_whole_line(file.get(), line); ++number) {
+    for (std::size_t number = 3; read_whole_line(file, line); ++number) {
         line.push_back('\0');
         const ElementLine kind = classify_element_line(&line[0], values);
         line.pop_back();
@@ -218,7 +208,7 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
         }
         append_element(loaded, values);
     }
-    if (std::ferror(file.get()) != 0) {
+    if (std::ferror(file) != 0) {
         if (open_error != nullptr) {
             *open_error = std::strerror(EIO);
         }
@@ -229,6 +219,36 @@ bool read_element_table(const std::string& path, ElementTable& table, std::strin
     }
     table = std::move(loaded);
     return true;
+}
+
+} // namespace
+
+bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error, std::string* refusal) {
+    if (open_error != nullptr) {
+        open_error->clear();
+    }
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    FileHandle file;
+    const std::string cannot_open = open_regular_file(path, kMaxElementModelBytes, file);
+    if (!cannot_open.empty()) {
+        // Also a pipe, a device, a folder or a file above the size bound, said as such.
+        if (open_error != nullptr) {
+            *open_error = file_error_reason(cannot_open, path);
+        }
+        return false;
+    }
+    return read_element_stream(file.get(), path, table, open_error, refusal);
+}
+
+bool read_element_table_text(const std::string& text, ElementTable& table, std::string* refusal) {
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    std::string bytes = text;
+    FileHandle file(bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "r"));
+    return file && read_element_stream(file.get(), kElementModelName, table, nullptr, refusal);
 }
 
 } // namespace tessik

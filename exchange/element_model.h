@@ -66,6 +66,10 @@ struct ElementTable {
 [[nodiscard]] bool read_element_table(const std::string& path, ElementTable& table, std::string* open_error = nullptr,
                                       std::string* refusal = nullptr);
 
+// Reads the text of an element model file by the same rules, as if from a file holding it.
+[[nodiscard]] bool read_element_table_text(const std::string& text, ElementTable& table,
+                                           std::string* refusal = nullptr);
+
 // The exact text of modeltoseismic.txt: the two header lines, then one "%d %lf %lf %lf %d %lf %lf %lf"
 // line per record.
 std::string element_model_text(int increment_label, const std::vector<ElementRecord>& records);

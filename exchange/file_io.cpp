@@ -2,7 +2,6 @@
 #include "exchange/file_io.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,10 +46,6 @@ std::string describe_open_failure(const std::string& path, int error) {
 
 } // namespace
 
-std::string describe_file_error(const std::string& path, int errno_value) {
-    return path + ": " + std::strerror(errno_value);
-}
-
 std::string write_and_close(std::FILE* file, const std::string& path, const char* bytes, std::size_t size) {
     errno = 0;
     const std::size_t written = size == 0 ? 0 : std::fwrite(bytes, 1, size, file);
@@ -72,7 +67,8 @@ bool read_whole_line(std::FILE* file, std::string& line) {
     line.clear();
     int c = 0;
     bool any = false;
-    while ((c = std::getc(file)) != EOF) {
+    // One reader per stream: the unlocked read keeps long text matrices quick.
+    while ((c = getc_unlocked(file)) != EOF) {
         any = true;
         if (c == '\n') {
             break;

@@ -10,9 +10,6 @@
 
 namespace tessik {
 
-// "<path>: <the system's text for errno_value>".
-std::string describe_file_error(const std::string& path, int errno_value);
-
 // Replaces path by bytes through a temporary file (see replace_file); checks every write and the
 // close, and leaves the old file as it was on failure. Returns "" on success, else "<path>: <reason>".
 [[nodiscard]] std::string write_whole_file(const std::string& path, const std::string& bytes,
@@ -37,6 +34,8 @@ inline constexpr std::uint64_t kMaxModelFileBytes = std::uint64_t(1) << 30;     
 inline constexpr std::uint64_t kMaxParticleFileBytes = std::uint64_t(1) << 40;  // a particle dump, streamed
 inline constexpr std::uint64_t kMaxElementModelBytes = std::uint64_t(4) << 30;  // modeltoseismic.txt
 inline constexpr std::uint64_t kMaxTextGridBytes = std::uint64_t(8) << 30;      // velocity.txt, impedance.txt
+inline constexpr std::uint64_t kMaxDimensionFileBytes = std::uint64_t(1) << 16; // a grid's _dim.txt
+inline constexpr std::uint64_t kMaxGridFileBytes = std::uint64_t(1) << 32;      // a binary result grid
 inline constexpr std::uint64_t kMaxSegyReadBytes = std::uint64_t(2) << 30;      // a SEG-Y section read for a frame
 
 // Opens path for reading when it names a regular file of at most max_bytes bytes. The open never

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "exchange/atomic_file.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
@@ -63,14 +65,13 @@ void put_little_endian(unsigned char* out, float value) {
 } // namespace
 
 std::string read_grid_dims(const std::string& path, GridDims& dims) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return describe_file_error(path, errno != 0 ? errno : ENOENT);
+    FileHandle file;
+    const std::string refusal = open_regular_file(path, kMaxDimensionFileBytes, file);
+    if (!refusal.empty()) {
+        return refusal;
     }
     char text[256] = {0};
-    const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, file.get());
     text[got] = '\0';
     const char* cursor = text;
     GridDims parsed;
@@ -87,11 +88,12 @@ std::string read_float_grid(const std::string& path, std::size_t count, std::vec
     if (count > kMaxGridCells) {
         return path + ": " + std::to_string(count) + " cells is above the limit of " + std::to_string(kMaxGridCells);
     }
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return describe_file_error(path, errno != 0 ? errno : ENOENT);
+    FileHandle handle;
+    const std::string refusal = open_regular_file(path, kMaxGridFileBytes, handle);
+    if (!refusal.empty()) {
+        return refusal;
     }
+    std::FILE* file = handle.get();
     // No more than the file holds is read, whatever count a dimension file claims.
     std::size_t available = count;
     if (std::fseek(file, 0, SEEK_END) == 0) {
@@ -104,7 +106,6 @@ std::string read_float_grid(const std::string& path, std::size_t count, std::vec
     values.assign(count, 0.0f);
     std::vector<unsigned char> bytes(available * 4);
     const std::size_t got = available == 0 ? 0 : std::fread(bytes.data(), 4, available, file);
-    std::fclose(file);
     for (std::size_t i = 0; i < got; ++i) {
         const unsigned char* b = &bytes[i * 4];
         const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
@@ -112,6 +113,44 @@ std::string read_float_grid(const std::string& path, std::size_t count, std::vec
         std::memcpy(&values[i], &bits, sizeof bits);
     }
     floats_read = got;
+    return "";
+}
+
+std::string check_grid_pair(const std::string& grid_path, const std::string& dims_path, const GridDims& dims) {
+    struct stat info {};
+    if (::stat(grid_path.c_str(), &info) != 0) {
+        return describe_file_error(grid_path, errno);
+    }
+    const std::uint64_t cells = std::uint64_t(dims.rows) * std::uint64_t(dims.cols);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
+    if (bytes == cells * sizeof(float)) {
+        return "";
+    }
+    return grid_path + ": holds " + std::to_string(bytes) + " bytes (" + std::to_string(bytes / sizeof(float)) +
+           " floats), but " + dims_path + " gives " + std::to_string(dims.rows) + " x " + std::to_string(dims.cols) +
+           " = " + std::to_string(cells) + " floats; the two files are not of one grid";
+}
+
+std::string read_grid_pair(const std::string& grid_path, const std::string& dims_path, Grid<float>& grid) {
+    GridDims dims;
+    std::string failure = read_grid_dims(dims_path, dims);
+    if (failure.empty()) {
+        failure = check_grid_pair(grid_path, dims_path, dims);
+    }
+    const std::size_t count = std::size_t(dims.rows) * std::size_t(dims.cols);
+    std::vector<float> values;
+    std::size_t got = 0;
+    if (failure.empty()) {
+        failure = read_float_grid(grid_path, count, values, got);
+    }
+    if (failure.empty() && got != count) {
+        failure = grid_path + ": " + std::to_string(got) + " of the " + std::to_string(count) + " floats of " +
+                  dims_path + " could be read";
+    }
+    if (!failure.empty()) {
+        return failure;
+    }
+    grid = grid_from_values(std::size_t(dims.rows), std::size_t(dims.cols), std::move(values));
     return "";
 }
 
@@ -134,6 +173,19 @@ void append_text_grid_row(std::string& out, const double* row, long cols) {
     for (long c = 0; c < cols; ++c) {
         append_scientific(out, row[c], 10);
         out += c + 1 < cols ? ' ' : '\n';
+    }
+}
+
+void round_as_text_matrix(double* values, std::size_t count) {
+#pragma omp parallel
+    {
+        std::string text;
+#pragma omp for schedule(static)
+        for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(count); ++i) {
+            text.clear();
+            append_scientific(text, values[i], 10);
+            values[i] = parse_c_double(text.c_str(), nullptr);
+        }
     }
 }
 
@@ -203,13 +255,13 @@ std::string write_binary_floats(const std::string& path, GridView<double> view) 
 }
 
 std::string write_float_grid(const std::string& bin_path, const std::string& dim_path, GridView<double> grid) {
-    std::string failures = write_grid_dims(dim_path, static_cast<long>(grid.rows), static_cast<long>(grid.cols));
+    // The grid takes its place before the file that describes it; a grid that could not be
+    // written leaves the old dimension file beside the old grid, so the pair stays one.
     const std::string bin_failure = write_binary_floats(bin_path, grid);
     if (!bin_failure.empty()) {
-        failures += failures.empty() ? "" : "\n";
-        failures += bin_failure;
+        return bin_failure;
     }
-    return failures;
+    return write_grid_dims(dim_path, static_cast<long>(grid.rows), static_cast<long>(grid.cols));
 }
 
 } // namespace tessik

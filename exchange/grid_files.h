@@ -19,16 +19,27 @@ struct GridDims {
 };
 
 // Reads the two non-negative integers of a dimension file into dims. Returns "" on success, else
-// "<path>: <reason>" for a file that cannot be opened or does not start with two such numbers
-// (dims untouched).
+// "<path>: <reason>" for a file that cannot be opened, is no regular file of at most
+// kMaxDimensionFileBytes, or does not start with two such numbers (dims untouched).
 [[nodiscard]] std::string read_grid_dims(const std::string& path, GridDims& dims);
 
 // Reads up to count floats of a binary grid in one block into values (resized to count, samples
 // past the end of a short file are zero) and sets floats_read to the number the file held.
 // Returns "" on success, a short file included, else "<path>: <reason>" when the file cannot be
-// opened or count is above kMaxGridCells (values and floats_read untouched).
+// opened, is no regular file of at most kMaxGridFileBytes, or count is above kMaxGridCells
+// (values and floats_read untouched).
 [[nodiscard]] std::string read_float_grid(const std::string& path, std::size_t count, std::vector<float>& values,
                                           std::size_t& floats_read);
+
+// "" when the grid file holds exactly the rows x cols floats that dims (read from dims_path) gives,
+// else "<grid_path>: <reason>" naming both files and both sizes: a grid longer or shorter than its
+// dimension file is of another run (or cut), and no reader may take the pair.
+[[nodiscard]] std::string check_grid_pair(const std::string& grid_path, const std::string& dims_path,
+                                          const GridDims& dims);
+
+// Reads a dimension file and the grid it describes into grid, refusing a pair that disagrees
+// (see check_grid_pair). "" on success, else "<path>: <reason>" (grid untouched).
+[[nodiscard]] std::string read_grid_pair(const std::string& grid_path, const std::string& dims_path, Grid<float>& grid);
 
 // Writes "<rows> <cols>\n". Returns an empty string on success, else "<path>: <reason>".
 [[nodiscard]] std::string write_grid_dims(const std::string& path, long rows, long cols);
@@ -37,8 +48,13 @@ struct GridDims {
 // Returns "" on success, else "<path>: <reason>" (nothing is printed: the caller reports it).
 [[nodiscard]] std::string write_text_grid(const std::string& path, GridView<double> grid);
 
-// Writes the dimension file, then the grid as little-endian floats in one block. Returns "" on
-// success, else one "<path>: <reason>" line per file that could not be written (nothing printed).
+// Replaces each value by what a text matrix holds for it: written as "%.10e" and read back as a
+// C-locale number (the gridding program hands its grids to the migration that way).
+void round_as_text_matrix(double* values, std::size_t count);
+
+// Writes the grid as little-endian floats, then its dimension file, each through a temporary file
+// and a rename. A grid that cannot be written leaves both old files as they were. Returns "" on
+// success, else "<path>: <reason>" of the file that could not be written (nothing printed).
 [[nodiscard]] std::string write_float_grid(const std::string& bin_path, const std::string& dim_path,
                                            GridView<double> grid);
 

@@ -52,6 +52,22 @@ float round_to_float(double v) {
     return std::signbit(v) ? -magnitude : magnitude;
 }
 
+int truncate_to_int(double v, OutOfIntRange outside) {
+    if (std::isnan(v) || (std::isinf(v) && outside == OutOfIntRange::saturate_finite)) {
+        return 0;
+    }
+    const double t = std::trunc(v);
+    const bool below = t < static_cast<double>(std::numeric_limits<int>::min());
+    const bool above = t > static_cast<double>(std::numeric_limits<int>::max());
+    if (below || above) {
+        if (outside == OutOfIntRange::zero) {
+            return 0;
+        }
+        return below ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(t);
+}
+
 void append_int(std::string& out, long long v) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);

@@ -22,6 +22,17 @@ void append_general(std::string& out, double v);
 // NaN. Defined for every double, unlike a plain conversion of an out-of-range value.
 float round_to_float(double v);
 
+// What truncate_to_int gives for a value outside the int range; not a number is 0 under every rule.
+enum class OutOfIntRange {
+    saturate,        // INT_MIN or INT_MAX, infinities too
+    saturate_finite, // INT_MIN or INT_MAX for a finite value, 0 for an infinity
+    zero,            // 0
+};
+
+// v truncated toward zero to an int, defined for every double (a plain conversion of a value
+// outside the int range is not): outside says what such a value gives.
+int truncate_to_int(double v, OutOfIntRange outside);
+
 // Appends a decimal integer.
 void append_int(std::string& out, long long v);
 

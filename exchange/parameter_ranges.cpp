@@ -53,6 +53,13 @@ const std::vector<ParameterRange>& parameter_ranges() {
         {"bottom_dens", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
         {"DT", 1.0e-6, 10.0, false, "s",
          "the wavelet holds 0.1 s of samples at DT, and DT divides the frequencies of the transforms"},
+        {"psf_max_dip", 0.1, 90.0, false, "degrees", "the steepest dip the survey illuminates; 90 lights every dip"},
+        {"psf_dip_taper", 0.0, 45.0, false, "degrees", "the cosine taper beyond the steepest dip; 0 cuts it sharply"},
+        {"psf_incidence", 0.0, 80.0, false, "degrees",
+         "the wavelet stretches by 1 / cos(incidence), beyond 80 degrees more than the grids hold"},
+        {"psf_n_vel", 1.0, 100.0, true, "", "each reference velocity costs one more transform of the section"},
+        {"psf_line_start", -1.0e7, 1.0e7, false, "m", "the survey line's ends lie within 10000 km of the section"},
+        {"psf_line_end", -1.0e7, 1.0e7, false, "m", "the survey line's ends lie within 10000 km of the section"},
         {"model_n_ref", 1.0, 1000.0, true, "",
          "each reference velocity of the modelling costs one more transform per depth step; 1 is split-step"},
         {"wavelet_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
@@ -150,6 +157,24 @@ std::string check_finite_grid(const std::string& name, GridView<double> grid, bo
         }
     }
     return std::string();
+}
+
+double velocity_error_rms_percent(double noise_db) { return 100.0 * std::pow(10.0, -noise_db / 20.0); }
+
+std::string velocity_error_warning(double noise_db) {
+    const double percent = velocity_error_rms_percent(noise_db);
+    if (!(percent > kVelocityErrorWarnPercent)) {
+        return "";
+    }
+    char text[240];
+    const ScopedCNumericLocale c_numbers;
+    std::snprintf(text, sizeof text,
+                  "Velocity error: %g dB is an RMS error of %.0f %% of the velocity; above %.0f %% the migrated "
+                  "reflectors fade (use %g dB or more; %g dB is %.0f %%).",
+                  noise_db, percent, kVelocityErrorWarnPercent,
+                  std::ceil(20.0 * std::log10(100.0 / kVelocityErrorWarnPercent)), kVelocityErrorStartDb,
+                  velocity_error_rms_percent(kVelocityErrorStartDb));
+    return text;
 }
 
 } // namespace tessik

@@ -20,7 +20,8 @@ struct ParameterRange {
     const char* why;  // why values outside the range are refused
 };
 
-// Every range, in the order of the parameter file, then wavelet_vel, velocity and density.
+// Every range, in the order of the parameter file (the psf_ keys last), then wavelet_vel, velocity
+// and density.
 const std::vector<ParameterRange>& parameter_ranges();
 
 // The range of key, or nullptr for a key without one (a flag or an unknown key).
@@ -67,5 +68,22 @@ std::string find_parameter_text(const std::string& path, const std::string& key)
 // floats), and the elements of an element model file.
 inline constexpr std::size_t kMaxGridCells = std::size_t(1) << 28;
 inline constexpr std::size_t kMaxElements = std::size_t(1) << 25;
+
+// The structured velocity error given as a signal-to-noise ratio of mean powers in dB is an RMS
+// error of 100 * 10^(-dB / 20) per cent of the RMS velocity (6 dB: 50 %, 20 dB: 10 %).
+double velocity_error_rms_percent(double noise_db);
+
+// Above this RMS velocity error, per cent, the migrated reflectors fade; the viewer and depthmig
+// warn.
+inline constexpr double kVelocityErrorWarnPercent = 25.0;
+
+// The velocity error's SNR the parameters dialog starts at when the parameter file has none of its
+// own, dB: an RMS error of 5 %, a realistic migration velocity error. (At 10 % the start-up
+// example's migrated image keeps a correlation of about 0.4 with the error-free one, at 5 % 0.7.)
+inline constexpr double kVelocityErrorStartDb = 26.0;
+
+// "" when the error of noise_db is at most kVelocityErrorWarnPercent, else a warning that names the
+// dB value, the RMS per cent it means and a value to use.
+std::string velocity_error_warning(double noise_db);
 
 } // namespace tessik

@@ -49,12 +49,14 @@ std::string result_dims_path(const std::string& root, ResultGrid grid) {
     return processing_path(root, result_grid_files(grid).dims);
 }
 
-ResultGrid display_result_grid(int display_type) {
-    switch (display_type) {
-    case 3:
+ResultGrid display_result_grid(DisplayType display) {
+    switch (display) {
+    case DisplayType::stack:
         return ResultGrid::stack;
-    case 4:
+    case DisplayType::migrated:
         return ResultGrid::migrated_image;
+    case DisplayType::psf:
+        return ResultGrid::psf_image;
     default:
         return ResultGrid::cropped_impedance;
     }

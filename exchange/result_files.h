@@ -6,12 +6,14 @@
 //   result_grid_path(root, ResultGrid::stack)          -> "<root>/seismicprocessing/stack.bin"
 //   result_dims_path(root, ResultGrid::stack)          -> "<root>/seismicprocessing/stack_dim.txt"
 //   result_grid_files(ResultGrid::stack).values        -> what the samples are, for comments and messages
-//   display_result_grid(display_type)                  -> the grid a display type (1..4) draws
+//   display_result_grid(DisplayType::stack)            -> the grid a display draws
 // root is the working directory ("." for the programs themselves); with "." the paths are exactly
 // the "./seismicprocessing/..." texts the programs print in their messages.
 #pragma once
 
 #include <string>
+
+#include "exchange/display_type.h"
 
 namespace tessik {
 
@@ -45,6 +47,9 @@ enum class ResultGrid {
     cropped_impedance_dims, // depthmig: a second dimension file of the cropped impedance, no binary
     gridded_impedance,      // rastermodel: smoothed impedance at full depth
     gridded_reflectivity,   // rastermodel: reflectivity convolved with the wavelet
+    psf_image,              // psfimage: PSF-simulated depth image
+    psf,                    // psfimage: the PSF of the median velocity, centred
+    gridded_density,        // rastermodel: smoothed density at full depth
 };
 
 // What the rows of a grid run along.
@@ -80,6 +85,13 @@ inline constexpr ResultGridFiles kResultGrids[] = {
      "smoothed acoustic impedance, kg/m2/s, top row first, full model depth", GridRows::depth, ""},
     {ResultGrid::gridded_reflectivity, "reflect.bin", "seismic_dim.txt",
      "reflectivity convolved with a Ricker wavelet, top row first, full model depth", GridRows::depth, ""},
+    {ResultGrid::psf_image, "psf_image.bin", "psf_image_dim.txt",
+     "PSF-simulated depth image normalised to a peak of 1, rows and columns of the velocity grid", GridRows::depth,
+     "tessik_psf.segy"},
+    {ResultGrid::psf, "psf.bin", "psf_dim.txt", "point-spread function of the median velocity, centred, peak 1",
+     GridRows::depth, ""},
+    {ResultGrid::gridded_density, "density.bin", "density_dim.txt",
+     "smoothed density, kg/m3, top row first, full model depth", GridRows::depth, ""},
 };
 
 // The table row of grid.
@@ -91,9 +103,9 @@ std::string result_grid_path(const std::string& root, ResultGrid grid);
 // "<root>/seismicprocessing/<dimension file name of grid>".
 std::string result_dims_path(const std::string& root, ResultGrid grid);
 
-// The grid a display type draws and sizes itself by: 3 the stack, 4 the migrated image, every other
-// type (1 structural, 2 impedance) the cropped impedance.
-ResultGrid display_result_grid(int display_type);
+// The grid a display draws and sizes itself by: the stack, the migrated image, the PSF image, or for
+// the structural and impedance displays the cropped impedance.
+ResultGrid display_result_grid(DisplayType display);
 
 // The text matrices ("%.10e" values, one line per row) that rastermodel writes and depthmig reads.
 enum class TextMatrix {

@@ -1,8 +1,8 @@
 // The viewer's parameter file: exact writer texts and the sscanf-based reader, both in the C locale.
 #include "exchange/seismic_parameters.h"
 
-#include "exchange/parameter_ranges.h"
-
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 namespace tessik {
 
@@ -62,6 +63,11 @@ void apply_parameter(SeismicParameters& p, const char* key, double value) {
         {"pad_dens", &SeismicParameters::pad_dens},
         {"bottom_vel", &SeismicParameters::bottom_vel},
         {"bottom_dens", &SeismicParameters::bottom_dens},
+        {"psf_max_dip", &SeismicParameters::psf_max_dip},
+        {"psf_dip_taper", &SeismicParameters::psf_dip_taper},
+        {"psf_incidence", &SeismicParameters::psf_incidence},
+        {"psf_line_start", &SeismicParameters::psf_line_start},
+        {"psf_line_end", &SeismicParameters::psf_line_end},
     };
     for (const RealKey& k : real_keys) {
         if (std::strcmp(key, k.name) == 0) {
@@ -77,12 +83,102 @@ void apply_parameter(SeismicParameters& p, const char* key, double value) {
         store_truncated(value, p.pad_x);
     } else if (std::strcmp(key, "nt") == 0) {
         store_truncated(value, p.nt);
+    } else if (std::strcmp(key, "psf_n_vel") == 0) {
+        store_truncated(value, p.psf_n_vel);
     } else if (std::strcmp(key, "DT") == 0) {
         p.DT = round_to_float(value);
     }
 }
 
+// The keys of the file, as the reader spells them.
+const char* const kParameterKeys[] = {"DX",      "DZ",       "V",          "AP",          "f0",        "n_ref",
+                                      "pad_x",   "nt",       "noise_db",   "add_noise",   "noise_db2", "add_noise2",
+                                      "pad_vel", "pad_dens", "bottom_vel", "bottom_dens", "DT"};
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Edits (insertions, deletions, substitutions) between a and b, ignoring case.
+std::size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const std::size_t change = diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
+            row[j] = std::min({above + 1, row[j - 1] + 1, change});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+const char* nearest_parameter_key(const std::string& key) {
+    const char* best = kParameterKeys[0];
+    std::size_t best_distance = std::string::npos;
+    for (const char* known : kParameterKeys) {
+        const std::size_t d = edit_distance(key, known);
+        if (d < best_distance) {
+            best = known;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+// The key of a "key = value" line by the reader's rules; "" for comments, blank lines and lines
+// without a key.
+std::string line_key(const std::string& line) {
+    if (line.empty() || line[0] == '#' || line[0] == '\r') {
+        return "";
+    }
+    char key[64] = {0};
+    if (std::sscanf(line.c_str(), " %63[^= ]", key) != 1) {
+        return "";
+    }
+    std::string text = key;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\t')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 } // namespace
+
+std::vector<std::string> unknown_parameter_keys(const std::string& path) {
+    std::vector<std::string> warnings;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return warnings;
+    }
+    std::string line;
+    int number = 1;
+    int ch = 0;
+    do {
+        ch = std::fgetc(file);
+        if (ch != EOF && ch != '\n') {
+            line += static_cast<char>(ch);
+            continue;
+        }
+        const std::string key = line_key(line);
+        bool known = key.empty();
+        for (const char* k : kParameterKeys) {
+            known = known || key == k;
+        }
+        if (!known) {
+            warnings.push_back(path + ":" + std::to_string(number) + ": unknown key \"" + key +
+                               "\" is ignored, the default stays (did you mean \"" + nearest_parameter_key(key) +
+                               "\"?)");
+        }
+        line.clear();
+        ++number;
+    } while (ch != EOF);
+    std::fclose(file);
+    return warnings;
+}
 
 std::string seismic_parameters_text(const SeismicParameters& p) {
     std::string out = "# Seismic Parameters Configuration\n";
@@ -103,6 +199,18 @@ std::string seismic_parameters_text(const SeismicParameters& p) {
     append_real_line(out, "bottom_vel", p.bottom_vel, 2);
     append_real_line(out, "bottom_dens", p.bottom_dens, 2);
     append_real_line(out, "DT", static_cast<double>(p.DT), 4);
+    if (!psf_parameters_default(p)) {
+        append_real_line(out, "psf_max_dip", p.psf_max_dip, 2);
+        append_real_line(out, "psf_dip_taper", p.psf_dip_taper, 2);
+        append_real_line(out, "psf_incidence", p.psf_incidence, 2);
+        append_int_line(out, "psf_n_vel", p.psf_n_vel);
+        if (p.psf_line_start != kNoSurveyLine) {
+            append_real_line(out, "psf_line_start", p.psf_line_start, 2);
+        }
+        if (p.psf_line_end != kNoSurveyLine) {
+            append_real_line(out, "psf_line_end", p.psf_line_end, 2);
+        }
+    }
     // Only when it differs from the split-step default, so that files of default settings keep their text.
     if (p.model_n_ref != 1) {
         append_int_line(out, "model_n_ref", p.model_n_ref);
@@ -111,6 +219,12 @@ std::string seismic_parameters_text(const SeismicParameters& p) {
         out += std::string("lateral_fft = ") + kLateralFftSmooth + "\n";
     }
     return out;
+}
+
+bool psf_parameters_default(const SeismicParameters& p) {
+    const SeismicParameters d;
+    return p.psf_max_dip == d.psf_max_dip && p.psf_dip_taper == d.psf_dip_taper && p.psf_incidence == d.psf_incidence &&
+           p.psf_n_vel == d.psf_n_vel && p.psf_line_start == d.psf_line_start && p.psf_line_end == d.psf_line_end;
 }
 
 std::string write_seismic_parameters(const SeismicParameters& params, const std::string& path) {

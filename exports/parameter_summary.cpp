@@ -28,18 +28,31 @@ __attribute__((format(printf, 2, 3))) void add(std::string& out, const char* for
 
 // A correlation length truncated toward zero to a whole number of cells, saturated to the int
 // range (0 when not a number) so that a hand-edited value cannot overflow the conversion.
-int whole_cells(double v) {
-    if (std::isnan(v)) {
-        return 0;
+int whole_cells(double v) { return truncate_to_int(v, OutOfIntRange::saturate); }
+
+// The PSF imaging's settings and the resolution figures it logged, closed by the "=" rule.
+void add_psf_section(std::string& out, const SeismicParameters& p, const std::vector<std::string>& figures) {
+    out += "\n";
+    out += "6. PSF IMAGING SPECIFIC PARAMETERS\n";
+    out += kRuleDash;
+    add(out, "Maximum Illuminated Dip (psf_max_dip): %.2f degrees\n", p.psf_max_dip);
+    add(out, "Dip Taper (psf_dip_taper):   %.2f degrees\n", p.psf_dip_taper);
+    add(out, "Incidence Angle (psf_incidence): %.2f degrees\n", p.psf_incidence);
+    add(out, "Number of Reference Velocities (psf_n_vel): %d\n", p.psf_n_vel);
+    if (p.psf_line_start == kNoSurveyLine || p.psf_line_end == kNoSurveyLine) {
+        out += "Survey Line (psf_line_start, psf_line_end): none (the dip cone alone)\n";
+    } else {
+        add(out, "Survey Line (psf_line_start, psf_line_end): %.2f to %.2f m\n", p.psf_line_start, p.psf_line_end);
     }
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
+    out += "\n";
+    out += "Resolution Figures:\n";
+    if (figures.empty()) {
+        out += "not logged by the PSF imaging\n";
     }
-    if (t >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
+    for (const std::string& line : figures) {
+        out += line + "\n";
     }
-    return static_cast<int>(t);
+    out += kRuleEq;
 }
 
 } // namespace
@@ -67,6 +80,11 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     add(out, "Grid Spacing DZ:             %.2f m\n", p.DZ);
     add(out, "Number of Time Samples (nt): %d\n", p.nt);
     add(out, "Sampling Interval (DT):      %.4f s\n", static_cast<double>(p.DT));
+    if (s.shared_frame) {
+        add(out, "Depth Datum:                 depth 0 m at model elevation %.2f m (frame of the sequence)\n",
+            s.datum_elevation);
+        add(out, "First Trace:                 at model x %.2f m (frame of the sequence)\n", s.first_trace_x);
+    }
     out += "\n";
     out += "2. FORWARD MODELLING SPECIFIC PARAMETERS\n";
     out += kRuleDash;
@@ -106,6 +124,9 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
         add(out, "%-15d %-15.2f %-20.2f\n", row.layer, row.vp, row.density);
     }
     out += kRuleEq;
+    if (s.psf_imaged) {
+        add_psf_section(out, p, s.psf_figures);
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -17,19 +18,14 @@ namespace tessik {
 
 namespace {
 
-// The point-spread-function simulated section of the imaging program, when a run has one; its
-// dimension file is read under either name.
-constexpr const char* kPsfBinary = "psf_image.bin";
-constexpr const char* kPsfDims[] = {"psf_dim.txt", "psf_image_dim.txt"};
-
 const char* binary_of(ResultGrid grid) { return result_grid_files(grid).binary; }
 const char* dims_of(ResultGrid grid) { return result_grid_files(grid).dims; }
 
 // Every "key = value" line of the parameter file, by the viewer's reading pattern, in file order;
 // a key given twice keeps its last value at its first place.
 bool read_parameter_pairs(const std::string& path, std::vector<std::pair<std::string, double>>& pairs) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxParameterFileBytes, file).empty()) {
         return false;
     }
     char line[512];
@@ -55,8 +51,8 @@ bool read_parameter_pairs(const std::string& path, std::vector<std::pair<std::st
 
 // The four "<name> %g" lines of limits.txt; false unless all four are there.
 bool read_limits_file(const std::string& path, StructureLimits& limits) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxParameterFileBytes, file).empty()) {
         return false;
     }
     std::map<std::string, double> found;
@@ -80,8 +76,8 @@ bool read_limits_file(const std::string& path, StructureLimits& limits) {
 
 // Every line of eight numbers after the two header lines (negative layers kept).
 void read_particles(const std::string& path, Particles& p) {
-    FileHandle file(std::fopen(path.c_str(), "r"));
-    if (!file) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxElementModelBytes, file).empty()) {
         return;
     }
     char line[1024];
@@ -111,23 +107,81 @@ void read_particles(const std::string& path, Particles& p) {
     }
 }
 
+// Reads a text matrix: every line with something on it is a row, every row as long as the first.
+// Returns "" or why the matrix cannot be exported (grid untouched).
+std::string read_text_matrix(const std::string& path, ProductGrid& grid) {
+    FileHandle file;
+    std::string error = open_regular_file(path, kMaxTextGridBytes, file);
+    if (!error.empty()) {
+        return error;
+    }
+    std::vector<float> values;
+    int rows = 0;
+    std::size_t cols = 0;
+    std::string line;
+    while (read_whole_line(file.get(), line)) {
+        const std::size_t before = values.size();
+        const char* p = line.c_str();
+        for (;;) {
+            while (is_blank(*p)) {
+                ++p;
+            }
+            if (*p == '\0') {
+                break;
+            }
+            char* end = nullptr;
+            const double v = std::strtod(p, &end);
+            if (end == p || !(is_blank(*end) || *end == '\0') || !std::isfinite(v)) {
+                return path + ": row " + std::to_string(rows + 1) + " holds a value that is not a finite number";
+            }
+            values.push_back(static_cast<float>(v));
+            p = end;
+        }
+        const std::size_t n = values.size() - before;
+        if (n == 0) {
+            continue;
+        }
+        if (rows == 0) {
+            cols = n;
+        } else if (n != cols) {
+            return path + ": row " + std::to_string(rows + 1) + " holds " + std::to_string(n) + " values, row 1 " +
+                   std::to_string(cols);
+        }
+        ++rows;
+        if (values.size() > kMaxGridCells) {
+            return path + ": more cells than a grid may have";
+        }
+    }
+    if (std::ferror(file.get()) != 0) {
+        return describe_file_error(path, errno != 0 ? errno : EIO);
+    }
+    if (rows == 0) {
+        return path + ": holds no value";
+    }
+    grid.rows = rows;
+    grid.cols = static_cast<int>(cols);
+    grid.present = static_cast<long>(values.size());
+    grid.values = std::move(values);
+    return "";
+}
+
 // Reads one product; false (with a note) when it cannot be exported.
 bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid& grid, std::string& note) {
     const std::string grid_path = processing_path(root, spec.binary);
-    std::string dims_path = processing_path(root, spec.dims);
-    if (std::strcmp(spec.binary, kPsfBinary) == 0) {
-        for (const char* name : kPsfDims) {
-            struct stat info {};
-            if (stat(processing_path(root, name).c_str(), &info) == 0) {
-                dims_path = processing_path(root, name);
-                break;
-            }
-        }
-    }
     struct stat info {};
     if (stat(grid_path.c_str(), &info) != 0) {
         return false; // a product this run did not make: no variable, no note
     }
+    if (spec.source == ProductSource::text_matrix) {
+        const std::string error = read_text_matrix(grid_path, grid);
+        if (!error.empty()) {
+            note = std::string(spec.name) + " left out: " + error;
+            return false;
+        }
+        grid.spec = &spec;
+        return true;
+    }
+    const std::string dims_path = processing_path(root, spec.dims);
     GridDims dims;
     if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
         note = std::string(spec.name) + " left out: dimension file " + dims_path + " is missing or invalid";
@@ -138,42 +192,48 @@ bool read_product(const std::string& root, const ProductSpec& spec, ProductGrid&
         note = std::string(spec.name) + " left out: " + dims_path + " asks for more cells than a grid may have";
         return false;
     }
-    std::size_t got = 0;
-    const std::string read_error = read_float_grid(grid_path, count, grid.values, got);
+    // A grid shorter or longer than its dimension file is of another run or cut: left out whole,
+    // as the SEG-Y export and the viewer leave it.
+    Grid<float> read;
+    const std::string read_error = read_grid_pair(grid_path, dims_path, read);
     if (!read_error.empty()) {
         note = std::string(spec.name) + " left out: " + read_error;
         return false;
     }
+    grid.values = std::move(read.values);
     grid.spec = &spec;
     grid.rows = dims.rows;
     grid.cols = dims.cols;
-    grid.present = got;
-    if (got < count) {
-        note = std::string(spec.name) + ": " + grid_path + " holds " + std::to_string(got) + " of " +
-               std::to_string(count) + " values; the rest are missing";
-    }
+    grid.present = static_cast<long>(count);
     return true;
 }
 
 } // namespace
 
 const std::vector<ProductSpec>& product_specs() {
+    constexpr ProductSource floats = ProductSource::floats;
     static const std::vector<ProductSpec> specs = {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
          "depth-migrated (PSPI) image scaled by its 99th percentile of absolute amplitude", "1", GridRows::depth,
-         "depth"},
-        {"psf_image", kPsfBinary, kPsfDims[0], "PSF-simulated section", "1", GridRows::depth, "depth"},
-        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance), "acoustic impedance",
-         "kg m-2 s-1", GridRows::depth, "depth"},
+         "depth", floats},
+        {"psf_image", binary_of(ResultGrid::psf_image), dims_of(ResultGrid::psf_image),
+         "PSF-simulated section, normalised to a peak of 1", "1", GridRows::depth, "depth", floats},
+        {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance),
+         "acoustic impedance", "kg m-2 s-1", GridRows::depth, "depth", floats},
         {"migration_velocity", binary_of(ResultGrid::velocity_smoothed), dims_of(ResultGrid::velocity_smoothed),
-         "laterally smoothed (with add_noise perturbed) migration velocity", "m s-1", GridRows::depth, "depth"},
+         "laterally smoothed (with add_noise perturbed) migration velocity", "m s-1", GridRows::depth, "depth", floats},
         {"model_impedance", binary_of(ResultGrid::gridded_impedance), dims_of(ResultGrid::gridded_impedance),
          "smoothed acoustic impedance of the gridded model, full model depth", "kg m-2 s-1", GridRows::depth,
-         "model_depth"},
+         "model_depth", floats},
+        {"velocity", text_matrix_name(TextMatrix::velocity), "",
+         "smoothed P-wave velocity of the gridded model, full model depth", "m s-1", GridRows::depth, "model_depth",
+         ProductSource::text_matrix},
+        {"density", binary_of(ResultGrid::gridded_density), dims_of(ResultGrid::gridded_density),
+         "smoothed density of the gridded model, full model depth", "kg m-3", GridRows::depth, "model_depth", floats},
         {"reflectivity", binary_of(ResultGrid::gridded_reflectivity), dims_of(ResultGrid::gridded_reflectivity),
-         "reflectivity convolved with a Ricker wavelet, full model depth", "1", GridRows::depth, "model_depth"},
+         "reflectivity convolved with a Ricker wavelet, full model depth", "1", GridRows::depth, "model_depth", floats},
         {"stack", binary_of(ResultGrid::stack), dims_of(ResultGrid::stack),
-         "zero-offset stack amplitude (exploding reflector)", "1", GridRows::time, "time"},
+         "zero-offset stack amplitude (exploding reflector)", "1", GridRows::time, "time", floats},
     };
     return specs;
 }
@@ -196,7 +256,10 @@ std::string read_run_products(const std::string& root, const RunDescription& abo
     } else if (!read_limits_file(processing_path(root, kLimitsName), run.limits)) {
         return processing_path(root, kLimitsName) + ": missing or incomplete (the element model was not exported)";
     }
-    load_layer_table(run.layers, processing_path(root, "implayers.txt"));
+    const std::string layers_path = processing_path(root, "implayers.txt");
+    if (!load_layer_table(run.layers, layers_path)) {
+        run.notes.push_back(layers_path + ": cannot be read; the layer properties are left out");
+    }
     for (const ProductSpec& spec : product_specs()) {
         ProductGrid grid;
         std::string note;

@@ -19,27 +19,35 @@
 
 namespace tessik {
 
-// One exported product: a binary result grid of the run.
+// How a product's grid file holds its values.
+enum class ProductSource {
+    floats,     // raw little-endian floats, the size in the dimension file
+    text_matrix // a text matrix ("%.10e" values, one line per row) that gives its own size
+};
+
+// One exported product: a result grid of the run.
 struct ProductSpec {
     const char* name;      // variable and array name: "migrated_image"
     const char* binary;    // grid file in seismicprocessing/
-    const char* dims;      // its dimension file
+    const char* dims;      // its dimension file ("" for a text matrix)
     const char* long_name; // what the values are
     const char* units;     // UDUNITS text: "m s-1", "1" for dimensionless
     GridRows rows;         // depth or time rows
     const char* row_dim;   // the row dimension it prefers: "depth", "model_depth" or "time"
+    ProductSource source;
 };
 
 // The products in the order they are written (the cropped depth grids first).
 const std::vector<ProductSpec>& product_specs();
 
-// One grid as read: rows x cols float32 values exactly as in the binary file, row-major.
+// One grid as read: rows x cols float32 values exactly as in the binary file (a text matrix's
+// values rounded once to float32), row-major.
 struct ProductGrid {
     const ProductSpec* spec = nullptr;
     int rows = 0;
     int cols = 0;
     std::vector<float> values;
-    long present = 0;    // values read from the file; the rest (a short file) are missing
+    long present = 0;    // values read from the file (all of them); the rest, if any, are missing
     std::string row_dim; // dimension names given by assign_grid_dimensions
     std::string col_dim;
 };
@@ -72,8 +80,8 @@ struct RunProducts {
 };
 
 // Reads the results below root ("." for the working directory). A product whose dimension or grid
-// file is missing or invalid is left out with a note; a grid file shorter than its dimension file
-// keeps its values and marks the rest missing (with a note). Fails (out untouched) when
+// file is missing or invalid, or whose grid file holds another number of floats than its dimension
+// file gives, is left out with a note naming the files. Fails (out untouched) when
 // seisparams.txt or limits.txt cannot be read or no product is found. Returns "" or the reason.
 std::string read_run_products(const std::string& root, const RunDescription& about, RunProducts& out);
 

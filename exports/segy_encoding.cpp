@@ -91,7 +91,8 @@ std::uint32_t ieee_to_ibm(float value) {
            (static_cast<std::uint32_t>(word[2]) << 8) | static_cast<std::uint32_t>(word[3]);
 }
 
-std::string segy_text_header(int traces, int samples, SegyDomain domain, SegyFormat format) {
+std::string segy_text_header(int traces, int samples, SegyDomain domain, SegyFormat format,
+                             const SegyDescription& about) {
     std::string header(kTextHeaderBytes, ' ');
     put_card(header, 1, "C 1 CLIENT: INTERNAL MIGRATION PIPELINE                          ");
     put_card(
@@ -102,6 +103,9 @@ std::string segy_text_header(int traces, int samples, SegyDomain domain, SegyFor
                          domain == SegyDomain::depth ? "DEPTH (m)" : "TIME (s)"));
     put_card(header, 4,
              printf_text("C 4 GRID: %d TRACES x %d SAMPLES                                 ", traces, samples));
+    if (about.has_datum) {
+        put_card(header, 5, printf_text("C 5 DATUM: FIRST SAMPLE AT MODEL ELEVATION %.2f m", about.datum_elevation));
+    }
     return header;
 }
 
@@ -132,7 +136,16 @@ std::string segy_standard_text_header(const SegySection& s) {
         "TRACE SEQUENCE NUMBER FROM 1 IN LINE (BYTES 1-4) AND IN FILE (5-8)",
         "TRACE ID 1 SEISMIC (BYTES 29-30), SORTING CODE 4 STACKED (3229-3230)",
         "REVISION 0100 (3501-3502), FIXED LENGTH 1 (3503-3504), EXTENDED HEADERS 0",
+        printf_text("X OF TRACE 1: %.2f M, THE LEAST X OF THE MODEL; TRACES DX APART", a.first_x),
+        depth ? printf_text("LAST SAMPLE AT %.6g M; IMPEDANCE, VELOCITY CUT AT 3500 M, THE IMAGE IS NOT",
+                            static_cast<double>(s.step) * (samples_of(s) - 1))
+              : printf_text("LAST SAMPLE AT %.6g S", static_cast<double>(s.step) * (samples_of(s) - 1)),
     };
+    if (a.has_datum) {
+        cards.push_back(
+            printf_text("DATUM: FIRST SAMPLE (DEPTH 0, TIME 0) AT MODEL ELEVATION %.2f M", a.datum_elevation));
+        cards.push_back("ELEVATIONS AND DATUM IN BYTES 41-48, 53-60 IN CM, SCALAR -100 IN 69-70");
+    }
     std::string header(kTextHeaderBytes, ' ');
     for (int n = 1; n <= 40; ++n) {
         std::string text;
@@ -185,6 +198,11 @@ std::string check_segy_section(const SegySection& s) {
             key, step, depth ? "m" : "s", interval, unit, kSegyMaxInterval, unit, key, limit, depth ? "m" : "s");
     }
     const bool standard = s.layout == SegyLayout::standard;
+    if (standard && s.about.has_datum &&
+        !(std::isfinite(s.about.datum_elevation) && fits_int32(s.about.datum_elevation * 100.0))) {
+        return printf_text("datum elevation (bytes 53-56): %g m does not fit the 32-bit field in cm",
+                           s.about.datum_elevation);
+    }
     for (int i = 0; i < traces_of(s); ++i) {
         const double x = coordinate_value(s, position_x(s, i));
         const double y = coordinate_value(s, position_y(s, i));
@@ -249,7 +267,15 @@ void fill_segy_trace_header(const SegySection& s, int i, char* h) {
     set_trace_field(h, SEGY_TR_SUMMED_TRACES, 1);
     set_trace_field(h, SEGY_TR_STACKED_TRACES, 1);
     set_trace_field(h, SEGY_TR_DATA_USE, 1); // production
-    set_trace_field(h, SEGY_TR_ELEV_SCALAR, 1);
+    set_trace_field(h, SEGY_TR_ELEV_SCALAR, s.about.has_datum ? kSegyStandardCoordinateScalar : 1);
+    if (s.about.has_datum) {
+        // The zero-offset section is recorded on the datum: surface and datum elevations agree.
+        const auto datum = static_cast<std::int32_t>(std::lround(s.about.datum_elevation * 100.0));
+        for (const SEGY_FIELD field :
+             {SEGY_TR_RECV_GROUP_ELEV, SEGY_TR_SOURCE_SURF_ELEV, SEGY_TR_RECV_DATUM_ELEV, SEGY_TR_SOURCE_DATUM_ELEV}) {
+            set_trace_field(h, field, datum);
+        }
+    }
     set_trace_field(h, SEGY_TR_COORD_UNITS, 1); // length (metres, scaled)
     set_trace_field(h, SEGY_TR_INLINE, 1);
     set_trace_field(h, SEGY_TR_CROSSLINE, n);

@@ -13,12 +13,20 @@ namespace tessik {
 
 enum class SegyDomain { depth, time };
 
-// What the standard layout's textual header says about a file (the specified layout ignores it).
+// What the standard layout's textual header says about a file (the specified layout ignores it),
+// and where its first trace lies.
 struct SegyDescription {
-    std::string product; // what the samples are: "DEPTH-MIGRATED IMAGE"; "" when not known
-    std::string model;   // the model results file of the run; "" when not known
-    int increment = -1;  // deformation increment of that model; below 0 when not known
-    double dx = 0.0;     // trace spacing, m; 0 when not known
+    std::string product;  // what the samples are: "DEPTH-MIGRATED IMAGE"; "" when not known
+    std::string model;    // the model results file of the run; "" when not known
+    int increment = -1;   // deformation increment of that model; below 0 when not known
+    double dx = 0.0;      // trace spacing, m; 0 when not known
+    double first_x = 0.0; // x of the first trace, m: the structure's least x, where the viewer's
+                          // distance axis and readout put trace 1
+    // The datum when the sections of a sequence share one: the model elevation (y up) of the first
+    // sample (depth 0, time 0), stated in the text header and, in the standard layout, in the
+    // elevation and datum fields. Not stated when has_datum is false (a model's own frame).
+    bool has_datum = false;
+    double datum_elevation = 0.0; // m
 };
 
 // One section to encode and write: the grid (samples rows of traces columns, row-major: sample j
@@ -45,8 +53,9 @@ constexpr int kSegyStandardCoordinateScalar = -100;
 // The IBM hexadecimal float bits of an IEEE single (truncating; zero gives 0).
 std::uint32_t ieee_to_ibm(float value);
 
-// The specified layout's 3200-byte ASCII text header.
-std::string segy_text_header(int traces, int samples, SegyDomain domain, SegyFormat format);
+// The specified layout's 3200-byte ASCII text header; card 5 states about's datum when it has one.
+std::string segy_text_header(int traces, int samples, SegyDomain domain, SegyFormat format,
+                             const SegyDescription& about = {});
 // The standard layout's textual header as 3200 ASCII characters (40 cards C01 to C40); the
 // file holds it in EBCDIC.
 std::string segy_standard_text_header(const SegySection& section);

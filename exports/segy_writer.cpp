@@ -71,7 +71,7 @@ SegyWritten write_specified(const std::string& path, const SegySection& s) {
     if (!out.file) {
         return not_opened(path, open_error);
     }
-    const std::string text = segy_text_header(traces, samples, s.domain, s.format);
+    const std::string text = segy_text_header(traces, samples, s.domain, s.format, s.about);
     out.write(text.data(), text.size());
     char binary[SEGY_BINARY_HEADER_SIZE];
     fill_segy_binary_header(s, binary);
@@ -185,6 +185,7 @@ const std::vector<SegyExport>& segy_exports() {
         {ResultGrid::stack, SegyDomain::time, "ZERO-OFFSET STACK (EXPLODING REFLECTOR)"},
         {ResultGrid::cropped_impedance, SegyDomain::depth, "ACOUSTIC IMPEDANCE MODEL"},
         {ResultGrid::velocity_smoothed, SegyDomain::depth, "SMOOTHED MIGRATION VELOCITY (M/S)"},
+        {ResultGrid::psf_image, SegyDomain::depth, "PSF-SIMULATED DEPTH IMAGE"},
     };
     return exports;
 }
@@ -201,6 +202,28 @@ std::string ensure_segy_output_dir(const std::string& root) {
     return describe_file_error(dir, errno);
 }
 
+SegySection segy_export_section(const SegyExport& e, GridView<float> grid, const SeismicParameters& params,
+                                SegyFormat format, SegyLayout layout, const SegyDescription& about) {
+    SegySection section;
+    section.grid = grid;
+    section.x.resize(grid.cols);
+    // Trace i at the model x the screen gives it: the structure's least x plus i * DX.
+    const float dx = static_cast<float>(params.DX);
+    const float first_x = static_cast<float>(about.first_x);
+    for (std::size_t i = 0; i < grid.cols; ++i) {
+        section.x[i] = static_cast<float>(i) * dx + first_x;
+    }
+    section.y.assign(grid.cols, 0.0f);
+    section.step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
+    section.domain = e.domain;
+    section.format = format;
+    section.layout = layout;
+    section.about = about;
+    section.about.product = e.product;
+    section.about.dx = params.DX;
+    return section;
+}
+
 SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat format, const std::string& root,
                                      SegyLayout layout, const SegyDescription& about) {
     SegyExportReport result;
@@ -214,46 +237,21 @@ SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat
         const std::string out = segy_output_path(root, result_grid_files(e.grid).segy_name);
         const std::string dims_path = result_dims_path(root, e.grid);
         const std::string grid_path = result_grid_path(root, e.grid);
+        Grid<float> grid;
+        // A missing or unreadable dimension file, or a grid whose size disagrees with it, skips
+        // the export with a note that names the files.
         GridDims dims;
-        // A missing or unreadable dimension file skips the export with the note below, which
-        // names the file; the reader's own reason adds nothing the user can act on.
         if (!read_grid_dims(dims_path, dims).empty() || dims.rows < 1 || dims.cols < 1) {
             result.notes.push_back("SEG-Y export of " + out + " skipped: dimension file " + dims_path +
                                    " is missing or invalid.");
             continue;
         }
-        const std::size_t count = static_cast<std::size_t>(dims.rows) * static_cast<std::size_t>(dims.cols);
-        // Check the file's size before reading, so a damaged dimension file cannot ask for a
-        // buffer far larger than the grid.
-        struct stat info {};
-        const bool long_enough =
-            stat(grid_path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) / sizeof(float) >= count;
-        Grid<float> grid;
-        std::size_t got = 0;
-        // As above: a grid that cannot be read is skipped with the note that names it.
-        if (!long_enough || !read_float_grid(grid_path, count, grid.values, got).empty() || got < count) {
-            result.notes.push_back("SEG-Y export of " + out + " skipped: grid file " + grid_path +
-                                   " is missing or shorter than " + std::to_string(dims.rows) + " x " +
-                                   std::to_string(dims.cols) + ".");
+        const std::string unread = read_grid_pair(grid_path, dims_path, grid);
+        if (!unread.empty()) {
+            result.notes.push_back("SEG-Y export of " + out + " skipped: " + unread + ".");
             continue;
         }
-        grid.rows = static_cast<std::size_t>(dims.rows);
-        grid.cols = static_cast<std::size_t>(dims.cols);
-        SegySection section;
-        section.grid = grid;
-        section.x.resize(grid.cols);
-        const float dx = static_cast<float>(params.DX);
-        for (int i = 0; i < dims.cols; ++i) {
-            section.x[static_cast<std::size_t>(i)] = static_cast<float>(i) * dx;
-        }
-        section.y.assign(grid.cols, 0.0f);
-        section.step = e.domain == SegyDomain::time ? params.DT : static_cast<float>(params.DZ);
-        section.domain = e.domain;
-        section.format = format;
-        section.layout = layout;
-        section.about = about;
-        section.about.product = e.product;
-        section.about.dx = params.DX;
+        const SegySection section = segy_export_section(e, grid, params, format, layout, about);
         std::string shown;
         const std::string error = write_segy(out, section, &shown);
         if (!error.empty()) {

@@ -31,6 +31,20 @@ struct SegyExport {
 };
 const std::vector<SegyExport>& segy_exports();
 
+// Writes one export's grid (rows x cols floats) to path as the run's export does: traces DX apart,
+// samples DT (time) or DZ (depth) apart, the product and DX in the standard layout's header.
+// Returns "" or "<path>: <reason>" as write_segy does.
+std::string write_segy_export(const SegyExport& e, const std::string& path, const float* values, int rows, int cols,
+                              const SeismicParameters& params, int format_code,
+                              SegyLayout layout = SegyLayout::specified, const SegyDescription& about = {},
+                              std::string* shown = nullptr);
+
+// The section of one export as the run writes it: traces DX apart, samples DT (time) or DZ
+// (depth) apart, the product and DX in the standard layout's header.
+SegySection segy_export_section(const SegyExport& e, GridView<float> grid, const SeismicParameters& params,
+                                SegyFormat format, SegyLayout layout = SegyLayout::specified,
+                                const SegyDescription& about = {});
+
 // What the export of a run leaves for its caller to show.
 struct SegyExportReport {
     std::vector<std::string> failures; // "<path>: <reason>" of each file that could not be written
@@ -40,7 +54,8 @@ struct SegyExportReport {
 
 // Writes the four SEG-Y files below root ("." for the working directory), creating Segyoutput/.
 // An export whose dimension or grid file is missing or short is skipped with a note.
-// about gives the model and increment for the standard layout (product and DX are filled in).
+// about gives the model and increment for the standard layout (product and DX are filled in) and
+// the first trace's x for both layouts.
 [[nodiscard]] SegyExportReport export_segy_results(const SeismicParameters& params, SegyFormat format,
                                                    const std::string& root = ".",
                                                    SegyLayout layout = SegyLayout::specified,

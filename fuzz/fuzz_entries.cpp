@@ -91,12 +91,12 @@ void read_particle_file(const std::uint8_t* data, std::size_t size, DemFormat fo
         for (const SnapshotEntry& entry : entries) {
             if (entry.error.empty() && read++ < 4) {
                 DemModel model;
-                load_snapshot(model, input.path, import, entry);
+                (void)load_snapshot(model, input.path, import, entry);
             }
         }
     }
     DemModel model;
-    load_dem_file(model, input.path, ParticleImport{});
+    (void)load_dem_file(model, input.path, ParticleImport{});
 }
 
 } // namespace
@@ -104,7 +104,7 @@ void read_particle_file(const std::uint8_t* data, std::size_t size, DemFormat fo
 int fuzz_model_results(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     DemModel model;
-    load_model_file(model, input.path);
+    (void)load_model_file(model, input.path); // a refusal is a fine answer; only a crash is a finding
     return 0;
 }
 
@@ -126,7 +126,7 @@ int fuzz_model_companion(const std::uint8_t* data, std::size_t size) {
         write_bytes(footwall_companion_path(main_path.string()), rest.substr(split + 6));
     }
     DemModel model;
-    load_model_file(model, main_path.string());
+    (void)load_model_file(model, main_path.string()); // a refusal is a fine answer
     return 0;
 }
 
@@ -178,7 +178,7 @@ int fuzz_migration_parameters(const std::uint8_t* data, std::size_t size) {
 int fuzz_layer_table(const std::uint8_t* data, std::size_t size) {
     MemoryFile input(data, size);
     LayerTable table;
-    load_layer_table(table, input.path);
+    (void)load_layer_table(table, input.path); // a refusal is a fine answer
     read_layer_slots(input.path);
     return 0;
 }

@@ -86,7 +86,7 @@ void skip_byte_order_mark(std::FILE* file) {
     std::rewind(file);
 }
 
-bool convert_int(const std::string& word, int& value) {
+[[nodiscard]] bool convert_int(const std::string& word, int& value) {
     const char* first = word.data();
     const char* last = first + word.size();
     if (first + 1 < last && *first == '+' && first[1] != '-') {
@@ -97,7 +97,7 @@ bool convert_int(const std::string& word, int& value) {
 }
 
 // A finite real that takes the whole word.
-bool convert_real(const std::string& word, double& value) {
+[[nodiscard]] bool convert_real(const std::string& word, double& value) {
     const char* stop = nullptr;
     value = parse_c_double(word.c_str(), &stop);
     return stop == word.c_str() + word.size() && std::isfinite(value);
@@ -108,7 +108,7 @@ const char* const kValueNames[4] = {"x", "y", "radius", "layer"};
 // Reads a model results file (the count, then x, y, radius and layer of each element) into a
 // fresh 1-based array with y negated. "" on success, else "<path>: <reason>"; elements is then
 // unspecified, so callers read into storage of their own.
-std::string read_model_results(const std::string& path, std::vector<DemElement>& elements) {
+[[nodiscard]] std::string read_model_results(const std::string& path, std::vector<DemElement>& elements) {
     FileHandle file;
     const std::string refusal = open_regular_file(path, kMaxModelFileBytes, file);
     if (!refusal.empty()) {
@@ -291,19 +291,7 @@ std::string load_model_file(DemModel& model, const std::string& path) {
     return std::string();
 }
 
-std::string export_element_model(const DemModel& model, int increment_label, StructureLimits& limits,
-                                 const std::string& layer_path, const std::string& model_path,
-                                 const std::string& limits_path) {
-    // A table that exists but is refused (a row that is no row, a Vp or density that is not finite
-    // or out of range) stops the export: no element may carry such a value. A missing table gives
-    // the default slots.
-    LayerTable checked;
-    bool missing = false;
-    const std::string table_refusal = read_layer_table(layer_path, checked, &missing);
-    if (!table_refusal.empty() && !missing) {
-        return table_refusal;
-    }
-    const LayerSlots slots = read_layer_slots(layer_path);
+std::vector<ElementRecord> element_records(const DemModel& model, const LayerSlots& slots, StructureLimits& limits) {
     std::vector<ElementRecord> records;
     records.reserve(model.main.size() + (model.has_footwall ? model.footwall.size() : 0));
     StructureLimits found;
@@ -327,6 +315,24 @@ std::string export_element_model(const DemModel& model, int increment_label, Str
         }
     }
     apply_limit_margins(found);
+    limits = found;
+    return records;
+}
+
+std::string export_element_model(const DemModel& model, int increment_label, StructureLimits& limits,
+                                 const std::string& layer_path, const std::string& model_path,
+                                 const std::string& limits_path) {
+    // A table that exists but is refused (a row that is no row, a Vp or density that is not finite
+    // or out of range) stops the export: no element may carry such a value. A missing table gives
+    // the default slots.
+    LayerTable checked;
+    bool missing = false;
+    const std::string table_refusal = read_layer_table(layer_path, checked, &missing);
+    if (!table_refusal.empty() && !missing) {
+        return table_refusal;
+    }
+    StructureLimits found;
+    const std::vector<ElementRecord> records = element_records(model, read_layer_slots(layer_path), found);
     const std::string error = write_element_model_files(increment_label, records, found, model_path, limits_path);
     if (!error.empty()) {
         return error;

@@ -35,11 +35,11 @@ std::string example_model_path(int increment);
 
 // Reads an example model into the main elements; the footwall is untouched. On failure returns
 // an error naming the file and the reason and leaves the model as it was; "" on success.
-std::string load_example_model(DemModel& model, int increment);
+[[nodiscard]] std::string load_example_model(DemModel& model, int increment);
 
 // Reads a chosen model results file and its footwall companion (../footwallposn/, "modelresults"
 // replaced by "footwall"); has_footwall tells whether the companion could be read.
-std::string load_model_file(DemModel& model, const std::string& path);
+[[nodiscard]] std::string load_model_file(DemModel& model, const std::string& path);
 
 // Makes elements (1-based, y negated) the main elements of a model without footwall; elements
 // gets the previous ones.
@@ -48,12 +48,16 @@ void install_particle_elements(DemModel& model, std::vector<DemElement>& element
 // The companion path of a chosen model results file.
 std::string footwall_companion_path(const std::string& path);
 
+// The records of the element export, each element carrying the Vp and density of its layer's slot,
+// and the extents with their margins in limits.
+std::vector<ElementRecord> element_records(const DemModel& model, const LayerSlots& slots, StructureLimits& limits);
+
 // Writes modeltoseismic.txt and limits.txt with each element's Vp and density from the 200-slot
 // view of the layer file; on success stores the limits in *limits. increment_label is the
 // example increment number plus one.
-std::string export_element_model(const DemModel& model, int increment_label, StructureLimits& limits,
-                                 const std::string& layer_path = kLayerTablePath,
-                                 const std::string& model_path = kElementModelPath,
-                                 const std::string& limits_path = kLimitsPath);
+[[nodiscard]] std::string export_element_model(const DemModel& model, int increment_label, StructureLimits& limits,
+                                               const std::string& layer_path = kLayerTablePath,
+                                               const std::string& model_path = kElementModelPath,
+                                               const std::string& limits_path = kLimitsPath);
 
 } // namespace tessik

@@ -25,7 +25,7 @@ const char* skip_blanks(const char* p, const char* end) {
 }
 
 // A whole number at p (optional sign, digits) that ends at a blank or the end of the text.
-bool scan_whole_number(const char*& p, const char* end, int& value) {
+[[nodiscard]] bool scan_whole_number(const char*& p, const char* end, int& value) {
     const char* start = p;
     if (start + 1 < end && *start == '+' && start[1] != '-') {
         ++start;
@@ -41,7 +41,7 @@ bool scan_whole_number(const char*& p, const char* end, int& value) {
 }
 
 // A real number at p; with need_blank_after, it must end at a blank or the end of the text.
-bool scan_real_number(const char*& p, const char* end, double& value, bool need_blank_after) {
+[[nodiscard]] bool scan_real_number(const char*& p, const char* end, double& value, bool need_blank_after) {
     const std::string token(p, end);
     const char* stop = nullptr;
     const double parsed = parse_c_double(token.c_str(), &stop);
@@ -59,7 +59,7 @@ bool scan_real_number(const char*& p, const char* end, double& value, bool need_
 
 // One table row from a line: a whole number and two reals separated by blanks; the rest of the
 // line is ignored.
-bool parse_table_row(const std::string& line, LayerProperty& row) {
+[[nodiscard]] bool parse_table_row(const std::string& line, LayerProperty& row) {
     const char* p = line.data();
     const char* end = p + line.size();
     LayerProperty parsed;
@@ -229,19 +229,21 @@ std::string save_layer_table(const LayerTable& table, const std::string& path) {
     return write_whole_file(path, layer_table_text(table), Durability::synced);
 }
 
-LayerSlots read_layer_slots(const std::string& path) {
+namespace {
+
+// The slots of an open layer file, read from where it stands.
+LayerSlots read_layer_slots_from(std::FILE* file) {
     LayerSlots slots;
     for (int i = 1; i <= kLayerSlotCount; ++i) {
         set_default_slot(slots, i);
     }
-    FileHandle file;
-    if (!open_regular_file(path, kMaxLayerTableBytes, file).empty()) {
+    if (file == nullptr) {
         return slots;
     }
     const ScopedCNumericLocale c_numbers;
     std::string piece;
     std::size_t next_slot = 1;
-    while (next_slot <= static_cast<std::size_t>(kLayerSlotCount) && read_line_piece(file.get(), piece, 127)) {
+    while (next_slot <= static_cast<std::size_t>(kLayerSlotCount) && read_line_piece(file, piece, 127)) {
         if (piece[0] == '#' || piece[0] == '\n' || piece[0] == '\r') {
             continue;
         }
@@ -255,6 +257,22 @@ LayerSlots read_layer_slots(const std::string& path) {
         }
     }
     return slots;
+}
+
+} // namespace
+
+LayerSlots read_layer_slots(const std::string& path) {
+    FileHandle file;
+    if (!open_regular_file(path, kMaxLayerTableBytes, file).empty()) {
+        return read_layer_slots_from(nullptr);
+    }
+    return read_layer_slots_from(file.get());
+}
+
+LayerSlots layer_slots_of(const LayerTable& table) {
+    std::string text = layer_table_text(table);
+    FileHandle file(text.empty() ? nullptr : fmemopen(text.data(), text.size(), "rb"));
+    return read_layer_slots_from(file.get());
 }
 
 bool parse_positive_value(const std::string& text, double& value) {

@@ -30,17 +30,18 @@ const LayerProperty* find_layer_row(const LayerTable& table, int layer);
 // the accepted velocity and density ranges. "" on success; otherwise "<path>: <reason>" (naming
 // the line and the layer of a refused row) with table left as it was, and *missing (when given)
 // tells whether the file does not exist at all.
-std::string read_layer_table(const std::string& path, LayerTable& table, bool* missing = nullptr);
+[[nodiscard]] std::string read_layer_table(const std::string& path, LayerTable& table, bool* missing = nullptr);
 
 // read_layer_table as a yes or no: false when the file cannot be read or is refused (table left
 // as it was); *error, when given, receives the reason.
-bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath, std::string* error = nullptr);
+[[nodiscard]] bool load_layer_table(LayerTable& table, const std::string& path = kLayerTablePath,
+                                    std::string* error = nullptr);
 
 // The file text of the table: one "%d\t%.2f\t%.2f\n" line per row, "." as the decimal point.
 std::string layer_table_text(const LayerTable& table);
 
 // Writes one "%d\t%.2f\t%.2f\n" line per row. Returns "" on success, else "<path>: <reason>".
-std::string save_layer_table(const LayerTable& table, const std::string& path = kLayerTablePath);
+[[nodiscard]] std::string save_layer_table(const LayerTable& table, const std::string& path = kLayerTablePath);
 
 // Slot k (1..200) holds Vp and density of layer k; slot 0 is unused.
 struct LayerSlots {
@@ -52,8 +53,11 @@ struct LayerSlots {
 // order. A missing file leaves the defaults.
 LayerSlots read_layer_slots(const std::string& path = kLayerTablePath);
 
+// The export's view of the table as its file would give it (values at the file's two decimals).
+LayerSlots layer_slots_of(const LayerTable& table);
+
 // Reads a typed Vp or density: the whole text (blanks around it allowed) must be one finite number
 // above zero. On success stores it in value; otherwise value is left as it was.
-bool parse_positive_value(const std::string& text, double& value);
+[[nodiscard]] bool parse_positive_value(const std::string& text, double& value);
 
 } // namespace tessik

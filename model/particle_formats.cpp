@@ -3,6 +3,9 @@
 // snapshot (timestep or time step) and the line.
 #include "model/particle_formats.h"
 
+#include <omp.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -22,7 +25,8 @@ namespace tessik {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20; // also the longest line read
+constexpr std::size_t kLongestLine = std::size_t{1} << 20; // bytes of the longest line read
+constexpr std::size_t kBufferBytes = kLongestLine * 4;     // read at a time
 constexpr std::size_t kQuotedLength = 40;                  // characters of a refused text quoted
 
 // ---------------------------------------------------------------------------------------------
@@ -89,26 +93,25 @@ bool next_line(LineReader& r) {
     r.overlong = false;
     for (;;) {
         const char* start = r.buffer.data() + r.begin;
-        const void* newline = std::memchr(start, '\n', r.end - r.begin);
+        const void* newline = std::memchr(start, '\n', std::min(r.end - r.begin, kLongestLine));
         if (newline != nullptr) {
             hand_out(r, static_cast<std::size_t>(static_cast<const char*>(newline) - start), 1);
             return true;
         }
-        if (r.at_eof) {
+        if (r.at_eof && r.end - r.begin < kLongestLine) {
             if (r.begin == r.end) {
                 return false;
             }
             hand_out(r, r.end - r.begin, 0);
             return true;
         }
-        if (r.begin == 0 && r.end == r.buffer.size()) {
-            // A line longer than the buffer: skip to its end and report it as overlong.
-            r.line_offset = r.buffer_offset;
+        if (r.end - r.begin >= kLongestLine) {
+            // A line too long: skip to its end and report it as overlong.
+            r.line_offset = r.buffer_offset + static_cast<long long>(r.begin);
             ++r.line_number;
+            r.begin += kLongestLine;
             for (;;) {
-                r.begin = r.end;
-                fill_buffer(r);
-                const void* found = std::memchr(r.buffer.data(), '\n', r.end);
+                const void* found = std::memchr(r.buffer.data() + r.begin, '\n', r.end - r.begin);
                 if (found != nullptr) {
                     r.begin = static_cast<std::size_t>(static_cast<const char*>(found) - r.buffer.data()) + 1;
                     break;
@@ -117,6 +120,8 @@ bool next_line(LineReader& r) {
                     r.begin = r.end;
                     break;
                 }
+                r.begin = r.end;
+                fill_buffer(r);
             }
             r.line = std::string_view();
             r.overlong = true;
@@ -324,6 +329,21 @@ struct Snapshot {
     bool varies[3] = {false, false, false};
 };
 
+// The atom lines of one part of the read buffer, read by one thread: its particles as
+// add_particle stores them, where each one's line ends, and where the part stopped. A cache line
+// of its own, so that threads filling neighbouring pieces do not contend.
+struct alignas(64) AtomPiece {
+    std::size_t begin = 0, end = 0; // the part: buffer[begin, end), whole lines
+    std::vector<DemElement> elements;
+    std::vector<double> ys;
+    std::vector<std::size_t> line_ends; // buffer offset after each particle's line
+    long long lines = 0;                // lines read before the stop (blank ones too)
+    bool stopped = false;               // a line the careful reader must see starts at stop
+    std::size_t stop = 0;
+    double first[3] = {0.0, 0.0, 0.0}; // the first particle's position
+    bool varies[3] = {false, false, false};
+};
+
 // One open particle file.
 struct Stream {
     std::string path;
@@ -335,6 +355,7 @@ struct Stream {
     std::string layer_name;                   // the layer column in use
     SectionPlane fallback = SectionPlane::xz; // the plane of a 3-D run when none is chosen
     std::size_t header_fields = 0;            // MercuryDPM: values of the last time step header
+    std::vector<AtomPiece> pieces;            // LAMMPS: the parts of the buffer read in parallel
 };
 
 [[noreturn]] void refuse(const Stream& s, const std::string& reason) { throw Refusal{s.reader.line_number, reason}; }
@@ -356,7 +377,7 @@ std::string refusal_text(const Stream& s, const Refusal& r) {
 bool next_filled_line(Stream& s) {
     while (next_line(s.reader)) {
         if (s.reader.overlong) {
-            refuse(s, "the line is longer than " + std::to_string(kBufferBytes) + " bytes");
+            refuse(s, "the line is longer than " + std::to_string(kLongestLine) + " bytes");
         }
         if (!is_blank_line(s.reader.line)) {
             return true;
@@ -374,6 +395,20 @@ void need_line(Stream& s, const char* what) {
     }
 }
 
+// Asks for huge pages under the reserved room of a large array, so that filling it takes a few
+// page faults instead of one per 4 KB (a hint: nothing changes where the system declines).
+template <typename T>
+void advise_huge_pages(std::vector<T>& v) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
+    const auto end = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = end & ~(kHuge - 1);
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
 void begin_snapshot(Stream& s, long long expected, long long file_bytes_left) {
     Snapshot& snap = s.snapshot;
     snap.elements.resize(1);
@@ -383,14 +418,19 @@ void begin_snapshot(Stream& s, long long expected, long long file_bytes_left) {
     const long long room = std::min(expected, std::max(0LL, file_bytes_left / 8));
     snap.elements.reserve(static_cast<std::size_t>(room) + 1);
     snap.ys.reserve(static_cast<std::size_t>(room) + 1);
+    advise_huge_pages(snap.elements);
+    advise_huge_pages(snap.ys);
 }
+
+// A layer the layer table holds: a whole number from kBoxWallLayer to kLayerSlotCount.
+bool is_layer_number(double v) { return v == std::floor(v) && v >= kBoxWallLayer && v <= kLayerSlotCount; }
 
 int layer_value(const Stream& s, std::string_view text) {
     double v = 0.0;
     if (!parse_real(text, v)) {
         refuse(s, "the " + s.layer_name + " " + quoted(text) + " is not a finite number");
     }
-    if (v != std::floor(v) || v < kBoxWallLayer || v > kLayerSlotCount) {
+    if (!is_layer_number(v)) {
         refuse(s, "the " + s.layer_name + " " + quoted(text) +
                       " is no layer the layer table holds (whole numbers from " + std::to_string(kBoxWallLayer) +
                       " to " + std::to_string(kLayerSlotCount) + ")");
@@ -544,6 +584,243 @@ void read_box(Stream& s, Box& box) {
     box.given = true;
 }
 
+// What each column of "ITEM: ATOMS" is for, so that an atom line is read in one pass.
+struct AtomLayout {
+    enum Role : unsigned char { unused, x, y, z, radius, diameter, layer };
+    std::vector<Role> roles; // one per column
+    bool scaled = false;
+    Box box;
+    double scale = 1.0;
+    bool usable = false; // every value has a column of its own
+};
+
+AtomLayout atom_layout(std::size_t columns, const int (&position)[3], bool scaled, const Box& box, int radius_at,
+                       int diameter_at, int layer_at, double scale) {
+    AtomLayout layout;
+    layout.roles.assign(columns, AtomLayout::unused);
+    layout.scaled = scaled;
+    layout.box = box;
+    layout.scale = scale;
+    layout.usable = true;
+    const std::pair<int, AtomLayout::Role> uses[] = {
+        {position[0], AtomLayout::x},    {position[1], AtomLayout::y},        {position[2], AtomLayout::z},
+        {radius_at, AtomLayout::radius}, {diameter_at, AtomLayout::diameter}, {layer_at, AtomLayout::layer}};
+    for (const auto& [at, role] : uses) {
+        if (at < 0) {
+            continue;
+        }
+        AtomLayout::Role& slot = layout.roles[static_cast<std::size_t>(at)];
+        layout.usable = layout.usable && slot == AtomLayout::unused;
+        slot = role;
+    }
+    return layout;
+}
+
+// Reads the atom line [p, end) to the values the careful loop of read_lammps_snapshot gives it.
+// False for every line that loop would not take as it is (an item, a bad value, a wrong count of
+// values): that loop then reads the line and says why.
+bool parse_atom_line(const AtomLayout& layout, const char* p, const char* end, DemElement& element, double& y) {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    double radius = 0.0;
+    int layer = 1;
+    const std::size_t columns = layout.roles.size();
+    std::size_t column = 0;
+    for (;;) {
+        while (p < end && is_space(*p)) {
+            ++p;
+        }
+        if (p == end) {
+            break;
+        }
+        const char* start = p;
+        while (p < end && !is_space(*p)) {
+            ++p;
+        }
+        if (column == columns) {
+            return false;
+        }
+        const AtomLayout::Role role = layout.roles[column++];
+        if (role == AtomLayout::unused) {
+            continue;
+        }
+        double v = 0.0;
+        if (!parse_real(std::string_view(start, static_cast<std::size_t>(p - start)), v)) {
+            return false;
+        }
+        switch (role) {
+        case AtomLayout::x:
+        case AtomLayout::y:
+        case AtomLayout::z: {
+            const int a = role - AtomLayout::x;
+            xyz[a] = layout.scaled ? layout.box.lo[a] + v * (layout.box.hi[a] - layout.box.lo[a]) : v;
+            break;
+        }
+        case AtomLayout::radius:
+            radius = v;
+            break;
+        case AtomLayout::diameter:
+            radius = v / 2.0;
+            break;
+        case AtomLayout::layer:
+            if (!is_layer_number(v)) {
+                return false;
+            }
+            layer = static_cast<int>(v);
+            break;
+        case AtomLayout::unused:
+            break;
+        }
+    }
+    if (column != columns || !(radius > 0.0) || !std::isfinite(radius * layout.scale)) {
+        return false;
+    }
+    for (double v : xyz) {
+        if (!std::isfinite(v * layout.scale)) {
+            return false;
+        }
+    }
+    element = DemElement{xyz[0], xyz[2], radius, layer};
+    y = xyz[1];
+    return true;
+}
+
+// The position of a stored particle along axis a (x in .x, z in .y, y beside it).
+double stored_position(const DemElement& e, double y, int a) { return a == 0 ? e.x : a == 1 ? y : e.y; }
+
+// Reads the lines of buffer[piece.begin, piece.end) until one that parse_atom_line does not take.
+void read_atom_piece(const AtomLayout& layout, const char* data, AtomPiece& piece) {
+    piece.elements.clear();
+    piece.ys.clear();
+    piece.line_ends.clear();
+    piece.lines = 0;
+    piece.stopped = false;
+    std::fill(piece.varies, piece.varies + 3, false);
+    const char* p = data + piece.begin;
+    const char* const end = data + piece.end;
+    while (p < end) {
+        const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* q = p;
+        while (q < newline && is_space(*q)) {
+            ++q;
+        }
+        if (q < newline) {
+            DemElement e;
+            double y = 0.0;
+            if (!parse_atom_line(layout, q, newline, e, y)) {
+                piece.stopped = true;
+                piece.stop = static_cast<std::size_t>(p - data);
+                return;
+            }
+            for (int a = 0; a < 3; ++a) {
+                const double v = stored_position(e, y, a);
+                if (piece.elements.empty()) {
+                    piece.first[a] = v;
+                } else if (v != piece.first[a]) {
+                    piece.varies[a] = true;
+                }
+            }
+            piece.elements.push_back(e);
+            piece.ys.push_back(y);
+            piece.line_ends.push_back(static_cast<std::size_t>(newline + 1 - data));
+        }
+        ++piece.lines;
+        p = newline + 1;
+    }
+}
+
+// Adds the first take particles of a piece to the snapshot, as add_particle would one by one.
+void add_piece(Snapshot& snap, const AtomPiece& piece, std::size_t take) {
+    if (take == 0) {
+        return;
+    }
+    if (snap.elements.size() == 1) {
+        std::copy(piece.first, piece.first + 3, snap.first);
+    }
+    for (int a = 0; a < 3; ++a) {
+        if (take == piece.elements.size()) {
+            snap.varies[a] = snap.varies[a] || piece.varies[a] || piece.first[a] != snap.first[a];
+            continue;
+        }
+        for (std::size_t i = 0; i < take && !snap.varies[a]; ++i) {
+            snap.varies[a] = stored_position(piece.elements[i], piece.ys[i], a) != snap.first[a];
+        }
+    }
+    const auto n = static_cast<std::ptrdiff_t>(take);
+    snap.elements.insert(snap.elements.end(), piece.elements.begin(), piece.elements.begin() + n);
+    snap.ys.insert(snap.ys.end(), piece.ys.begin(), piece.ys.begin() + n);
+}
+
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10; // the share of one thread
+// More threads than this win little on a shared machine: the parse waits on the read in between.
+constexpr long kMostThreads = 8;
+constexpr std::size_t kTopUpBytes = kBufferBytes / 4; // fewer unread bytes are topped up first
+
+// Reads up to wanted atom lines from the whole lines in the buffer, in parallel pieces split at
+// line ends, and moves the reader past them; stops before the first line the careful loop must
+// read. Returns the particles added. Each piece's values go to the snapshot in file order, so the
+// result does not depend on the thread count.
+long long read_atom_block(Stream& s, const AtomLayout& layout, long long wanted) {
+    LineReader& r = s.reader;
+    if (r.pushed_back || wanted <= 0) {
+        return 0;
+    }
+    if (r.end - r.begin < kTopUpBytes && !r.at_eof) {
+        fill_buffer(r);
+    }
+    const char* data = r.buffer.data();
+    std::size_t whole = r.end; // the end of the last whole line
+    while (whole > r.begin && data[whole - 1] != '\n') {
+        --whole;
+    }
+    if (whole == r.begin) {
+        return 0;
+    }
+    const std::size_t count = std::max<std::size_t>(1, (whole - r.begin) / kPieceBytes);
+    if (s.pieces.size() < count) {
+        s.pieces.resize(count);
+    }
+    std::size_t at = r.begin;
+    for (std::size_t k = 0; k < count; ++k) {
+        AtomPiece& piece = s.pieces[k];
+        piece.begin = at;
+        piece.end = whole;
+        const std::size_t nominal = r.begin + (whole - r.begin) * (k + 1) / count;
+        if (k + 1 < count && nominal > at) {
+            const void* newline = std::memchr(data + nominal - 1, '\n', whole - (nominal - 1));
+            piece.end = static_cast<std::size_t>(static_cast<const char*>(newline) - data) + 1;
+        }
+        piece.end = std::max(piece.end, at);
+        at = piece.end;
+    }
+    const long pieces = static_cast<long>(count);
+    const int threads = static_cast<int>(std::min<long>({pieces, omp_get_max_threads(), kMostThreads}));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+    for (long k = 0; k < pieces; ++k) {
+        read_atom_piece(layout, data, s.pieces[static_cast<std::size_t>(k)]);
+    }
+    long long taken = 0;
+    std::size_t resume = whole;
+    for (std::size_t k = 0; k < count; ++k) {
+        const AtomPiece& piece = s.pieces[k];
+        const std::size_t take =
+            static_cast<std::size_t>(std::min(static_cast<long long>(piece.elements.size()), wanted - taken));
+        add_piece(s.snapshot, piece, take);
+        taken += static_cast<long long>(take);
+        if (take < piece.elements.size()) { // the snapshot's atoms end inside this piece
+            resume = take == 0 ? piece.begin : piece.line_ends[take - 1];
+            r.line_number += std::count(data + piece.begin, data + resume, '\n');
+            break;
+        }
+        r.line_number += piece.lines;
+        if (piece.stopped) {
+            resume = piece.stop;
+            break;
+        }
+    }
+    r.begin = resume;
+    return taken;
+}
+
 bool read_lammps_snapshot(Stream& s, SnapshotEntry& entry, long long file_bytes) {
     if (!next_filled_line(s)) {
         return false;
@@ -628,7 +905,16 @@ bool read_lammps_snapshot(Stream& s, SnapshotEntry& entry, long long file_bytes)
     const int layer_at = layer_column(s, columns, "type");
     const long long bytes_left = file_bytes - s.reader.line_offset;
     begin_snapshot(s, count, bytes_left);
+    const AtomLayout layout =
+        atom_layout(columns.size(), position, scaled, box, radius_at, diameter_at, layer_at, s.import->length_scale);
     for (long long i = 0; i < count; ++i) {
+        // Most lines in parallel blocks; one line at a time here where a block stops.
+        if (layout.usable) {
+            i += read_atom_block(s, layout, count - i);
+            if (i == count) {
+                break;
+            }
+        }
         if (!next_filled_line(s)) {
             refuse(s, "the file ends after " + std::to_string(i) + " of " + std::to_string(count) + " atoms");
         }
@@ -1052,12 +1338,21 @@ const char* dem_format_name(DemFormat format) {
     return "auto";
 }
 
+// The names of the section planes, as options and records spell them.
+const std::pair<const char*, SectionPlane> kSectionPlaneNames[] = {
+    {"auto", SectionPlane::automatic}, {"xy", SectionPlane::xy}, {"xz", SectionPlane::xz}, {"yz", SectionPlane::yz}};
+
+const char* section_plane_name(SectionPlane plane) {
+    for (const auto& [name, value] : kSectionPlaneNames) {
+        if (value == plane) {
+            return name;
+        }
+    }
+    return "auto";
+}
+
 bool parse_section_plane(const std::string& text, SectionPlane& plane) {
-    static const std::pair<const char*, SectionPlane> kNames[] = {{"auto", SectionPlane::automatic},
-                                                                  {"xy", SectionPlane::xy},
-                                                                  {"xz", SectionPlane::xz},
-                                                                  {"yz", SectionPlane::yz}};
-    for (const auto& [name, value] : kNames) {
+    for (const auto& [name, value] : kSectionPlaneNames) {
         if (text == name) {
             plane = value;
             return true;

@@ -28,14 +28,15 @@ struct ParticleImport {
 };
 
 // "auto", "results", "lammps", "yade", "mercury", "columns"; false (format untouched) otherwise.
-bool parse_dem_format(const std::string& text, DemFormat& format);
+[[nodiscard]] bool parse_dem_format(const std::string& text, DemFormat& format);
 const char* dem_format_name(DemFormat format);
 
 // "xy", "xz", "yz" or "auto"; false (plane untouched) otherwise.
-bool parse_section_plane(const std::string& text, SectionPlane& plane);
+[[nodiscard]] bool parse_section_plane(const std::string& text, SectionPlane& plane);
+const char* section_plane_name(SectionPlane plane);
 
 // A whole length scale option: one finite number above zero; false (scale untouched) otherwise.
-bool parse_length_scale(const std::string& text, double& scale);
+[[nodiscard]] bool parse_length_scale(const std::string& text, double& scale);
 
 // Where one snapshot of a file starts, and whether it reads.
 struct SnapshotEntry {
@@ -47,21 +48,21 @@ struct SnapshotEntry {
 };
 
 // The format of a file by its first bytes. "" on success, else "<path>: <reason>" (format untouched).
-std::string detect_dem_format(const std::string& path, DemFormat& format);
+[[nodiscard]] std::string detect_dem_format(const std::string& path, DemFormat& format);
 
 // The snapshots of a file in order, each read and checked once, one at a time, so memory stays that
 // of one snapshot. A model results file is one snapshot. A snapshot that does not read is listed
 // with its error and the ones after it still read. Returns "" or why the file cannot be read at all
 // (unopenable, unknown format, a read error); the format found goes to *format when given.
-std::string list_snapshots(const std::string& path, const ParticleImport& import, std::vector<SnapshotEntry>& out,
-                           DemFormat* format = nullptr);
+[[nodiscard]] std::string list_snapshots(const std::string& path, const ParticleImport& import,
+                                         std::vector<SnapshotEntry>& out, DemFormat* format = nullptr);
 
 // Reads one listed snapshot into the main elements; a model results file is read with its footwall
 // companion, particle files have none. On failure the model stays as it was.
-std::string load_snapshot(DemModel& model, const std::string& path, const ParticleImport& import,
-                          const SnapshotEntry& snapshot);
+[[nodiscard]] std::string load_snapshot(DemModel& model, const std::string& path, const ParticleImport& import,
+                                        const SnapshotEntry& snapshot);
 
 // The viewer's load: a model results file with its companion, or the last snapshot of a particle file.
-std::string load_dem_file(DemModel& model, const std::string& path, const ParticleImport& import);
+[[nodiscard]] std::string load_dem_file(DemModel& model, const std::string& path, const ParticleImport& import);
 
 } // namespace tessik

@@ -1,6 +1,7 @@
 // rastermodel's parameters: its own defaults, its reading rules for seisparams.txt and their checks.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace tessik {
@@ -24,14 +25,22 @@ struct GriddingParams {
 
 // Applies one line: white space stripped, empty and "#" lines skipped, "key = value" split at the
 // first "=", keys compared case-sensitively, values read as their longest numeric prefix (0 when
-// there is none), add_noise read as a yes/no word.
-void apply_gridding_line(GriddingParams& params, const std::string& line);
+// there is none), add_noise read as a yes/no word. Returns the key applied ("" for a line that
+// sets none).
+std::string apply_gridding_line(GriddingParams& params, const std::string& line);
 
 // Reads the parameter file onto params, line by line through a 512-byte buffer (a longer line is
-// applied piece by piece). When it cannot be opened, returns false (params unchanged) and stores
-// the system's reason in open_error when given (cleared otherwise); nothing is printed.
+// applied piece by piece). When it cannot be opened or is no regular file of at most
+// kMaxParameterFileBytes, returns false (params unchanged) and stores the reason in open_error
+// when given (cleared otherwise); nothing is printed. keys_found, when given, receives the keys
+// the file set.
 [[nodiscard]] bool read_gridding_params(const std::string& path, GriddingParams& params,
-                                        std::string* open_error = nullptr);
+                                        std::string* open_error = nullptr, std::set<std::string>* keys_found = nullptr);
+
+// One log line per key the gridding uses ("parameter <key> = <value> (from <path>)" or "(default
+// of rastermodel)").
+std::string gridding_parameter_log(const GriddingParams& params, const std::set<std::string>& keys_found,
+                                   const std::string& path);
 
 // Reads add_noise's word by the shared flag-word table: a word that clears the flag gives false,
 // a word that sets it and any other text give true.

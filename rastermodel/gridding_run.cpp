@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <new>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,16 +30,6 @@ constexpr double kSmoothingSigma = 1.5;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Every grid that the run writes.
-struct GriddingResults {
-    Grid<double> raw_impedance;      // velocity x density before smoothing, lowest row first
-    Grid<double> smoothed_impedance; // smoothed velocity x smoothed density, lowest row first
-    Grid<double> impedance;          // the smoothed impedance, top row first
-    Grid<double> velocity;           // the smoothed velocity, top row first
-    Grid<double> reflectivity;       // coefficients between vertically adjacent cells, top first
-    Grid<double> convolved;          // reflectivity convolved with the wavelet, top first
-};
 
 void smooth_grid(Grid<double>& grid, PhaseTimes& times) {
     Clock::time_point start = Clock::now();
@@ -71,6 +62,7 @@ GriddingResults build_grids(const ElementTable& elements, const GridGeometry& ge
     start = Clock::now();
     results.impedance = flip_rows(results.smoothed_impedance);
     results.velocity = flip_rows(velocity);
+    results.density = flip_rows(density);
     results.reflectivity = compute_reflectivity(results.impedance);
     const WaveletTiming timing = compute_wavelet_timing(params.DZ, params.wavelet_vel, params.f0);
     const std::vector<double> wavelet = ricker_wavelet(geometry.nz, timing.dt, timing.t0, params.f0);
@@ -113,12 +105,13 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
         {TextMatrix::reflectivity, r.reflectivity},   {TextMatrix::convolved, r.convolved},
     };
     // A grid that is not finite fails the run before any output is replaced. The impedance and the
-    // convolved reflectivity are also written as 32-bit floats.
+    // convolved reflectivity are also written as 32-bit floats, the density only so.
     std::vector<NamedGrid> checked;
     for (const auto& output : text_outputs) {
         const bool as_floats = output.matrix == TextMatrix::impedance || output.matrix == TextMatrix::convolved;
         checked.push_back({text_matrix_name(output.matrix), &output.grid, as_floats});
     }
+    checked.push_back({result_grid_files(ResultGrid::gridded_density).binary, &r.density, true});
     const std::string not_finite = check_output_grids(checked);
     if (!not_finite.empty()) {
         err << not_finite << '\n';
@@ -130,6 +123,7 @@ bool write_outputs(const std::string& root, const GriddingResults& r, std::ostre
     }
     ok &= write_binary_output(root, ResultGrid::gridded_impedance, r.impedance, err);
     ok &= write_binary_output(root, ResultGrid::gridded_reflectivity, r.convolved, err);
+    ok &= write_binary_output(root, ResultGrid::gridded_density, r.density, err);
     return ok;
 }
 
@@ -150,13 +144,15 @@ std::string times_line(const PhaseTimes& t) {
 }
 
 // The whole run; exceptions other than a failed allocation do not arise.
-int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
+int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out,
+                 const ModelExtents* frame) {
     PhaseTimes times;
     Clock::time_point start = Clock::now();
     GriddingParams params;
     std::string open_error;
     const std::string params_path = processing_path(root, kSeismicParametersName);
-    if (!read_gridding_params(params_path, params, &open_error)) {
+    std::set<std::string> keys_found;
+    if (!read_gridding_params(params_path, params, &open_error, &keys_found)) {
         err << "Warning: could not open seisparams.txt, using defaults: " << open_error << '\n';
     }
     const std::string bad_parameter = check_gridding_params(params, params_path);
@@ -164,6 +160,7 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
         err << bad_parameter << '\n';
         return 1;
     }
+    out << gridding_parameter_log(params, keys_found, params_path);
     ElementTable elements;
     const std::string elements_path = processing_path(root, kElementModelName);
     std::string refusal;
@@ -185,23 +182,10 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
     times.loading = seconds_since(start);
     out << "Loaded " << std::to_string(elements.count) << " elements\n";
 
-    const ModelExtents extents = compute_model_extents(elements);
-    GridGeometry geometry = compute_grid_geometry(extents, params.DX, params.DZ);
-    const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
-    if (!bad_size.empty()) {
-        err << bad_size << '\n';
-        return 1;
-    }
-    out << "Grid: " << std::to_string(geometry.nz) << " rows (nz) x " << std::to_string(geometry.nx)
-        << " columns (nx), cells " << general_text(params.DX) << " m x " << general_text(params.DZ) << " m\n";
-    out.flush();
-
     GriddingResults results;
-    try {
-        results = build_grids(elements, geometry, extents, params, times);
-    } catch (const std::bad_alloc&) {
-        err << "Error: out of memory for the grids of " << std::to_string(geometry.nz) << " rows x "
-            << std::to_string(geometry.nx) << " columns\n";
+    const std::string grid_error = grid_element_table(elements, params, results, &out, &times, frame);
+    if (!grid_error.empty()) {
+        err << grid_error << '\n';
         return 1;
     }
 
@@ -217,9 +201,36 @@ int run_gridding(const std::string& root, std::ostream& out, std::ostream& err, 
 
 } // namespace
 
-int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out) {
+std::string grid_element_table(const ElementTable& elements, const GriddingParams& params, GriddingResults& results,
+                               std::ostream* out, PhaseTimes* times, const ModelExtents* frame) {
+    PhaseTimes own_times;
+    PhaseTimes& t = times != nullptr ? *times : own_times;
+    const ModelExtents extents = compute_model_extents(elements);
+    GridGeometry geometry = compute_grid_geometry(frame != nullptr ? *frame : extents, params.DX, params.DZ);
+    const std::string bad_size = check_grid_size(geometry, physical_memory_bytes());
+    if (!bad_size.empty()) {
+        return bad_size;
+    }
+    if (out != nullptr) {
+        *out << "Grid: " << std::to_string(geometry.nz) << " rows (nz) x " << std::to_string(geometry.nx)
+             << " columns (nx), cells " << general_text(params.DX) << " m x " << general_text(params.DZ) << " m\n";
+        out->flush();
+    }
     try {
-        return run_gridding(root, out, err, times_out);
+        results = build_grids(elements, geometry, extents, params, t);
+    } catch (const std::bad_alloc&) {
+        return "Error: out of memory for the grids of " + std::to_string(geometry.nz) + " rows x " +
+               std::to_string(geometry.nx) + " columns";
+    }
+    results.xmin = geometry.xmin;
+    results.ytop = geometry.ytop;
+    return "";
+}
+
+int run_rastermodel(const std::string& root, std::ostream& out, std::ostream& err, PhaseTimes* times_out,
+                    const ModelExtents* frame) {
+    try {
+        return run_gridding(root, out, err, times_out, frame);
     } catch (const std::bad_alloc&) {
         err << "Error: out of memory\n";
         return 1;

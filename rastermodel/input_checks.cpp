@@ -16,8 +16,9 @@ std::string check_element_values(const ElementTable& elements, const std::string
         } columns[] = {{density, elements.density[k]}, {velocity, elements.velocity[k]}};
         for (const auto& c : columns) {
             if (!value_in_range(*c.range, c.value)) {
-                const std::string where =
-                    path + ": element " + std::to_string(k + 1) + " (id " + general_text(elements.id[k]) + ")";
+                const std::string where = path + ": element " + std::to_string(k + 1) + " (id " +
+                                          general_text(elements.id[k]) + ", layer " +
+                                          general_text(elements.layer_id[k]) + ")";
                 return "Error: " + range_refusal(*c.range, where, general_text(c.value));
             }
         }

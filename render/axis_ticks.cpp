@@ -18,30 +18,39 @@ std::string tick_text(const char* format, double value) {
     return buffer;
 }
 
-// Step of about span / count whole units, at least 1.
-long whole_step(double span, int count) {
-    if (!(span > 0.0) || !std::isfinite(span)) {
-        return 1;
-    }
-    const double n = std::trunc(span);
-    if (n < count + 1) {
-        return 1;
-    }
-    return std::max(1L, static_cast<long>(std::min(n / count, 1e9)));
+// Room for tick labels: the gap between neighbouring labels, and the least distance of two
+// labelled vertical ticks.
+constexpr double kLabelGap = 12.0;
+constexpr double kMinVerticalLabelGap = 14.0;
+
+// "<value> <unit>" with decimals digits after the point, "-0" shown as "0".
+std::string tick_text(int decimals, double value, const char* unit) {
+    ScopedCNumericLocale c_numbers;
+    char buffer[64];
+    const double shown = std::fabs(value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : value;
+    std::snprintf(buffer, sizeof buffer, "%.*f %s", decimals, shown, unit);
+    return buffer;
 }
 
-// The indices of 0 .. count - 1 whose pixels k * per_index + pan may fall in 0 .. extent; all of
-// them when per_index gives no scale.
-void visible_indices(long count, double per_index, int pan, int extent, long& first, long& last) {
-    first = 0;
-    last = count - 1;
-    if (per_index > 0.0) {
-        first = std::max(0L, static_cast<long>(std::floor((0.0 - pan) / per_index)));
-        last = std::min<long>(count - 1, static_cast<long>(std::ceil((extent - pan) / per_index)));
-    }
+// Digits after the point that a step of 1, 2 or 5 times 10^n needs: none from 1 up.
+int step_decimals(double step) {
+    return step >= 1.0 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
 }
 
 } // namespace
+
+double round_step(double raw) {
+    if (!(raw > 0.0) || !std::isfinite(raw)) {
+        return 1.0;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (raw <= m * power * (1.0 + 1e-9)) {
+            return m * power;
+        }
+    }
+    return 10.0 * power;
+}
 
 HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, double min_x, int plot_width, float zoom,
                                      int pan_x) {
@@ -49,7 +58,7 @@ HorizontalMapping horizontal_mapping(DisplayType type, int cols, double DX, doub
     map.min_x = min_x;
     map.pan_x = pan_x;
     const double z = static_cast<double>(zoom);
-    const bool seismic = type == DisplayType::stack || type == DisplayType::migrated;
+    const bool seismic = type == DisplayType::stack || is_depth_image(type);
     if (seismic && cols > 1 && DX > 0.0) {
         map.pixels_per_metre = (plot_width - 1) * z / ((cols - 1) * DX);
     } else {
@@ -125,24 +134,31 @@ std::vector<AxisTick> depth_axis_ticks(const AxisInputs& in) {
 
 std::vector<AxisTick> time_axis_ticks(const AxisInputs& in) {
     std::vector<AxisTick> ticks;
-    if (in.rows < 1 || in.plot_height < 1) {
+    if (in.rows < 1 || in.plot_height < 1 || !(in.DT > 0.0f)) {
         return ticks;
     }
     const double zoom = in.zoom > 0.0f ? static_cast<double>(in.zoom) : 1.0;
     // Sample k lies at k * (plot_height - 1) / (rows - 1) pixels below the top at zoom 1, where
     // the raster draws it.
     const int span = std::max(1, in.plot_height - 1);
-    const double per_sample = static_cast<double>(span) / std::max(1, in.rows - 1) * zoom;
-    const long step = whole_step(in.rows / zoom, 20);
-    long first = 0, last = 0;
-    visible_indices(in.rows, per_sample, in.pan_y, in.plot_height, first, last);
-    for (long k = (first + step - 1) / step * step; k <= last; k += step) {
-        const double offset = std::round(static_cast<double>(k) * span * zoom / std::max(1, in.rows - 1) + in.pan_y);
-        if (offset < 0.0 || offset > in.plot_height) {
+    const double ms_per_sample = static_cast<double>(in.DT) * 1000.0;
+    const double pixels_per_ms = static_cast<double>(span) / std::max(1, in.rows - 1) * zoom / ms_per_sample;
+    const double last_ms = (in.rows - 1) * ms_per_sample;
+    const double visible_ms = in.plot_height / pixels_per_ms;
+    double step = round_step(visible_ms / 20.0);
+    while (step * pixels_per_ms < kMinVerticalLabelGap) {
+        step = round_step(step * 1.5);
+    }
+    const double first = std::max(0.0, (0.0 - in.pan_y) / pixels_per_ms);
+    const double last = std::min(last_ms, (in.plot_height - in.pan_y) / pixels_per_ms);
+    const int decimals = step_decimals(step);
+    for (double k = std::ceil(first / step - 1e-9); k * step <= last + 1e-9 * step; k += 1.0) {
+        const double t = k * step;
+        const double offset = std::round(t * pixels_per_ms + in.pan_y);
+        if (offset < 0.0 || offset > in.plot_height - 1) { // on a pixel row of the raster
             continue;
         }
-        ticks.push_back(
-            {in.plot_top + static_cast<int>(offset), tick_text("%.1f ms", k * static_cast<double>(in.DT) * 1000.0)});
+        ticks.push_back({in.plot_top + static_cast<int>(offset), tick_text(decimals, t, "ms")});
     }
     return ticks;
 }
@@ -154,17 +170,34 @@ std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in) {
     }
     const HorizontalMapping map =
         horizontal_mapping(in.type, in.cols, in.DX, in.min_x, in.plot_width, in.zoom, in.pan_x);
-    const double per_trace = map.pixels_per_metre * in.DX;
-    const double zoom = in.zoom > 0.0f ? static_cast<double>(in.zoom) : 1.0;
-    const long step = whole_step(in.cols / zoom, 10);
-    long first = 0, last = 0;
-    visible_indices(in.cols, per_trace, in.pan_x, in.plot_width, first, last);
-    for (long k = (first + step - 1) / step * step; k <= last; k += step) {
-        const long offset = std::lround(k * per_trace + in.pan_x);
+    const double ppm = map.pixels_per_metre;
+    if (!(ppm > 1e-9)) {
+        return ticks;
+    }
+    // The section's traces span (cols - 1) * DX on the seismic displays, cols * DX on the model ones.
+    const bool seismic = in.type == DisplayType::stack || in.type == DisplayType::migrated;
+    const double extent = (seismic ? std::max(0, in.cols - 1) : in.cols) * in.DX;
+    const double visible = in.plot_width / ppm;
+    double step = round_step(visible / 10.0);
+    // Labels need room: a step narrower than the widest label takes the next round step.
+    for (int guard = 0; guard < 40; ++guard) {
+        const double widest = std::max(std::fabs(in.min_x), std::fabs(in.min_x + extent));
+        const int chars = static_cast<int>(tick_text(step_decimals(step), widest, "m").size());
+        if (step * ppm >= chars * in.label_char_width + kLabelGap) {
+            break;
+        }
+        step = round_step(step * 1.5);
+    }
+    const double lo = std::max(in.min_x, model_x_at_pixel(map, 0.0));
+    const double hi = std::min(in.min_x + extent, model_x_at_pixel(map, in.plot_width - 1));
+    const int decimals = step_decimals(step);
+    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + 1e-9 * step; k += 1.0) {
+        const double x = k * step;
+        const long offset = std::lround((x - in.min_x) * ppm + in.pan_x);
         if (offset < 0 || offset > in.plot_width - 1) {
             continue;
         }
-        ticks.push_back({in.plot_left + static_cast<int>(offset), tick_text("%.1fm", in.min_x + k * in.DX)});
+        ticks.push_back({in.plot_left + static_cast<int>(offset), tick_text(decimals, x, "m")});
     }
     return ticks;
 }

@@ -42,25 +42,32 @@ struct AxisInputs {
     DisplayType type = DisplayType::structural;
     int plot_left = 0, plot_top = 0, plot_width = 0, plot_height = 0; // client pixels
     float zoom = 1.0f;
-    int pan_x = 0, pan_y = 0;     // pixels
-    int rows = 0;                 // displayed rows (after the stack cutoff)
-    int cols = 0;                 // traces
-    double DX = 0.0;              // m
-    float DT = 0.0f;              // s
-    double min_x = 0.0;           // min_structure_x, m
-    double structure_range = 0.0; // max_structure_y - min_structure_y, m
+    int pan_x = 0, pan_y = 0;      // pixels
+    int rows = 0;                  // displayed rows (after the stack cutoff)
+    int cols = 0;                  // traces
+    double DX = 0.0;               // m
+    float DT = 0.0f;               // s
+    double min_x = 0.0;            // min_structure_x, m
+    double structure_range = 0.0;  // max_structure_y - min_structure_y, m
+    double label_char_width = 7.0; // room a label character takes, pixels (an upper bound for digits)
 };
 
 // Depth axis (displays 1, 2, 4): "%.0f m" or "%.1f m" at round steps, no two labels closer than
 // 14 pixels, only depths inside the plot's vertical extent.
 std::vector<AxisTick> depth_axis_ticks(const AxisInputs& in);
 
-// Time axis of the stack: "%.1f ms" every step samples, where about twenty steps span the visible
-// rows; only times inside the plot's vertical extent.
+// The least of 1, 2 or 5 times a power of ten that is at least raw (1 for a raw that is not
+// positive): the spacing of the axes' ticks.
+double round_step(double raw);
+
+// Time axis of the stack: "<t> ms" at round times (round_step of a twentieth of the visible
+// times, no two labels closer than 14 pixels), each where the raster draws that time; only times
+// of the section inside the plot's vertical extent.
 std::vector<AxisTick> time_axis_ticks(const AxisInputs& in);
 
-// Top axis: "%.1fm" of the model x of every step-th trace, about ten steps across the visible
-// traces, each at the pixel where the raster draws that trace; only ticks inside the plot.
+// Top axis: "<x> m" at round model x (round_step of a tenth of the visible width, widened until
+// the labels do not touch), each where the raster draws that x; only x of the section inside the
+// plot.
 std::vector<AxisTick> distance_axis_ticks(const AxisInputs& in);
 
 // The vertical axis of the display type (time for the stack, else depth).

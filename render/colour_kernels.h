@@ -39,6 +39,26 @@ inline float impedance_fraction(float value, float lo, float span) {
     return clip01(u);
 }
 
+// The control points of the maps, one table for the scalar rules here and for the 8-lane rules
+// of colour_lanes.h. Turbo: a polynomial of degree five in u per channel, coefficients of u^0 to
+// u^5. Viridis: five control points at u = 0, 0.25, 0.5, 0.75 and 1. Vik: the channel values
+// 230 +- the slopes at the centre.
+inline constexpr float kTurboRed[6] = {0.13572139f, 4.6153927f, -42.660324f, 132.13109f, -152.9424f, 59.28638f};
+inline constexpr float kTurboGreen[6] = {0.09140261f, 2.1941884f, 4.8429666f, -14.185034f, 4.2772985f, 2.829566f};
+inline constexpr float kTurboBlue[6] = {0.1066733f, 12.641946f, -60.582047f, 110.36277f, -89.90311f, 27.34825f};
+inline constexpr float kViridisRed[5] = {68.0f, 59.0f, 33.0f, 94.0f, 253.0f};
+inline constexpr float kViridisGreen[5] = {1.0f, 82.0f, 145.0f, 201.0f, 231.0f};
+inline constexpr float kViridisBlue[5] = {84.0f, 139.0f, 140.0f, 98.0f, 37.0f};
+inline constexpr float kVikCentre = 230.0f;
+inline constexpr float kVikUp = 25.0f;
+inline constexpr float kVikDown = 130.0f;
+inline constexpr float kVikMid = 80.0f;
+
+// One turbo channel from the powers of u: the terms summed in degree order.
+inline float turbo_channel(const float (&c)[6], float u, float u2, float u3, float u4, float u5) {
+    return c[0] + c[1] * u + c[2] * u2 + c[3] * u3 + c[4] * u4 + c[5] * u5;
+}
+
 // Each map comes twice: name_of_clipped(s) takes s already in [-1, 1] (what normalise returns,
 // so the raster loops clip once), name(s) clips first. Clipping twice gives the same s.
 
@@ -78,9 +98,9 @@ inline std::uint32_t blue_cyan_white_orange_red(float s) {
 inline std::uint32_t turbo_of_clipped(float s) {
     const float u = clip01((s + 1.0f) / 2.0f);
     const float u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
-    const float r = 0.13572139f + 4.6153927f * u - 42.660324f * u2 + 132.13109f * u3 - 152.9424f * u4 + 59.28638f * u5;
-    const float g = 0.09140261f + 2.1941884f * u + 4.8429666f * u2 - 14.185034f * u3 + 4.2772985f * u4 + 2.829566f * u5;
-    const float b = 0.1066733f + 12.641946f * u - 60.582047f * u2 + 110.36277f * u3 - 89.90311f * u4 + 27.34825f * u5;
+    const float r = turbo_channel(kTurboRed, u, u2, u3, u4, u5);
+    const float g = turbo_channel(kTurboGreen, u, u2, u3, u4, u5);
+    const float b = turbo_channel(kTurboBlue, u, u2, u3, u4, u5);
     return pack(byte_of(255.0f * clip01(r)), byte_of(255.0f * clip01(g)), byte_of(255.0f * clip01(b)));
 }
 inline std::uint32_t turbo(float s) { return turbo_of_clipped(clip_amplitude(s)); }
@@ -105,12 +125,12 @@ inline std::uint32_t viridis_of_clipped(float s) {
     const bool s0 = u <= 0.25f, s1 = u <= 0.5f, s2 = u <= 0.75f;
     const float start = by_segment(s0, s1, s2, 0.0f, 0.25f, 0.5f, 0.75f);
     const float t = (u - start) / 0.25f;
-    const float ar = by_segment(s0, s1, s2, 68.0f, 59.0f, 33.0f, 94.0f);
-    const float ag = by_segment(s0, s1, s2, 1.0f, 82.0f, 145.0f, 201.0f);
-    const float ab = by_segment(s0, s1, s2, 84.0f, 139.0f, 140.0f, 98.0f);
-    const float br = by_segment(s0, s1, s2, 59.0f, 33.0f, 94.0f, 253.0f);
-    const float bg = by_segment(s0, s1, s2, 82.0f, 145.0f, 201.0f, 231.0f);
-    const float bb = by_segment(s0, s1, s2, 139.0f, 140.0f, 98.0f, 37.0f);
+    const float ar = by_segment(s0, s1, s2, kViridisRed[0], kViridisRed[1], kViridisRed[2], kViridisRed[3]);
+    const float ag = by_segment(s0, s1, s2, kViridisGreen[0], kViridisGreen[1], kViridisGreen[2], kViridisGreen[3]);
+    const float ab = by_segment(s0, s1, s2, kViridisBlue[0], kViridisBlue[1], kViridisBlue[2], kViridisBlue[3]);
+    const float br = by_segment(s0, s1, s2, kViridisRed[1], kViridisRed[2], kViridisRed[3], kViridisRed[4]);
+    const float bg = by_segment(s0, s1, s2, kViridisGreen[1], kViridisGreen[2], kViridisGreen[3], kViridisGreen[4]);
+    const float bb = by_segment(s0, s1, s2, kViridisBlue[1], kViridisBlue[2], kViridisBlue[3], kViridisBlue[4]);
     return pack(byte_of(ar + t * (br - ar)), byte_of(ag + t * (bg - ag)), byte_of(ab + t * (bb - ab)));
 }
 inline std::uint32_t viridis(float s) { return viridis_of_clipped(clip_amplitude(s)); }
@@ -118,9 +138,9 @@ inline std::uint32_t viridis(float s) { return viridis_of_clipped(clip_amplitude
 inline std::uint32_t vik_of_clipped(float s) {
     const bool neg = s < 0.0f;
     const float v = std::fabs(s);
-    const int up = byte_of(230.0f + 25.0f * v);
-    const int down = byte_of(230.0f - 130.0f * v);
-    const int mid = byte_of(230.0f - 80.0f * v);
+    const int up = byte_of(kVikCentre + kVikUp * v);
+    const int down = byte_of(kVikCentre - kVikDown * v);
+    const int mid = byte_of(kVikCentre - kVikMid * v);
     return pack(neg ? down : up, neg ? mid : down, neg ? up : down);
 }
 inline std::uint32_t vik(float s) { return vik_of_clipped(clip_amplitude(s)); }

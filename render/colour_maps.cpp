@@ -53,19 +53,19 @@ const Rgb kYellowRoseBlue[3][2] = {
 
 // layer >= 1. The multiples of f are taken in 64 bits: a layer number near the top of the int
 // range would otherwise overflow into a negative table index.
-Rgb palette_colour(int layer, int scheme) {
+Rgb palette_colour(int layer, DemColourScheme scheme) {
     const long long f = static_cast<long long>(layer) - 1;
     const bool odd = (layer % 2) != 0;
     switch (scheme) {
-    case 1:
+    case DemColourScheme::vivid_signal:
         return scaled(kVivid[(2 * f) % 6], odd ? 1.04f : 0.86f);
-    case 2:
+    case DemColourScheme::high_contrast:
         return scaled(kHighContrast[(3 * f) % 8], odd ? 1.0f : 0.82f);
-    case 3: {
+    case DemColourScheme::earth_tones: {
         const float k = static_cast<float>((f / 6) % 3);
         return scaled(kEarth[f % 6], odd ? 0.85f + 0.25f * k : 0.85f - 0.15f * k);
     }
-    case 4: {
+    case DemColourScheme::monochrome_slate: {
         int g = 115 + static_cast<int>((29 * f) % 105);
         if (!odd) {
             g -= 18;
@@ -73,12 +73,12 @@ Rgb palette_colour(int layer, int scheme) {
         const int r = palette_byte(static_cast<float>(g));
         return {r, palette_byte(static_cast<float>(r + 4)), palette_byte(static_cast<float>(r + 9))};
     }
-    case 5: {
+    case DemColourScheme::colour_blind_friendly: {
         const bool even_block = ((f / 8) % 2) == 0;
         const float factor = even_block ? (odd ? 1.05f : 0.90f) : (odd ? 0.82f : 1.12f);
         return scaled(kColourBlind[(3 * f) % 8], factor);
     }
-    case 6: {
+    case DemColourScheme::yellow_rose_coral_blue: {
         const Rgb& c = kYellowRoseBlue[f % 3][(f / 3) % 2];
         return {palette_byte(static_cast<float>(c.r)), palette_byte(static_cast<float>(c.g)),
                 palette_byte(static_cast<float>(c.b))};
@@ -118,19 +118,19 @@ float normalise_amplitude(float v, float normaliser, float gain) {
     return colour_kernel::normalise(v, normaliser, gain);
 }
 
-std::uint32_t seismic_colour(float s, int colour_map) {
+std::uint32_t seismic_colour(float s, SeismicColourMap colour_map) {
     switch (colour_map) {
-    case 0:
+    case SeismicColourMap::red_white_blue:
         return colour_kernel::red_white_blue(s);
-    case 1:
+    case SeismicColourMap::blue_cyan_white_orange_red:
         return colour_kernel::blue_cyan_white_orange_red(s);
-    case 2:
+    case SeismicColourMap::turbo:
         return colour_kernel::turbo(s);
-    case 3:
+    case SeismicColourMap::greyscale:
         return colour_kernel::greyscale(s);
-    case 5:
+    case SeismicColourMap::red_white_black:
         return colour_kernel::red_white_black(s);
-    case 6:
+    case SeismicColourMap::vik:
         return colour_kernel::vik(s);
     default:
         return colour_kernel::viridis(s);
@@ -139,12 +139,12 @@ std::uint32_t seismic_colour(float s, int colour_map) {
 
 std::uint32_t impedance_colour(float u) { return colour_kernel::impedance(u); }
 
-std::uint32_t layer_colour(int layer_id, std::uint8_t alpha, int scheme) {
+std::uint32_t layer_colour(int layer_id, std::uint8_t alpha, DemColourScheme scheme) {
     Rgb c{240, 242, 245};
     if (layer_id == kRigidBlockLayer) {
         c = {32, 35, 40};
     } else if (layer_id > 0) {
-        c = palette_colour(layer_id, (scheme < 0 || scheme >= kDemColourSchemeCount) ? 0 : scheme);
+        c = palette_colour(layer_id, scheme); // a scheme outside the menu is the geologic one
     }
     return (static_cast<std::uint32_t>(alpha) << 24) | pack_pixel(c.r, c.g, c.b);
 }

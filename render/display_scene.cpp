@@ -64,10 +64,11 @@ GridDims cached_dims(FileCache& cache, const std::string& path) {
 
 bool cached_grid(FileCache& cache, const std::string& path, std::size_t count, const std::vector<float>** values) {
     CachedGridFile& entry = cache.grids[path];
-    // A file too short for the grid can never give a complete read: skip it without allocating
-    // room for a size that a damaged dimension file may have made huge.
+    // A file of another size than the grid is not the grid its dimension file describes (a run
+    // cut between its renames, a damaged dimension file): skip it without allocating room for a
+    // size that a damaged dimension file may have made huge.
     const FileStamp stamp = stamp_file(path);
-    if (!stamp.exists || static_cast<std::uint64_t>(stamp.size) / sizeof(float) < count) {
+    if (!stamp.exists || static_cast<std::uint64_t>(stamp.size) != std::uint64_t(count) * sizeof(float)) {
         static const std::vector<float> none;
         *values = &none;
         return false;

@@ -61,7 +61,8 @@ GridDims cached_dims(FileCache& cache, const std::string& path);
 
 // A grid of count floats through the cache; true when the file gave all of them. values is then
 // the cached vector.
-bool cached_grid(FileCache& cache, const std::string& path, std::size_t count, const std::vector<float>** values);
+[[nodiscard]] bool cached_grid(FileCache& cache, const std::string& path, std::size_t count,
+                               const std::vector<float>** values);
 
 // The display grid kept between paints, with what it is valid for.
 struct DisplayCache {

@@ -19,6 +19,12 @@ void set_source_argb(cairo_t* cr, std::uint32_t argb) {
                         static_cast<int>(argb & 0xFF), static_cast<int>(argb >> 24));
 }
 
+void stroke_line(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
+
 void add_ellipse(cairo_t* cr, double x, double y, double w, double h) {
     if (w <= 0.0 || h <= 0.0) {
         return;

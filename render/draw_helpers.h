@@ -6,13 +6,21 @@
 #include <cairo.h>
 
 #include "render/display_scene.h"
-#include "render/plot_raster.h"
+#include "render/element_shapes.h"
 
 namespace tessik {
 
 // Source colour from 0x00RRGGBB and an alpha byte, or from a packed 0xAARRGGBB word.
 void set_source_rgb_byte(cairo_t* cr, int r, int g, int b, int alpha = 255);
 void set_source_argb(cairo_t* cr, std::uint32_t argb);
+
+// Strokes the straight line from (x0, y0) to (x1, y1) with the current source and line width.
+void stroke_line(cairo_t* cr, double x0, double y0, double x1, double y1);
+
+// A crisp 1-pixel line between the centres of window pixels (x0, y0) and (x1, y1).
+inline void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    stroke_line(cr, x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5);
+}
 
 // Adds the ellipse inscribed in (x, y, w, h) to the path.
 void add_ellipse(cairo_t* cr, double x, double y, double w, double h);

@@ -24,7 +24,6 @@
 #include "render/section_shapes.h"
 #include "render/text_draw.h"
 #include "render/vector_plot.h"
-#include "render/well_log.h"
 
 namespace tessik {
 
@@ -143,6 +142,45 @@ cairo_status_t append_to_string(void* closure, const unsigned char* data, unsign
     return CAIRO_STATUS_SUCCESS;
 }
 
+// CRC-32 of a PNG chunk's type and data (the polynomial of ISO 3309, reflected).
+std::uint32_t png_crc(const unsigned char* data, std::size_t length) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void append_be32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((v >> shift) & 0xFFu);
+    }
+}
+
+} // namespace
+
+std::string with_png_resolution(const std::string& png, double pixels_per_inch) {
+    // Signature (8 bytes) and the IHDR chunk (4 + 4 + 13 + 4 bytes) come first.
+    constexpr std::size_t kAfterHeader = 8 + 25;
+    if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0 || !(pixels_per_inch > 0.0)) {
+        return png;
+    }
+    const auto per_metre = static_cast<std::uint32_t>(std::lround(pixels_per_inch / 0.0254));
+    std::string chunk;
+    append_be32(chunk, 9);
+    chunk += "pHYs";
+    append_be32(chunk, per_metre);
+    append_be32(chunk, per_metre);
+    chunk += '\x01'; // the unit is the metre
+    append_be32(chunk, png_crc(reinterpret_cast<const unsigned char*>(chunk.data()) + 4, chunk.size() - 4));
+    return png.substr(0, kAfterHeader) + chunk + png.substr(kAfterHeader);
+}
+
+namespace {
+
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
     return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
                                                                                     : CAIRO_STATUS_WRITE_ERROR;
@@ -203,6 +241,106 @@ std::string figure_canvas(const FigureSize& size, FigureFormat format, FigureCan
     return std::string();
 }
 
+std::string figure_blocker(SectionScene& scene) {
+    if (scene.view.seismic_view_requested && !scene.view.results_valid) {
+        return "the seismic results are not current: run the processing pipeline (Ctrl+R) first";
+    }
+    LoadedSection section;
+    if (!load_section(scene, section)) {
+        if (!section.missing_file.empty()) {
+            return "the result file " + section.missing_file +
+                   " is missing or short: run the processing pipeline (Ctrl+R) again";
+        }
+        return "the display has no section to draw: choose a model or run the processing pipeline (Ctrl+R)";
+    }
+    return "";
+}
+
+namespace {
+
+// Figures at least this wide (mm at 96 figure pixels per inch) and high (figure pixels) keep the
+// screen's frame; smaller ones, down to a journal column, size their texts from their width.
+constexpr double kScreenFrameWidthMm = 250.0;
+constexpr double kScreenFrameHeight = 560.0;
+constexpr double kColumnWidthMm = 85.0;
+
+// The frame of one figure: its text style, the fitted plot rectangle and the distance caption.
+struct FigureFrame {
+    FrameStyle style;
+    FontSpec caption = kCaptionFont;
+    PlotRect fitted;
+    double caption_gap = 8.0; // the distance caption's top below the plot, figure pixels
+};
+
+double text_width(cairo_t* cr, const std::string& text, const FontSpec& font) {
+    double w = 0.0, h = 0.0;
+    measure_text(cr, text, font, w, h);
+    return w;
+}
+
+// The screen's frame at screen-like sizes; below them tick labels from 7 pt and titles from 9 pt at
+// a column width, growing to the screen's 8.25 and 13.5 pt, with margins measured from the texts
+// the frame draws.
+FigureFrame figure_frame(cairo_t* cr, double width, double height, const SectionScene& scene,
+                         const LoadedSection& section, bool colour_bar, bool legend) {
+    FigureFrame f;
+    const double width_mm = width / kPixelsPerInch * kMmPerInch;
+    if (width_mm >= kScreenFrameWidthMm && height >= kScreenFrameHeight) {
+        f.fitted = compute_plot_rect(static_cast<int>(width), static_cast<int>(height));
+        return f;
+    }
+    const double t = std::clamp((width_mm - kColumnWidthMm) / (kScreenFrameWidthMm - kColumnWidthMm), 0.0, 1.0);
+    const double px_per_pt = kPixelsPerInch / kPointsPerInch;
+    const double tick_px = (7.0 + 1.25 * t) * px_per_pt;
+    const double title_px = (9.0 + 4.5 * t) * px_per_pt;
+    FrameStyle& s = f.style;
+    s.tick = FontSpec{"Sans", tick_px, true, false};
+    s.title = FontSpec{"Arial", title_px, true, true};
+    f.caption = s.title;
+    double w = 0.0, line = 0.0, title_line = 0.0;
+    measure_text(cr, "0", s.tick, w, line);
+    measure_text(cr, "Depth", s.title, w, title_line);
+    s.tick_length = 3.0 + 2.0 * t;
+    // The first depth label must stay below the top axis's labels.
+    s.label_lift = std::min(line / 2.0, s.tick_length + 2.0);
+    s.label_char_width = text_width(cr, "0", s.tick) * 1.15;
+    s.title_gap = s.tick_length + 2.0 + line + 3.0;
+    s.caption_x = 3.0; // the rotated caption lies right of its anchor
+    s.bar_gap = 8.0 + 22.0 * t;
+    s.bar_label_gap = 4.0 + 4.0 * t;
+    f.caption_gap = 3.0 + 5.0 * t;
+
+    // The widest vertical label: the deepest depth or the latest time.
+    const bool stack = section.display_type == DisplayType::stack;
+    const double deepest = stack ? (section.shown_rows - 1) * static_cast<double>(scene.params.DT) * 1000.0
+                                 : scene.limits.max_structure_y - scene.limits.min_structure_y;
+    const double vertical_label = text_width(cr, format_text(stack ? "%.0f ms" : "%.0f m", deepest), s.tick);
+    const double left = s.caption_x + title_line + 4.0 + vertical_label + s.tick_length + 3.0;
+    const double top = s.title_gap + title_line + 4.0;
+    double right = 10.0;
+    if (colour_bar) {
+        // The widest of the bar's labels, with room for the widest digits.
+        const double label = 1.1 * std::max(text_width(cr, "+8.88e+88", s.tick), text_width(cr, "-0.00e+00", s.tick));
+        s.bar_caption_dx = 18.0 + s.bar_label_gap + label + 4.0;
+        right = s.bar_gap + s.bar_caption_dx + title_line + 4.0;
+    } else if (legend) {
+        // The legend's widest label beside its swatch, in the legend's own font.
+        double widest = 20.0;
+        for (const LegendEntry& e : layer_legend_entries(scene.model, scene.view, !scene.view.seismic_view_requested)) {
+            widest = std::max(widest, text_width(cr, e.label, kDefaultFont));
+        }
+        right = 20.0 + 8.0 + 20.0 + widest + 4.0;
+    }
+    const double bottom = f.caption_gap + title_line + 4.0;
+    f.fitted.left = static_cast<int>(std::ceil(left));
+    f.fitted.top = static_cast<int>(std::ceil(top));
+    f.fitted.width = static_cast<int>(std::floor(width - left - right));
+    f.fitted.height = static_cast<int>(std::floor(height - top - bottom));
+    return f;
+}
+
+} // namespace
+
 bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, const FigureOptions& options) {
     // Stale results show the notice on screen, not a section.
     if (scene.view.seismic_view_requested && !scene.view.results_valid) {
@@ -214,7 +352,11 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     }
     const ViewState& view = scene.view;
     const DisplayType display = section.display_type;
-    const PlotRect plot = section_plot_rect(scene, section, static_cast<int>(width), static_cast<int>(height));
+    const bool colour_bar =
+        display == DisplayType::impedance || ((display == DisplayType::stack || is_depth_image(display)) &&
+                                              style_draws_raster(view.trace_style)); // pure traces draw no colours
+    const FigureFrame frame = figure_frame(cr, width, height, scene, section, colour_bar, options.legend);
+    const PlotRect plot = section_plot_rect(scene, section, frame.fitted);
     if (plot.width < 1 || plot.height < 1) {
         return false;
     }
@@ -225,24 +367,23 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     cairo_restore(cr);
 
     draw_plot_content(cr, scene, section, plot);
-    draw_section_frame(cr, scene, plot, display, section.shown_rows, static_cast<int>(section.grid.cols));
+    draw_section_frame(cr, scene, plot, display, section.shown_rows, static_cast<int>(section.grid.cols), frame.style);
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
-        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)");
-    } else if (display == DisplayType::stack || display == DisplayType::migrated) {
-        // Colours saturate at normaliser / gain: the bar's ends are that amplitude.
-        const float gain = static_cast<float>(view.gain);
-        const float normaliser = section_raster_normaliser(scene, section);
-        const float limit = gain > 0.0f ? normaliser / gain : normaliser;
-        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)");
+        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)",
+                                frame.style);
+    } else if (colour_bar) {
+        const float limit = section_saturation_amplitude(scene, section);
+        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)",
+                                frame.style);
     } else if (options.legend && layer_legend_box(plot, static_cast<int>(width), legend_x, legend_width)) {
         draw_layer_legend(cr, layer_legend_entries(scene.model, view, !view.seismic_view_requested), legend_x, plot.top,
                           legend_width, plot.height);
     }
     cairo_save(cr);
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, "Distance (m)", kCaptionFont, plot.left + plot.width / 2.0, plot.top + plot.height + 8.0,
-              HAlign::centre, VAlign::top);
+    draw_text(cr, "Distance (m)", frame.caption, plot.left + plot.width / 2.0,
+              plot.top + plot.height + frame.caption_gap, HAlign::centre, VAlign::top);
     cairo_restore(cr);
     return true;
 }
@@ -282,7 +423,13 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
         if (status == CAIRO_STATUS_SUCCESS) {
             drawn = draw_figure_on(surface, canvas, scene, options);
             if (drawn) {
-                status = cairo_surface_write_to_png_stream(surface, write_to_file, file);
+                // The file carries its resolution, so that a page layout places it at its size.
+                std::string png;
+                status = cairo_surface_write_to_png_stream(surface, append_to_string, &png);
+                png = with_png_resolution(png, kPixelsPerInch * canvas.device_scale);
+                if (status == CAIRO_STATUS_SUCCESS && std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
+                    status = CAIRO_STATUS_WRITE_ERROR;
+                }
             }
         }
         cairo_surface_destroy(surface);
@@ -325,7 +472,9 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
     const bool closed = std::fclose(file) == 0;
     std::string error;
     if (!drawn) {
-        error = "The display has nothing to draw: the figure " + path + " was not written";
+        const std::string why = figure_blocker(scene);
+        error = "The figure " + path +
+                " was not written: " + (why.empty() ? std::string("the figure is too small for its section") : why);
     } else if (status != CAIRO_STATUS_SUCCESS || !closed) {
         error = "Cannot write the figure " + path + ": " +
                 (status == CAIRO_STATUS_WRITE_ERROR || !closed ? system_reason(write_errno)
@@ -337,6 +486,13 @@ std::string write_figure(const std::string& path, const FigureSize& size, Sectio
         std::remove(partial.c_str());
     }
     return error;
+}
+
+double figure_length_in_unit(double value, bool from_mm, bool to_mm, double pixels_per_inch) {
+    if (from_mm == to_mm || !(pixels_per_inch > 0.0)) {
+        return value;
+    }
+    return to_mm ? value / pixels_per_inch * kMmPerInch : value / kMmPerInch * pixels_per_inch;
 }
 
 } // namespace tessik

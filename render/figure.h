@@ -14,7 +14,7 @@ namespace tessik {
 enum class FigureFormat { png, svg, pdf };
 
 // The format a file name asks for by its extension (".png", ".svg", ".pdf", any case).
-bool figure_format_of(const std::string& path, FigureFormat& format);
+[[nodiscard]] bool figure_format_of(const std::string& path, FigureFormat& format);
 
 // Size of a figure file: pixels, or millimetres; a PNG in millimetres has resolution pixels per
 // inch. Vector files take pixels at 96 per inch.
@@ -42,23 +42,37 @@ struct FigureCanvas {
 };
 
 // The canvas of a figure file, or a message naming the bad value (empty when usable).
-std::string figure_canvas(const FigureSize& size, FigureFormat format, FigureCanvas& canvas);
+[[nodiscard]] std::string figure_canvas(const FigureSize& size, FigureFormat format, FigureCanvas& canvas);
 
 // Draws the figure of the scene's current display in figure pixels onto cr, whose transformation
 // maps them onto the surface: white ground, the section (grids as images at their own resolution,
 // elements, traces and overlays as shapes; no loupe), frame, colour bar with units and the range
 // that gain and clipping give the colours, or the layer legend, and the horizontal caption.
+// Why the display cannot be drawn as a figure now, with what to do ("" when it can): stale results,
+// a missing or short result file (named), or no section at all.
+std::string figure_blocker(SectionScene& scene);
+
 // False when the display has nothing to draw (no grid, or too small a canvas).
-bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, const FigureOptions& options);
+[[nodiscard]] bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene,
+                               const FigureOptions& options);
 
 // The same onto a surface of the canvas's device size.
-bool draw_figure_on(cairo_surface_t* surface, const FigureCanvas& canvas, SectionScene& scene,
-                    const FigureOptions& options);
+[[nodiscard]] bool draw_figure_on(cairo_surface_t* surface, const FigureCanvas& canvas, SectionScene& scene,
+                                  const FigureOptions& options);
 
 // Writes the figure to path in the format its extension names. SVG keeps every text as a <text>
 // element. The file is written beside the target and renamed over it when complete, so a failed
 // write leaves an existing file as it was. Returns an empty string, or the message to show.
-std::string write_figure(const std::string& path, const FigureSize& size, SectionScene& scene,
-                         const FigureOptions& options);
+[[nodiscard]] std::string write_figure(const std::string& path, const FigureSize& size, SectionScene& scene,
+                                       const FigureOptions& options);
+
+// png with a pHYs chunk after its header giving pixels_per_inch (as pixels per metre, rounded);
+// png unchanged when it does not start with a PNG header or the resolution is not positive.
+std::string with_png_resolution(const std::string& png, double pixels_per_inch);
+
+// A figure side of value in millimetres (from_mm) or pixels, in millimetres (to_mm) or pixels at
+// pixels_per_inch (a PNG's resolution); value unchanged when the units agree or the resolution is
+// not positive.
+double figure_length_in_unit(double value, bool from_mm, bool to_mm, double pixels_per_inch);
 
 } // namespace tessik

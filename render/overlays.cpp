@@ -1,12 +1,16 @@
-// DEM overlay on the migrated section, the migration layer mask with its cache, and the loupe.
+// DEM overlay on the migrated section, the migration layer mask with its cache, the loupe and the
+// well log's markers.
+#include "render/overlays.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "render/colour_maps.h"
 #include "render/draw_helpers.h"
-#include "render/section_display.h"
+#include "render/element_shapes.h"
 #include "render/section_shapes.h"
+#include "render/text_draw.h"
 
 namespace tessik {
 
@@ -247,6 +251,98 @@ void draw_loupe(cairo_t* cr, PlotRaster& raster, const SectionScene& scene, cons
     cairo_move_to(cr, cx, cy - 6);
     cairo_line_to(cr, cx, cy + 6);
     cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+namespace {
+
+const FontSpec kMarkerFont{"Segoe UI", 9.0, false, true};
+
+} // namespace
+
+void draw_trace_markers(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, int cols,
+                        MarkerRenderer renderer) {
+    const ViewState& view = scene.view;
+    const StructureLimits& limits = scene.limits;
+    const float pw = static_cast<float>(plot.width), ph = static_cast<float>(plot.height);
+    const bool trace_in_grid = view.well_log_trace >= 0 && view.well_log_trace < cols;
+    const float fraction = cols > 1 ? static_cast<float>(view.well_log_trace) / static_cast<float>(cols - 1) : 0.0f;
+    const float x = fraction * (pw - 1.0f) * view.zoom + static_cast<float>(view.pan_x);
+    const bool x_inside = x >= 0.0f && x <= pw;
+    const bool active = view.well_log_visible && trace_in_grid && x_inside;
+    cairo_save(cr);
+    if (active) {
+        cairo_set_source_rgba(cr, 0.0, 1.0, 1.0, 45.0 / 255.0);
+        cairo_rectangle(cr, x - 7.5, 0.0, 15.0, ph);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 1.0);
+        set_source_rgb_byte(cr, 0, 200, 255, 100);
+        stroke_line(cr, x - 7.5, 0.0, x - 7.5, ph);
+        stroke_line(cr, x + 7.5, 0.0, x + 7.5, ph);
+        cairo_set_line_width(cr, 3.0);
+        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 220.0 / 255.0);
+        stroke_line(cr, x, 0.0, x, ph);
+        const double dash[2] = {4.5, 1.5};
+        cairo_set_dash(cr, dash, 2, 0.0);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        stroke_line(cr, x, 0.0, x, ph);
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+        set_source_rgb_byte(cr, 0, 100, 160, 220);
+        cairo_rectangle(cr, x - 50.0, 10.0, 100.0, 22.0);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.0);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_stroke(cr);
+        // The fallback family may be wider than the one asked for: keep the text inside its box.
+        const std::string label = format_text("Active Trace %d", view.well_log_trace);
+        FontSpec font = kMarkerFont;
+        double tw = 0.0, th = 0.0;
+        measure_text(cr, label, font, tw, th);
+        if (tw > 92.0) {
+            font.size *= 92.0 / tw;
+        }
+        draw_text(cr, label, font, x - 46.0, 12.0);
+    }
+
+    bool depth_allowed = false;
+    switch (renderer) {
+    case MarkerRenderer::model:
+        depth_allowed = active;
+        break;
+    case MarkerRenderer::seismic:
+        depth_allowed = view.display_type != DisplayType::stack && view.well_log_visible;
+        break;
+    case MarkerRenderer::curtain:
+        depth_allowed = true;
+        break;
+    }
+    const float depth = view.well_log_depth;
+    const float min_y = static_cast<float>(limits.min_structure_y), max_y = static_cast<float>(limits.max_structure_y);
+    if (depth_allowed && view.show_depth_on_trace && min_y <= depth && depth <= max_y && max_y > min_y) {
+        const float y = (depth - min_y) / (max_y - min_y) * (ph - 1.0f) * view.zoom + static_cast<float>(view.pan_y);
+        if (y >= 0.0f && y <= ph) {
+            cairo_set_line_width(cr, 3.5);
+            cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+            stroke_line(cr, 0.0, y, pw, y);
+            if (trace_in_grid && x_inside) {
+                const double zoom = view.zoom;
+                const double ring = std::max(4.0, 6.0 * zoom);
+                const double pen = std::max(1.5, zoom);
+                cairo_new_path(cr);
+                cairo_arc(cr, x, y, ring, 0.0, 2.0 * M_PI);
+                cairo_set_line_width(cr, pen + 2.0);
+                cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+                cairo_stroke_preserve(cr);
+                cairo_set_line_width(cr, pen);
+                cairo_set_source_rgb(cr, 1.0, 0.0, 1.0);
+                cairo_stroke(cr);
+                cairo_new_path(cr);
+                cairo_arc(cr, x, y, std::max(1.5, 2.0 * zoom), 0.0, 2.0 * M_PI);
+                cairo_fill(cr);
+            }
+        }
+    }
     cairo_restore(cr);
 }
 

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "exchange/grid.h"
+#include "render/colour_maps.h"
 
 namespace tessik {
 
@@ -30,7 +31,7 @@ struct PlotRaster {
 };
 
 // Creates the surface; false (raster left empty) when the size is not positive or cairo fails.
-bool create_plot_raster(PlotRaster& raster, int width, int height);
+[[nodiscard]] bool create_plot_raster(PlotRaster& raster, int width, int height);
 
 inline std::uint32_t& raster_pixel(PlotRaster& raster, int x, int y) {
     return raster.pixels[static_cast<long>(y) * raster.stride_words + x];
@@ -48,22 +49,8 @@ struct RasterView {
 
 // Seismic raster of the samples of grid (the rows to draw): bilinear samples, normalised, gained and
 // coloured; pixels outside the grid are left as they are (white after a white fill).
-void compute_seismic_raster(PlotRaster& raster, GridView<float> grid, float normaliser, float gain, int colour_map,
-                            const RasterView& view);
-
-// One element shape in plot pixels: a filled ellipse in argb (0xAARRGGBB) with a 1-pixel outline
-// of black at the same alpha.
-struct ElementShape {
-    float cx = 0.0f; // centre, pixels
-    float cy = 0.0f;
-    float rx = 2.0f; // radii, pixels
-    float ry = 2.0f;
-    std::uint32_t argb = 0;
-};
-
-// Draws the shapes in order, antialiased, straight into the raster (parallel over bands of rows,
-// each band drawing every shape that reaches it in the given order).
-void draw_element_shapes(PlotRaster& raster, const std::vector<ElementShape>& shapes);
+void compute_seismic_raster(PlotRaster& raster, GridView<float> grid, float normaliser, float gain,
+                            SeismicColourMap colour_map, const RasterView& view);
 
 // Geometry of the impedance raster: grid spacings and the structure height, m.
 struct ImpedanceGeometry {

@@ -1,11 +1,10 @@
-// Paint path of the main window: grid load, frame, colour bar and the section renderers.
+// Paint path of the main window: frame, colour bar and the section renderers over the grid that
+// section_grid.cpp loads.
 #include "render/section_display.h"
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-#include "exchange/grid_files.h"
 #include "exchange/result_files.h"
 #include "render/axis_ticks.h"
 #include "render/colour_maps.h"
@@ -16,93 +15,30 @@
 #include "render/section_shapes.h"
 #include "render/vector_plot.h"
 #include "render/text_draw.h"
-#include "render/well_log.h"
 
 namespace tessik {
 
-const char* const kDisplayTitles[4] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
-                                       "Depth-Migrated Section"};
+const char* const kDisplayTitles[5] = {"tessik Structural Model", "Impedance Model", "Zero-Offset Stack Section",
+                                       "Depth-Migrated Section", "PSF-Simulated Section"};
 
 namespace {
 
-// Larger grids than this are refused rather than allocated (1 GiB of floats).
-constexpr long long kMaxDisplaySamples = 1LL << 28;
-
-const FontSpec kTitleFont{"Arial", 18.0, true, true};
-
-// Rows and columns of the structure extent at the grid spacings; 0 when unusable.
-void extent_size(const SectionScene& scene, int& rows, int& cols) {
-    rows = cols = 0;
-    const double dx = scene.params.DX, dz = scene.params.DZ;
-    const double w = scene.limits.max_structure_x - scene.limits.min_structure_x;
-    const double h = scene.limits.max_structure_y - scene.limits.min_structure_y;
-    if (!(dx > 0.0) || !(dz > 0.0) || !(w >= 0.0) || !(h >= 0.0)) {
-        return;
-    }
-    const double c = w / dx, r = h / dz;
-    if (c < 1e9) {
-        cols = static_cast<int>(c);
-    }
-    if (r < 1e9) {
-        rows = static_cast<int>(r);
-    }
-}
-
-void grid_statistics(SectionScene& scene, int rows, int cols) {
-    DisplayCache& cache = scene.cache;
-    if (cache.stats_generation == cache.grid_generation && cache.stats_rows == rows) {
-        return;
-    }
-    const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    const float* g = cache.grid.data();
-    float lo = g[0], hi = g[0];
-    for (std::size_t i = 1; i < n; ++i) {
-        lo = std::min(lo, g[i]);
-        hi = std::max(hi, g[i]);
-    }
-    cache.stats_min = lo;
-    cache.stats_max = hi;
-    cache.stats_normaliser = amplitude_normaliser(g, n);
-    cache.stats_generation = cache.grid_generation;
-    cache.stats_rows = rows;
-}
-
-// The normaliser of a whole grid, remembered for the cached display grid.
-float whole_grid_normaliser(SectionScene& scene, const float* grid, std::size_t count) {
-    DisplayCache& cache = scene.cache;
-    const bool cached_grid = grid == cache.grid.data() && count == cache.grid.size();
-    if (!cached_grid) {
-        return amplitude_normaliser(grid, count);
-    }
-    if (cache.whole_generation != cache.grid_generation) {
-        cache.whole_normaliser = amplitude_normaliser(grid, count);
-        cache.whole_generation = cache.grid_generation;
-    }
-    return cache.whole_normaliser;
-}
-
-// A crisp 1-pixel line between pixel centres of the window.
-void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
-    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
-    cairo_stroke(cr);
-}
-
 void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, int rows,
-                int cols, SectionPaint* painted = nullptr) {
+                int cols, SectionPaint* painted = nullptr, const FrameStyle& style = FrameStyle{}) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 1.0);
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, kDisplayTitles[static_cast<int>(display_type) - 1], kTitleFont, plot.left + plot.width / 2,
-              plot.top - 22, HAlign::centre, VAlign::bottom);
+    draw_text(cr, kDisplayTitles[static_cast<int>(display_type) - 1], style.title, plot.left + plot.width / 2,
+              plot.top - style.title_gap, HAlign::centre, VAlign::bottom);
 
     // The border lies just outside the plot raster so the raster does not hide it.
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
     cairo_rectangle(cr, plot.left - 0.5, plot.top - 0.5, plot.width + 1.0, plot.height + 1.0);
     cairo_stroke(cr);
 
-    const AxisInputs axes = section_axis_inputs(scene, plot, display_type, rows, cols);
+    AxisInputs axes = section_axis_inputs(scene, plot, display_type, rows, cols);
+    axes.label_char_width = style.label_char_width;
     const std::vector<AxisTick> vertical = vertical_axis_ticks(axes);
     const std::vector<AxisTick> horizontal = distance_axis_ticks(axes);
     if (painted) {
@@ -111,30 +47,33 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
     }
     for (const AxisTick& tick : vertical) {
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        hairline(cr, plot.left - 5, tick.pixel, plot.left, tick.pixel);
+        hairline(cr, plot.left - style.tick_length, tick.pixel, plot.left, tick.pixel);
         set_source_rgb_byte(cr, 30, 30, 30);
-        draw_text(cr, tick.text, kDefaultFont, plot.left - 8, tick.pixel - 6, HAlign::right, VAlign::top);
+        draw_text(cr, tick.text, style.tick, plot.left - style.tick_length - 3, tick.pixel - style.label_lift,
+                  HAlign::right, VAlign::top);
     }
     for (const AxisTick& tick : horizontal) {
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        hairline(cr, tick.pixel, plot.top - 5, tick.pixel, plot.top);
+        hairline(cr, tick.pixel, plot.top - style.tick_length, tick.pixel, plot.top);
         set_source_rgb_byte(cr, 30, 30, 30);
-        draw_text(cr, tick.text, kDefaultFont, tick.pixel, plot.top - 7, HAlign::centre, VAlign::bottom);
+        draw_text(cr, tick.text, style.tick, tick.pixel, plot.top - style.tick_length - 2, HAlign::centre,
+                  VAlign::bottom);
     }
 
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : "Depth (m)", kTitleFont, 45,
+    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : "Depth (m)", style.title, style.caption_x,
               plot.top + plot.height / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
 void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type, float gmin,
-                     float gmax, float normaliser, const char* caption = nullptr) {
+                     float gmax, float amplitude_limit, const char* caption = nullptr,
+                     const FrameStyle& style = FrameStyle{}) {
     const int h = static_cast<int>(plot.height * 0.65);
     if (h < 1) {
         return;
     }
-    const int x0 = plot.left + plot.width + 30;
+    const int x0 = plot.left + plot.width + static_cast<int>(style.bar_gap);
     const int y0 = plot.top + (plot.height - h) / 2;
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -160,17 +99,19 @@ void draw_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plo
         middle = format_text("%.1e", static_cast<double>((gmax - gmin) / 2.0f + gmin));
         bottom = format_text("%.1e", static_cast<double>(gmin));
     } else {
-        top = format_text("+%.2e", static_cast<double>(normaliser));
+        top = format_text("+%.2e", static_cast<double>(amplitude_limit));
         middle = "0.00";
-        bottom = format_text("-%.2e", static_cast<double>(normaliser));
+        bottom = format_text("-%.2e", static_cast<double>(amplitude_limit));
     }
-    draw_text(cr, top, kDefaultFont, x0 + 26, y0 - 6);
-    draw_text(cr, middle, kDefaultFont, x0 + 26, y0 + h / 2 - 6);
-    draw_text(cr, bottom, kDefaultFont, x0 + 26, y0 + h - 7);
+    const double label_x = x0 + 18 + style.bar_label_gap;
+    const double lift = style.label_lift;
+    draw_text(cr, top, style.tick, label_x, y0 - lift);
+    draw_text(cr, middle, style.tick, label_x, y0 + h / 2 - lift);
+    draw_text(cr, bottom, style.tick, label_x, y0 + h - lift - 1);
     if (!caption) {
         caption = display_type == DisplayType::impedance ? kImpedanceCaption : "Amplitude";
     }
-    draw_text(cr, caption, kTitleFont, x0 + 77, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
+    draw_text(cr, caption, style.title, x0 + style.bar_caption_dx, y0 + h / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
 
@@ -185,7 +126,7 @@ struct RasterCanvas {
     }
 };
 
-bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
+[[nodiscard]] bool open_canvas(RasterCanvas& canvas, const PlotRect& plot) {
     if (!create_plot_raster(canvas.raster, plot.width, plot.height)) {
         return false;
     }
@@ -223,7 +164,7 @@ GridView<float> shown_grid(const PlotLayers& layers) {
 void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                         const PlotLayers& layers) {
     const ViewState& view = scene.view;
-    const float normaliser = whole_grid_normaliser(scene, layers.grid.values, layers.grid.size());
+    const float normaliser = cached_grid_normaliser(scene, layers.grid.values, layers.grid.size());
     const GridView<float> drawn = shown_grid(layers);
     const TraceStyle style = view.trace_style;
     if (style_draws_raster(style)) {
@@ -278,115 +219,15 @@ void render_plot_layers(cairo_t* cr, SectionScene& scene, const PlotRect& plot, 
     copy_canvas(cr, canvas, plot);
 }
 
-DisplayType shown_display_type(const ViewState& view) {
-    const int n = static_cast<int>(view.display_type);
-    return n >= 1 && n <= 4 ? view.display_type : DisplayType::structural;
-}
-
-// The display's grid size: its dimension file, or, for the structural display and while the
-// results are stale, the structure extent. False when there is no usable size.
-bool section_size(SectionScene& scene, DisplayType type, int& rows, int& cols) {
-    const ViewState& view = scene.view;
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
-    const GridDims dims = cached_dims(scene.files, result_dims_path(scene.work_dir, grid));
-    rows = dims.rows;
-    cols = dims.cols;
-    const bool structural = type == DisplayType::structural;
-    // The structural display needs no grid: without a usable dimension file it still shows the
-    // model, sized by the structure extent.
-    if ((rows < 1 || cols < 1) && !structural) {
-        return false;
-    }
-    if (!view.results_valid || structural) {
-        int extent_rows = 0, extent_cols = 0;
-        extent_size(scene, extent_rows, extent_cols);
-        if (!view.results_valid || rows < 1 || cols < 1) {
-            rows = extent_rows;
-            cols = extent_cols;
-        }
-    }
-    if (rows < 1 || cols < 1) {
-        return false;
-    }
-    return static_cast<long long>(rows) * cols <= kMaxDisplaySamples;
-}
-
-// Reads the display grid of rows x cols into the cache unless the cached one may be reused.
-// False when the grid file cannot be read.
-bool load_section_grid(SectionScene& scene, DisplayType type, int rows, int cols) {
-    const ViewState& view = scene.view;
-    DisplayCache& cache = scene.cache;
-    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    bool reuse = cache.section_data_valid && cache.grid.size() == count && cache.grid_display_type == type;
-    // A grid that already went through the mask is read afresh when the mask is off now or
-    // must be rebuilt, so no sample stays blanked by an earlier setting.
-    if (cache.masked_generation == cache.grid_generation) {
-        const bool want_mask = type == DisplayType::migrated && view.layer_mask;
-        const bool mask_stale =
-            cache.mask_dirty || cache.mask_built_for != 1 || cache.masked_rows != rows || cache.masked_cols != cols;
-        if (!want_mask || mask_stale) {
-            reuse = false;
-        }
-    }
-    if (reuse) {
-        return true;
-    }
-    try {
-        const std::string path = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
-        std::size_t floats_read = 0; // a short file is drawn with zeros past its end
-        if (!read_float_grid(path, count, cache.grid, floats_read).empty()) {
-            cache.section_data_valid = false;
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        cache.grid.clear();
-        cache.section_data_valid = false;
-        return false;
-    }
-    cache.grid_rows = rows;
-    cache.grid_cols = cols;
-    cache.grid_display_type = type;
-    ++cache.grid_generation;
-    cache.section_data_valid = true;
-    return true;
-}
-
-// The stack display shows two-way times up to the cutoff only.
-int shown_section_rows(const SectionScene& scene, DisplayType type, int rows) {
-    if (type != DisplayType::stack || !(scene.params.DT > 0.0f)) {
-        return rows;
-    }
-    const float cutoff = static_cast<float>(scene.view.stack_cutoff_ms) / (scene.params.DT * 1000.0f);
-    if (!(cutoff > 0.0f && cutoff < 2e9f)) {
-        return rows;
-    }
-    const int cutoff_rows = static_cast<int>(cutoff);
-    return cutoff_rows > 0 ? std::min(rows, cutoff_rows) : rows;
-}
-
-// The result file a seismic display cannot draw from: its dimension file when that gives no
-// size, else its grid file when it holds fewer than rows x cols floats; "" when both are usable.
-std::string unusable_result_file(SectionScene& scene, DisplayType type, int rows, int cols) {
-    const ResultGrid grid = display_result_grid(static_cast<int>(type));
-    const std::string dims_path = result_dims_path(scene.work_dir, grid);
-    const GridDims dims = cached_dims(scene.files, dims_path);
-    if (dims.rows < 1 || dims.cols < 1) {
-        return dims_path;
-    }
-    const std::string grid_path = result_grid_path(scene.work_dir, grid);
-    const FileStamp stamp = stamp_file(grid_path);
-    const long long needed = static_cast<long long>(rows) * cols * static_cast<long long>(sizeof(float));
-    if (!stamp.exists || stamp.size < needed) {
-        return grid_path;
-    }
-    return std::string();
-}
-
 } // namespace
 
 std::string missing_result_text(const std::string& path) {
-    return "The result file " + path +
-           " is missing or incomplete:\nrun the seismic processing pipeline (Ctrl+R) to make it again.";
+    const std::string again = "run the seismic processing pipeline (Ctrl+R) to make it again.";
+    // A grid beside a dimension file of another size comes as the refusal that names both.
+    if (path.find(": holds ") != std::string::npos) {
+        return "The result files do not match:\n" + path + "\n" + again;
+    }
+    return "The result file " + path + " is missing or incomplete:\n" + again;
 }
 
 AxisInputs section_axis_inputs(const SectionScene& scene, const PlotRect& plot, DisplayType type, int rows, int cols) {
@@ -437,49 +278,11 @@ SectionPaint paint_main_window(cairo_t* cr, int width, int height, SectionScene&
     return SectionPaint{};
 }
 
-bool load_section(SectionScene& scene, LoadedSection& section) {
-    const DisplayType type = shown_display_type(scene.view);
-    const bool structural = type == DisplayType::structural;
-    int rows = 0, cols = 0;
-    section.missing_file.clear();
-    if (!section_size(scene, type, rows, cols)) {
-        if (!structural && scene.view.results_valid) {
-            section.missing_file = unusable_result_file(scene, type, 0, 0);
-        }
-        return false;
-    }
-    if (!structural && scene.view.results_valid) {
-        // A missing or short result file is named instead of drawing zeros.
-        section.missing_file = unusable_result_file(scene, type, rows, cols);
-        if (!section.missing_file.empty()) {
-            return false;
-        }
-    }
-    if (!structural && !load_section_grid(scene, type, rows, cols)) {
-        section.missing_file = result_grid_path(scene.work_dir, display_result_grid(static_cast<int>(type)));
-        return false;
-    }
-
-    const int shown_rows = shown_section_rows(scene, type, rows);
-    if (type == DisplayType::migrated && scene.view.layer_mask) {
-        apply_cached_migration_mask(scene, scene.cache.grid, rows, cols);
-    }
-    if (!structural) {
-        grid_statistics(scene, shown_rows, cols);
-    }
-
-    section.display_type = type;
-    section.grid = GridView<float>(structural ? nullptr : scene.cache.grid.data(), static_cast<std::size_t>(rows),
-                                   static_cast<std::size_t>(cols));
-    section.shown_rows = shown_rows;
-    section.gmin = structural ? 0.0f : scene.cache.stats_min;
-    section.gmax = structural ? 0.0f : scene.cache.stats_max;
-    section.normaliser = structural ? 1e-5f : scene.cache.stats_normaliser;
-    return true;
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height) {
+    return section_plot_rect(scene, section, compute_plot_rect(width, height));
 }
 
-PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, int width, int height) {
-    const PlotRect fitted = compute_plot_rect(width, height);
+PlotRect section_plot_rect(const SectionScene& scene, const LoadedSection& section, const PlotRect& fitted) {
     // The stack's vertical axis is time: it keeps the fitted scale.
     if (scene.view.plot_scale_mode != PlotScaleMode::true_scale || section.display_type == DisplayType::stack) {
         return fitted;
@@ -513,8 +316,16 @@ SectionPaint paint_section(cairo_t* cr, int width, int height, SectionScene& sce
     }
 
     draw_frame(cr, scene, plot, type, section.shown_rows, static_cast<int>(section.grid.cols), &painted);
-    if (!structural) {
-        draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, section.normaliser);
+    // The distance axis's caption, left of its labels (the figures put it under the plot).
+    cairo_save(cr);
+    set_source_rgb_byte(cr, 30, 30, 30);
+    draw_text(cr, "Distance (m)", kDefaultFont, plot.left - 8, plot.top - 7, HAlign::right, VAlign::bottom);
+    cairo_restore(cr);
+    // Pure wiggle and variable-area traces draw no colours: no colour bar then.
+    const bool coloured = type == DisplayType::impedance || style_draws_raster(scene.view.trace_style);
+    if (!structural && coloured) {
+        const float limit = type == DisplayType::impedance ? 0.0f : section_saturation_amplitude(scene, section);
+        draw_colour_bar(cr, scene, plot, type, section.gmin, section.gmax, limit);
     }
     double legend_x = 0.0, legend_width = 0.0;
     if (structural && !scene.view.seismic_view_requested && layer_legend_box(plot, width, legend_x, legend_width)) {
@@ -540,7 +351,7 @@ PlotLayers section_plot_layers(const ViewState& view, const LoadedSection& secti
         if (type == DisplayType::structural) {
             layers.gmin = layers.gmax = 0.0f;
         }
-    } else if (type == DisplayType::migrated && view.curtain_enabled) {
+    } else if (is_depth_image(type) && view.curtain_enabled) {
         layers.kind = PlotLayers::Kind::divided;
         layers.shutter = view.curtain_vertical;
         layers.percent = view.curtain_vertical ? view.curtain_pos_v : view.curtain_pos_h;
@@ -575,7 +386,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         draw_seismic_layer(cr, raster, scene, plot, layers);
         if (layers.kind == PlotLayers::Kind::seismic) {
             markers = MarkerRenderer::seismic;
-            if (view.dem_overlay && view.display_type == DisplayType::migrated) {
+            if (view.dem_overlay && is_depth_image(view.display_type)) {
                 shapes = overlay_shapes(scene, map);
             }
         } else {
@@ -609,8 +420,11 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         cairo_stroke(cr);
         cairo_restore(cr);
     }
-    draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
-    if (layers.kind == PlotLayers::Kind::model || view.display_type == DisplayType::migrated) {
+    // The well log's markers belong to the screen's interaction, not to a figure.
+    if (raster) {
+        draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
+    }
+    if (layers.kind == PlotLayers::Kind::model || is_depth_image(view.display_type)) {
         draw_exaggeration_label(cr, plot, exaggeration(map));
     }
     draw_inspected_rings(cr, scene, map);
@@ -618,7 +432,8 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
 
 namespace {
 
-PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain, int colour_map) {
+PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown_rows, float gain,
+                          SeismicColourMap colour_map) {
     PlotLayers layers;
     layers.kind = kind;
     layers.grid = grid;
@@ -628,7 +443,8 @@ PlotLayers seismic_layers(PlotLayers::Kind kind, GridView<float> grid, int shown
     return layers;
 }
 
-PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, int colour_map, int percent, bool shutter) {
+PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, SeismicColourMap colour_map, int percent,
+                          bool shutter) {
     PlotLayers layers = seismic_layers(PlotLayers::Kind::divided, grid, shown_rows, gain, colour_map);
     layers.percent = percent;
     layers.shutter = shutter;
@@ -638,17 +454,17 @@ PlotLayers divided_layers(GridView<float> grid, int shown_rows, float gain, int 
 } // namespace
 
 void render_seismic_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map) {
     render_plot_layers(cr, scene, plot, seismic_layers(PlotLayers::Kind::seismic, grid, shown_rows, gain, colour_map));
 }
 
 void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, false));
 }
 
 void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
-                            const PlotRect& plot, float gain, int colour_map, int percent) {
+                            const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent) {
     render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, true));
 }
 
@@ -665,32 +481,14 @@ void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
 }
 
 void draw_section_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                        int rows, int cols) {
-    draw_frame(cr, scene, plot, display_type, rows, cols);
+                        int rows, int cols, const FrameStyle& style) {
+    draw_frame(cr, scene, plot, display_type, rows, cols, nullptr, style);
 }
 
 void draw_section_colour_bar(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, DisplayType display_type,
-                             float gmin, float gmax, float amplitude_limit, const char* caption) {
-    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption);
-}
-
-float section_raster_normaliser(SectionScene& scene, const LoadedSection& section) {
-    if (!section.grid.values || section.grid.size() == 0) {
-        return 1e-5f;
-    }
-    return whole_grid_normaliser(scene, section.grid.values, section.grid.size());
-}
-
-TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
-    TraceView t;
-    t.rows = rows;
-    t.cols = cols;
-    t.width = plot.width;
-    t.height = plot.height;
-    t.zoom = view.zoom;
-    t.pan_x = view.pan_x;
-    t.pan_y = view.pan_y;
-    return t;
+                             float gmin, float gmax, float amplitude_limit, const char* caption,
+                             const FrameStyle& style) {
+    draw_colour_bar(cr, scene, plot, display_type, gmin, gmax, amplitude_limit, caption, style);
 }
 
 } // namespace tessik

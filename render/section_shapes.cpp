@@ -91,10 +91,10 @@ std::vector<ElementShape> section_element_shapes(const SectionScene& scene, cons
     if (display_type == DisplayType::structural || display_type == DisplayType::impedance) {
         return model_display_shapes(scene, map);
     }
-    if (display_type == DisplayType::migrated && view.curtain_enabled) {
+    if (is_depth_image(display_type) && view.curtain_enabled) {
         return divided_model_shapes(scene, map, view.curtain_vertical, curtain_divider_px(view, plot));
     }
-    if (display_type == DisplayType::migrated && view.dem_overlay) {
+    if (is_depth_image(display_type) && view.dem_overlay) {
         return overlay_shapes(scene, map);
     }
     return {};

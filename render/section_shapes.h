@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/display_scene.h"
-#include "render/plot_raster.h"
+#include "render/element_shapes.h"
 
 namespace tessik {
 

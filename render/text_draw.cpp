@@ -1,6 +1,7 @@
 // Pango text for the section display and the well-log strip.
 #include "render/text_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -42,7 +43,7 @@ const cairo_user_data_key_t kTextRecorderKey{};
 // Appends the text to the attached list, anchored on its baseline in device space; the current
 // transformation holds the anchor's translation and rotation.
 void record_text(cairo_t* cr, std::vector<RecordedText>& texts, PangoLayout* layout, const std::string& text,
-                 const FontSpec& font, HAlign h, double dy) {
+                 const FontSpec& font, HAlign h, double dx, double dy, int w, int ht) {
     RecordedText t;
     t.text = text;
     t.family = resolve_family(font.family);
@@ -52,6 +53,16 @@ void record_text(cairo_t* cr, std::vector<RecordedText>& texts, PangoLayout* lay
     cairo_user_to_device(cr, &x, &y);
     t.x = x;
     t.y = y;
+    // The layout's rectangle through the transformation: its bounding box in device space.
+    const double corners[4][2] = {{dx, dy}, {dx + w, dy}, {dx, dy + ht}, {dx + w, dy + ht}};
+    for (int k = 0; k < 4; ++k) {
+        double cx = corners[k][0], cy = corners[k][1];
+        cairo_user_to_device(cr, &cx, &cy);
+        t.box_left = k == 0 ? cx : std::min(t.box_left, cx);
+        t.box_right = k == 0 ? cx : std::max(t.box_right, cx);
+        t.box_top = k == 0 ? cy : std::min(t.box_top, cy);
+        t.box_bottom = k == 0 ? cy : std::max(t.box_bottom, cy);
+    }
     double ux = 1.0, uy = 0.0;
     cairo_user_to_device_distance(cr, &ux, &uy);
     t.angle_degrees = std::atan2(uy, ux) * 180.0 / M_PI;
@@ -105,7 +116,7 @@ void draw_text(cairo_t* cr, const std::string& text, const FontSpec& font, doubl
     }
     auto* recorder = static_cast<std::vector<RecordedText>*>(cairo_get_user_data(cr, &kTextRecorderKey));
     if (recorder) {
-        record_text(cr, *recorder, layout, text, font, h, dy);
+        record_text(cr, *recorder, layout, text, font, h, dx, dy, w, ht);
     } else {
         cairo_move_to(cr, dx, dy);
         pango_cairo_show_layout(cr, layout);

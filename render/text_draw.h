@@ -45,6 +45,10 @@ struct RecordedText {
     HAlign align = HAlign::left; // which end (or the middle) of the text lies at the anchor
     std::uint32_t rgb = 0;       // 0x00RRGGBB
     double alpha = 1.0;
+    double box_left = 0.0; // the text's layout rectangle, bounding box in device units
+    double box_top = 0.0;
+    double box_right = 0.0;
+    double box_bottom = 0.0;
 };
 
 // While a list is attached to cr, draw_text appends its texts there instead of drawing glyphs (a

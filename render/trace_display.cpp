@@ -168,7 +168,21 @@ TraceSelection select_traces(const TraceView& view, float min_spacing_px) {
     return sel;
 }
 
-std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour) {
+int nearest_drawn_trace(const TraceView& view, double x) {
+    const TraceSelection sel = select_traces(view);
+    int best = -1;
+    double best_distance = 0.0;
+    for (int trace : sel.traces) {
+        const double d = std::fabs(trace_pixel_x(view, trace) - x);
+        if (best < 0 || d < best_distance) {
+            best = trace;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+std::uint32_t lobe_fill_colour(SeismicColourMap colour_map, bool in_map_colour) {
     return in_map_colour ? seismic_colour(1.0f, colour_map) : 0x000000u;
 }
 
@@ -351,6 +365,18 @@ void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, c
         }
     }
     cairo_surface_mark_dirty(raster.surface);
+}
+
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot) {
+    TraceView t;
+    t.rows = rows;
+    t.cols = cols;
+    t.width = plot.width;
+    t.height = plot.height;
+    t.zoom = view.zoom;
+    t.pan_x = view.pan_x;
+    t.pan_y = view.pan_y;
+    return t;
 }
 
 } // namespace tessik

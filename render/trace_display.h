@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "render/display_scene.h"
 #include "render/view_state.h"
 
 namespace tessik {
@@ -43,12 +44,17 @@ struct TraceSelection {
     float spacing_px = 0.0f; // pixels between drawn traces: one full excursion
 };
 
-inline constexpr float kMinTraceSpacingPx = 4.0f;
+// Drawn traces stay this far apart at least: closer lines of one pixel read as a moire.
+inline constexpr float kMinTraceSpacingPx = 7.0f;
 inline constexpr float kMaxExcursionSpacings = 2.0f; // larger excursions are clipped
 
 // The thinning rule: the smallest step that keeps drawn traces at least min_spacing_px apart,
 // and the traces of that step within two spacings of the plot.
 TraceSelection select_traces(const TraceView& view, float min_spacing_px = kMinTraceSpacingPx);
+
+// The drawn trace whose zero line lies nearest to plot column x (pixels from the plot's left), -1
+// when none is drawn.
+int nearest_drawn_trace(const TraceView& view, double x);
 
 // Pixel column of a trace's zero line and pixel row of a sample (plot pixels, pixel centres).
 double trace_pixel_x(const TraceView& view, int trace);
@@ -65,7 +71,7 @@ struct TracePaint {
 };
 
 // The fill of the positive lobes: the colour map's positive end, or black.
-std::uint32_t lobe_fill_colour(int colour_map, bool in_map_colour);
+std::uint32_t lobe_fill_colour(SeismicColourMap colour_map, bool in_map_colour);
 
 // Draws the selected traces of grid (rows x cols row-major, row stride view.cols) onto cr, whose
 // user space is plot pixels with (0, 0) at the plot's top left; clipped to the plot. Colour
@@ -79,5 +85,8 @@ void draw_traces(cairo_t* cr, const float* grid, const TraceView& view, const Tr
 // area-coverage weights at the ends. Fills of all traces come before their lines, as in the cairo
 // path.
 void draw_traces(PlotRaster& raster, const float* grid, const TraceView& view, const TracePaint& paint);
+
+// The traces of the section as its seismic raster maps them under the view's zoom and pan.
+TraceView section_trace_view(const ViewState& view, int rows, int cols, const PlotRect& plot);
 
 } // namespace tessik

@@ -7,7 +7,6 @@
 
 #include "render/colour_maps.h"
 #include "render/draw_helpers.h"
-#include "render/section_display.h"
 #include "render/trace_display.h"
 
 namespace tessik {
@@ -35,7 +34,7 @@ struct GridImage {
 };
 
 template <typename Colour>
-bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, const Colour& colour) {
+[[nodiscard]] bool build_grid_image(GridImage& image, const float* grid, int rows, int cols, const Colour& colour) {
     if (!grid || rows < 1 || cols < 1 || rows > kMaxImageSide || cols > kMaxImageSide) {
         return false;
     }
@@ -80,7 +79,7 @@ void paint_grid_image(cairo_t* cr, const GridImage& image, double x0, double kx,
 } // namespace
 
 void draw_seismic_image(cairo_t* cr, GridView<float> view_of_grid, const PlotRect& plot, const ViewState& view,
-                        float normaliser, float gain, int map) {
+                        float normaliser, float gain, SeismicColourMap map) {
     const float* grid = view_of_grid.values;
     const int rows = static_cast<int>(view_of_grid.rows);
     const int cols = static_cast<int>(view_of_grid.cols);

@@ -8,14 +8,14 @@
 #include <cairo.h>
 
 #include "render/display_scene.h"
-#include "render/plot_raster.h"
+#include "render/element_shapes.h"
 
 namespace tessik {
 
 // The seismic raster as an image whose sample centres land where the screen raster puts the
 // samples (zoom and pan of view); white outside the grid, as on screen. cr: plot pixels.
 void draw_seismic_image(cairo_t* cr, GridView<float> grid, const PlotRect& plot, const ViewState& view,
-                        float normaliser, float gain, int colour_map);
+                        float normaliser, float gain, SeismicColourMap colour_map);
 
 // The impedance raster between gmin and gmax as an image: the last row and column reached where
 // the screen reaches them, edge samples repeated beyond.

@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "exchange/display_type.h"
 #include "exchange/element_model.h"
 #include "exchange/segy_layout.h"
+#include "render/colour_maps.h"
 
 namespace tessik {
-
-// The four displays, numbered as in the menus.
-enum class DisplayType { structural = 1, impedance = 2, stack = 3, migrated = 4 };
-
-// Seismic displays draw a result grid of the pipeline; the structural one draws the model alone.
-inline bool is_seismic_display(DisplayType type) { return type != DisplayType::structural; }
 
 // How the stack and the migrated section show their amplitudes.
 enum class TraceStyle {
@@ -30,10 +26,10 @@ enum class PlotScaleMode { fitted = 0, true_scale = 1 };
 
 struct ViewState {
     DisplayType display_type = DisplayType::structural;
-    int seismic_colour_map = 5; // 0..6, menu order
-    int dem_colour_scheme = 0;  // 0..6, menu order
-    double gain = 1.0;          // seismic amplitude gain
-    int overlay_alpha = 155;    // 0..255, DEM overlay and curtain modes
+    SeismicColourMap seismic_colour_map = SeismicColourMap::red_white_black;
+    DemColourScheme dem_colour_scheme = DemColourScheme::geologic;
+    double gain = 1.0;       // seismic amplitude gain
+    int overlay_alpha = 155; // 0..255, DEM overlay and curtain modes
     bool dem_overlay = false;
     bool curtain_enabled = false;
     bool curtain_vertical = false; // false: horizontal curtain, true: vertical shutter

@@ -1,38 +1,16 @@
 // The well-log strip: one trace of the section as a synthetic well (layer column, Vp and density
-// curves, migrated amplitude wiggle), its pointer readout and the markers it puts in the section.
+// curves, migrated amplitude wiggle) painted in its window, and its pointer readout. The markers
+// it puts in the section are among the overlays (overlays.h).
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include <cairo.h>
 
 #include "render/display_scene.h"
+#include "render/well_log_sampling.h"
 
 namespace tessik {
-
-inline constexpr int kWellLogPadCode = -10; // padding above or below the model
-inline constexpr int kWellLogGapCode = -2;  // no element near the sample
-
-// One grid row of the trace.
-struct WellLogSample {
-    float elevation = 0.0f; // m, the model's upward y
-    int code = 0;           // layer id, kWellLogPadCode or kWellLogGapCode
-    double vp = 0.0;        // m/s
-    double density = 0.0;   // kg/m3
-    float amplitude = 0.0f; // migrated amplitude
-};
-
-struct WellLogColumn {
-    std::vector<WellLogSample> samples; // top to bottom
-    float amax = 1e-5f;                 // largest |amplitude|, at least 1e-5
-    int trace = 0;                      // trace sampled (well_log_trace clamped to the grid)
-    int rows = 0;                       // grid rows and columns the strip uses
-    int cols = 0;
-    bool amplitude_shown = false; // the amplitude track is drawn
-    float e_lo = 0.0f;            // elevation at the bottom of the strip, m
-    float e_hi = 0.0f;            // elevation at the top, m
-};
 
 // Strip geometry of one well-log window: overwritten by every paint, used by the pointer input.
 struct WellLogGeometry {
@@ -52,10 +30,6 @@ struct TrackScale {
 // The density track runs from 1000 to 3000 kg/m3, widened in steps of 500 kg/m3 to hold every
 // density of the column.
 TrackScale density_track_scale(const WellLogColumn& column);
-
-// Samples the trace (well_log_trace of the view when trace < 0) from the model, the layer table
-// and, when results are current, the migrated image.
-WellLogColumn sample_well_log(SectionScene& scene, int trace = -1);
 
 // The whole client area of the well-log window.
 void paint_well_log(cairo_t* cr, int width, int height, SectionScene& scene, WellLogGeometry& geometry);
@@ -77,13 +51,5 @@ void toggle_depth_on_trace(ViewState& view);
 
 // "Well Log & Amplitude View (Trace %d)".
 std::string well_log_title(int trace);
-
-// Which renderer draws the markers: each has its own rule for the depth marker.
-enum class MarkerRenderer { model, seismic, curtain };
-
-// Active-trace and depth markers in the section (raster context, plot pixels); cols are the
-// columns of the displayed grid.
-void draw_trace_markers(cairo_t* raster_cr, const SectionScene& scene, const PlotRect& plot, int cols,
-                        MarkerRenderer renderer);
 
 } // namespace tessik

@@ -1,22 +1,22 @@
-// The models the migration benchmarks time: the viewer's start-up example gridded as a pipeline
-// run grids it (when the build has the example models and the gridding program), and a synthetic
-// faulted model of any size.
+// The viewer's start-up example gridded as a pipeline run grids it, for the benchmarks that image it,
+// and a synthetic faulted model of any size for builds without the examples.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 #include <string>
 
-#include "depthmig/text_grid.h"
 #include "exchange/grid.h"
-#include "exchange/result_files.h"
 
 #ifdef TESSIK_EXAMPLES_DIR
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
 
+#include "depthmig/text_grid.h"
 #include "exchange/element_model.h"
+#include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
 #include "model/dem_model.h"
 #include "model/layer_table.h"

@@ -149,11 +149,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string layer_path = dir + "/seismicprocessing/implayers.txt";
-    save_layer_table(default_layer_table(), layer_path);
+    std::string export_error = save_layer_table(default_layer_table(), layer_path);
     StructureLimits limits;
-    const std::string export_error =
-        export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
-                             dir + "/seismicprocessing/modeltoseismic.txt", dir + "/seismicprocessing/limits.txt");
+    if (export_error.empty()) {
+        export_error =
+            export_element_model(model, kDefaultIncrement + 1, limits, layer_path,
+                                 dir + "/seismicprocessing/modeltoseismic.txt", dir + "/seismicprocessing/limits.txt");
+    }
     if (!export_error.empty()) {
         std::printf("bench_paint: export failed: %s\n", export_error.c_str());
     }
@@ -255,7 +257,10 @@ int main(int argc, char** argv) {
 
             // The raster alone, over the grid the paint loaded.
             PlotRaster raster;
-            create_plot_raster(raster, plot.width, plot.height);
+            if (!create_plot_raster(raster, plot.width, plot.height)) {
+                std::printf("bench_paint: no %d x %d raster\n", plot.width, plot.height);
+                return 1;
+            }
             const int rows = cache.grid_rows, cols = cache.grid_cols;
             double raster_ms = 0.0;
             if (c.display_type == DisplayType::impedance && !cache.grid.empty()) {
@@ -343,7 +348,10 @@ int main(int argc, char** argv) {
         omp_set_num_threads(4);
         const float normaliser = amplitude_normaliser(grid.data(), grid.size());
         PlotRaster raster;
-        create_plot_raster(raster, plot.width, plot.height);
+        if (!create_plot_raster(raster, plot.width, plot.height)) {
+            std::printf("bench_paint: no %d x %d raster\n", plot.width, plot.height);
+            return 1;
+        }
         cairo_t* rcr = cairo_create(raster.surface);
         std::printf("\ntraces of the migrated section (%d x %d) on the %d x %d plot, 4 threads (median, ms)\n",
                     dims.rows, dims.cols, plot.width, plot.height);
@@ -363,7 +371,7 @@ int main(int argc, char** argv) {
                 TracePaint tp;
                 tp.style = style;
                 tp.normaliser = normaliser;
-                tp.fill_rgb = lobe_fill_colour(5, false);
+                tp.fill_rgb = lobe_fill_colour(SeismicColourMap::red_white_black, false);
                 const double alone = median_ms(
                     [&] {
                         fill_raster(raster, 0x00FFFFFFu);
@@ -382,7 +390,8 @@ int main(int argc, char** argv) {
                         fill_raster(raster, 0x00FFFFFFu);
                         if (style_draws_raster(style)) {
                             compute_seismic_raster(raster, GridView<float>(grid.data(), dims.rows, dims.cols),
-                                                   normaliser, 1.0f, 5, RasterView{zoom, tv.pan_x, tv.pan_y});
+                                                   normaliser, 1.0f, SeismicColourMap::red_white_black,
+                                                   RasterView{zoom, tv.pan_x, tv.pan_y});
                         }
                         draw_traces(raster, grid.data(), tv, tp);
                     },

@@ -173,9 +173,10 @@ TEST(BadElementValues, AreRefusedNamingTheElement) {
         const char* line;
         const char* named;
     } cases[] = {
-        {"7 5 5 5 1 0 0 3000", "modeltoseismic.txt: element 5 (id 7): density = 0 is refused: density must be"},
-        {"7 5 5 5 1 0 2000 -3000", "modeltoseismic.txt: element 5 (id 7): velocity = -3000 is refused"},
-        {"7 5 5 5 1 0 1e300 3000", "modeltoseismic.txt: element 5 (id 7): density = 1e+300 is refused"},
+        {"7 5 5 5 1 0 0 3000",
+         "modeltoseismic.txt: element 5 (id 7, layer 1): density = 0 is refused: density must be"},
+        {"7 5 5 5 1 0 2000 -3000", "modeltoseismic.txt: element 5 (id 7, layer 1): velocity = -3000 is refused"},
+        {"7 5 5 5 1 0 1e300 3000", "modeltoseismic.txt: element 5 (id 7, layer 1): density = 1e+300 is refused"},
     };
     for (const auto& c : cases) {
         Work work(Program::rastermodel);

@@ -4,18 +4,22 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "batch/options.h"
 #include "batch/stages.h"
+#include "depthmig/driver.h"
 #include "exchange/element_model.h"
 #include "exchange/file_io.h"
+#include "exchange/grid_files.h"
 #include "exchange/seismic_parameters.h"
 #include "model/dem_model.h"
 #include "model/layer_table.h"
 #include "model/particle_formats.h"
+#include "rastermodel/gridding_params.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tessik;
@@ -73,6 +77,14 @@ struct ReaderCase {
 
 const std::string kGoodModel = "1\n10.5 -20.25 8 1\n";
 
+// What the migration program run in dir prints on its error stream.
+std::string depthmig_messages(const TempDir& dir) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_depthmig(dir.path, out, err), 1);
+    return err.str();
+}
+
 const ReaderCase kReaders[] = {
     {"model file", "modelresults7.txt", kMaxModelFileBytes,
      [](const TempDir&, const std::string& path) {
@@ -111,7 +123,10 @@ const ReaderCase kReaders[] = {
      [](const TempDir& dir, const std::string& path) {
          DemModel model;
          dir.write("m.txt", kGoodModel);
-         load_model_file(model, dir.file("m.txt"));
+         const std::string loaded = load_model_file(model, dir.file("m.txt"));
+         if (!loaded.empty()) {
+             return loaded;
+         }
          StructureLimits limits;
          return export_element_model(model, 1, limits, path, dir.file("model.txt"), dir.file("limits.txt"));
      }},
@@ -128,6 +143,32 @@ const ReaderCase kReaders[] = {
          options.layers_path = path;
          RunSettings settings;
          return load_run_settings(options, settings);
+     }},
+    {"depthmig's seisparams.txt", "seismicprocessing/seisparams.txt", kMaxParameterFileBytes,
+     [](const TempDir& dir, const std::string&) { return depthmig_messages(dir); }},
+    {"depthmig's velocity.txt", "seismicprocessing/velocity.txt", kMaxTextGridBytes,
+     [](const TempDir& dir, const std::string&) { return depthmig_messages(dir); }},
+    {"depthmig's impedance.txt", "seismicprocessing/impedance.txt", kMaxTextGridBytes,
+     [](const TempDir& dir, const std::string&) {
+         dir.write("seismicprocessing/velocity.txt", "1500 1500\n");
+         return depthmig_messages(dir);
+     }},
+    {"rastermodel's seisparams.txt", "seisparams.txt", kMaxParameterFileBytes,
+     [](const TempDir&, const std::string& path) {
+         GriddingParams params;
+         std::string open_error;
+         return read_gridding_params(path, params, &open_error) ? std::string() : path + ": " + open_error;
+     }},
+    {"dimension file", "stack_dim.txt", kMaxDimensionFileBytes,
+     [](const TempDir&, const std::string& path) {
+         GridDims dims;
+         return read_grid_dims(path, dims);
+     }},
+    {"binary grid", "stack.bin", kMaxGridFileBytes,
+     [](const TempDir&, const std::string& path) {
+         std::vector<float> values;
+         std::size_t floats_read = 0;
+         return read_float_grid(path, 4, values, floats_read);
      }},
 };
 

@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <filesystem>
 #include <string>
@@ -18,6 +22,7 @@
 
 #include <gif_lib.h>
 
+#include "exchange/parameter_log.h"
 #include "exchange/seismic_parameters.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/program_run.h"
@@ -107,12 +112,15 @@ const std::vector<std::string> kIncrementFiles = {
     "Segyoutput/seismic_parameters_summary.txt",
     "Segyoutput/tessik_impedance.segy",
     "Segyoutput/tessik_migrated.segy",
+    "Segyoutput/tessik_psf.segy",
     "Segyoutput/tessik_smoothedvel.segy",
     "Segyoutput/tessik_stack.segy",
     "figures/depth_migrated_section.png",
     "figures/impedance_model.png",
+    "figures/psf_simulated_section.png",
     "figures/structural_model.png",
     "figures/zero_offset_stack.png",
+    "run_settings.txt",
 };
 
 // Usage errors exit 2 with the message and the usage line, and write nothing.
@@ -263,7 +271,8 @@ TEST(BatchProgram, ParticleDumpRunsEachSnapshot) {
     fs::copy_file(particles + "/reference_modelresults.txt", dir.file("native/modelresults100.txt"));
 
     const std::string out = dir.file("out");
-    const BatchRun r = run_batch(dir, {"--figures=none", "--out", out, dir.file("run.dump")});
+    // Each snapshot in its own frame, as the single model results file is.
+    const BatchRun r = run_batch(dir, {"--figures=none", "--frame=each", "--out", out, dir.file("run.dump")});
     EXPECT_EQ(r.code, 1);
     const auto rows = manifest_rows(out + "/manifest.csv");
     ASSERT_EQ(rows.size(), 4u);
@@ -337,6 +346,247 @@ TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
     EXPECT_FALSE(fs::exists(out + "/.increment_10.old"));
 }
 
+// A SEG-Y file of our writer (IEEE samples) as samples x traces: trace t's samples in column t.
+struct SegySamples {
+    int samples = 0;
+    int traces = 0;
+    std::vector<float> values; // row-major, sample j of trace t at j * traces + t
+};
+
+SegySamples read_ieee_segy(const std::string& path) {
+    const std::string bytes = read_whole_file(path);
+    SegySamples s;
+    if (bytes.size() < 3600) {
+        return s;
+    }
+    auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    s.samples = (u8(3220) << 8) | u8(3221);
+    const std::size_t trace_bytes = 240 + 4 * static_cast<std::size_t>(s.samples);
+    s.traces = static_cast<int>((bytes.size() - 3600) / trace_bytes);
+    s.values.resize(static_cast<std::size_t>(s.samples) * static_cast<std::size_t>(s.traces));
+    for (int t = 0; t < s.traces; ++t) {
+        for (int j = 0; j < s.samples; ++j) {
+            const std::size_t at =
+                3600 + static_cast<std::size_t>(t) * trace_bytes + 240 + 4 * static_cast<std::size_t>(j);
+            const std::uint32_t word = (std::uint32_t(u8(at)) << 24) | (std::uint32_t(u8(at + 1)) << 16) |
+                                       (std::uint32_t(u8(at + 2)) << 8) | u8(at + 3);
+            float v = 0.0f;
+            std::memcpy(&v, &word, 4);
+            s.values[static_cast<std::size_t>(j) * static_cast<std::size_t>(s.traces) + static_cast<std::size_t>(t)] =
+                v;
+        }
+    }
+    return s;
+}
+
+// The deepest impedance contrast of a trace: the last sample, going down, whose value differs from
+// the one below it by more than a percent.
+int deepest_contrast(const SegySamples& s, int trace) {
+    int found = -1;
+    for (int j = 0; j + 1 < s.samples; ++j) {
+        const float a = s.values[static_cast<std::size_t>(j) * s.traces + trace];
+        const float b = s.values[static_cast<std::size_t>(j + 1) * s.traces + trace];
+        if (std::fabs(a - b) > 0.01f * std::fabs(b)) {
+            found = j;
+        }
+    }
+    return found;
+}
+
+// The sequence grows upward and sideways as the fault moves. In one frame (the default for several
+// increments) every increment has the same traces and samples, and the static footwall's deepest
+// contrast stays at one sample; each increment in its own frame sees it sink as the model grows.
+TEST(BatchProgram, SequenceSharesOneFrame) {
+    TempDir dir;
+    std::map<std::string, std::vector<SegySamples>> runs;
+    for (const char* frame : {"default", "each"}) {
+        std::vector<std::string> args = {"--figures", "none", "--out", dir.file(frame), kSequence};
+        if (std::string(frame) == "each") {
+            args.insert(args.begin(), {"--frame", "each"});
+        }
+        const BatchRun r = run_batch(dir, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (int n : kIncrements) {
+            runs[frame].push_back(read_ieee_segy(dir.file(frame) + "/increment_" + std::to_string(n) +
+                                                 "/Segyoutput/tessik_impedance.segy"));
+            ASSERT_GT(runs[frame].back().traces, 4) << frame << " " << n;
+        }
+    }
+    const std::vector<SegySamples>& shared = runs["default"];
+    const int footwall_trace = 2; // the left edge: the fault moves the hanging wall to the right
+    for (std::size_t k = 1; k < shared.size(); ++k) {
+        EXPECT_EQ(shared[k].traces, shared[0].traces) << "increment " << kIncrements[k];
+        EXPECT_EQ(shared[k].samples, shared[0].samples) << "increment " << kIncrements[k];
+        EXPECT_EQ(deepest_contrast(shared[k], footwall_trace), deepest_contrast(shared[0], footwall_trace))
+            << "increment " << kIncrements[k];
+    }
+    EXPECT_GT(deepest_contrast(shared[0], footwall_trace), 0);
+    const std::vector<SegySamples>& each = runs["each"];
+    EXPECT_LT(each.front().traces, each.back().traces);
+    EXPECT_LT(deepest_contrast(each.front(), footwall_trace), deepest_contrast(each.back(), footwall_trace));
+    EXPECT_EQ(shared[0].traces, each.back().traces) << "the union is the widest increment";
+    // One datum, stated in every increment's SEG-Y text header and summary; none in a frame of its own.
+    std::set<std::string> datum_cards;
+    for (int n : kIncrements) {
+        for (const char* frame : {"default", "each"}) {
+            const std::string folder = dir.file(frame) + "/increment_" + std::to_string(n) + "/Segyoutput/";
+            const std::string card = read_whole_file(folder + "tessik_migrated.segy").substr(320, 80);
+            const std::string summary = read_whole_file(folder + "seismic_parameters_summary.txt");
+            const bool stated = std::string(frame) == "default";
+            EXPECT_EQ(card.rfind("C 5 DATUM: FIRST SAMPLE AT MODEL ELEVATION ", 0) == 0, stated) << card;
+            EXPECT_EQ(summary.find("Depth Datum:") != std::string::npos, stated) << n << frame;
+            if (stated) {
+                datum_cards.insert(card);
+            }
+        }
+    }
+    EXPECT_EQ(datum_cards.size(), 1u);
+}
+
+// A second run into an output directory in use is refused before it touches anything, with the
+// holder's host and process; the first run ends as if alone, and leaves the directory to the next.
+TEST(BatchProgram, SecondRunIntoTheSameOutputIsRefused) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const pid_t first = start_program({TESSIKBATCH_EXE, "--jobs", "1", "--figures", "none", "--out", out, kSequence},
+                                      dir.file("first.out"), dir.file("first.err"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(out + "/.increment_10.partial") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const BatchRun second = run_batch(dir, {"--segy-format", "ibm", "--out", out, kSequence});
+    EXPECT_EQ(second.code, 1);
+    char host[256] = {0};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_EQ(second.err, "tessikbatch: " + out + " is in use by another run (tessikbatch on host " +
+                              std::string(host) + ", process " + std::to_string(first) +
+                              "); wait for it to finish or give another --out\n");
+    EXPECT_EQ(second.out, "");
+    ASSERT_EQ(wait_program(first), 0) << read_whole_file(dir.file("first.err"));
+    const auto rows = manifest_rows(out + "/manifest.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][2], "done") << rows[i][3];
+    }
+    for (const auto& [path, bytes] : tree_bytes(out)) {
+        EXPECT_EQ(path.find(".partial"), std::string::npos) << path;
+        EXPECT_EQ(path.find(".old"), std::string::npos) << path;
+    }
+    EXPECT_EQ(read_whole_file(out + "/.lock"), "") << "the finished run holds nothing";
+    EXPECT_EQ(run_batch(dir, {"--figures", "none", "--out", out, kSequence}).code, 0);
+}
+
+// A rerun with other settings redoes the increments made with the old ones and says so; with the
+// same settings it skips them. An increment without a record (an older run's) is redone too.
+TEST(BatchProgram, ChangedSettingsRedoTheIncrement) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const std::string model = kSequence + "/modelresults10.txt";
+    ASSERT_EQ(run_batch(dir, {"--out", out, model}).code, 0);
+    dir.write("params.txt", seismic_parameters_text(SeismicParameters{}) + "Dz = 10.00\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* status;
+        std::string message;
+        std::string err;
+    } runs[] = {
+        {{"--segy-format", "ibm", "--figures", "svg"}, "done", "redone; settings changed: segy-format, figures", ""},
+        {{"--segy-format", "ibm", "--figures", "svg"}, "skipped", "complete from an earlier run", ""},
+        {{"--segy-format", "ibm", "--figures", "svg", "--params", dir.file("params.txt")},
+         "done",
+         "redone; settings changed: parameters",
+         "tessikbatch: warning: " + dir.file("params.txt") +
+             ":19: unknown key \"Dz\" is ignored, the default stays (did you mean \"DZ\"?)\n"},
+        {{"--force", "--segy-format", "ibm", "--figures", "svg"},
+         "done",
+         "redone (--force); settings changed: parameters",
+         ""},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> args = run.args;
+        args.insert(args.end(), {"--out", out, model});
+        const BatchRun r = run_batch(dir, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, run.err);
+        const auto rows = manifest_rows(out + "/manifest.csv");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][2], run.status) << run.message;
+        EXPECT_EQ(rows[1][3], run.message);
+        // The folder holds the new settings' files only.
+        const std::string segy = read_whole_file(out + "/increment_10/Segyoutput/tessik_migrated.segy");
+        ASSERT_GT(segy.size(), 3226u);
+        EXPECT_EQ(segy[3225], 1) << "IBM sample format code";
+        EXPECT_TRUE(fs::exists(out + "/increment_10/figures/structural_model.svg"));
+        EXPECT_FALSE(fs::exists(out + "/increment_10/figures/structural_model.png"));
+    }
+    fs::remove(out + "/increment_10/run_settings.txt");
+    const BatchRun older = run_batch(dir, {"--out", out, model});
+    ASSERT_EQ(older.code, 0) << older.err;
+    EXPECT_EQ(manifest_rows(out + "/manifest.csv")[1][3], "redone; no settings record from the earlier run");
+    EXPECT_NE(older.out.find("; redone; no settings record from the earlier run\n"), std::string::npos) << older.out;
+}
+
+// What can be checked before the first increment is, and said in the terms of the options; a run
+// refused this way writes nothing.
+TEST(BatchProgram, ChecksBeforeTheFirstIncrement) {
+    TempDir dir;
+    dir.write("afile", "x");
+    const std::string model = kSequence + "/modelresults10.txt";
+    const std::string out = dir.file("out");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--movie", "/nonexistent/dir/x.gif", "--out", out},
+         "tessikbatch: --movie /nonexistent/dir/x.gif: the folder /nonexistent/dir does not exist\n"},
+        {{"--movie", dir.path, "--out", out},
+         "tessikbatch: --movie " + dir.path + ": is a directory, not a file name\n"},
+        {{"--out", dir.file("afile")}, "tessikbatch: --out " + dir.file("afile") + ": is a file, not a directory\n"},
+        {{"--params", "/nonexistent", "--out", out}, "tessikbatch: /nonexistent: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(model);
+        const BatchRun r = run_batch(dir, args);
+        EXPECT_EQ(r.code, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(out)) << c.err;
+    }
+}
+
+// A manifest that cannot be written fails the run, and the last line does not name it.
+TEST(BatchProgram, UnwrittenManifestIsNotNamed) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out + "/manifest.csv");
+    const BatchRun r = run_batch(dir, {"--figures", "none", "--out", out, kSequence + "/modelresults10.txt"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(out + "/manifest.csv"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1 of 1 increments done, 0 skipped, 0 failed; the manifest was not written\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// --progress: plain writes a line per increment, line redraws one line, none only the last line.
+TEST(BatchProgram, ProgressStyles) {
+    TempDir dir;
+    const std::string model = kSequence + "/modelresults10.txt";
+    const struct {
+        const char* style;
+        bool per_increment;
+        bool redraws;
+    } cases[] = {{"plain", true, false}, {"line", false, true}, {"none", false, false}};
+    for (const auto& c : cases) {
+        const BatchRun r =
+            run_batch(dir, {"--progress", c.style, "--figures", "none", "--out", dir.file(c.style), model});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.find("] increment 10 done in ") != std::string::npos, c.per_increment) << c.style;
+        EXPECT_EQ(r.out.find("\r\033[K") != std::string::npos, c.redraws) << c.style;
+        EXPECT_NE(r.out.find("1 of 1 increments done, 0 skipped, 0 failed; manifest "), std::string::npos) << c.style;
+    }
+}
+
 TEST(BatchProgram, ResumeAfterAKillBetweenTheTwoRenamesOfAReplacement) {
     TempDir dir;
     const std::string out = dir.file("out");
@@ -361,7 +611,8 @@ TEST(BatchProgram, ResumeAfterAKillBetweenTheTwoRenamesOfAReplacement) {
     EXPECT_EQ(rows[3][2], "done") << "increment 30 was not whole: it runs again";
     EXPECT_EQ(increment_files(out), whole);
     for (const auto& entry : fs::directory_iterator(out)) {
-        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " is left over";
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name[0] != '.' || name == ".lock") << entry.path() << " is left over";
     }
 }
 
@@ -407,11 +658,17 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
         "");
     ASSERT_EQ(run_program_in(RASTERMODEL_EXE, work, "r.log", "r.log"), 0);
     ASSERT_EQ(run_program_in(DEPTHMIG_EXE, work, "d.log", "d.log"), 0);
-    EXPECT_TRUE(export_segy_results(params, SegyFormat::ibm, work).failures.empty());
+    ASSERT_EQ(run_program_in(PSFIMAGE_EXE, work, "p.log", "p.log"), 0);
+    SegyDescription about; // as the viewer describes its run: the first trace at the model's least x
+    about.first_x = limits.min_structure_x;
+    EXPECT_TRUE(export_segy_results(params, SegyFormat::ibm, work, SegyLayout::specified, about).failures.empty());
     SummarySettings settings;
     settings.segy_format = SegyFormat::ibm;
     settings.mean_radius = dem.mean_radius;
     settings.element_count = main_count(dem);
+    settings.psf_imaged = true;
+    settings.psf_figures = psf_logged_figures(read_whole_file(work + "/p.log"));
+    ASSERT_FALSE(settings.psf_figures.empty());
     ASSERT_EQ(write_parameter_summary(params, settings, layers, work + "/Segyoutput/seismic_parameters_summary.txt"),
               "");
 
@@ -422,7 +679,10 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     auto viewer = tree_bytes(work);
     viewer.erase("r.log");
     viewer.erase("d.log");
-    const auto batch = tree_bytes(out + "/increment_30");
+    viewer.erase("p.log");
+    auto batch = tree_bytes(out + "/increment_30");
+    // The batch's own record of the settings, for its next run.
+    EXPECT_EQ(batch.erase("run_settings.txt"), 1u);
     ASSERT_EQ(batch.size(), viewer.size());
     for (const auto& [path, bytes] : viewer) {
         ASSERT_TRUE(batch.count(path)) << path;
@@ -430,6 +690,49 @@ TEST(BatchProgram, SameBytesAsTheViewersPipeline) {
     }
     EXPECT_TRUE(viewer.count("seismicprocessing/migrated_image.bin"));
     EXPECT_TRUE(viewer.count("Segyoutput/tessik_migrated.segy"));
+    EXPECT_TRUE(viewer.count("Segyoutput/tessik_psf.segy"));
+}
+
+// Each imaging route alone writes its own products and none of the other's.
+TEST(BatchProgram, ImagingOptionChoosesTheRoutes) {
+    TempDir dir;
+    const struct {
+        const char* routes;
+        std::vector<std::string> present, absent;
+        bool psf_summary; // the parameter summary closes with the PSF section
+    } cases[] = {
+        {"psf",
+         {"seismicprocessing/psf_image.bin", "Segyoutput/tessik_psf.segy", "figures/psf_simulated_section.png",
+          "figures/structural_model.png"},
+         {"seismicprocessing/migrated_image.bin", "Segyoutput/tessik_migrated.segy",
+          "figures/depth_migrated_section.png", "figures/impedance_model.png"},
+         true},
+        {"pspi",
+         {"seismicprocessing/migrated_image.bin", "Segyoutput/tessik_migrated.segy",
+          "figures/depth_migrated_section.png"},
+         {"seismicprocessing/psf_image.bin", "Segyoutput/tessik_psf.segy", "figures/psf_simulated_section.png"},
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.file(std::string("out_") + c.routes);
+        const BatchRun r =
+            run_batch(dir, {"--imaging", c.routes, "--keep-grids", "--out", out, kSequence + "/modelresults10.txt"});
+        ASSERT_EQ(r.code, 0) << c.routes << r.err;
+        for (const std::string& f : c.present) {
+            EXPECT_TRUE(fs::exists(out + "/increment_10/" + f)) << c.routes << ": " << f;
+        }
+        for (const std::string& f : c.absent) {
+            EXPECT_FALSE(fs::exists(out + "/increment_10/" + f)) << c.routes << ": " << f;
+        }
+        const std::string summary = read_whole_file(out + "/increment_10/Segyoutput/seismic_parameters_summary.txt");
+        const std::size_t section = summary.find("\n6. PSF IMAGING SPECIFIC PARAMETERS\n");
+        EXPECT_EQ(section != std::string::npos, c.psf_summary) << c.routes;
+        if (c.psf_summary && section != std::string::npos) {
+            EXPECT_NE(summary.find("Tuning thickness", section), std::string::npos) << summary;
+            EXPECT_NE(summary.find("PSF width at half maximum: lateral ", section), std::string::npos) << summary;
+            EXPECT_NE(summary.find("Illuminated dips: -45.0 to 45.0 degrees", section), std::string::npos) << summary;
+        }
+    }
 }
 
 // The figures come in every asked format, and only in those.
@@ -438,7 +741,8 @@ TEST(BatchProgram, FiguresInTheAskedFormats) {
     const std::string out = dir.file("out");
     const BatchRun r = run_batch(dir, {"--figures", "svg,pdf", "--out", out, kSequence + "/modelresults10.txt"});
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* name : {"structural_model", "impedance_model", "zero_offset_stack", "depth_migrated_section"}) {
+    for (const char* name : {"structural_model", "impedance_model", "zero_offset_stack", "depth_migrated_section",
+                             "psf_simulated_section"}) {
         const std::string base = out + "/increment_10/figures/" + name;
         EXPECT_EQ(read_whole_file(base + ".pdf").rfind("%PDF-", 0), 0u) << name;
         EXPECT_NE(read_whole_file(base + ".svg").find("<svg"), std::string::npos) << name;
@@ -500,6 +804,43 @@ TEST(BatchProgram, MovieHasAFramePerIncrement) {
     EXPECT_FALSE(fs::exists(movie + ".partial"));
 }
 
+// Below the model the movie shows a section row per imaging route: the migrated one, the
+// PSF-simulated one, or both.
+TEST(BatchProgram, MovieShowsASectionRowPerImagingRoute) {
+    TempDir dir;
+    const int width = 240, height = 180;
+    const struct {
+        const char* routes;
+        int rows;
+    } cases[] = {{"pspi", 1}, {"psf", 1}, {"pspi,psf", 2}};
+    std::map<std::string, std::string> frames; // routes -> the frame's pixels
+    for (const auto& c : cases) {
+        const std::string movie = dir.file(std::string("m_") + c.routes + ".gif");
+        const BatchRun r =
+            run_batch(dir, {"--figures=none", "--imaging", c.routes, "--movie", movie, "--movie-size", "240x180",
+                            "--out", dir.file(std::string("out_") + c.routes), kSequence + "/modelresults40.txt"});
+        ASSERT_EQ(r.code, 0) << c.routes << ": " << r.err;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(movie.c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        ASSERT_EQ(gif->ImageCount, 1);
+        const GifByteType* pixels = gif->SavedImages[0].RasterBits;
+        frames[c.routes].assign(reinterpret_cast<const char*>(pixels), std::size_t(width) * height);
+        // Section pixels take the colour ramp from palette index 64; count their bands down the middle.
+        int bands = 0;
+        bool in_band = false;
+        for (int y = 0; y < height; ++y) {
+            const bool section = pixels[y * width + width / 2] >= 64;
+            bands += section && !in_band;
+            in_band = section;
+        }
+        EXPECT_EQ(bands, c.rows) << c.routes;
+        DGifCloseFile(gif, &error);
+    }
+    EXPECT_NE(frames["pspi"], frames["psf"]) << "each route draws its own section";
+}
+
 TEST(BatchProgram, MovieIsReplacedOnlyByOneWithAtLeastItsFrames) {
     TempDir dir;
     const std::string movie = dir.file("seq.gif");
@@ -533,20 +874,43 @@ TEST(BatchProgram, MovieIsReplacedOnlyByOneWithAtLeastItsFrames) {
 }
 
 #ifdef MPIRUN_EXE
+std::vector<std::string> mpirun_argv(const std::vector<std::string>& launcher_options) {
+    std::vector<std::string> argv = {MPIRUN_EXE};
+    argv.insert(argv.end(), launcher_options.begin(), launcher_options.end());
+    if (::geteuid() == 0) {
+        argv.push_back("--allow-run-as-root");
+    }
+    argv.push_back(TESSIKBATCH_EXE);
+    return argv;
+}
+
+// mpirun binds each rank to one core when there are no more ranks than cores: a rank so bound is
+// told how to free it; unbound, nothing is said. Its output is a file, so the progress is plain.
+TEST(BatchProgram, MpiRankBoundToOneCoreIsTold) {
+    if (std::thread::hardware_concurrency() < 4) {
+        GTEST_SKIP() << "binding is only seen with more cores than ranks";
+    }
+    TempDir dir;
+    for (const char* binding : {"core", "none"}) {
+        std::vector<std::string> argv = mpirun_argv({"-n", "2", "--bind-to", binding});
+        argv.insert(argv.end(), {"--figures", "none", "--out", dir.file(binding), kSequence + "/modelresults10.txt"});
+        const int code = wait_program(start_program(argv, dir.file("mpi.out"), dir.file("mpi.err")));
+        const std::string err = read_whole_file(dir.file("mpi.err"));
+        ASSERT_EQ(code, 0) << err;
+        EXPECT_EQ(err.find("start mpirun with --bind-to none") != std::string::npos, std::string(binding) == "core")
+            << binding << ": " << err;
+        EXPECT_NE(read_whole_file(dir.file("mpi.out")).find("[1/1] increment 10 done in "), std::string::npos);
+    }
+}
+
 // Three ranks (rank 0 hands out, two work) write the same files as one process.
 TEST(BatchProgram, ThreeMpiRanksWriteTheSameFilesAsOneProcess) {
     TempDir dir;
     const std::string single = dir.file("single");
     ASSERT_EQ(run_batch(dir, {"--jobs", "3", "--out", single, "--movie", dir.file("single.gif"), kSequence}).code, 0);
     const std::string ranks = dir.file("ranks");
-    std::vector<std::string> argv = {MPIRUN_EXE, "-n", "3", "--oversubscribe"};
-    if (::geteuid() == 0) {
-        argv.push_back("--allow-run-as-root");
-    }
-    for (const char* a : {TESSIKBATCH_EXE, "--jobs", "2", "--out"}) {
-        argv.push_back(a);
-    }
-    argv.push_back(ranks);
+    std::vector<std::string> argv = mpirun_argv({"-n", "3", "--oversubscribe"});
+    argv.insert(argv.end(), {"--jobs", "2", "--out", ranks});
     argv.push_back("--movie");
     argv.push_back(dir.file("ranks.gif"));
     argv.push_back(kSequence);

@@ -44,6 +44,9 @@ TEST(BatchOptions, EveryOptionInBothForms) {
         {{"--figures", "svg,pdf"},
          [](const BatchOptions& o) { return !o.figures.png && o.figures.svg && o.figures.pdf; }},
         {{"--figures=none"}, [](const BatchOptions& o) { return !o.figures.png && !o.figures.svg && !o.figures.pdf; }},
+        {{"--imaging", "psf"}, [](const BatchOptions& o) { return !o.imaging.pspi && o.imaging.psf; }},
+        {{"--imaging=psf,pspi"}, [](const BatchOptions& o) { return o.imaging.pspi && o.imaging.psf; }},
+        {{"--imaging=pspi"}, [](const BatchOptions& o) { return o.imaging.pspi && !o.imaging.psf; }},
         {{"--keep-grids"}, [](const BatchOptions& o) { return o.keep_grids; }},
         {{"--movie", "m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
         {{"--movie=m.gif"}, [](const BatchOptions& o) { return o.movie_path == "m.gif"; }},
@@ -51,6 +54,11 @@ TEST(BatchOptions, EveryOptionInBothForms) {
          [](const BatchOptions& o) { return o.movie_width == 320 && o.movie_height == 200; }},
         {{"--force"}, [](const BatchOptions& o) { return o.force; }},
         {{"--quiet"}, [](const BatchOptions& o) { return o.quiet; }},
+        {{"--progress", "plain"}, [](const BatchOptions& o) { return o.progress == ProgressStyle::plain; }},
+        {{"--progress=none"}, [](const BatchOptions& o) { return o.progress == ProgressStyle::none; }},
+        {{"--progress=line"}, [](const BatchOptions& o) { return o.progress == ProgressStyle::line; }},
+        {{"--frame", "each"}, [](const BatchOptions& o) { return o.frame == FrameChoice::each; }},
+        {{"--frame=union"}, [](const BatchOptions& o) { return o.frame == FrameChoice::union_of_all; }},
         {{"--dem-format", "yade"}, [](const BatchOptions& o) { return o.import.format == DemFormat::yade; }},
         {{"--dem-format=results"}, [](const BatchOptions& o) { return o.import.format == DemFormat::results; }},
         {{"--plane", "yz"}, [](const BatchOptions& o) { return o.import.plane == SectionPlane::yz; }},
@@ -76,6 +84,7 @@ TEST(BatchOptions, DefaultsWithoutOptions) {
     EXPECT_EQ(p.options.threads, 1);
     EXPECT_EQ(p.options.jobs, 0);
     EXPECT_TRUE(p.options.figures.png);
+    EXPECT_TRUE(p.options.imaging.pspi && p.options.imaging.psf);
     EXPECT_FALSE(p.options.force);
 }
 
@@ -113,9 +122,13 @@ TEST(BatchOptions, UsageErrorsNameTheFault) {
         {{"--layer-column=", "m.txt"}, "option --layer-column expects a column name"},
         {{"--flip-vertical=yes", "m.txt"}, "option --flip-vertical takes no value"},
         {{"--figures=", "m.txt"}, "option --figures expects png, svg and pdf"},
+        {{"--imaging", "kirchhoff", "m.txt"}, "option --imaging expects pspi and psf separated by commas"},
+        {{"--imaging=", "m.txt"}, "option --imaging expects pspi and psf"},
         {{"--movie-size", "100", "m.txt"}, "option --movie-size expects WIDTHxHEIGHT"},
         {{"--force=yes", "m.txt"}, "option --force takes no value"},
         {{"--out=", "m.txt"}, "option --out expects a directory name"},
+        {{"--progress", "fancy", "m.txt"}, "option --progress expects line, plain or none, not \"fancy\""},
+        {{"--frame=Union", "m.txt"}, "option --frame expects union or each, not \"Union\""},
         {{"--quiet"}, "no model results file or directory given"},
         {{}, "no model results file or directory given"},
     };
@@ -209,22 +222,40 @@ TEST(BatchIncrements, ParticleFilesGiveAnIncrementPerSnapshot) {
     EXPECT_EQ(csv[0].error, "");
 }
 
+// A directory named as a model results file is a failed increment with its number, whether found
+// in an input directory or given by name.
+TEST(BatchIncrements, DirectoryNamedAsAModelResultsFile) {
+    TempDir dir;
+    dir.write("run/modelresults3.txt", "0\n");
+    dir.write("run/modelresults5.txt/readme", "");
+    const std::string named = dir.file("run/modelresults5.txt");
+    for (const auto& inputs : {std::vector<std::string>{dir.file("run")}, std::vector<std::string>{named},
+                               std::vector<std::string>{named + "/"}}) {
+        const std::vector<IncrementInput> got = collect_increments(inputs);
+        ASSERT_FALSE(got.empty());
+        const IncrementInput& bad = got.back();
+        EXPECT_EQ(bad.number, 5) << inputs[0];
+        EXPECT_NE(bad.error.find("is not a model results file"), std::string::npos) << bad.error;
+        EXPECT_EQ(got.front().error.empty(), got.size() == 2) << inputs[0];
+    }
+}
+
 TEST(BatchManifest, RowsQuoteWhatNeedsQuoting) {
     IncrementRecord done;
     done.number = 20;
     done.input = "runs/a,b/modelresults20.txt";
-    done.status = "done";
+    done.status = IncrementStatus::done;
     done.times = {0.5, 1.25, 2.0, 0.125, 3.875};
     done.outputs = {"Segyoutput/tessik_stack.segy", "figures/structural_model.png"};
     IncrementRecord failed;
     failed.number = 30;
     failed.input = "m30.txt";
-    failed.status = "failed";
+    failed.status = IncrementStatus::failed;
     failed.message = "m30.txt: \"bad\" count";
     IncrementRecord skipped;
     skipped.number = 40;
     skipped.input = "m40.txt";
-    skipped.status = "skipped";
+    skipped.status = IncrementStatus::skipped;
     skipped.message = "complete from an earlier run";
     EXPECT_EQ(manifest_text({done, failed, skipped}),
               "increment,input,status,message,export_s,gridding_s,migration_s,output_s,total_s,outputs\n"
@@ -238,7 +269,7 @@ TEST(BatchManifest, RecordsSurviveTheTripBetweenProcesses) {
     IncrementRecord r;
     r.number = 110;
     r.input = "dir with blank/modelresults110.txt";
-    r.status = "failed";
+    r.status = IncrementStatus::failed;
     r.message = "migration failed with exit code 1: Error: x, y";
     r.times = {0.1, 0.2, 0.3, 0.4, 1.0 / 3.0};
     r.outputs = {"a", "b/c"};
@@ -249,7 +280,16 @@ TEST(BatchManifest, RecordsSurviveTheTripBetweenProcesses) {
     IncrementRecord none = r;
     none.outputs.clear();
     EXPECT_TRUE(decode_record(encode_record(none)).outputs.empty());
-    EXPECT_EQ(decode_record("garbage").status, "failed");
+    EXPECT_EQ(decode_record("garbage").status, IncrementStatus::failed);
+    for (IncrementStatus status : {IncrementStatus::done, IncrementStatus::skipped, IncrementStatus::failed}) {
+        IncrementRecord each = r;
+        each.status = status;
+        EXPECT_EQ(decode_record(encode_record(each)).status, status) << status_name(status);
+    }
+    // A status text that no process writes is a failure, not a finished increment.
+    std::string odd = encode_record(r);
+    odd.replace(odd.find("failed"), 6, "finished");
+    EXPECT_EQ(decode_record(odd).status, IncrementStatus::failed);
 }
 
 TEST(BatchProgress, LineShowsCountsRunningAndTimeLeft) {
@@ -262,6 +302,36 @@ TEST(BatchProgress, LineShowsCountsRunningAndTimeLeft) {
     p.running.clear();
     p.done = 0;
     EXPECT_EQ(progress_line(p, 5.0), "[0/10] 1 failed, elapsed 0:05");
+}
+
+// The redrawn line stays shorter than the terminal: on an 80-column terminal a longer line wraps
+// and every redraw leaves a line behind. Fewer running increments are named before anything is cut.
+TEST(BatchProgress, LineFitsTheTerminalWidth) {
+    Progress p;
+    p.total = 12;
+    p.done = 3;
+    for (int n : {40, 50, 60, 70, 80, 90}) {
+        p.running[n] = "migration";
+    }
+    const struct {
+        int width;
+        const char* line;
+    } cases[] = {
+        {0,
+         "[3/12] running 40 (migration) 50 (migration) 60 (migration) 70 (migration) +2 more, elapsed 1:00, left "
+         "~3:00"},
+        {80, "[3/12] running 40 (migration) 50 (migration) +4 more, elapsed 1:00, left ~3:00"},
+        {50, "[3/12] running 6, elapsed 1:00, left ~3:00"},
+        {20, "[3/12] running 6, e"},
+    };
+    for (const auto& c : cases) {
+        p.width = c.width;
+        const std::string line = progress_line(p, 60.0);
+        EXPECT_EQ(line, c.line) << c.width;
+        if (c.width > 0) {
+            EXPECT_LT(line.size(), static_cast<std::size_t>(c.width)) << c.width;
+        }
+    }
 }
 
 // The movie reads the migrated sections back from the SEG-Y files, in either sample format.

@@ -7,11 +7,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "depthmig/driver.h"
 #include "depthmig/noise.h"
+#include "exchange/grid_files.h"
+#include "exchange/result_files.h"
 #include "depthmig_outputs.h"
 #include "test_support.h"
 #include "tests/support/file_test_support.h"
@@ -65,7 +71,7 @@ TEST(DepthmigDriver, WritesEveryOutputWithItsSize) {
     EXPECT_EQ(first_line.rfind("Migration pipeline running (", 0), 0u) << first_line;
     EXPECT_NE(first_line.find(", max threads = "), std::string::npos);
     EXPECT_EQ(first_line.substr(first_line.size() - 4), ")...");
-    const std::string last_line = r.out.substr(first_line.size() + 1);
+    const std::string last_line = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
     EXPECT_EQ(last_line.rfind("Migration complete in ", 0), 0u) << last_line;
     EXPECT_EQ(last_line.substr(last_line.size() - 4), " s.\n");
 
@@ -202,11 +208,14 @@ TEST(DepthmigDriver, UnwritableOutputIsReportedAfterTheOthersAreWritten) {
     fs::create_directory(work.file("migrated_dim.txt"));
     const RunResult r = run(work);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Error: " + work.file("migrated_dim.txt") + ": Is a directory\nError: " + work.file("stack.bin") +
+    EXPECT_EQ(r.err, "Error: " + work.file("stack.bin") + ": Is a directory\nError: " + work.file("migrated_dim.txt") +
                          ": Is a directory\n");
     EXPECT_EQ(r.out.find("Migration complete"), std::string::npos);
+    // The stack that could not be written gets no dimension file of its own size.
+    EXPECT_FALSE(fs::exists(work.file("stack_dim.txt")));
     for (const char* name : kDepthmigOutputs) {
-        if (std::strcmp(name, "stack.bin") != 0 && std::strcmp(name, "migrated_dim.txt") != 0) {
+        if (std::strcmp(name, "stack.bin") != 0 && std::strcmp(name, "migrated_dim.txt") != 0 &&
+            std::strcmp(name, "stack_dim.txt") != 0) {
             EXPECT_TRUE(fs::is_regular_file(work.file(name))) << name;
         }
     }
@@ -287,4 +296,108 @@ TEST(DepthmigDriver, WorkingSizeCheck) {
     EXPECT_THROW(check_filter_sizes(p, 250, 600, 1e11L), std::length_error);
     p.add_noise = false; // the velocity error is not computed
     EXPECT_NO_THROW(check_filter_sizes(p, 250, 600, 1e11L));
+}
+
+namespace {
+
+// Result grids of the given sizes (stack rows, depth rows, traces), every value finite.
+MigrationResults results_of(std::size_t stack_rows, std::size_t depth_rows, std::size_t traces) {
+    MigrationResults r;
+    r.stack = Grid<double>(stack_rows, traces, 0.5);
+    r.migrated = Grid<double>(depth_rows, traces, 0.25);
+    r.crops.impedance = Grid<double>(depth_rows, traces, 4.0e6);
+    r.crops.velocity = Grid<double>(depth_rows, traces, 2500.0);
+    return r;
+}
+
+} // namespace
+
+// A run that ends at once (as under SIGKILL) after each of its nine renames, over the files of a
+// run of other sizes: every dimension file then describes the grid beside it, except at most the
+// pair whose grid has just taken its place, and every reader refuses that pair naming both files.
+TEST(DepthmigDriver, CutAtEachRenameLeavesNoDimensionFileOfAnotherGrid) {
+    const std::pair<ResultGrid, ResultGrid> pairs[] = {
+        {ResultGrid::cropped_impedance, ResultGrid::cropped_impedance},
+        {ResultGrid::cropped_impedance, ResultGrid::cropped_impedance_dims},
+        {ResultGrid::velocity_smoothed, ResultGrid::velocity_smoothed},
+        {ResultGrid::stack, ResultGrid::stack},
+        {ResultGrid::migrated_image, ResultGrid::migrated_image},
+    };
+    const int renames = static_cast<int>(std::size(kDepthmigOutputs));
+    for (int cut = 0; cut <= renames; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " renames");
+        ProcessingDir work;
+        ASSERT_TRUE(write_migration_outputs(results_of(6, 4, 5), work.dir.path).empty());
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int done = 0;
+            const auto stop = [&](const std::string&) {
+                if (++done == cut) {
+                    ::_exit(0);
+                }
+            };
+            if (cut > 0) {
+                static_cast<void>(write_migration_outputs(results_of(9, 7, 8), work.dir.path, stop));
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // The files renamed so far, in the order the run writes them.
+        const auto committed = [&](const std::string& path) {
+            for (int k = 0; k < cut; ++k) {
+                if (path == work.file(kDepthmigOutputs[k])) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const auto& [grid, dims] : pairs) {
+            const std::string grid_path = result_grid_path(work.dir.path, grid);
+            const std::string dims_path = result_dims_path(work.dir.path, dims);
+            // The grid goes first: only a new grid beside its old dimension file can disagree.
+            const bool in_hand = committed(grid_path) && !committed(dims_path);
+            Grid<float> read;
+            const std::string refusal = read_grid_pair(grid_path, dims_path, read);
+            EXPECT_EQ(refusal.empty(), !in_hand) << grid_path << " beside " << dims_path << ": " << refusal;
+            if (in_hand) {
+                EXPECT_EQ(refusal.rfind(grid_path + ": holds ", 0), 0u) << refusal;
+                EXPECT_NE(refusal.find(dims_path + " gives "), std::string::npos) << refusal;
+            } else {
+                EXPECT_EQ(read.cols, committed(grid_path) ? 8u : 5u) << grid_path;
+            }
+        }
+    }
+}
+
+// Each key the stages use is logged with its value and source; a missing or unreadable parameter
+// file is a warning naming it, and the run goes on with the program's defaults.
+TEST(DepthmigDriver, LogsEveryParameterWithItsSourceAndWarnsOfAnUnreadFile) {
+    const struct {
+        const char* what;
+        const char* text; // nullptr: no file; "/": a folder in its place
+        bool warned;
+        const char* nt_line;
+    } cases[] = {
+        {"no file", nullptr, true, "parameter nt = 700 (default of depthmig)"},
+        {"a folder", "/", true, "parameter nt = 700 (default of depthmig)"},
+        {"an empty file", "", false, "parameter nt = 700 (default of depthmig)"},
+        {"nt only", "nt = 64\n", false, "parameter nt = 64 (from "},
+    };
+    for (const auto& c : cases) {
+        WorkDir work;
+        if (c.text != nullptr && std::strcmp(c.text, "/") == 0) {
+            fs::create_directory(work.file("seisparams.txt"));
+        } else if (c.text != nullptr) {
+            work.parameters(c.text);
+        }
+        const RunResult r = run(work);
+        const std::string path = work.file("seisparams.txt");
+        EXPECT_EQ(r.err.rfind("Warning: " + path + ": ", 0) == 0, c.warned) << c.what << ": " << r.err;
+        EXPECT_NE(r.out.find(std::string("\n") + c.nt_line), std::string::npos) << c.what << ": " << r.out;
+        EXPECT_NE(r.out.find("\nparameter DT = 0.004 ("), std::string::npos) << c.what;
+        EXPECT_NE(r.out.find("\nparameter add_noise2 = 1 (default of depthmig)\n"), std::string::npos) << c.what;
+    }
 }

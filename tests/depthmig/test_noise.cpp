@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <omp.h>
 
 #include "depthmig/noise.h"
 #include "test_support.h"
@@ -125,4 +129,29 @@ TEST(DepthmigNoise, SilentAndTinyGrids) {
     const Grid<double> out = add_velocity_error(one, 10.0, 0.0, 0.0);
     const double d = out.values[0] - 3000.0;
     EXPECT_NEAR(d * d / (9e6 * 0.1), 1.0, 1e-9);
+}
+
+// The noise is scaled by the power of the whole grid; that sum must not depend on how many threads
+// share it, or the stored bytes change with --threads. Both generators, at 1 and 3 threads.
+TEST(DepthmigNoise, SameBytesAtAnyThreadCount) {
+    Grid<double> stack(60, 40);
+    for (std::size_t i = 0; i < stack.values.size(); ++i) {
+        stack.values[i] = std::sin(0.37 * double(i)) * (1.0 + 1e-3 * double(i % 97));
+    }
+    const Grid<double> velocity = layered_velocity(60, 40);
+    const int before = omp_get_max_threads();
+    std::vector<Grid<double>> ambient, error;
+    for (int threads : {1, 3}) {
+        omp_set_num_threads(threads);
+        ambient.push_back(add_ambient_noise(stack, 0.004, 25.0, 6.0, 2.0, 7u));
+        error.push_back(add_velocity_error(velocity, 6.0, 1.0, 3.0));
+    }
+    omp_set_num_threads(before);
+    for (const std::vector<Grid<double>>* pair : {&ambient, &error}) {
+        const Grid<double>& a = (*pair)[0];
+        const Grid<double>& b = (*pair)[1];
+        ASSERT_EQ(a.values.size(), b.values.size());
+        EXPECT_EQ(std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof a.values[0]), 0)
+            << (pair == &ambient ? "ambient noise" : "velocity error");
+    }
 }

@@ -453,8 +453,13 @@ TEST(DepthmigPhysics, ThreadCountAndRepeatedRuns) {
     const Grid<double> three = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10, 10, 0.004, 6}, 96);
     // Every frequency row is continued on its own: the section does not depend on the threads.
     EXPECT_EQ(one.values, three.values);
-    // The image sums the rows in per-thread blocks: the same thread count gives the same image.
-    const Grid<double> image = migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20);
-    EXPECT_EQ(image.values, migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20).values);
+    // The image sums the frequency rows in fixed blocks and the blocks in block order, whichever
+    // thread ran them: one thread, three threads and a repeated run give the same bytes.
+    const Grid<double> image_three = migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20);
+    omp_set_num_threads(1);
+    const Grid<double> image_one = migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20);
+    omp_set_num_threads(3);
+    EXPECT_EQ(image_one.values, image_three.values);
+    EXPECT_EQ(image_three.values, migrate_pspi(three, velocity, WaveGeometry{10, 10, 0.004, 6}, 4, 20).values);
     omp_set_num_threads(threads);
 }

@@ -15,6 +15,7 @@
 
 #include "exchange/element_model.h"
 #include "exchange/grid_files.h"
+#include "exchange/parameter_ranges.h"
 #include "exchange/seismic_parameters.h"
 #include "tests/support/file_test_support.h"
 #include "model/dem_model.h"
@@ -274,3 +275,62 @@ TEST_P(ExamplePipeline, GivesFiniteGridsAndACoherentImage) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplePipeline, ::testing::ValuesIn(kExamples), CaseName());
 
 } // namespace
+
+namespace {
+
+// The migrated image of the start-up example with params, run as the viewer runs it.
+std::vector<float> start_up_migrated_image(const SeismicParameters& params) {
+    TempDir work;
+    const std::string dir = work.path + "/seismicprocessing/";
+    std::filesystem::create_directories(dir);
+    const int increment = 263;
+    const std::string file_name = "modelresults" + std::to_string(increment) + ".txt";
+    std::filesystem::copy_file(std::string(TESSIK_EXAMPLES_DIR) + "/" + file_name, dir + file_name);
+    {
+        ScopedWorkingDirectory in_work(work.path);
+        DemModel model;
+        StructureLimits limits;
+        EXPECT_EQ(write_seismic_parameters(params), "");
+        EXPECT_EQ(save_layer_table(default_layer_table()), "");
+        EXPECT_EQ(load_example_model(model, increment), "");
+        EXPECT_EQ(export_element_model(model, increment + 1, limits), "");
+    }
+    EXPECT_EQ(run_program_in(RASTERMODEL_EXE, work.path, "seismicprocessing/rastermodel.log",
+                             "seismicprocessing/rastermodel.log"),
+              0);
+    EXPECT_EQ(
+        run_program_in(DEPTHMIG_EXE, work.path, "seismicprocessing/depthmig.log", "seismicprocessing/depthmig.log"), 0);
+    GridDims dims;
+    return read_finite_binary_grid(dir + "migrated_image.bin", dir + "migrated_dim.txt", dims);
+}
+
+double correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+} // namespace
+
+// The structured velocity error at the parameters dialog's start value keeps the reflectors of the
+// start-up example: its migrated image still correlates with the error-free one.
+TEST(VelocityError, DialogStartValueKeepsTheReflectors) {
+    SeismicParameters clean;
+    clean.add_noise = 0.0;
+    clean.add_noise2 = 0.0;
+    SeismicParameters perturbed = clean;
+    perturbed.add_noise = 1.0;
+    perturbed.noise_db = kVelocityErrorStartDb;
+    const std::vector<float> reference = start_up_migrated_image(clean);
+    const std::vector<float> image = start_up_migrated_image(perturbed);
+    ASSERT_EQ(image.size(), reference.size());
+    ASSERT_FALSE(image.empty());
+    const double r = correlation(image, reference);
+    std::printf("velocity error figures: %g dB (%.0f %% RMS): correlation with the error-free image %.3f\n",
+                perturbed.noise_db, velocity_error_rms_percent(perturbed.noise_db), r);
+    EXPECT_GT(r, 0.5);
+}

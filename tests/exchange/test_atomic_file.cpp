@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exchange/atomic_file.h"
@@ -57,6 +59,40 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFile) {
     struct stat info {};
     ASSERT_EQ(::stat(dir.file("fresh.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// Job threads replace files and create folders side by side: every file comes out 0644 and every
+// folder 0755 under umask 022, and the process's umask is still 022 afterwards. Reading the umask by
+// setting it to 0 for a moment, once a thread at a time, let an overlap leave the process at umask 0.
+TEST(AtomicFile, ThreadsSideBySideKeepTheUmask) {
+    TempWorkDir dir(false);
+    const mode_t before = ::umask(022);
+    constexpr int kThreads = 8;
+    constexpr int kFiles = 150;
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&dir, &failed, t] {
+            for (int i = 0; i < kFiles; ++i) {
+                const std::string folder = dir.file("t" + std::to_string(t) + "_" + std::to_string(i));
+                fs::create_directory(folder);
+                failed += replace_file(folder + "/f.txt", "x").empty() ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failed, 0);
+    const mode_t after = ::umask(before);
+    EXPECT_EQ(after, 022u);
+    int wrong = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
+        struct stat info {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+        wrong += (info.st_mode & 0777) != (S_ISDIR(info.st_mode) ? 0755u : 0644u);
+    }
+    EXPECT_EQ(wrong, 0) << "of " << 2 * kThreads * kFiles << " files and folders";
 }
 
 TEST(AtomicFile, WriteFailingMidwayLeavesTheOldFileByteForByte) {

@@ -113,16 +113,17 @@ TEST(FloatGrid, OneByOne) {
     EXPECT_EQ(read_whole_file(dir.file("g.bin")).size(), 4u);
 }
 
-TEST(FloatGrid, UncreatableBinaryStillWritesDimensions) {
+TEST(FloatGrid, UncreatableBinaryKeepsTheOldDimensionFile) {
     TempDir dir;
     const double v = 7.0;
     const std::string bin = dir.file("missing/g.bin");
+    write_text_file(dir.file("g_dim.txt"), "3 4\n");
     testing::internal::CaptureStderr();
     const std::string failure = write_float_grid(bin, dir.file("g_dim.txt"), {&v, 1, 1});
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(failure, bin + ": No such file or directory");
     EXPECT_EQ(printed, "") << "the caller prints";
-    EXPECT_EQ(read_whole_file(dir.file("g_dim.txt")), "1 1\n");
+    EXPECT_EQ(read_whole_file(dir.file("g_dim.txt")), "3 4\n") << "no size beside a grid that was not written";
 }
 
 TEST(FloatGrid, UncreatableDimensionFileIsReturned) {

@@ -105,4 +105,31 @@ TEST(NumberText, IntegersAndParsing) {
     EXPECT_EQ(end, word);
 }
 
+// Truncation toward zero, and each rule for what lies outside the int range.
+TEST(NumberText, TruncateToIntSaysWhatLiesOutsideTheRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const struct {
+        double v;
+        int saturate, saturate_finite, zero;
+    } cases[] = {
+        {2.9, 2, 2, 2},
+        {-2.9, -2, -2, -2},
+        {-0.4, 0, 0, 0},
+        {2147483647.9, hi, hi, hi},
+        {-2147483648.9, lo, lo, lo},
+        {2147483648.0, hi, hi, 0},
+        {-3e9, lo, lo, 0},
+        {1e300, hi, hi, 0},
+        {inf, hi, 0, 0},
+        {-inf, lo, 0, 0},
+        {std::nan(""), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(truncate_to_int(c.v, OutOfIntRange::saturate), c.saturate) << c.v;
+        EXPECT_EQ(truncate_to_int(c.v, OutOfIntRange::saturate_finite), c.saturate_finite) << c.v;
+        EXPECT_EQ(truncate_to_int(c.v, OutOfIntRange::zero), c.zero) << c.v;
+    }
+}
+
 } // namespace

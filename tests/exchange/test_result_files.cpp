@@ -15,7 +15,7 @@ TEST(ResultFiles, JoinsPathsBelowTheWorkingDirectory) {
     EXPECT_EQ(segy_output_path("/tmp/w", "tessik_stack.segy"), "/tmp/w/Segyoutput/tessik_stack.segy");
 }
 
-// The names depthmig and rastermodel write and the viewer reads, spelled out once here.
+// The names depthmig, rastermodel and psfimage write and the viewer reads, spelled out once here.
 TEST(ResultFiles, NamesEveryResultGrid) {
     const struct {
         ResultGrid grid;
@@ -36,6 +36,11 @@ TEST(ResultFiles, NamesEveryResultGrid) {
         {ResultGrid::gridded_impedance, "./seismicprocessing/impedance.bin", "./seismicprocessing/seismic_dim2.txt",
          GridRows::depth, ""},
         {ResultGrid::gridded_reflectivity, "./seismicprocessing/reflect.bin", "./seismicprocessing/seismic_dim.txt",
+         GridRows::depth, ""},
+        {ResultGrid::psf_image, "./seismicprocessing/psf_image.bin", "./seismicprocessing/psf_image_dim.txt",
+         GridRows::depth, "tessik_psf.segy"},
+        {ResultGrid::psf, "./seismicprocessing/psf.bin", "./seismicprocessing/psf_dim.txt", GridRows::depth, ""},
+        {ResultGrid::gridded_density, "./seismicprocessing/density.bin", "./seismicprocessing/density_dim.txt",
          GridRows::depth, ""},
     };
     std::set<std::string> dims_names;
@@ -61,11 +66,11 @@ TEST(ResultFiles, NamesTheModelResultsOfAnIncrement) {
 }
 
 TEST(ResultFiles, DisplayTypesDrawTheirGrids) {
-    EXPECT_EQ(display_result_grid(1), ResultGrid::cropped_impedance);
-    EXPECT_EQ(display_result_grid(2), ResultGrid::cropped_impedance);
-    EXPECT_EQ(display_result_grid(3), ResultGrid::stack);
-    EXPECT_EQ(display_result_grid(4), ResultGrid::migrated_image);
-    EXPECT_EQ(display_result_grid(0), ResultGrid::cropped_impedance);
+    EXPECT_EQ(display_result_grid(DisplayType::structural), ResultGrid::cropped_impedance);
+    EXPECT_EQ(display_result_grid(DisplayType::impedance), ResultGrid::cropped_impedance);
+    EXPECT_EQ(display_result_grid(DisplayType::stack), ResultGrid::stack);
+    EXPECT_EQ(display_result_grid(DisplayType::migrated), ResultGrid::migrated_image);
+    EXPECT_EQ(display_result_grid(static_cast<DisplayType>(0)), ResultGrid::cropped_impedance);
 }
 
 TEST(ResultFiles, NamesEveryTextMatrix) {

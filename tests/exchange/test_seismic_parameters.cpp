@@ -136,6 +136,36 @@ TEST(SeismicParametersReader, ModellingReferencesAndRoundedWidthOnlyWhenSet) {
     EXPECT_FALSE(read.smooth_lateral_fft);
 }
 
+// The PSF keys follow the 17 only when one of them is not its default, so a file of defaults
+// stays byte for byte what it was; a line end without a start writes only the end.
+TEST(SeismicParametersWriter, PsfKeysFollowOnlyWhenNotDefault) {
+    SeismicParameters p;
+    EXPECT_TRUE(psf_parameters_default(p));
+    EXPECT_EQ(seismic_parameters_text(p), kDefaultText);
+    p.psf_max_dip = 30.0;
+    EXPECT_EQ(seismic_parameters_text(p), std::string(kDefaultText) +
+                                              "psf_max_dip = 30.00\npsf_dip_taper = 5.00\npsf_incidence = 0.00\n"
+                                              "psf_n_vel = 5\n");
+    p = SeismicParameters{};
+    p.psf_line_end = 2500.0;
+    EXPECT_EQ(seismic_parameters_text(p), std::string(kDefaultText) +
+                                              "psf_max_dip = 45.00\npsf_dip_taper = 5.00\npsf_incidence = 0.00\n"
+                                              "psf_n_vel = 5\npsf_line_end = 2500.00\n");
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    p.psf_line_start = -300.0;
+    p.psf_incidence = 12.5;
+    p.psf_n_vel = 3;
+    ASSERT_EQ(write_seismic_parameters(p, path), "");
+    SeismicParameters read;
+    ASSERT_TRUE(read_seismic_parameters(read, path));
+    EXPECT_EQ(read.psf_line_start, -300.0);
+    EXPECT_EQ(read.psf_line_end, 2500.0);
+    EXPECT_EQ(read.psf_incidence, 12.5);
+    EXPECT_EQ(read.psf_n_vel, 3);
+    EXPECT_EQ(seismic_parameters_text(read), seismic_parameters_text(p));
+}
+
 struct ReaderCase {
     const char* name;
     const char* text;
@@ -197,3 +227,30 @@ TEST(SeismicParametersReader, LongLineIsOneLine) {
 }
 
 } // namespace
+
+// A key the reader does not know is still skipped, but named once with its line and the nearest
+// known key: a key that differs only in case, a misspelt one, one spelt out in full.
+TEST(SeismicParametersReader, UnknownKeysAreNamedWithTheNearestKnownOne) {
+    TempDir dir;
+    const std::string path = dir.file("p.txt");
+    write_text_file(path,
+                    "# Seismic Parameters Configuration\n"
+                    "Dz = 10.00\n"
+                    "DX = 12.00\r\n"
+                    "\n"
+                    "nosie_db2 = 3\n"
+                    "pad_vel=2100\n"
+                    "bottom_density = 2400\n");
+    const std::vector<std::string> expected = {
+        path + ":2: unknown key \"Dz\" is ignored, the default stays (did you mean \"DZ\"?)",
+        path + ":5: unknown key \"nosie_db2\" is ignored, the default stays (did you mean \"noise_db2\"?)",
+        path + ":7: unknown key \"bottom_density\" is ignored, the default stays (did you mean \"bottom_dens\"?)",
+    };
+    EXPECT_EQ(unknown_parameter_keys(path), expected);
+    SeismicParameters p;
+    ASSERT_TRUE(read_seismic_parameters(p, path));
+    EXPECT_EQ(p.DZ, SeismicParameters{}.DZ);
+    EXPECT_EQ(p.DX, 12.0);
+    EXPECT_EQ(p.pad_vel, 2100.0);
+    EXPECT_TRUE(unknown_parameter_keys(dir.file("none.txt")).empty());
+}

@@ -14,6 +14,7 @@
 #include "exports/vtk_writer.h"
 #include "tests/exports/result_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/file_test_support.h"
 
 using namespace tessik;
 
@@ -73,9 +74,10 @@ TEST(RunProducts, FindsEveryGridAndGivesTheDeeperGridsTheirOwnDepth) {
     for (const ProductGrid& g : run.grids) {
         found.push_back(std::string(g.spec->name) + " " + g.row_dim + " " + g.col_dim);
     }
-    EXPECT_EQ(found, (std::vector<std::string>{"migrated_image depth x", "impedance depth x",
-                                               "migration_velocity depth x", "model_impedance model_depth x",
-                                               "reflectivity model_depth x", "stack time x"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"migrated_image depth x", "impedance depth x", "migration_velocity depth x",
+                                        "model_impedance model_depth x", "velocity model_depth x",
+                                        "density model_depth x", "reflectivity model_depth x", "stack time x"}));
     EXPECT_EQ(run.particles.x.size(), 4u); // the rigid block's element too
     EXPECT_EQ(run.particles.layer.back(), -1);
     EXPECT_EQ(run.limits.min_structure_x, 3.75);
@@ -131,10 +133,34 @@ TEST(RunProducts, MissingInputsAreRefusedOrLeftOutWithANote) {
     ProcessingDir empty;
     write_result_fixture(empty);
     for (const char* bin : {"migrated_image.bin", "velocity_crop.bin", "velocity_smoothed.bin", "impedance.bin",
-                            "reflect.bin", "stack.bin"}) {
+                            "velocity.txt", "density.bin", "reflect.bin", "stack.bin"}) {
         fs::remove(empty.file(bin));
     }
     EXPECT_NE(read_run_products(empty.dir.path, {}, run).find("holds no result grid"), std::string::npos);
+}
+
+TEST(RunProducts, ABadVelocityMatrixIsLeftOutWithANote) {
+    const struct {
+        const char* text;
+        const char* note;
+    } cases[] = {
+        {"3.0e+03 3.1e+03\n3.2e+03\n", "velocity.txt: row 2 holds 1 values, row 1 2"},
+        {"3.0e+03 3.1e+03\n3.2e+03 3.3e+03x\n", "velocity.txt: row 2 holds a value that is not a finite number"},
+        {"3.0e+03 nan\n", "velocity.txt: row 1 holds a value that is not a finite number"},
+        {"\n\n", "velocity.txt: holds no value"},
+    };
+    for (const auto& c : cases) {
+        ProcessingDir work;
+        write_result_fixture(work);
+        write_text_file(work.file("velocity.txt"), c.text);
+        const RunProducts run = read_fixture(work);
+        ASSERT_EQ(run.notes.size(), 1u) << c.text;
+        EXPECT_NE(run.notes[0].find(std::string("velocity left out: ")), std::string::npos) << run.notes[0];
+        EXPECT_NE(run.notes[0].find(c.note), std::string::npos) << run.notes[0];
+        for (const ProductGrid& g : run.grids) {
+            EXPECT_STRNE(g.spec->name, "velocity");
+        }
+    }
 }
 
 TEST(NetcdfVtkFailures, FullDiskKeepsThePreviousFile) {

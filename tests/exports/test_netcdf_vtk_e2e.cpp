@@ -36,10 +36,12 @@ RunProducts read_work(const ProcessingDir& work, int increment) {
     return run;
 }
 
-// Writes the short section of the imaging program: dimensions for all cells, values for some.
-void write_short_psf(const ProcessingDir& work, int rows = kFixtureCropRows, int cols = kFixtureCols) {
-    write_fixture_grid(work, "psf_image.bin", "psf_dim.txt", rows, cols, 7.0);
-    std::filesystem::resize_file(work.file("psf_image.bin"), 4 * 12);
+// Writes the section of the imaging program; a short one holds values for some cells only.
+void write_psf(const ProcessingDir& work, int rows, int cols, bool short_file) {
+    write_fixture_grid(work, "psf_image.bin", "psf_image_dim.txt", rows, cols, 7.0);
+    if (short_file) {
+        std::filesystem::resize_file(work.file("psf_image.bin"), 4 * 12);
+    }
 }
 
 } // namespace
@@ -50,11 +52,13 @@ TEST(NetcdfVtkClients, OneIncrementReadsBackExactly) {
         void (*prepare)(const ProcessingDir&);
     } cases[] = {
         {"every product", [](const ProcessingDir&) {}},
-        {"a short PSF section: its missing values are _FillValue", [](const ProcessingDir& w) { write_short_psf(w); }},
+        {"a short PSF section is left out, named with its dimension file",
+         [](const ProcessingDir& w) { write_psf(w, kFixtureCropRows, kFixtureCols, true); }},
         {"no gridded model: its variables are absent",
          [](const ProcessingDir& w) {
-             std::filesystem::remove(w.file("impedance.bin"));
-             std::filesystem::remove(w.file("reflect.bin"));
+             for (const char* name : {"impedance.bin", "reflect.bin", "velocity.txt", "density.bin"}) {
+                 std::filesystem::remove(w.file(name));
+             }
          }},
     };
     for (const auto& c : cases) {
@@ -62,6 +66,15 @@ TEST(NetcdfVtkClients, OneIncrementReadsBackExactly) {
         write_result_fixture(work);
         c.prepare(work);
         const RunProducts run = read_work(work, 263);
+        if (std::filesystem::exists(work.file("psf_image.bin"))) {
+            // The checker compares with the grids of the folder: the one left out leaves it.
+            ASSERT_EQ(run.notes.size(), 1u) << c.what;
+            EXPECT_EQ(run.notes[0].rfind("psf_image left out: " + work.file("psf_image.bin") + ": holds 48 bytes", 0),
+                      0u)
+                << run.notes[0];
+            EXPECT_NE(run.notes[0].find(work.file("psf_image_dim.txt")), std::string::npos) << run.notes[0];
+            std::filesystem::remove(work.file("psf_image.bin"));
+        }
         const std::string nc = work.dir.file("results.nc");
         ASSERT_EQ(write_netcdf_results(nc, run), "") << c.what;
         bool ok = false;
@@ -92,12 +105,14 @@ TEST(NetcdfVtkClients, RunFileAndCollectionOfTwoIncrements) {
         {"velocity_smoothed.bin", "velocity_smoothed_dim.txt", kFixtureCropRows + 2},
         {"impedance.bin", "seismic_dim2.txt", kFixtureModelRows + 1},
         {"reflect.bin", "seismic_dim.txt", kFixtureModelRows + 1},
+        {"density.bin", "density_dim.txt", kFixtureModelRows + 1},
         {"stack.bin", "stack_dim.txt", kFixtureTimeRows},
     };
     for (const auto& g : grown) {
         write_fixture_grid(second, g.bin, g.dim, g.rows, kFixtureCols + 1, 3.0);
     }
-    write_short_psf(second, kFixtureCropRows + 2, kFixtureCols + 1); // a product of one increment only
+    write_fixture_velocity(second, kFixtureModelRows + 1, kFixtureCols + 1, 3.0);
+    write_psf(second, kFixtureCropRows + 2, kFixtureCols + 1, false); // a product of one increment only
     TempDir out;
     std::vector<NetcdfIncrementFile> files;
     std::vector<PvdEntry> entries;

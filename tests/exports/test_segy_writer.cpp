@@ -342,6 +342,7 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     std::filesystem::create_directories(dir.file("seismicprocessing"));
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 4, 3, 0.0f);
     write_result(dir, "stack.bin", "stack_dim.txt", 5, 2, 100.0f);
+    write_result(dir, "psf_image.bin", "psf_image_dim.txt", 6, 2, 0.0f);
     // velocity_crop: dimension file without grid; velocity_smoothed: grid shorter than its size.
     dir.write("seismicprocessing/velocity_crop_dim.txt", "4 3\n");
     dir.write("seismicprocessing/velocity_smoothed_dim.txt", "4 3\n");
@@ -362,11 +363,14 @@ TEST(SegyExport, WritesEveryExportWithItsOwnSizeAndSkipsMissingOnes) {
     EXPECT_EQ(be16(stack, 3216), 4000);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_impedance.segy")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput/tessik_smoothedvel.segy")));
+    const std::string psf = dir.read("Segyoutput/tessik_psf.segy");
+    ASSERT_EQ(psf.size(), 3600u + 2 * (240 + 24)) << "the PSF image: 2 traces of 6 depth samples";
     const std::vector<std::string> notes = {
-        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_impedance.segy skipped: grid file " + dir.path +
-            "/seismicprocessing/velocity_crop.bin is missing or shorter than 4 x 3.",
-        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_smoothedvel.segy skipped: grid file " + dir.path +
-            "/seismicprocessing/velocity_smoothed.bin is missing or shorter than 4 x 3."};
+        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_impedance.segy skipped: " + dir.path +
+            "/seismicprocessing/velocity_crop.bin: No such file or directory.",
+        "SEG-Y export of " + dir.path + "/Segyoutput/tessik_smoothedvel.segy skipped: " + dir.path +
+            "/seismicprocessing/velocity_smoothed.bin: holds 8 bytes (2 floats), but " + dir.path +
+            "/seismicprocessing/velocity_smoothed_dim.txt gives 4 x 3 = 12 floats; the two files are not of one grid."};
     EXPECT_EQ(report.notes, notes);
 }
 
@@ -376,7 +380,7 @@ TEST(SegyExport, NoDimensionFilesMeansNoSizesCarriedOver) {
     write_result(dir, "migrated_image.bin", "migrated_dim.txt", 2, 2, 0.0f);
     dir.write("seismicprocessing/stack.bin", std::string(16, '\0')); // a grid without its dimension file
     const SegyExportReport report = export_segy_results(SeismicParameters{}, SegyFormat::ieee, dir.path);
-    ASSERT_EQ(report.notes.size(), 3u) << "stack and the two velocity grids skipped";
+    ASSERT_EQ(report.notes.size(), 4u) << "stack, the two velocity grids and the PSF image skipped";
     EXPECT_EQ(report.notes[0], "SEG-Y export of " + dir.path +
                                    "/Segyoutput/tessik_stack.segy skipped: dimension file " + dir.path +
                                    "/seismicprocessing/stack_dim.txt is missing or invalid.");
@@ -557,7 +561,7 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
                                     15.0f,
                                     SegyDomain::depth,
                                     {0.0f, 12.5f},
-                                    {0.0f, -3.254f},
+                                    {0.0f, -3.256f},
                                     SegyFormat::ieee,
                                     SegyLayout::standard,
                                     about}),
@@ -584,7 +588,7 @@ TEST(SegyStandard, ThreeByTwoDepthGridHasEveryRevisionOneField) {
         const std::size_t h = 3600 + static_cast<std::size_t>(t) * 252;
         const std::int32_t n = t + 1;
         const std::int32_t X = t == 0 ? 0 : 1250; // centimetres
-        const std::int32_t Y = t == 0 ? 0 : -325; // -3.254 m rounded to the nearest centimetre
+        const std::int32_t Y = t == 0 ? 0 : -326; // -3.256 m rounded (not truncated) to the centimetre
         expect_header(b, h, 240, 1,
                       {{1, 4, n},   {5, 4, n},   {9, 4, n},   {13, 4, 1},  {21, 4, n},      {25, 4, 1},  {29, 2, 1},
                        {31, 2, 1},  {33, 2, 1},  {35, 2, 1},  {69, 2, 1},  {71, 2, -100},   {73, 4, X},  {77, 4, Y},
@@ -634,6 +638,7 @@ TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
     depth.about.model = "./seismicprocessing/modelresults65.txt";
     depth.about.increment = 65;
     depth.about.dx = 12.5;
+    depth.about.first_x = 8.6;
     const std::string d = segy_standard_text_header(depth);
     ASSERT_EQ(d.size(), 3200u);
     for (int n = 1; n <= 40; ++n) {
@@ -657,10 +662,12 @@ TEST(SegyStandard, TextualHeaderSaysWhatTheFileIs) {
     EXPECT_EQ(card(d, 11), padded("C11 SAMPLE FORMAT: 4-BYTE IEEE FLOAT (CODE 5), BIG-ENDIAN, BYTES 3225-3226"));
     EXPECT_EQ(card(d, 12), padded("C12 COORDINATE SCALAR: -100 IN BYTES 71-72, X AND Y IN CENTIMETRES"));
     EXPECT_EQ(card(d, 15), padded("C15 INLINE 1 IN BYTES 189-192, CROSSLINE = TRACE NUMBER IN BYTES 193-196"));
-    EXPECT_EQ(card(d, 20), padded("C20"));
+    EXPECT_EQ(card(d, 20), padded("C20 X OF TRACE 1: 8.60 M, THE LEAST X OF THE MODEL; TRACES DX APART"));
+    EXPECT_EQ(card(d, 21), padded("C21 LAST SAMPLE AT 360 M; IMPEDANCE, VELOCITY CUT AT 3500 M, THE IMAGE IS NOT"));
+    EXPECT_EQ(card(d, 22), padded("C22"));
     EXPECT_EQ(card(d, 39), padded("C39 SEG Y REV1"));
     EXPECT_EQ(card(d, 40), padded("C40 END TEXTUAL HEADER"));
-    for (int n = 1; n <= 19; ++n) {
+    for (int n = 1; n <= 21; ++n) {
         EXPECT_EQ(card(d, n).back(), ' ') << "card " << n << " is not cut";
     }
 
@@ -738,5 +745,59 @@ TEST(SegyExport, StandardLayoutDescribesEachExport) {
         EXPECT_EQ(be16(b, 3224), 1);
         EXPECT_EQ(be16(b, 3500), 0x0100);
         EXPECT_EQ(be32(b, 3600 + 240 + 4 * f.rows + 180), 1250u) << "trace 2 at 12.5 m in centimetres";
+    }
+}
+
+// The first trace lies at the model's least x, where the viewer's axis and readout put it; each
+// layout stores that x at its own resolution.
+TEST(SegyExport, TracesAtTheModelXTheScreenShows) {
+    const struct {
+        SegyLayout layout;
+        std::size_t x_byte; // offset of the x field in the trace header
+        std::uint32_t first, second;
+    } cases[] = {{SegyLayout::specified, 72, 8, 21}, {SegyLayout::standard, 180, 860, 2110}};
+    for (const auto& c : cases) {
+        TempWorkDir dir;
+        std::filesystem::create_directories(dir.file("seismicprocessing"));
+        write_result(dir, "migrated_image.bin", "migrated_dim.txt", 4, 3, 0.0f);
+        SeismicParameters p;
+        p.DX = 12.5;
+        SegyDescription about;
+        about.first_x = 8.6;
+        ASSERT_TRUE(export_segy_results(p, SegyFormat::ieee, dir.path, c.layout, about).failures.empty());
+        const std::string mig = dir.read("Segyoutput/tessik_migrated.segy");
+        ASSERT_EQ(mig.size(), 3600u + 3 * (240 + 16));
+        EXPECT_EQ(be32(mig, 3600 + c.x_byte), c.first) << "trace 1 at 8.6 m";
+        EXPECT_EQ(be32(mig, 3600 + 256 + c.x_byte), c.second) << "trace 2 at 8.6 + 12.5 m";
+    }
+}
+
+// The datum a sequence shares is stated in the text header of either layout and, in the standard
+// one, in the elevation and datum fields (centimetres, scalar -100 in bytes 69-70); a section
+// without one keeps the headers it always had.
+TEST(SegyWriter, SharedDatumIsStatedInTheHeaders) {
+    TempWorkDir dir;
+    const float grid[2] = {1.0f, 2.0f}; // 2 samples, 1 trace
+    for (bool shared : {true, false}) {
+        SegyDescription about;
+        about.has_datum = shared;
+        about.datum_elevation = 868.504;
+        for (SegyLayout layout : {SegyLayout::specified, SegyLayout::standard}) {
+            const SegySection section{{grid, 2, 1}, 15.0f, SegyDomain::depth, {}, {}, SegyFormat::ieee, layout, about};
+            ASSERT_EQ(write_segy("d.segy", section), "");
+            const std::string b = dir.read("d.segy");
+            const std::size_t h = 3600;
+            const bool standard = layout == SegyLayout::standard;
+            std::string text = standard ? segy_standard_text_header(section) : b.substr(0, 3200);
+            EXPECT_EQ(text.find("868.50") != std::string::npos, shared) << text;
+            if (!standard) {
+                EXPECT_EQ(b.substr(320, 51).find("C 5 DATUM: FIRST SAMPLE AT MODEL ELEVATION 868.50 m") == 0, shared);
+            }
+            const std::uint32_t elevation = standard && shared ? 86850u : 0u;
+            for (std::size_t at : {40u, 44u, 52u, 56u}) {
+                EXPECT_EQ(be32(b, h + at), elevation) << "byte " << at + 1 << (standard ? " standard" : " specified");
+            }
+            EXPECT_EQ(static_cast<std::int16_t>(be16(b, h + 68)), standard ? (shared ? -100 : 1) : 0);
+        }
     }
 }

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "exports/bmp_writer.h"
@@ -117,6 +119,22 @@ TEST(ParameterSummary, FlagsFormatAndTruncatedLengths) {
     EXPECT_NE(text.find("Cell correlation length Z:   -1\n"), std::string::npos);
 }
 
+// A frame shared by a sequence is stated after the grid's sampling; a model's own frame is not.
+TEST(ParameterSummary, SharedFrameStatesTheDatum) {
+    SummarySettings s = default_settings();
+    const std::string own = format_parameter_summary(SeismicParameters{}, s, {});
+    s.shared_frame = true;
+    s.datum_elevation = 868.5;
+    s.first_trace_x = 17.624;
+    const std::string shared = format_parameter_summary(SeismicParameters{}, s, {});
+    const std::string lines =
+        "Sampling Interval (DT):      0.0040 s\n"
+        "Depth Datum:                 depth 0 m at model elevation 868.50 m (frame of the sequence)\n"
+        "First Trace:                 at model x 17.62 m (frame of the sequence)\n\n";
+    EXPECT_NE(shared.find(lines), std::string::npos) << shared;
+    EXPECT_EQ(own.find("Depth Datum"), std::string::npos);
+}
+
 TEST(ParameterSummary, CorrelationLengthsTruncatedAndSaturated) {
     const struct {
         double length;
@@ -132,6 +150,58 @@ TEST(ParameterSummary, CorrelationLengthsTruncatedAndSaturated) {
             << c.length;
         EXPECT_NE(text.find(std::string("Cell correlation length Z:   ") + c.shown + "\n"), std::string::npos)
             << c.length;
+    }
+}
+
+// A run that imaged with the PSF keeps the whole text above and closes with the PSF section.
+TEST(ParameterSummary, PsfRunAppendsItsSettingsAndFigures) {
+    const std::string settings_lines =
+        "\n"
+        "6. PSF IMAGING SPECIFIC PARAMETERS\n"
+        "--------------------------------------------------------\n"
+        "Maximum Illuminated Dip (psf_max_dip): 30.00 degrees\n"
+        "Dip Taper (psf_dip_taper):   2.50 degrees\n"
+        "Incidence Angle (psf_incidence): 20.00 degrees\n"
+        "Number of Reference Velocities (psf_n_vel): 3\n";
+    const struct {
+        const char* name;
+        bool line;
+        std::vector<std::string> figures;
+        std::string tail; // after the settings lines
+    } cases[] = {
+        {"cone alone, figures logged",
+         false,
+         {"Tuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m",
+          "PSF width at half maximum: lateral 31.2 m, vertical 14.6 m"},
+         "Survey Line (psf_line_start, psf_line_end): none (the dip cone alone)\n\nResolution Figures:\n"
+         "Tuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m\n"
+         "PSF width at half maximum: lateral 31.2 m, vertical 14.6 m\n"},
+        {"survey line, no figures logged",
+         true,
+         {},
+         "Survey Line (psf_line_start, psf_line_end): 100.00 to 2400.50 m\n\nResolution Figures:\n"
+         "not logged by the PSF imaging\n"},
+    };
+    for (const auto& c : cases) {
+        SeismicParameters p;
+        p.psf_max_dip = 30.0;
+        p.psf_dip_taper = 2.5;
+        p.psf_incidence = 20.0;
+        p.psf_n_vel = 3;
+        if (c.line) {
+            p.psf_line_start = 100.0;
+            p.psf_line_end = 2400.5;
+        }
+        SummarySettings s = default_settings();
+        s.psf_imaged = true;
+        s.psf_figures = c.figures;
+        const std::string text = format_parameter_summary(p, s, kTable);
+        ASSERT_EQ(text.rfind(kExpectedDefaults, 0), 0u) << c.name << ": the text above the section changed";
+        EXPECT_EQ(text.substr(std::string(kExpectedDefaults).size()),
+                  settings_lines + c.tail + "========================================================\n")
+            << c.name;
+        s.psf_imaged = false;
+        EXPECT_EQ(format_parameter_summary(p, s, kTable), kExpectedDefaults) << c.name << ": a run without the PSF";
     }
 }
 

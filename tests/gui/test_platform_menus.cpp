@@ -70,8 +70,8 @@ TEST_F(PlatformMenus, PickingARadioItemReportsOnlyThatItem) {
 TEST_F(PlatformMenus, ContextMenuCarriesTheViewWithoutChangingIt) {
     ViewState view;
     view.display_type = DisplayType::migrated;
-    view.seismic_colour_map = 5;
-    view.dem_colour_scheme = 3;
+    view.seismic_colour_map = SeismicColourMap::red_white_black;
+    view.dem_colour_scheme = DemColourScheme::earth_tones;
     view.gain = 2.505;
     view.overlay_alpha = 128;
     view.dem_overlay = true;

@@ -38,10 +38,10 @@ def check(condition, message):
 class Display:
     """An Xvfb server on a display number it picks itself (-displayfd), for one test."""
 
-    def __init__(self, home):
+    def __init__(self, home, screen="1280x1024x24"):
         read_fd, write_fd = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp",
              "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -269,7 +269,7 @@ def prepare_workdir(root, args, with_params=True):
     else:
         with open(guide, "w") as f:
             f.write("%PDF-1.4\n%%EOF\n")
-    for program in (args.viewer, args.rastermodel, args.depthmig):
+    for program in (args.viewer, args.rastermodel, args.depthmig, args.psfimage):
         if program:
             os.symlink(os.path.abspath(program), os.path.join(work, os.path.basename(program)))
     return work
@@ -641,7 +641,42 @@ def case_parameters_dialog(args, display, root):
     check(display.title(main) == TITLE_STALE, "title after OK is %r" % display.title(main))
 
 
+LAPTOP_SCREEN = (1366, 768)
+TITLE_BAR = 30  # what a window manager's title bar takes above a window
+
+
+def case_dialogs_fit_laptop(args, display, root):
+    """On a 1366 x 768 screen every dialog opens whole on screen with room for a title bar, so its
+    buttons lie on screen: the parameters, display, load and Save Figure dialogs."""
+    work = prepare_workdir(root, args)
+    viewer = Viewer(args.viewer, work, display)
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    time.sleep(0.5)
+    dialogs = [
+        ("Seismic Processing Parameters", ("F10", "Right", "Right", "Down", "Down", "Down", "Return")),
+        ("Colour Map, SEGY and DEM Overlay", ("F10", "Right", "Right") + ("Down",) * 7 + ("Return",)),
+        ("Select a tessikdesktop Model", ("F10", "Right", "Right", "Down", "Return")),
+        ("Save Figure", ("ctrl+s",)),
+    ]
+    width, height = LAPTOP_SCREEN
+    for title, keys in dialogs:
+        display.focus(main)
+        display.key(*keys)
+        dialog = display.find_window(title, timeout=15, process=viewer.process)
+        time.sleep(1.0)
+        x, y, w, h = display.geometry(dialog)
+        check(h + TITLE_BAR <= height and w <= width, "%s is %d x %d, more than the screen holds" % (title, w, h))
+        check(x >= 0 and y >= TITLE_BAR // 2 and x + w <= width and y + h <= height,
+              "%s lies at %d,%d %d x %d, not all on the screen" % (title, x, y, w, h))
+        display.focus(dialog)
+        display.key("Escape")
+        time.sleep(0.8)
+        check(dialog not in display.visible_windows(), "Escape did not close %s" % title)
+    check(viewer.process.poll() is None, "the viewer ended")
+
+
 CASES = {
+    "dialogs_fit_laptop": case_dialogs_fit_laptop,
     "parameters_dialog": case_parameters_dialog,
     "startup": case_startup,
     "second_instance": case_second_instance,
@@ -667,6 +702,7 @@ def main():
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--rastermodel", default="")
     parser.add_argument("--depthmig", default="")
+    parser.add_argument("--psfimage", default="")
     parser.add_argument("--examples", required=True, help="folder of the generated example models")
     parser.add_argument("--params", required=True)
     parser.add_argument("--guide", default="", help="the built SeismicProcessing.pdf")
@@ -681,7 +717,7 @@ def main():
     root = tempfile.mkdtemp(prefix="tessik-gui-%s-" % args.case)
     display = None
     try:
-        display = Display(root)
+        display = Display(root, "%dx%dx24" % LAPTOP_SCREEN if args.case == "dialogs_fit_laptop" else "1280x1024x24")
         CASES[args.case](args, display, root)
         print("passed: %s" % args.case)
         return 0

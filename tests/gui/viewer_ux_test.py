@@ -151,10 +151,11 @@ def dark_pixels(shot, box):
 
 def case_missing_result(args, display, root):
     local = copy.copy(args)
-    local.rastermodel = local.depthmig = ""  # small stand-in stages of the working directory
+    local.rastermodel = local.depthmig = local.psfimage = ""  # small stand-in stages of the working directory
     work = prepare_workdir(root, local)
     harness.write_stage(work, "rastermodel", "#!/bin/sh\nexit 0\n")
     harness.write_stage(work, "depthmig", FAKE_MIGRATION)
+    harness.write_stage(work, "psfimage", "#!/bin/sh\nexit 0\n")
     viewer = Viewer(args.viewer, work, display)
     main = display.find_window(TITLE_BASE, process=viewer.process)
     time.sleep(0.8)

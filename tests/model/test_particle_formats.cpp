@@ -1,6 +1,8 @@
 // The particle file readers: every format and variant holds the particles of one model results file
 // and must give its element table and, through the gridding, its velocity and impedance bytes;
 // snapshots, detection, numbers and the refusals.
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -317,6 +319,136 @@ TEST(ParticleFormats, ABadSnapshotLeavesTheOthersReadable) {
     EXPECT_EQ(model.main[1].layer_id, 3);
     EXPECT_EQ(load_snapshot(model, path, ParticleImport{}, entries[1]), entries[1].error);
     EXPECT_EQ(main_count(model), 2);
+}
+
+// A generated dump of several megabytes, so that its atom lines are read in many pieces over more
+// than one buffer: columns shuffled, diameters instead of radii, blank and CRLF lines among them,
+// and the elements it must give (every value as strtod reads its text).
+struct LargeDump {
+    std::string text;
+    long long lines = 0;
+    std::vector<std::vector<DemElement>> snapshots; // 1-based element tables
+    std::vector<long long> atom_lines;              // line of each snapshot's first atom
+};
+
+constexpr std::size_t kLongLine = (std::size_t{1} << 20) + 4096; // above the longest line read
+
+// The byte offset of the line of atom index (from 0) of a snapshot whose first atom is on line first.
+std::size_t find_atom_line(const std::string& text, long long first, int index) {
+    const long long line = first + index + index / 1000;
+    std::size_t at = 0;
+    for (long long l = 1; l < line; ++l) {
+        at = text.find('\n', at) + 1;
+    }
+    return at;
+}
+
+// z is 0 but for the atom varying_z (a 2-D run on x y; else 3-D on x z).
+void add_large_snapshot(LargeDump& dump, int step, int atoms, int varying_z, double shift) {
+    char line[256];
+    auto add = [&](const std::string& text) {
+        dump.text += text;
+        ++dump.lines;
+    };
+    add("ITEM: TIMESTEP\n");
+    add(std::to_string(step) + "\n");
+    add("ITEM: NUMBER OF ATOMS\n");
+    add(std::to_string(atoms) + "\n");
+    add("ITEM: BOX BOUNDS pp pp pp\n");
+    for (int a = 0; a < 3; ++a) {
+        add("-1000 5000\n");
+    }
+    add("ITEM: ATOMS vx diameter z id y type x\n");
+    dump.atom_lines.push_back(dump.lines + 1);
+    std::vector<DemElement> elements(1);
+    for (int i = 0; i < atoms; ++i) {
+        char x[32], y[32], z[32], d[32];
+        std::snprintf(x, sizeof x, "%.6f", 0.137 * i + shift);
+        std::snprintf(y, sizeof y, "%.7e", 3.3 * std::sin(i * 0.01) + 1000.0);
+        std::snprintf(z, sizeof z, "%g", i == varying_z ? 12.5 : 0.0);
+        std::snprintf(d, sizeof d, "%.4f", 1.0 + (i % 97) * 0.01);
+        const int type = 1 + i % 7;
+        std::snprintf(line, sizeof line, "%.3f %s %s %d %s %d %s%s", -0.5 * i, d, z, i + 1, y, type, x,
+                      i % 5 == 0 ? "\r\n" : "\n");
+        add(line);
+        if (i % 1000 == 999) {
+            add(" \t\n"); // a blank line among the atoms
+        }
+        const double vertical = varying_z >= 0 ? std::strtod(z, nullptr) : std::strtod(y, nullptr);
+        elements.push_back(DemElement{std::strtod(x, nullptr), -vertical, std::strtod(d, nullptr) / 2.0, type});
+    }
+    dump.snapshots.push_back(elements);
+}
+
+// Both snapshots read as the careful line reader reads them, the third coordinate found to vary
+// or not over the whole snapshot, whatever piece the one varying atom lies in.
+TEST(ParticleFormats, LargeDumpsReadAsTheirTexts) {
+    const int kAtoms = 45000;
+    const struct {
+        const char* name;
+        int varying_z;
+    } cases[] = {{"2-D run", -1}, {"3-D by the first atom", 0}, {"3-D by an atom of a late piece", kAtoms - 3}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        LargeDump dump;
+        add_large_snapshot(dump, 100, kAtoms, c.varying_z, 0.0);
+        add_large_snapshot(dump, 200, kAtoms, c.varying_z, 7.0);
+        const std::string path = dir.file("large.dump");
+        write_text_file(path, dump.text);
+        std::vector<SnapshotEntry> entries;
+        ASSERT_EQ(list_snapshots(path, ParticleImport{}, entries), "") << c.name;
+        ASSERT_EQ(entries.size(), 2u) << c.name;
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(entries[k].error, "") << c.name;
+            DemModel model;
+            ASSERT_EQ(load_snapshot(model, path, ParticleImport{}, entries[k]), "") << c.name;
+            expect_same_elements(model.main, dump.snapshots[k], 0,
+                                 std::string(c.name) + " snapshot " + std::to_string(k));
+        }
+    }
+}
+
+// A fault deep in a large snapshot is found on its line, and the snapshot after it still reads.
+TEST(ParticleFormats, LargeDumpRefusalsNameTheirLine) {
+    const int kAtoms = 45000;
+    const int kBad = 41234; // the atom whose line is spoiled, in a late piece
+    const struct {
+        const char* name;
+        std::string line; // the bad atom's line; "" keeps it
+        int count;        // the count the snapshot states
+        const char* reason;
+        int line_of_atom; // the atom whose line the message names
+    } cases[] = {
+        {"radius not above zero", "0 0 0 1 1 1 1\n", kAtoms, "the radius 0 is not above zero", kBad},
+        {"short line", "0 2 0 1 1 1\n", kAtoms, "the line has 6 values, \"ITEM: ATOMS\" names 7", kBad},
+        {"not a number", "0 2 0 1 1 1 1e\n", kAtoms, "the x \"1e\" is not a finite number", kBad},
+        {"an item inside the atoms", "ITEM: TIMESTEP\n", kAtoms, "the snapshot ends after 41234 of 45000 atoms", kBad},
+        {"more atom lines than the count", "", kAtoms - 9, "more atom lines than the count 44991", kAtoms - 9},
+        {"overlong line", std::string(kLongLine, '7') + "\n", kAtoms, "the line is longer than 1048576 bytes", kBad},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        LargeDump first;
+        add_large_snapshot(first, 100, kAtoms, 0, 0.0);
+        const std::size_t at = find_atom_line(first.text, first.atom_lines[0], kBad);
+        if (!c.line.empty()) {
+            first.text.replace(at, first.text.find('\n', at) + 1 - at, c.line);
+        }
+        const std::string head = "ITEM: NUMBER OF ATOMS\n" + std::to_string(kAtoms) + "\n";
+        first.text.replace(first.text.find(head), head.size(),
+                           "ITEM: NUMBER OF ATOMS\n" + std::to_string(c.count) + "\n");
+        LargeDump second;
+        add_large_snapshot(second, 200, 3, 0, 0.0);
+        const std::string path = dir.file("large.dump");
+        write_text_file(path, first.text + second.text);
+        std::vector<SnapshotEntry> entries;
+        ASSERT_EQ(list_snapshots(path, ParticleImport{}, entries), "") << c.name;
+        const long long line = first.atom_lines[0] + c.line_of_atom + c.line_of_atom / 1000;
+        ASSERT_GE(entries.size(), 2u) << c.name;
+        EXPECT_EQ(entries[0].error, path + ": timestep 100, line " + std::to_string(line) + ": " + c.reason) << c.name;
+        EXPECT_EQ(entries.back().error, "") << c.name;
+        EXPECT_EQ(entries.back().increment, 200) << c.name;
+    }
 }
 
 TEST(ParticleFormats, OptionTextsParseOrAreRefused) {

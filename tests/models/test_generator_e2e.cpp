@@ -1,25 +1,24 @@
 // The generator program: its three modes, into temporary folders, and an unwritable folder.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-int run_generator(const std::string& args) {
-    const std::string cmd = std::string("'") + TESSIK_GENERATOR + "' " + args + " 2>/dev/null";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int run_generator(std::vector<std::string> args) {
+    args.insert(args.begin(), TESSIK_GENERATOR);
+    return tessik::wait_program(tessik::start_program(args, "/dev/null", "/dev/null"));
 }
 
 std::string read_file(const std::string& path) {
@@ -33,7 +32,7 @@ std::string read_file(const std::string& path) {
 
 TEST(Generator, WritesTheSixExamplesAsTheBuildDid) {
     TempDir dir;
-    ASSERT_EQ(run_generator("'" + dir.path + "'"), 0);
+    ASSERT_EQ(run_generator({dir.path}), 0);
     for (int n : {65, 295, 263, 474, 317, 475}) {
         const std::string name = "/modelresults" + std::to_string(n) + ".txt";
         const std::string text = read_file(dir.path + name);
@@ -44,7 +43,7 @@ TEST(Generator, WritesTheSixExamplesAsTheBuildDid) {
 
 TEST(Generator, UserRunCreatesTheRunFolders) {
     TempDir dir;
-    ASSERT_EQ(run_generator("--user-run '" + dir.path + "/run1'"), 0);
+    ASSERT_EQ(run_generator({"--user-run", dir.path + "/run1"}), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/run1/modelresults/modelresults120.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/run1/footwallposn/footwall120.txt"));
 }
@@ -53,7 +52,7 @@ TEST(Generator, UserRunCreatesTheRunFolders) {
 // (plus the box walls), with its layers in many colours and discs filling its lower half.
 TEST(Generator, PicturesArePngsOfTheDiscsInLayerColours) {
     TempDir dir;
-    ASSERT_EQ(run_generator("--pictures '" + dir.path + "/pictures'"), 0);
+    ASSERT_EQ(run_generator({"--pictures", dir.path + "/pictures"}), 0);
     for (int n : {65, 295, 263, 474, 317, 475, 120}) {
         const std::string path = dir.path + "/pictures/model" + std::to_string(n) + ".png";
         cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
@@ -85,12 +84,12 @@ TEST(Generator, ReportsAFolderItCannotWrite) {
     TempDir dir;
     const std::string blocker = dir.path + "/not_a_folder";
     std::ofstream(blocker) << "x";
-    EXPECT_EQ(run_generator("'" + blocker + "'"), 1);
-    EXPECT_EQ(run_generator("--user-run '" + blocker + "'"), 1);
-    EXPECT_EQ(run_generator("--pictures '" + blocker + "'"), 1);
+    EXPECT_EQ(run_generator({blocker}), 1);
+    EXPECT_EQ(run_generator({"--user-run", blocker}), 1);
+    EXPECT_EQ(run_generator({"--pictures", blocker}), 1);
 }
 
 TEST(Generator, RejectsUnknownArguments) {
-    EXPECT_EQ(run_generator(""), 2);
-    EXPECT_EQ(run_generator("--no-such-mode x"), 2);
+    EXPECT_EQ(run_generator({}), 2);
+    EXPECT_EQ(run_generator({"--no-such-mode", "x"}), 2);
 }

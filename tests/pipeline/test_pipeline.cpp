@@ -2,8 +2,6 @@
 // format and size, and the exit codes that stop a run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/file_test_support.h"
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +29,9 @@ void write_file(const fs::path& path, const std::string& text) { write_text_file
 struct WorkDir : ProcessingDir {
     fs::path root{dir.path};
     RunResult run(const char* program) const {
-        const std::string command = "cd '" + root.string() + "' && '" + program + "' > stdout.txt 2> stderr.txt";
-        const int status = std::system(command.c_str());
         RunResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.code = tessik::wait_program(tessik::start_program({program}, (root / "stdout.txt").string(),
+                                                            (root / "stderr.txt").string(), root.string()));
         r.out = read_file(root / "stdout.txt");
         r.err = read_file(root / "stderr.txt");
         return r;

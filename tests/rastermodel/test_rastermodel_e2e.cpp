@@ -17,9 +17,9 @@
 namespace {
 
 const std::string kData = TESSIK_TEST_DATA_DIR;
-const char* const kOutputs[] = {"zp_matrixb.txt",   "zp_matrix.txt",  "impedance.txt", "velocity.txt",
-                                "reflectivity.txt", "reflect.txt",    "impedance.bin", "seismic_dim2.txt",
-                                "reflect.bin",      "seismic_dim.txt"};
+const char* const kOutputs[] = {"zp_matrixb.txt",   "zp_matrix.txt",   "impedance.txt", "velocity.txt",
+                                "reflectivity.txt", "reflect.txt",     "impedance.bin", "seismic_dim2.txt",
+                                "reflect.bin",      "seismic_dim.txt", "density.bin",   "density_dim.txt"};
 
 // A working directory with ./seismicprocessing/ in it.
 struct WorkDir : ProcessingDir {
@@ -69,7 +69,8 @@ TEST(RastermodelProgram, GridsTheFourElementModel) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // Of the seven element lines four are kept (negative layer, seven numbers, nan dropped).
-    EXPECT_EQ(r.out.rfind("Loaded 4 elements\nGrid: 5 rows (nz) x 5 columns (nx), cells 10 m x 10 m\n", 0), 0u)
+    EXPECT_NE(r.out.find(")\nLoaded 4 elements\nGrid: 5 rows (nz) x 5 columns (nx), cells 10 m x 10 m\n"),
+              std::string::npos)
         << r.out;
 
     // Cells of 10 m; x from 0 to 40 gives 5 columns with centres 5 ... 45; y from 0 to 30 (H = 30)
@@ -123,6 +124,14 @@ TEST(RastermodelProgram, GridsTheFourElementModel) {
     for (std::size_t k = 0; k < 25; ++k) {
         EXPECT_NEAR(zbin[k], z[k], z[k] * 1e-7);
         EXPECT_NEAR(cbin[k], conv[k], 1e-7 * std::fabs(conv[k]) + 1e-30);
+    }
+    // The smoothed density, top row first like velocity.txt: their product is the impedance.
+    EXPECT_EQ(read_whole_file(work.file("density_dim.txt")), "5 5\n");
+    const std::vector<float> dbin = little_endian_floats(read_whole_file(work.file("density.bin")));
+    const std::vector<double> vel = numbers_of(read_whole_file(work.file("velocity.txt")), 5);
+    ASSERT_EQ(dbin.size(), 25u);
+    for (std::size_t k = 0; k < 25; ++k) {
+        EXPECT_NEAR(vel[k] * dbin[k], z[k], z[k] * 2e-7) << k;
     }
     // 5 rows of 20 m two-way at 3000 m/s (6.7 ms) against a delay of 2 / 25 Hz = 80 ms: the shift of
     // 12 samples pushes the whole 5-sample wavelet out of reach, so the section is 0.

@@ -25,15 +25,6 @@ void ScratchDir::write_grid(const char* name, const std::vector<float>& values) 
     std::fclose(f);
 }
 
-void add_element(std::vector<DemElement>& set, double x, double up_y, double radius, int layer) {
-    DemElement e;
-    e.x = x;
-    e.y = -up_y;
-    e.radius = radius;
-    e.layer_id = layer;
-    set.push_back(e);
-}
-
 ClientSurface::ClientSurface(int width, int height) {
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cr = cairo_create(surface);

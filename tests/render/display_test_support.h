@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "tests/support/scene_support.h"
 #include "tests/support/temp_dir.h"
 #include "render/display_scene.h"
 
@@ -37,9 +38,6 @@ struct SceneParts {
         view.results_valid = results_valid;
     }
 };
-
-// Adds an element at (x, up_y) with up_y the model's upward coordinate.
-void add_element(std::vector<DemElement>& set, double x, double up_y, double radius, int layer);
 
 // An RGB24 image surface standing in for a window's client area.
 struct ClientSurface {

@@ -2,6 +2,7 @@
 // the raster draws what it names, and at zoom 1 the spacing rules of the frame hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -115,18 +116,18 @@ TEST(AxisTicks, ZoomedTimeAxisShowsTheVisibleTimes) {
     EXPECT_GE(ticks.size(), 10u) << "about twenty steps span the visible rows";
 }
 
-// At zoom 1 the axes keep the frame's spacing: the time axis every rows / 20 samples, the depth
-// axis every 100 m for a 1000 m structure, the top axis every cols / 10 traces, starting at the
-// first trace; each tick at the pixel row or column where the raster draws its sample.
-TEST(AxisTicks, ZoomOneSpacing) {
+// At zoom 1 the axes tick at round values: the time axis every 200 ms, the depth axis every 100 m
+// for a 1000 m structure, the top axis every 200 m of model x; each tick at the pixel row or column
+// where the raster draws that value, labelled with a blank before the unit.
+TEST(AxisTicks, ZoomOneRoundSteps) {
     const AxisInputs stack = inputs(DisplayType::stack);
     const std::vector<AxisTick> time = time_axis_ticks(stack);
-    ASSERT_EQ(time.size(), 21u); // k = 0, 31, ..., 620
+    ASSERT_EQ(time.size(), 13u); // 0, 200, ..., 2400 ms of 2500
     EXPECT_EQ(time[0].pixel, 60);
-    EXPECT_EQ(time[0].text, "0.0 ms");
-    EXPECT_EQ(time[1].pixel, 60 + 25); // round(31 * 499 / 625)
-    EXPECT_EQ(time[1].text, "124.0 ms");
-    EXPECT_EQ(time[20].pixel, 60 + 495); // round(620 * 499 / 625)
+    EXPECT_EQ(time[0].text, "0 ms");
+    EXPECT_EQ(time[1].pixel, 60 + 40); // round(50 samples * 499 / 625)
+    EXPECT_EQ(time[1].text, "200 ms");
+    EXPECT_EQ(time[12].text, "2400 ms");
 
     const std::vector<AxisTick> depth = depth_axis_ticks(inputs(DisplayType::migrated));
     ASSERT_EQ(depth.size(), 11u);
@@ -135,15 +136,41 @@ TEST(AxisTicks, ZoomOneSpacing) {
     EXPECT_EQ(depth[10].pixel, 559); // the bottom pixel row
 
     const std::vector<AxisTick> top = distance_axis_ticks(inputs(DisplayType::migrated));
-    ASSERT_EQ(top.size(), 11u); // traces 0, 10, ..., 100
-    EXPECT_EQ(top[0].pixel, 140);
-    EXPECT_EQ(top[0].text, "8.6m");
-    EXPECT_EQ(top[10].pixel, 140 + 999);
-    EXPECT_EQ(top[10].text, "1508.6m");
+    ASSERT_EQ(top.size(), 7u); // 200 to 1400 m of 8.6 to 1508.6 m
+    EXPECT_EQ(top[0].text, "200 m");
+    EXPECT_EQ(top[0].pixel, 140 + 127); // round(191.4 m * 999 / 1500 m)
+    EXPECT_EQ(top[6].text, "1400 m");
     // On the model displays the grid spans cols * DX across the width.
     const std::vector<AxisTick> model_top = distance_axis_ticks(inputs(DisplayType::structural));
-    ASSERT_EQ(model_top.size(), 11u);
-    EXPECT_EQ(model_top[1].pixel, 140 + 99); // 150 m of 1515 m across 1000 pixels
+    ASSERT_EQ(model_top.size(), 7u);
+    EXPECT_EQ(model_top[0].pixel, 140 + 126); // 191.4 m of 1515 m across 1000 pixels
+}
+
+// The steps are 1, 2 or 5 times a power of ten and shrink as the zoom grows; labels of the top
+// axis never touch.
+TEST(AxisTicks, RoundStepsFollowTheZoom) {
+    const struct {
+        double raw, step;
+    } steps[] = {{0.0, 1.0}, {0.07, 0.1}, {1.0, 1.0}, {1.2, 2.0}, {3.0, 5.0}, {151.5, 200.0}, {600.0, 1000.0}};
+    for (const auto& c : steps) {
+        EXPECT_DOUBLE_EQ(round_step(c.raw), c.step) << c.raw;
+    }
+    double previous_step = 1e9;
+    for (float zoom : {1.0f, 2.3f, 4.0f, 15.0f}) {
+        const AxisInputs in = inputs(DisplayType::migrated, zoom, static_cast<int>(-500 * (zoom - 1)), 0);
+        const std::vector<AxisTick> top = distance_axis_ticks(in);
+        ASSERT_GE(top.size(), 2u) << zoom;
+        const double step = number_in(top[1].text) - number_in(top[0].text);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+            << step;
+        EXPECT_LE(step, previous_step) << zoom;
+        previous_step = step;
+        for (std::size_t i = 1; i < top.size(); ++i) {
+            EXPECT_GE(top[i].pixel - top[i - 1].pixel, 7.0 * top[i].text.size()) << top[i].text;
+        }
+    }
+    EXPECT_LT(previous_step, 50.0) << "at zoom 15 the step is finer than at zoom 1";
 }
 
 // Panned beyond the grid the top axis has no ticks; a degenerate plot has none either.

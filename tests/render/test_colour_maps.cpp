@@ -50,15 +50,16 @@ TEST(DisplayColourMaps, SeismicMapsAtKeyAmplitudes) {
         {6, 0.0f, rgb(230, 230, 230)},
     };
     for (const SeismicCase& c : cases) {
-        EXPECT_EQ(seismic_colour(c.s, c.map), c.expected) << "map " << c.map << " s " << c.s;
+        EXPECT_EQ(seismic_colour(c.s, static_cast<SeismicColourMap>(c.map)), c.expected)
+            << "map " << c.map << " s " << c.s;
     }
 }
 
 TEST(DisplayColourMaps, TurboEndsAreClippedPolynomials) {
     // u = 0: (0.1357, 0.0914, 0.1067) * 255 truncated.
-    EXPECT_EQ(seismic_colour(-1.0f, 2), rgb(34, 23, 27));
+    EXPECT_EQ(seismic_colour(-1.0f, SeismicColourMap::turbo), rgb(34, 23, 27));
     for (int i = 0; i <= 200; ++i) {
-        EXPECT_EQ(seismic_colour(-1.0f + static_cast<float>(i) * 0.01f, 2) >> 24, 0u);
+        EXPECT_EQ(seismic_colour(-1.0f + static_cast<float>(i) * 0.01f, SeismicColourMap::turbo) >> 24, 0u);
     }
 }
 
@@ -123,10 +124,10 @@ TEST(DisplayColourMaps, LayerPalettes) {
         {9, 1, rgb(195, 82, 67)},
     };
     for (const LayerCase& c : cases) {
-        EXPECT_EQ(layer_colour(c.layer, 255, c.scheme), 0xFF000000u | c.expected)
+        EXPECT_EQ(layer_colour(c.layer, 255, static_cast<DemColourScheme>(c.scheme)), 0xFF000000u | c.expected)
             << "scheme " << c.scheme << " layer " << c.layer;
     }
-    EXPECT_EQ(layer_colour(1, 155, 0) >> 24, 155u);
+    EXPECT_EQ(layer_colour(1, 155, DemColourScheme::geologic) >> 24, 155u);
 }
 
 // Layer numbers come from model files as any 32-bit integer. The palette index of a huge layer
@@ -145,12 +146,13 @@ TEST(DisplayColourMaps, HugeLayerNumbersFollowThePaletteRule) {
     const HugeCase cases[] = {{0, 1000000001, 1}, {1, 2147483647, 1},   {2, 2147483647, 7},
                               {3, 2147483647, 1}, {4, 2147483646, 126}, {5, 2147483647, 15}};
     for (const HugeCase& c : cases) {
-        EXPECT_EQ(layer_colour(c.layer, 255, c.scheme), layer_colour(c.same_as, 255, c.scheme))
+        EXPECT_EQ(layer_colour(c.layer, 255, static_cast<DemColourScheme>(c.scheme)),
+                  layer_colour(c.same_as, 255, static_cast<DemColourScheme>(c.scheme)))
             << "scheme " << c.scheme << " layer " << c.layer;
     }
     for (int scheme = 0; scheme < kDemColourSchemeCount; ++scheme) {
         for (int layer : {2147483647, 2147483646, 1000000001, 715827883}) {
-            const std::uint32_t c = layer_colour(layer, 255, scheme);
+            const std::uint32_t c = layer_colour(layer, 255, static_cast<DemColourScheme>(scheme));
             for (int shift : {0, 8, 16}) {
                 EXPECT_GE((c >> shift) & 0xFF, 20u) << scheme << " " << layer;
                 EXPECT_LE((c >> shift) & 0xFF, 238u) << scheme << " " << layer;
@@ -162,7 +164,7 @@ TEST(DisplayColourMaps, HugeLayerNumbersFollowThePaletteRule) {
 TEST(DisplayColourMaps, LayerChannelsStayWithin20And238) {
     for (int scheme = 0; scheme < kDemColourSchemeCount; ++scheme) {
         for (int layer = 1; layer <= 200; ++layer) {
-            const std::uint32_t c = layer_colour(layer, 255, scheme);
+            const std::uint32_t c = layer_colour(layer, 255, static_cast<DemColourScheme>(scheme));
             for (int shift : {0, 8, 16}) {
                 const unsigned v = (c >> shift) & 0xFF;
                 EXPECT_GE(v, 20u) << scheme << " " << layer;

@@ -131,7 +131,7 @@ TEST(FigureFiles, CanvasSizesAndRefusedSizes) {
 
 TEST(FigureFiles, PngHasFrameAxesAndColourBarWhereTheyBelong) {
     FigureScene fs(DisplayType::migrated);
-    fs.parts.view.seismic_colour_map = 5; // red - white - black
+    fs.parts.view.seismic_colour_map = SeismicColourMap::red_white_black; // red - white - black
     const std::string png = fs.path("section.png");
     ASSERT_EQ(write_figure(png, {1000, 700, false, 300}, fs.parts.scene, FigureOptions{}), "");
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
@@ -160,8 +160,8 @@ TEST(FigureFiles, PngHasFrameAxesAndColourBarWhereTheyBelong) {
     // Colour bar: 390 pixels high (0.65 of the plot), 30 right of the plot, red at the top, black at the bottom.
     const int x0 = plot.left + plot.width + 30, h = static_cast<int>(plot.height * 0.65);
     const int y0 = plot.top + (plot.height - h) / 2;
-    EXPECT_EQ(pixel(x0 + 9, y0 + 1), seismic_colour(1.0f - 2.0f / (h - 1), 5));
-    EXPECT_EQ(pixel(x0 + 9, y0 + h - 1), seismic_colour(-1.0f, 5));
+    EXPECT_EQ(pixel(x0 + 9, y0 + 1), seismic_colour(1.0f - 2.0f / (h - 1), SeismicColourMap::red_white_black));
+    EXPECT_EQ(pixel(x0 + 9, y0 + h - 1), seismic_colour(-1.0f, SeismicColourMap::red_white_black));
     EXPECT_TRUE(dark(x0, y0 + h / 2)) << "its border";
     // The section: sample (0, 0) = sin(0) = 0 is white at the top left; somewhere the grid is drawn in colour.
     int coloured = 0;
@@ -198,7 +198,7 @@ TEST(FigureFiles, SvgParsesWithTickLabelsAsTextElements) {
     const std::string script_path = fs.path("read_svg.py");
     std::ofstream(script_path) << script;
     const std::string out = command_output("/usr/bin/python3 " + script_path + " " + svg + " 2>&1");
-    for (const char* label : {"Depth-Migrated Section", "0.0m", "90.0m", "0 m", "Depth (m)", "Distance (m)",
+    for (const char* label : {"Depth-Migrated Section", "100 m", "800 m", "0 m", "Depth (m)", "Distance (m)",
                               "Amplitude (relative)", "0.00", "VE: "}) {
         EXPECT_NE(out.find(label), std::string::npos) << label << " missing from:\n" << out;
     }
@@ -282,7 +282,7 @@ TEST(FigureDrawing, WiggleStylesReplaceOrOverlayTheRaster) {
     // The variable-area figure is black and white; colour density has colour.
     for (TraceStyle style : {TraceStyle::colour_density, TraceStyle::variable_area, TraceStyle::colour_wiggle}) {
         FigureScene fs(DisplayType::migrated);
-        fs.parts.view.seismic_colour_map = 0; // red - white - blue: only zero is grey
+        fs.parts.view.seismic_colour_map = SeismicColourMap::red_white_blue; // red - white - blue: only zero is grey
         ClientSurface client(1000, 700);
         fs.parts.view.trace_style = style;
         ASSERT_TRUE(draw_figure(client.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
@@ -379,7 +379,7 @@ TEST(LayerLegend, EntriesNamedAndOrderedFromTheTop) {
     }
     // -14 is neither listed nor at least -1, so the structural display does not draw it.
     EXPECT_EQ(labels, (std::vector<std::string>{"24", "12", "1", "0", "-1 rigid block", "-15 box walls"}));
-    EXPECT_EQ(e[0].argb, layer_colour(24, 255, 0));
+    EXPECT_EQ(e[0].argb, layer_colour(24, 255, DemColourScheme::geologic));
     view.visible_layers = {-14, 12};
     const std::vector<LegendEntry> overlay = layer_legend_entries(model, view, false);
     ASSERT_EQ(overlay.size(), 2u);
@@ -394,7 +394,7 @@ TEST(LayerLegend, SwatchesShowTheSchemesColours) {
     }
     add_element(model.main, 0, 0, 10, -1);
     ViewState view;
-    view.dem_colour_scheme = 2;
+    view.dem_colour_scheme = DemColourScheme::high_contrast;
     const std::vector<LegendEntry> e = layer_legend_entries(model, view, true);
     ClientSurface client(200, 400);
     cairo_set_source_rgb(client.cr, 1, 1, 1);
@@ -502,7 +502,7 @@ TEST(FigureDrawing, SamplesLandWhereTheScreenPutsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FigureScene fs(c.display, c.rows, c.cols);
-        fs.parts.view.seismic_colour_map = 3; // greyscale
+        fs.parts.view.seismic_colour_map = SeismicColourMap::greyscale; // greyscale
         fs.parts.view.zoom = c.zoom;
         fs.parts.view.pan_x = c.pan_x;
         fs.parts.view.pan_y = c.pan_y;
@@ -627,7 +627,7 @@ TEST(ScreenTraceStyle, StylesDrawOrSkipTheColourRaster) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FigureScene fs(c.display);
-        fs.parts.view.seismic_colour_map = 0; // red - white - blue
+        fs.parts.view.seismic_colour_map = SeismicColourMap::red_white_blue; // red - white - blue
         fs.parts.view.trace_style = c.style;
         fs.parts.view.curtain_enabled = c.curtain;
         ClientSurface client(1000, 700);
@@ -691,3 +691,165 @@ TEST(ScreenLayerLegend, StructuralDisplayShowsTheSwatches) {
 }
 
 } // namespace
+
+// The "+" label at the top of the colour bar, as texts recorded from one drawing.
+std::string colour_bar_top_label(const std::vector<RecordedText>& texts) {
+    for (const RecordedText& t : texts) {
+        if (!t.text.empty() && t.text[0] == '+') {
+            return t.text;
+        }
+    }
+    return "";
+}
+
+// The texts of the scene painted in a 1000 x 700 window and drawn as a figure of that size.
+std::vector<RecordedText> screen_texts(FigureScene& fs) {
+    ClientSurface screen(1000, 700);
+    std::vector<RecordedText> texts;
+    record_text_on(screen.cr, &texts);
+    EXPECT_TRUE(paint_main_window(screen.cr, 1000, 700, fs.parts.scene).drawn);
+    return texts;
+}
+
+std::vector<RecordedText> figure_texts(FigureScene& fs) {
+    ClientSurface figure(1000, 700);
+    std::vector<RecordedText> texts;
+    record_text_on(figure.cr, &texts);
+    EXPECT_TRUE(draw_figure(figure.cr, 1000, 700, fs.parts.scene, FigureOptions{}));
+    return texts;
+}
+
+TEST(ColourBar, ScreenAndFigureLabelTheSaturationAmplitude) {
+    struct Case {
+        DisplayType display;
+        double gain;
+        int cutoff_ms; // the stack's cutoff: fewer rows shown than the raster is normalised over
+    } cases[] = {{DisplayType::migrated, 1.0, 0}, {DisplayType::migrated, 2.0, 0}, {DisplayType::stack, 2.0, 40}};
+    for (const Case& c : cases) {
+        FigureScene fs(c.display);
+        fs.parts.view.gain = c.gain;
+        if (c.cutoff_ms > 0) {
+            fs.parts.view.stack_cutoff_ms = c.cutoff_ms;
+        }
+        const std::string on_screen = colour_bar_top_label(screen_texts(fs));
+        const std::string in_figure = colour_bar_top_label(figure_texts(fs));
+        LoadedSection section;
+        ASSERT_TRUE(load_section(fs.parts.scene, section));
+        const double saturation = section_raster_normaliser(fs.parts.scene, section) / c.gain;
+        SCOPED_TRACE(format_text("display %d gain %g", static_cast<int>(c.display), c.gain));
+        EXPECT_EQ(on_screen, format_text("+%.2e", saturation));
+        EXPECT_EQ(in_figure, on_screen);
+    }
+}
+
+// A PNG figure says its resolution: the pixels per inch it was drawn at (96 for a size in pixels,
+// the chosen resolution for one in millimetres), as pixels per metre in a pHYs chunk.
+TEST(FigureFiles, PngCarriesItsResolution) {
+    const struct {
+        FigureSize size;
+        std::uint32_t per_metre;
+    } cases[] = {{{1000, 700, false, 300}, 3780}, {{85, 60, true, 300}, 11811}, {{85, 60, true, 600}, 23622}};
+    for (const auto& c : cases) {
+        FigureScene fs(DisplayType::migrated);
+        const std::string path = fs.path("section.png");
+        ASSERT_EQ(write_figure(path, c.size, fs.parts.scene, FigureOptions{}), "");
+        std::ifstream in(path, std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(png.size(), 54u);
+        EXPECT_EQ(png.substr(33, 8), std::string("\0\0\0\x09pHYs", 8)) << "right after the header";
+        auto be32 = [&](std::size_t at) {
+            return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+                   (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+        };
+        EXPECT_EQ(be32(41), c.per_metre);
+        EXPECT_EQ(be32(45), c.per_metre);
+        EXPECT_EQ(png[49], '\x01') << "per metre";
+        // The reader accepts the chunk (a wrong checksum fails the read).
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(image);
+    }
+}
+
+// Pure wiggle and variable-area traces draw no colours, so neither the screen nor a figure shows
+// a colour bar for them; the colour styles keep it.
+TEST(ColourBar, OnlyForStylesThatDrawColours) {
+    for (int s = 0; s < kTraceStyleCount; ++s) {
+        const TraceStyle style = static_cast<TraceStyle>(s);
+        FigureScene fs(DisplayType::migrated);
+        fs.parts.view.trace_style = style;
+        const std::string on_screen = colour_bar_top_label(screen_texts(fs));
+        const std::string in_figure = colour_bar_top_label(figure_texts(fs));
+        SCOPED_TRACE(kTraceStyleNames[s]);
+        EXPECT_EQ(on_screen.empty(), !style_draws_raster(style));
+        EXPECT_EQ(in_figure.empty(), !style_draws_raster(style));
+    }
+}
+
+// Figures at paper sizes, a journal column (85 x 60 mm) and a page width (180 x 110 mm): no two
+// texts overlap, every text lies inside the page, and the tick labels read 7 to 9 points.
+TEST(FigureLayout, PaperSizesKeepTextsApartAndOnThePage) {
+    const struct { double width_mm, height_mm; } sizes[] = {{85.0, 60.0}, {180.0, 110.0}};
+    for (const auto& size : sizes) {
+        for (DisplayType display :
+             {DisplayType::structural, DisplayType::impedance, DisplayType::stack, DisplayType::migrated}) {
+            FigureScene fs(display);
+            FigureCanvas canvas;
+            ASSERT_EQ(figure_canvas({size.width_mm, size.height_mm, true, 300}, FigureFormat::pdf, canvas), "");
+            ClientSurface page(static_cast<int>(canvas.width), static_cast<int>(canvas.height));
+            std::vector<RecordedText> texts;
+            record_text_on(page.cr, &texts);
+            ASSERT_TRUE(draw_figure(page.cr, canvas.width, canvas.height, fs.parts.scene, FigureOptions{}));
+            SCOPED_TRACE(
+                format_text("%g x %g mm, display %d", size.width_mm, size.height_mm, static_cast<int>(display)));
+            ASSERT_GT(texts.size(), 5u);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const RecordedText& a = texts[i];
+                EXPECT_GE(a.box_left, 0.0) << a.text;
+                EXPECT_GE(a.box_top, 0.0) << a.text;
+                EXPECT_LE(a.box_right, canvas.width) << a.text << " from " << a.box_left;
+                EXPECT_LE(a.box_bottom, canvas.height) << a.text;
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    const RecordedText& b = texts[j];
+                    const bool apart = a.box_right <= b.box_left || b.box_right <= a.box_left ||
+                                       a.box_bottom <= b.box_top || b.box_bottom <= a.box_top;
+                    EXPECT_TRUE(apart) << "\"" << a.text << "\" overlaps \"" << b.text << "\" " << a.box_left << ","
+                                       << a.box_top << "," << a.box_right << "," << a.box_bottom << " vs " << b.box_left
+                                       << "," << b.box_top << "," << b.box_right << "," << b.box_bottom;
+                }
+            }
+            // Tick labels ("<n> m", "<n> ms") read 7 to 9 points; figure pixels are 1/96 inch.
+            for (const RecordedText& t : texts) {
+                if (t.text.find(" m") != std::string::npos && t.text.find("(") == std::string::npos) {
+                    const double pt = t.size * 72.0 / 96.0;
+                    EXPECT_GE(pt, 6.99) << t.text;
+                    EXPECT_LE(pt, 9.0) << t.text;
+                }
+            }
+        }
+    }
+}
+
+// Switching the figure unit converts the numbers at the PNG resolution.
+TEST(FigureSizeUnits, MillimetresAndPixelsConvert) {
+    EXPECT_NEAR(figure_length_in_unit(1004.0, false, true, 300.0), 85.0, 0.01);
+    EXPECT_NEAR(figure_length_in_unit(85.0, true, false, 300.0), 1003.94, 0.01);
+    EXPECT_DOUBLE_EQ(figure_length_in_unit(85.0, true, true, 300.0), 85.0);
+    EXPECT_DOUBLE_EQ(figure_length_in_unit(640.0, false, true, 0.0), 640.0);
+}
+
+// The well log's "Active Trace" marker (drawn on screen while the strip is open) stays out of figures.
+TEST(FigureDrawing, ActiveTraceMarkerStaysOutOfFigures) {
+    FigureScene fs(DisplayType::migrated);
+    fs.parts.view.well_log_visible = true;
+    fs.parts.view.well_log_trace = 30;
+    auto marked = [](const std::vector<RecordedText>& texts) {
+        for (const RecordedText& t : texts) {
+            if (t.text.rfind("Active Trace", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(marked(figure_texts(fs)));
+}

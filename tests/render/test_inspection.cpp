@@ -12,14 +12,7 @@ using namespace tessik;
 
 namespace {
 
-// Plot 100 x 100 at (140, 60) over a 100 m x 100 m extent: one pixel per metre, zoom 1.
-void square_view(SceneParts& parts) {
-    parts.limits = StructureLimits{100.0, 0.0, 0.0, 100.0};
-    parts.view.plot_left = 140;
-    parts.view.plot_top = 60;
-    parts.view.plot_width = 100;
-    parts.view.plot_height = 100;
-}
+void square_view(SceneParts& parts) { tessik::square_view(parts.limits, parts.view); }
 
 TEST(DisplayInspection, TiesKeepTheSmallerIndex) {
     SceneParts parts;

@@ -132,7 +132,7 @@ struct CurtainScene {
         add_element(parts.model.main, 0.0, 95.0, 3.0, 0);
     }
     static bool drawn_at(ClientSurface& c, int x, int y, int layer) {
-        return c.pixel(x, y) == (layer_colour(layer, 255, 0) & 0xFFFFFFu);
+        return c.pixel(x, y) == (layer_colour(layer, 255, DemColourScheme::geologic) & 0xFFFFFFu);
     }
 };
 
@@ -144,7 +144,8 @@ TEST(DisplayOverlays, CurtainDrawsTheModelLeftOfTheDivider) {
     for (const Case& c : {Case{0, false, false}, Case{50, true, false}, Case{100, true, true}}) {
         CurtainScene s;
         ClientSurface client(100, 100);
-        render_curtain_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f, 5, c.percent);
+        render_curtain_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f,
+                               SeismicColourMap::red_white_black, c.percent);
         EXPECT_EQ(CurtainScene::drawn_at(client, 10, 20, 1), c.left) << c.percent;
         EXPECT_EQ(CurtainScene::drawn_at(client, 90, 80, 2), c.right) << c.percent;
         EXPECT_TRUE(CurtainScene::drawn_at(client, 0, 5, 0)) << c.percent;     // centre at x 0 <= q
@@ -157,7 +158,8 @@ TEST(DisplayOverlays, CurtainDividerOnlyBetweenOneAndNinetyNinePercent) {
         CurtainScene s;
         s.grid = std::vector<float>(4, -1.0f); // black under map 5
         ClientSurface client(100, 100);
-        render_curtain_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f, 5, percent);
+        render_curtain_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f,
+                               SeismicColourMap::red_white_black, percent);
         // A 2-pixel line at x = q covers pixel columns q - 1 and q.
         const int q = percent;
         const bool line = percent >= 1 && percent <= 99;
@@ -170,7 +172,8 @@ TEST(DisplayOverlays, CurtainDividerOnlyBetweenOneAndNinetyNinePercent) {
 TEST(DisplayOverlays, ShutterAtHalfDrawsTheLowerHalf) {
     CurtainScene s;
     ClientSurface client(100, 100);
-    render_shutter_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f, 5, 50);
+    render_shutter_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f,
+                           SeismicColourMap::red_white_black, 50);
     EXPECT_FALSE(CurtainScene::drawn_at(client, 10, 20, 1));
     EXPECT_TRUE(CurtainScene::drawn_at(client, 90, 80, 2));
 }
@@ -181,7 +184,8 @@ TEST(DisplayOverlays, DemOverlayOnlyOnTheMigratedDisplay) {
         s.parts.view.display_type = static_cast<DisplayType>(display);
         s.parts.view.dem_overlay = true;
         ClientSurface client(100, 100);
-        render_seismic_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f, 5);
+        render_seismic_section(client.cr, s.parts.scene, {s.grid.data(), 2, 2}, 2, s.plot, 1.0f,
+                               SeismicColourMap::red_white_black);
         EXPECT_EQ(CurtainScene::drawn_at(client, 10, 20, 1), display == 4) << display;
         EXPECT_FALSE(CurtainScene::drawn_at(client, 0, 5, 0)); // the overlay draws listed layers only
     }

@@ -10,6 +10,7 @@
 
 #include "display_test_support.h"
 #include "render/colour_maps.h"
+#include "render/element_shapes.h"
 #include "render/plot_raster.h"
 #include "render/section_display.h"
 
@@ -20,13 +21,16 @@ namespace {
 // A 3 x 3 grid with distinct values in -1..1, shown with the greyscale map at normaliser 1.
 const std::vector<float> kGrid = {-1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
 
-std::uint32_t grey_of(float v) { return seismic_colour(normalise_amplitude(v, 1.0f, 1.0f), 3); }
+std::uint32_t grey_of(float v) {
+    return seismic_colour(normalise_amplitude(v, 1.0f, 1.0f), SeismicColourMap::greyscale);
+}
 
 TEST(DisplayRasters, SeismicGridFillsThePlotAtZoomOne) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 21, 11));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, RasterView{});
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::greyscale,
+                           RasterView{});
     EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));  // first trace, first row
     EXPECT_EQ(raster_pixel(raster, 20, 0), grey_of(-0.5f)); // last trace at plot_width - 1
     EXPECT_EQ(raster_pixel(raster, 0, 10), grey_of(0.5f));  // last row at the bottom
@@ -53,7 +57,8 @@ TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
             PlotRaster raster;
             ASSERT_TRUE(create_plot_raster(raster, width, height));
             fill_raster(raster, 0x00FFFFFFu);
-            compute_seismic_raster(raster, GridView<float>(grid.data(), rows, cols), 0.7f, 1.5f, map, view);
+            compute_seismic_raster(raster, GridView<float>(grid.data(), rows, cols), 0.7f, 1.5f,
+                                   static_cast<SeismicColourMap>(map), view);
             for (int i = 0; i < height; ++i) {
                 for (int j = 0; j < width; ++j) {
                     const float rp =
@@ -69,7 +74,8 @@ TEST(DisplayRasters, RasterMatchesTheScalarRuleForEveryMap) {
                         auto g = [&](int r, int c) { return grid[static_cast<std::size_t>(r * cols + c)]; };
                         const float value = (1.0f - fr) * ((1.0f - fc) * g(r0, c0) + fc * g(r0, c1)) +
                                             fr * ((1.0f - fc) * g(r1, c0) + fc * g(r1, c1));
-                        expected = seismic_colour(normalise_amplitude(value, 0.7f, 1.5f), map);
+                        expected =
+                            seismic_colour(normalise_amplitude(value, 0.7f, 1.5f), static_cast<SeismicColourMap>(map));
                     }
                     ASSERT_EQ(raster_pixel(raster, j, i), expected)
                         << "map " << map << " zoom " << view.zoom << " pixel " << j << "," << i;
@@ -127,7 +133,7 @@ TEST(DisplayRasters, ZoomTwoShowsTheUpperLeftQuarter) {
     fill_raster(raster, 0x00FFFFFFu);
     RasterView view;
     view.zoom = 2.0f;
-    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, view);
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::greyscale, view);
     EXPECT_EQ(raster_pixel(raster, 0, 0), grey_of(-1.0f));
     EXPECT_EQ(raster_pixel(raster, 20, 10), grey_of(0.0f)); // grid centre at the far corner
 }
@@ -138,7 +144,7 @@ TEST(DisplayRasters, PanBeyondTheWidthLeavesWhiteOnSeismicAndEdgesOnImpedance) {
     PlotRaster seismic;
     ASSERT_TRUE(create_plot_raster(seismic, 21, 11));
     fill_raster(seismic, 0x00FFFFFFu);
-    compute_seismic_raster(seismic, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 3, view);
+    compute_seismic_raster(seismic, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::greyscale, view);
     for (int y = 0; y < 11; ++y) {
         for (int x = 0; x < 21; ++x) {
             ASSERT_EQ(raster_pixel(seismic, x, y), 0x00FFFFFFu) << x << "," << y;
@@ -174,11 +180,13 @@ TEST(DisplayRasters, RasterIsExactRgbWordsWithItsStride) {
     ASSERT_TRUE(create_plot_raster(raster, 7, 3));
     EXPECT_GE(raster.stride_words, 7);
     fill_raster(raster, 0x00123456u);
-    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, 0, RasterView{});
+    compute_seismic_raster(raster, GridView<float>(kGrid.data(), 3, 3), 1.0f, 1.0f, SeismicColourMap::red_white_blue,
+                           RasterView{});
     cairo_surface_flush(raster.surface);
     const unsigned char* data = cairo_image_surface_get_data(raster.surface);
     const int stride = cairo_image_surface_get_stride(raster.surface);
-    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(data + 2 * stride)[6] & 0xFFFFFFu, seismic_colour(1.0f, 0));
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(data + 2 * stride)[6] & 0xFFFFFFu,
+              seismic_colour(1.0f, SeismicColourMap::red_white_blue));
     EXPECT_FALSE(create_plot_raster(raster, 0, 5));
 }
 
@@ -204,7 +212,7 @@ TEST(DisplayRasters, StackCutoffLimitsTheDisplayedRows) {
         SceneParts parts;
         parts.scene.work_dir = dir.path;
         parts.show_display(DisplayType::stack);
-        parts.view.seismic_colour_map = 3;
+        parts.view.seismic_colour_map = SeismicColourMap::greyscale;
         parts.view.stack_cutoff_ms = c.cutoff_ms;
         ClientSurface client(300, 140); // plot 20 x 40 at (140, 60)
         const SectionPaint painted = paint_main_window(client.cr, 300, 140, parts.scene);
@@ -229,32 +237,40 @@ TEST(DisplayRasters, MissingGridDrawsNothingOnSeismicDisplays) {
     EXPECT_TRUE(parts.cache.section_data_valid);
 }
 
-// With current results, each seismic display whose dimension or grid file is missing or short
-// names that file and draws the line saying to run the workflow in the middle of the window.
-TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
+// With current results, each seismic display whose dimension or grid file is missing, or whose
+// grid holds another number of floats than its dimension file gives (shorter or longer: of
+// another run), names the file (both files for a mismatch) and draws the line saying to run the
+// workflow in the middle of the window.
+TEST(DisplayRasters, MissingOrMismatchedResultFileIsNamedInThePlot) {
     struct Case {
         DisplayType type;
         const char* dims;
         const char* grid;
-        bool write_dims, write_grid, short_grid;
+        bool write_dims, write_grid;
+        std::size_t floats; // written into the grid file (9 for the 3 x 3 of the dimension file)
         const char* named;
+        bool mismatch; // the dimension file is named too
     };
     const Case cases[] = {
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, false, false, "migrated_image.bin"},
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, true, "migrated_image.bin"},
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", false, true, false, "migrated_dim.txt"},
-        {DisplayType::stack, "stack_dim.txt", "stack.bin", true, true, true, "stack.bin"},
-        {DisplayType::impedance, "velocity_crop_dim.txt", "velocity_crop.bin", true, false, false, "velocity_crop.bin"},
-        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, false, ""},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, false, 9, "migrated_image.bin", false},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, 5, "migrated_image.bin", true},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, 12, "migrated_image.bin", true},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", false, true, 9, "migrated_dim.txt", false},
+        {DisplayType::stack, "stack_dim.txt", "stack.bin", true, true, 5, "stack.bin", true},
+        {DisplayType::impedance, "velocity_crop_dim.txt", "velocity_crop.bin", true, false, 9, "velocity_crop.bin",
+         false},
+        {DisplayType::migrated, "migrated_dim.txt", "migrated_image.bin", true, true, 9, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.grid) + (c.short_grid ? " short" : "") + " named " + c.named);
+        SCOPED_TRACE(std::string(c.grid) + " of " + std::to_string(c.floats) + " floats named " + c.named);
         ScratchDir dir;
         if (c.write_dims) {
             dir.write_dims(c.dims, 3, 3);
         }
         if (c.write_grid) {
-            dir.write_grid(c.grid, c.short_grid ? std::vector<float>(kGrid.begin(), kGrid.begin() + 5) : kGrid);
+            std::vector<float> grid = kGrid;
+            grid.resize(c.floats, 0.25f);
+            dir.write_grid(c.grid, grid);
         }
         SceneParts parts;
         parts.scene.work_dir = dir.path;
@@ -267,7 +283,15 @@ TEST(DisplayRasters, MissingOrShortResultFileIsNamedInThePlot) {
             continue;
         }
         EXPECT_FALSE(painted.drawn);
-        EXPECT_EQ(painted.missing_file, dir.path + "/seismicprocessing/" + c.named);
+        const std::string named = dir.path + "/seismicprocessing/" + c.named;
+        if (c.mismatch) {
+            EXPECT_EQ(painted.missing_file.substr(0, named.size() + 2), named + ": ");
+            EXPECT_NE(painted.missing_file.find(dir.path + "/seismicprocessing/" + c.dims + " gives 3 x 3"),
+                      std::string::npos)
+                << painted.missing_file;
+        } else {
+            EXPECT_EQ(painted.missing_file, named);
+        }
         const std::string text = missing_result_text(painted.missing_file);
         EXPECT_NE(text.find(c.named), std::string::npos);
         EXPECT_NE(text.find("run the seismic processing pipeline"), std::string::npos);
@@ -322,7 +346,9 @@ TEST(DisplayRasters, DimensionFileIsReadThroughTheSharedFileCache) {
     s.dir.write_dims("migrated_dim.txt", 30, 30);
     const SectionPaint short_grid = paint_section(s.client.cr, 300, 140, s.parts.scene);
     EXPECT_FALSE(short_grid.drawn);
-    EXPECT_EQ(short_grid.missing_file, s.dir.path + "/seismicprocessing/migrated_image.bin");
+    EXPECT_EQ(short_grid.missing_file.rfind(s.dir.path + "/seismicprocessing/migrated_image.bin: holds 36 bytes", 0),
+              0u)
+        << short_grid.missing_file;
     s.dir.write_grid("migrated_image.bin", std::vector<float>(900, 0.5f));
     ASSERT_TRUE(paint_section(s.client.cr, 300, 140, s.parts.scene).drawn);
     EXPECT_EQ(s.parts.cache.grid_rows, 30);
@@ -362,7 +388,7 @@ TEST(DisplayRasters, StructuralDisplayWithoutResultFilesShowsTheModel) {
     const SectionPaint painted = paint_main_window(client.cr, 480, 300, parts.scene);
     EXPECT_EQ(painted.plot.width, 200);
     // Element centre at (100 m, 50 m up) -> plot (100, 100).
-    EXPECT_EQ(client.pixel(140 + 100, 60 + 100), layer_colour(1, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(client.pixel(140 + 100, 60 + 100), layer_colour(1, 255, DemColourScheme::geologic) & 0xFFFFFFu);
     EXPECT_EQ(client.pixel(140 + 20, 60 + 160), rgb(255, 255, 255)); // the wall stays undrawn
     EXPECT_EQ(client.pixel(139, 60 + 50), rgb(0, 0, 0));             // the border, left of the plot
 }
@@ -445,9 +471,11 @@ TEST(DisplayRasters, BadSamplesAndShapesAreHarmless) {
     PlotRaster raster;
     ASSERT_TRUE(create_plot_raster(raster, 11, 11));
     fill_raster(raster, 0x00FFFFFFu);
-    compute_seismic_raster(raster, GridView<float>(grid.data(), 2, 2), 1.0f, 1.0f, 5, RasterView{});
-    EXPECT_EQ(raster_pixel(raster, 0, 0), seismic_colour(0.0f, 5));
-    EXPECT_EQ(seismic_colour(nan, 5), seismic_colour(0.0f, 5));
+    compute_seismic_raster(raster, GridView<float>(grid.data(), 2, 2), 1.0f, 1.0f, SeismicColourMap::red_white_black,
+                           RasterView{});
+    EXPECT_EQ(raster_pixel(raster, 0, 0), seismic_colour(0.0f, SeismicColourMap::red_white_black));
+    EXPECT_EQ(seismic_colour(nan, SeismicColourMap::red_white_black),
+              seismic_colour(0.0f, SeismicColourMap::red_white_black));
     compute_impedance_raster(raster, GridView<float>(grid.data(), 2, 2), nan, inf, ImpedanceGeometry{}, RasterView{});
 
     std::vector<ElementShape> shapes(4);

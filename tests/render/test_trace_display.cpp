@@ -27,7 +27,7 @@ TraceView view_of(int rows, int cols, int width, int height, float zoom = 1.0f, 
 }
 
 // The default example's migrated section (673 traces) on a full-HD plot (1640 pixels wide).
-TEST(TraceThinning, StepKeepsDrawnTracesFourPixelsApartAtEveryZoom) {
+TEST(TraceThinning, StepKeepsDrawnTracesSevenPixelsApartAtEveryZoom) {
     struct Case {
         int cols, width;
         float zoom;
@@ -38,11 +38,11 @@ TEST(TraceThinning, StepKeepsDrawnTracesFourPixelsApartAtEveryZoom) {
     // trace_px = (width - 1) * zoom / (cols - 1): 1639 / 672 = 2.44 needs step 2; zoom 2 gives
     // 4.88 (step 1); 200 pixels give 0.30 (step 14: 13 would be 3.85 pixels).
     const Case cases[] = {
-        {673, 1640, 1.0f, 0, 2, 0, 672},
-        {673, 1640, 0.9f, 0, 2, 0, 672},
-        {673, 1640, 2.0f, 0, 1, 0, 338}, // right edge 1640 + 2 spacings + 1 px = 1650.8 px = trace 338.4
-        {673, 1640, 2.0f, -1640, 1, 334, 672},
-        {673, 200, 1.0f, 0, 14, 0, 672},
+        {673, 1640, 1.0f, 0, 3, 0, 672}, // 2.44 px per trace
+        {673, 1640, 0.9f, 0, 4, 0, 672}, // 2.20 px per trace
+        {673, 1640, 2.0f, 0, 2, 0, 340}, // right edge 1640 + 2 spacings + 1 px = 1660.5 px = trace 340.4
+        {673, 1640, 2.0f, -1640, 2, 332, 672},
+        {673, 200, 1.0f, 0, 24, 0, 672},
         {673, 1640, 8.0f, -7000, 1, 357, 444}, // 19.51 px per trace: (7000 -+ 40.0) / 19.51
         {2, 100, 1.0f, 0, 1, 0, 1},
     };
@@ -91,7 +91,7 @@ struct TracePlot {
         : view(view_of(rows, cols, width, height)),
           grid(static_cast<std::size_t>(rows) * cols, 0.0f),
           direct(raster_path) {
-        create_plot_raster(raster, width, height);
+        EXPECT_TRUE(create_plot_raster(raster, width, height));
         fill_raster(raster, 0x00FFFFFFu);
     }
     float& at(int r, int c) { return grid[static_cast<std::size_t>(r) * view.cols + c]; }
@@ -141,9 +141,9 @@ TEST(TraceDrawing, VariableAreaFillsPositiveLobesOnly) {
         TracePlot plot(41, 5, 401, 401, direct);
         plot.at(10, 2) = 0.8f;  // a positive lobe around y = 100
         plot.at(30, 2) = -0.8f; // a negative one around y = 300
-        const std::uint32_t red = seismic_colour(1.0f, 5);
-        EXPECT_EQ(lobe_fill_colour(5, true), red);
-        EXPECT_EQ(lobe_fill_colour(5, false), 0x000000u);
+        const std::uint32_t red = seismic_colour(1.0f, SeismicColourMap::red_white_black);
+        EXPECT_EQ(lobe_fill_colour(SeismicColourMap::red_white_black, true), red);
+        EXPECT_EQ(lobe_fill_colour(SeismicColourMap::red_white_black, false), 0x000000u);
         plot.draw(TraceStyle::variable_area, 1.0f, red);
         EXPECT_EQ(plot.pixel(200 + 20, 100), red) << "inside the positive lobe";
         EXPECT_EQ(plot.pixel(200 + 40, 101), red);

@@ -8,6 +8,7 @@
 
 #include "display_test_support.h"
 #include "render/colour_maps.h"
+#include "render/overlays.h"
 #include "render/well_log.h"
 
 using namespace tessik;
@@ -173,9 +174,9 @@ TEST(DisplayWellLog, StratColumnIsColouredByLayer) {
     paint_well_log(client.cr, width, height, parts.scene, geometry);
     EXPECT_FLOAT_EQ(geometry.height, 230.0f);
     EXPECT_FLOAT_EQ(geometry.e_hi, 100.0f);
-    EXPECT_EQ(client.pixel(78, 40 + 4 * 23 + 11), layer_colour(3, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(client.pixel(78, 40 + 4 * 23 + 11), layer_colour(3, 255, DemColourScheme::geologic) & 0xFFFFFFu);
     EXPECT_EQ(client.pixel(78, 40 + 5 * 23 + 11), rgb(240, 242, 245)); // the gap
-    EXPECT_EQ(client.pixel(78, 40 + 7 * 23 + 11), layer_colour(4, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(client.pixel(78, 40 + 7 * 23 + 11), layer_colour(4, 255, DemColourScheme::geologic) & 0xFFFFFFu);
 }
 
 TEST(DisplayWellLog, StripWithoutElementsIsPaddingAndGaps) {

@@ -45,8 +45,8 @@ struct RecordingPlatform : Platform {
     std::optional<FigureFileChoice> figure_answer;  // the figure save dialog's answer
     std::vector<FigureFileChoice> figure_proposals; // what each figure save dialog offered
     bool yes_no_answer = true;
-    std::function<bool(int, DialogLogic&)> dialog_script; // runs a dialog; default: cancel
-    std::function<void()> on_pump;                        // called at each pump_events
+    std::function<bool(DialogId, DialogLogic&)> dialog_script; // runs a dialog; default: cancel
+    std::function<void()> on_pump;                             // called at each pump_events
     bool well_log_present = false;
     bool well_log_shown = false;
     std::string well_log_title_text;
@@ -56,6 +56,7 @@ struct RecordingPlatform : Platform {
     int snapshot_width = 4, snapshot_height = 3;
 
     std::uint64_t clock_ms = 0;
+    std::uint64_t child_wait_ms = 0; // of clock_ms, slept while a child was running
 
     void invalidate(bool erase) override {
         ++invalidations;
@@ -139,8 +140,8 @@ struct RecordingPlatform : Platform {
         calls.push_back("save_figure_dialog " + t + " " + proposed.path + patterns);
         return figure_answer;
     }
-    bool run_dialog(int id, DialogLogic& logic) override {
-        calls.push_back("dialog " + std::to_string(id));
+    bool run_dialog(DialogId id, DialogLogic& logic) override {
+        calls.push_back("dialog " + std::to_string(static_cast<int>(id)));
         if (dialog_script) {
             return dialog_script(id, logic);
         }
@@ -238,6 +239,7 @@ struct RecordingPlatform : Platform {
     void sleep_ms(int ms) override {
         clock_ms += static_cast<std::uint64_t>(ms);
         if (children_running > 0) {
+            child_wait_ms += static_cast<std::uint64_t>(ms);
             usleep(1000);
         }
     }

@@ -12,6 +12,7 @@
 #include "exchange/seismic_parameters.h"
 #include "tests/shell/recording_platform.h"
 #include "tests/support/temp_dir.h"
+#include "viewer/shell/pipeline.h"
 #include "viewer/shell/viewer_app.h"
 
 // 16 discs across 1500 m in three layers, plus a box wall that is never exported.
@@ -39,6 +40,14 @@ protected:
         ASSERT_EQ(write_seismic_parameters(SeismicParameters{}), "");
         dir.write("seismicprocessing/modelresults263.txt", small_model_text());
         dir.write("seismicprocessing/modelresults65.txt", small_model_text(30.0));
+        // The PSF imaging stage after the migration: a 3 x 4 image and a 3 x 5 PSF, as the real one.
+        write_stage("psfimage",
+                    "cd seismicprocessing || exit 9\n"
+                    "printf '3 4\\n' > psf_image_dim.txt; head -c 48 /dev/zero > psf_image.bin\n"
+                    "printf '3 5\\n' > psf_dim.txt; head -c 60 /dev/zero > psf.bin\n"
+                    "echo 'PSF imaging running (pocketfft double precision / OpenMP, max threads = 1)...'\n"
+                    "echo 'Tuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m'\n"
+                    "echo 'PSF imaging complete in 0.1 s.'\n");
     }
 
     // Start-up as the window layer runs it.

@@ -59,7 +59,15 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_TRUE(v.seismic_view_requested);
              EXPECT_FALSE(a.display.section_data_valid);
          },
-         {"radio 32955-32958 32957", "invalidate 1", "update"}},
+         {"radio 32955-32959 32957", "invalidate 1", "update"}},
+        {"display type 5, the PSF-simulated section",
+         32959,
+         none,
+         [](const ViewerApp& a) {
+             EXPECT_EQ(a.view.display_type, DisplayType::psf);
+             EXPECT_TRUE(a.view.seismic_view_requested);
+         },
+         {"radio 32955-32959 32959", "invalidate 1", "update"}},
         {"display type 1 clears the seismic request",
          32955,
          [](ViewerApp& a) {
@@ -72,13 +80,13 @@ TEST_F(ShellTest, CommandTable) {
              EXPECT_EQ(v.display_type, DisplayType::structural);
              EXPECT_FALSE(v.seismic_view_requested);
          },
-         {"radio 32955-32958 32955"}},
+         {"radio 32955-32959 32955"}},
         {"colour map",
          3502,
          none,
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
-             EXPECT_EQ(v.seismic_colour_map, 2);
+             EXPECT_EQ(v.seismic_colour_map, SeismicColourMap::turbo);
          },
          {"invalidate 1"}},
         {"gain 2.0",
@@ -123,7 +131,7 @@ TEST_F(ShellTest, CommandTable) {
          none,
          [](const ViewerApp& a) {
              const ViewState& v = a.view;
-             EXPECT_EQ(v.dem_colour_scheme, 6);
+             EXPECT_EQ(v.dem_colour_scheme, DemColourScheme::yellow_rose_coral_blue);
          },
          {}},
         {"curtain off", 3530, horizontal_curtain, expect_no_curtain, {"check 32983 0", "check 32984 0"}},
@@ -313,8 +321,8 @@ TEST(ContextMenu, GainAndAlphaChecksFollowTheirTolerances) {
 TEST(ContextMenu, ChecksAndLabelsFollowTheView) {
     ViewState v;
     v.display_type = DisplayType::migrated;
-    v.seismic_colour_map = 0;
-    v.dem_colour_scheme = 3;
+    v.seismic_colour_map = SeismicColourMap::red_white_blue;
+    v.dem_colour_scheme = DemColourScheme::earth_tones;
     v.curtain_enabled = true;
     v.curtain_vertical = true;
     v.layer_mask = true;
@@ -380,8 +388,8 @@ TEST(MainMenu, EveryItemLiesInAMenuAndAcceleratorsReachTheirCommands) {
     for (const AcceleratorBinding& a : accelerator_bindings()) {
         accel.insert(a.command);
     }
-    EXPECT_EQ(accel,
-              (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32971, 32832}));
+    EXPECT_EQ(accel, (std::set<int>{32949, 32965, 105, 104, 32990, 32991, 3006, 32955, 32956, 32957, 32958, 32959,
+                                    32971, 32832}));
 }
 
 TEST(MainMenu, MnemonicsTranslate) {
@@ -408,7 +416,8 @@ TEST(MainMenu, MnemonicsTranslate) {
 
 TEST(WindowTitle, ReportsWhetherTheResultsAreCurrent) {
     ViewState v;
-    EXPECT_EQ(window_title(v), "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
+    EXPECT_EQ(window_title(v),
+              "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
     v.results_valid = true;
     EXPECT_EQ(window_title(v), "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]");
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "exchange/parameter_ranges.h"
 #include "shell_fixture.h"
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/dialogs.h"
@@ -141,6 +142,12 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
          "must be a number from 0.01 to 100000 m/s"},
         {parameters_field::bottom_dens, "-2300", "bottom_dens must be a number from"},
         {parameters_field::n_ref, "5000", "n_ref = 5000 is refused: n_ref must be a whole number from 1 to 1000"},
+        {parameters_field::psf_max_dip, "0", "psf_max_dip = 0 is refused: psf_max_dip must be a number from 0.1 to 90"},
+        {parameters_field::psf_incidence, "85", "\"Incidence angle (degrees)\": psf_incidence = 85 is refused"},
+        {parameters_field::psf_n_vel, "0", "psf_n_vel = 0 is refused"},
+        {parameters_field::psf_dip_taper, "wide", "\"Dip taper (degrees)\": \"wide\" is not a number"},
+        {parameters_field::psf_line_start, "100", "a survey line needs both ends"},
+        {parameters_field::psf_line_end, "abc", "\"Survey line end (m, empty: no line)\": \"abc\" is not a number"},
     };
     for (const auto& c : cases) {
         ParametersDialogState s;
@@ -158,13 +165,28 @@ TEST(ParametersDialog, RefusesUnusableValuesNamingTheField) {
     EXPECT_EQ(read_parameters_dialog(v, s), "") << "pad_x 0 is allowed, blanks around a number too";
     EXPECT_EQ(s.params.DX, 12.5);
     EXPECT_EQ(s.params.nt, 999) << "a whole-number field truncates as the programs do";
+    EXPECT_EQ(s.params.psf_line_start, kNoSurveyLine) << "empty line fields: no survey line";
+
+    // A survey line: both ends, the start left of the end; the dialog shows it back.
+    v.texts[parameters_field::psf_line_start] = "3000";
+    v.texts[parameters_field::psf_line_end] = "1000";
+    EXPECT_NE(read_parameters_dialog(v, s).find("3000 must be left of the survey line end 1000"), std::string::npos);
+    v.texts[parameters_field::psf_line_end] = "6000.5";
+    v.texts[parameters_field::psf_max_dip] = "30";
+    ASSERT_EQ(read_parameters_dialog(v, s), "");
+    EXPECT_EQ(s.params.psf_line_start, 3000.0);
+    EXPECT_EQ(s.params.psf_line_end, 6000.5);
+    EXPECT_EQ(s.params.psf_max_dip, 30.0);
+    const DialogFieldValues shown = fill_parameters_dialog(s);
+    EXPECT_EQ(shown.texts.at(parameters_field::psf_line_end), "6000.5");
+    EXPECT_EQ(shown.texts.at(parameters_field::psf_n_vel), "5");
 }
 
 TEST_F(ShellTest, ParametersDialogOkStoresWritesAndMakesResultsStale) {
     start();
     app.view.results_valid = true;
-    platform.dialog_script = [](int id, DialogLogic& logic) {
-        EXPECT_EQ(id, kParametersDialog);
+    platform.dialog_script = [](DialogId id, DialogLogic& logic) {
+        EXPECT_EQ(id, DialogId::parameters);
         DialogFieldValues v = logic.fill();
         v.texts[parameters_field::dx] = "12.345";
         v.texts[parameters_field::nt] = "999.9";
@@ -189,7 +211,7 @@ TEST_F(ShellTest, ParametersDialogRefusalKeepsTheDialogOpenAndTheFileUntouched) 
     start();
     const std::string before = dir.read("seismicprocessing/seisparams.txt");
     int attempts = 0;
-    platform.dialog_script = [&](int, DialogLogic& logic) {
+    platform.dialog_script = [&](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         v.texts[parameters_field::dz] = "0";
         ++attempts;
@@ -212,7 +234,7 @@ TEST_F(ShellTest, ParametersFileThatCannotBeWrittenIsReported) {
     start();
     std::filesystem::remove(dir.file("seismicprocessing/seisparams.txt"));
     std::filesystem::create_directory(dir.file("seismicprocessing/seisparams.txt"));
-    platform.dialog_script = [](int, DialogLogic& logic) { return logic.ok(logic.fill()); };
+    platform.dialog_script = [](DialogId, DialogLogic& logic) { return logic.ok(logic.fill()); };
     handle_command(app, platform, 32950);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_NE(platform.messages[0].text.find("seisparams.txt"), std::string::npos);
@@ -235,8 +257,8 @@ TEST(DisplayDialog, OpeningShowsTheSettings) {
 
 TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
     start();
-    platform.dialog_script = [](int id, DialogLogic& logic) {
-        EXPECT_EQ(id, kDisplayDialog);
+    platform.dialog_script = [](DialogId id, DialogLogic& logic) {
+        EXPECT_EQ(id, DialogId::display);
         DialogFieldValues v = logic.fill();
         v.texts[display_field::gain] = "2.2";
         v.texts[display_field::stack_cutoff] = "1800";
@@ -255,7 +277,7 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
     handle_command(app, platform, 32963);
     EXPECT_DOUBLE_EQ(app.view.gain, 1.0);
     EXPECT_DOUBLE_EQ(app.view.stack_cutoff_ms, 2500.0);
-    EXPECT_EQ(app.view.seismic_colour_map, 5);
+    EXPECT_EQ(app.view.seismic_colour_map, SeismicColourMap::red_white_black);
     EXPECT_FALSE(app.view.dem_overlay);
     EXPECT_EQ(app.view.segy_format, SegyFormat::ibm) << "stays as applied";
     EXPECT_EQ(app.view.overlay_alpha, 255);
@@ -265,7 +287,7 @@ TEST_F(ShellTest, DisplayDialogApplyThenCancelRestoresOnlyTheRememberedFour) {
 
 TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
     start();
-    platform.dialog_script = [](int, DialogLogic& logic) {
+    platform.dialog_script = [](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         v.texts[display_field::gain] = "2.2";
         v.texts[display_field::layers] = "1-3";
@@ -277,7 +299,7 @@ TEST_F(ShellTest, DisplayDialogOkAppliesEverything) {
     handle_command(app, platform, 32963);
     EXPECT_DOUBLE_EQ(app.view.gain, static_cast<double>(2.2f)) << "through single precision";
     EXPECT_EQ(app.view.visible_layers, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(app.view.seismic_colour_map, 5);
+    EXPECT_EQ(app.view.seismic_colour_map, SeismicColourMap::red_white_black);
     EXPECT_EQ(app.view.segy_format, SegyFormat::ieee);
 }
 
@@ -302,7 +324,7 @@ TEST_F(ShellTest, DisplayDialogRefusesGainAndCutoffThatAreNotNumbers) {
         SCOPED_TRACE(c.text);
         platform.messages.clear();
         bool ok_result = true;
-        platform.dialog_script = [&](int, DialogLogic& logic) {
+        platform.dialog_script = [&](DialogId, DialogLogic& logic) {
             DialogFieldValues v = logic.fill();
             v.texts[c.id] = c.text;
             v.checks[display_field::dem_overlay] = true;
@@ -331,7 +353,7 @@ TEST_F(ShellTest, UnusableFileValueIsShownInTheDialogAndStopsARun) {
               0u)
         << app.startup_problem;
     DialogFieldValues shown;
-    platform.dialog_script = [&](int, DialogLogic& logic) {
+    platform.dialog_script = [&](DialogId, DialogLogic& logic) {
         shown = logic.fill();
         EXPECT_FALSE(logic.ok(shown));
         DialogFieldValues mended = shown;
@@ -389,7 +411,38 @@ TEST(DialogLayouts, ControlIdsAndLabels) {
             ++edits;
         }
     }
-    EXPECT_EQ(edits, 16); // the 15 of the parameter file's numbers and model_n_ref
+    EXPECT_EQ(edits, 22) << "15 of the migration route, model_n_ref, 6 of the PSF imaging";
     EXPECT_EQ(display_dialog_layout().title, "Colour Map, SEGY and DEM Overlay Dialog");
     EXPECT_EQ(parameters_dialog_layout().controls.back().label, "Cancel");
+}
+
+// The velocity error's dB shown with the RMS error it means; a file without a value of its own
+// starts the dialog at a realistic error, one with a large error is warned about.
+TEST_F(ShellTest, VelocityErrorShownAsRmsPercentWithARealisticStart) {
+    const struct {
+        const char* file_line; // the parameter file's noise_db line, "" none
+        const char* shown_db;
+        const char* shown_rms;
+    } cases[] = {
+        {"", "26", "5.01 % RMS of the velocity"},
+        {"noise_db = 6.00\n", "6", "50.1 % RMS of the velocity: above 25 % the reflectors fade"},
+        {"noise_db = 20.00\n", "20", "10 % RMS of the velocity"},
+    };
+    for (const auto& c : cases) {
+        dir.write("seismicprocessing/seisparams.txt",
+                  std::string("# Seismic Parameters Configuration\nDX = 15.00\nDZ = 15.00\n") + c.file_line);
+        start();
+        DialogFieldValues shown;
+        platform.dialog_script = [&](DialogId, DialogLogic& logic) {
+            shown = logic.fill();
+            logic.cancel();
+            return false;
+        };
+        handle_command(app, platform, 32950);
+        EXPECT_EQ(shown.texts[parameters_field::noise_db], c.shown_db) << c.file_line;
+        EXPECT_EQ(shown.texts[parameters_field::velocity_error_rms], c.shown_rms) << c.file_line;
+    }
+    EXPECT_EQ(velocity_error_rms_text("abc"), "");
+    EXPECT_EQ(velocity_error_warning(12.1), "") << "24.8 %";
+    EXPECT_EQ(velocity_error_warning(6.0).find("Velocity error: 6 dB is an RMS error of 50 % of the velocity"), 0u);
 }

@@ -89,7 +89,9 @@ TEST_F(ShellTest, SaveFigureFailuresAreShownAndKeepAnEarlierFile) {
         {"unknown extension", choice(dir.file("f.jpg"), 640, 400), false, ".png, .svg or .pdf"},
         {"size not usable", choice(dir.file("kept.png"), 0, 400), false, "not usable"},
         {"resolution not usable", choice(dir.file("kept.png"), 100, 60, true, 5), false, "resolution"},
-        {"nothing to draw", choice(dir.file("kept.png"), 640, 400), true, "nothing to draw"},
+        // Said before the dialog asks for a name, with what to do.
+        {"stale results", choice(dir.file("kept.png"), 640, 400), true,
+         "No figure can be saved now: the seismic results are not current: run the processing pipeline (Ctrl+R)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +103,7 @@ TEST_F(ShellTest, SaveFigureFailuresAreShownAndKeepAnEarlierFile) {
         handle_command(app, platform, cmd::save_figure);
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_EQ(platform.messages[0].caption, "Save Figure");
-        EXPECT_EQ(platform.messages[0].icon, MessageIcon::error);
+        EXPECT_EQ(platform.messages[0].icon, c.stale_seismic ? MessageIcon::warning : MessageIcon::error);
         EXPECT_NE(platform.messages[0].text.find(c.message), std::string::npos) << platform.messages[0].text;
         EXPECT_EQ(dir.read("kept.png"), "earlier figure");
     }
@@ -194,7 +196,7 @@ TEST(DisplayDialogChoices, NoneOrTwoOfAChoiceAreRefused) {
 TEST_F(ShellTest, DisplayDialogRefusalKeepsTheViewAndCancelRestoresTheStyle) {
     start();
     bool accepted = true;
-    platform.dialog_script = [&](int, DialogLogic& logic) {
+    platform.dialog_script = [&](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         v.texts[display_field::gain] = "2.5";
         v.checks[display_field::trace_style_ids[1]] = true; // colour density stays on too
@@ -212,7 +214,7 @@ TEST_F(ShellTest, DisplayDialogRefusalKeepsTheViewAndCancelRestoresTheStyle) {
 
     // Apply of a wiggle display at true scale, then Cancel: both return to what opening showed.
     platform.messages.clear();
-    platform.dialog_script = [](int, DialogLogic& logic) {
+    platform.dialog_script = [](DialogId, DialogLogic& logic) {
         DialogFieldValues v = logic.fill();
         for (int k = 0; k < 4; ++k) {
             v.checks[display_field::trace_style_ids[k]] = k == 1;
@@ -284,4 +286,19 @@ TEST_F(ShellTest, TrueScalePlotIsThePointerInputsPlot) {
     EXPECT_TRUE(context_menu_request(app, 300, app.view.plot_top + 10).has_value());
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+// With a result file missing, Save Figure names the file and asks for no name.
+TEST_F(ShellTest, SaveFigureNamesAMissingResultBeforeAskingForAName) {
+    start();
+    app.view.display_type = DisplayType::migrated;
+    app.view.seismic_view_requested = true;
+    app.view.results_valid = true; // but no result files in the working directory
+    platform.figure_answer = choice(dir.file("f.png"), 640, 400);
+    handle_command(app, platform, cmd::save_figure);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("migrated"), std::string::npos) << platform.messages[0].text;
+    EXPECT_NE(platform.messages[0].text.find("is missing or short"), std::string::npos) << platform.messages[0].text;
+    EXPECT_TRUE(platform.figure_proposals.empty()) << "no dialog";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("f.png")));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/inspection.h"
+#include "tests/support/scene_support.h"
 #include "viewer/shell/viewer_app.h"
 
 using namespace tessik;
@@ -71,24 +72,7 @@ struct BoxRecorder : Platform {
     bool snapshot_client(std::vector<std::uint32_t>&, int&, int&) override { return false; }
 };
 
-// Plot 100 x 100 at (140, 60) over a 100 m x 100 m extent: one pixel per metre, zoom 1.
-void square_view(ViewerApp& app) {
-    app.limits = StructureLimits{100.0, 0.0, 0.0, 100.0};
-    app.view.plot_left = 140;
-    app.view.plot_top = 60;
-    app.view.plot_width = 100;
-    app.view.plot_height = 100;
-}
-
-// Adds an element at (x, up_y) with up_y the model's upward coordinate.
-void add_element(std::vector<DemElement>& set, double x, double up_y, double radius, int layer) {
-    DemElement e;
-    e.x = x;
-    e.y = -up_y;
-    e.radius = radius;
-    e.layer_id = layer;
-    set.push_back(e);
-}
+void square_view(ViewerApp& app) { tessik::square_view(app.limits, app.view); }
 
 // The context menu's inspection command at client (x, y).
 void inspect_at(ViewerApp& app, Platform& platform, int x, int y) {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include "shell_fixture.h"
+#include "viewer/shell/dialogs.h"
 
 namespace {
 
@@ -49,16 +50,19 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     app.view.display_type = DisplayType::impedance;
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
 
-    EXPECT_EQ(platform.progress_texts,
-              (std::vector<std::string>{phase::gridding, phase::pre_start, phase::pre_done, phase::mig_start,
-                                        phase::mig_done, phase::finishing, phase::success}));
+    EXPECT_EQ(platform.progress_texts, (std::vector<std::string>{phase::gridding, phase::pre_start, phase::pre_done,
+                                                                 phase::mig_start, phase::mig_done, phase::psf_start,
+                                                                 phase::psf_done, phase::finishing, phase::success}));
     EXPECT_TRUE(platform.called("progress 10 Phase 1"));
     EXPECT_TRUE(platform.called("progress 100 Processing workflow finished successfully!"));
-    EXPECT_GE(platform.clock_ms, 5u * 500u + 1500u) << "the phase pauses";
-    EXPECT_GT(platform.pumps, 6 * 10) << "events pumped during the pauses";
-    ASSERT_EQ(platform.started.size(), 2u);
+    EXPECT_LE(platform.clock_ms - platform.child_wait_ms, 200u)
+        << "no fixed pauses: the run is its stages and at most 0.2 s";
+    EXPECT_GE(platform.pumps, 7) << "events handled after each phase text";
+    ASSERT_EQ(platform.started.size(), 3u);
     EXPECT_EQ(platform.started[0], (std::vector<std::string>{"./rastermodel"}));
     EXPECT_EQ(platform.started[1], (std::vector<std::string>{"./depthmig"}));
+    EXPECT_EQ(platform.started[2], (std::vector<std::string>{"./psfimage"}));
+    EXPECT_NE(dir.read("seismicprocessing/psfimage.log").find("Tuning thickness"), std::string::npos);
     EXPECT_EQ(dir.read("seismicprocessing/rastermodel.log"), "gridding\n");
 
     EXPECT_TRUE(app.view.results_valid);
@@ -66,21 +70,26 @@ TEST_F(ShellTest, SuccessfulRunShowsEveryPhaseMarksResultsAndExports) {
     EXPECT_EQ(app.view.display_type, DisplayType::migrated);
     EXPECT_FALSE(app.display.section_data_valid);
     EXPECT_FALSE(app.running);
-    EXPECT_TRUE(platform.called("radio 32955-32958 32958"));
+    EXPECT_TRUE(platform.called("radio 32955-32959 32958"));
     EXPECT_TRUE(platform.workflow_enabled);
     EXPECT_TRUE(platform.called("workflow 0"));
     EXPECT_FALSE(platform.progress_shown);
     EXPECT_EQ(platform.title, "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]");
     for (const char* f : {"tessik_migrated.segy", "tessik_stack.segy", "tessik_impedance.segy",
-                          "tessik_smoothedvel.segy", "seismic_parameters_summary.txt"}) {
+                          "tessik_smoothedvel.segy", "tessik_psf.segy", "seismic_parameters_summary.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("Segyoutput/") + f))) << f;
     }
     EXPECT_EQ(dir.read("Segyoutput/tessik_migrated.segy").size(), 3600u + 4 * (240 + 12));
+    // The summary closes with the PSF section and the figures the PSF imaging logged.
+    const std::string summary = dir.read("Segyoutput/seismic_parameters_summary.txt");
+    const std::size_t psf_section = summary.find("\n6. PSF IMAGING SPECIFIC PARAMETERS\n");
+    ASSERT_NE(psf_section, std::string::npos) << summary;
+    EXPECT_NE(summary.find("\nTuning thickness", psf_section), std::string::npos) << summary;
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.file("seismicprocessing/modeltoseismic.txt")));
 
     // OK in the parameters dialog afterwards, even without changes, makes the results stale.
-    platform.dialog_script = [](int, DialogLogic& logic) { return logic.ok(logic.fill()); };
+    platform.dialog_script = [](DialogId, DialogLogic& logic) { return logic.ok(logic.fill()); };
     handle_command(app, platform, 32950);
     EXPECT_NE(platform.title.find("Model Modified / Processing Required"), std::string::npos);
 }
@@ -106,6 +115,24 @@ TEST_F(ShellTest, FailingMigrationStopsTheRunWithItsCodeAndLastLine) {
     EXPECT_FALSE(app.running);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput")));
     EXPECT_TRUE(platform.called("wait_cursor 0"));
+}
+
+TEST_F(ShellTest, FailingPsfImagingStopsTheRunWithItsCodeAndLastLine) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    write_stage("psfimage", "echo 'Error: seisparams.txt: psf_n_vel = 0 is refused' >&2\nexit 1\n");
+    app.view.display_type = DisplayType::impedance;
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("The PSF imaging stage (./psfimage) failed with exit code: 1"),
+              std::string::npos)
+        << platform.messages[0].text;
+    EXPECT_NE(platform.messages[0].text.find("psf_n_vel = 0 is refused"), std::string::npos);
+    EXPECT_EQ(platform.progress_texts.back(), phase::psf_start);
+    EXPECT_FALSE(app.view.results_valid);
+    EXPECT_EQ(app.view.display_type, DisplayType::impedance);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Segyoutput")));
 }
 
 TEST_F(ShellTest, FailingGriddingStopsBeforeMigration) {
@@ -207,7 +234,32 @@ TEST_F(ShellTest, SecondRunCommandDuringARunDoesNothing) {
     write_stage("depthmig", kWritesResults);
     platform.on_pump = [&] { handle_command(app, platform, 32949); };
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
-    EXPECT_EQ(platform.started.size(), 2u);
+    EXPECT_EQ(platform.started.size(), 3u) << "each stage once";
+}
+
+TEST_F(ShellTest, PsfFiguresCommandShowsTheFiguresOfTheLastImaging) {
+    start();
+    const struct {
+        const char* log; // psfimage.log, nullptr: none
+        const char* shown;
+    } cases[] = {
+        {nullptr, "No PSF imaging has finished yet"},
+        {"PSF imaging running (...)...\nError: seisparams.txt: psf_n_vel = 0 is refused\n",
+         "No PSF imaging has finished yet"},
+        {"PSF imaging running (...)...\r\nTuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m\r\n"
+         "PSF width at half maximum: lateral 31.2 m, vertical 14.6 m\r\nPSF imaging complete in 0.1 s.\r\n",
+         ":\n\nTuning thickness v sqrt(6) / (4 pi f0 cos(incidence)): 21.1 m\nPSF width at half maximum: lateral "
+         "31.2 m, vertical 14.6 m\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.log != nullptr) {
+            dir.write("seismicprocessing/psfimage.log", c.log);
+        }
+        platform.messages.clear();
+        handle_command(app, platform, 32960);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_NE(platform.messages[0].text.find(c.shown), std::string::npos) << platform.messages[0].text;
+    }
 }
 
 TEST(LastLogLine, SkipsTrailingEmptyLines) {
@@ -241,7 +293,8 @@ TEST_F(ShellTest, ExportsThatCannotBeWrittenAreReportedAfterTheRun) {
 TEST_F(ShellTest, TitleDuringAndAfterRuns) {
     const std::string ready = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processed & Ready]";
     const std::string running = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Seismic Processing Under Way]";
-    const std::string stale = "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]";
+    const std::string stale =
+        "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]";
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", kWritesResults);
@@ -319,9 +372,43 @@ TEST(VelocityFloorNotice, ShareReadFromTheMigrationLog) {
     EXPECT_EQ(velocity_floor_notice(dir.file("missing.log")), "");
 }
 
-// After a run whose migration raised velocities the window says so below the plot; a change
-// that makes the results stale takes the notice away.
-TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareBelowThePlot) {
+// Pixels of a painted client area other than white and the window's grey inside box.
+int dark_pixels_in(cairo_surface_t* surface, const PlotRect& box) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int dark = 0;
+    for (int y = box.top; y < box.top + box.height; ++y) {
+        for (int x = box.left; x < box.left + box.width; ++x) {
+            const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu;
+            dark += p != 0xFFFFFFu && p != 0xDCDCDCu;
+        }
+    }
+    return dark;
+}
+
+// The messages the last paint of width x height drew lie whole inside the client area above the
+// status bar, and inside the plot when a section was drawn; their text shows.
+void expect_messages_above_the_status_bar(ViewerApp& app, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    paint(app, cr, width, height);
+    const PlotRect plot = compute_plot_rect(width, height);
+    ASSERT_EQ(app.message_boxes.size(), 1u);
+    const PlotRect& box = app.message_boxes[0];
+    EXPECT_GE(box.left, 0);
+    EXPECT_LE(box.left + box.width, width);
+    EXPECT_GE(box.top, plot.top);
+    EXPECT_LE(box.top + box.height, plot.top + plot.height) << "inside the plot";
+    EXPECT_LE(box.top + box.height, height - kStatusBarHeight) << "above the status bar";
+    EXPECT_GT(dark_pixels_in(surface, box), 50);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// After a run whose migration raised velocities the window says so at the foot of the plot; a
+// change that makes the results stale takes the notice away.
+TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareInThePlot) {
     start();
     write_stage("rastermodel", "exit 0\n");
     write_stage("depthmig", std::string("echo 'Warning: 3.21 % of the perturbed velocity cells were not positive; "
@@ -330,27 +417,97 @@ TEST_F(ShellTest, RunWithRaisedVelocitiesShowsTheShareBelowThePlot) {
     ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
     EXPECT_NE(app.run_notice.find("3.21 % of the perturbed migration velocities"), std::string::npos);
     EXPECT_TRUE(platform.messages.empty()) << "no box in the way";
-
-    auto dark_pixels_below_plot = [&] {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 600);
-        cairo_t* cr = cairo_create(surface);
-        paint(app, cr, 1280, 600);
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        int dark = 0;
-        for (int y = 570; y < 590; ++y) {
-            for (int x = 0; x < 1280; ++x) {
-                const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu;
-                dark += p != 0xFFFFFFu && p != 0xDCDCDCu;
-            }
-        }
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        return dark;
-    };
-    EXPECT_GT(dark_pixels_below_plot(), 50);
+    for (const auto& [width, height] : {std::pair{1280, 600}, std::pair{1366, 700}}) {
+        expect_messages_above_the_status_bar(app, width, height);
+    }
     mark_results_stale(app);
     EXPECT_TRUE(app.run_notice.empty());
-    EXPECT_EQ(dark_pixels_below_plot(), 0);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 600);
+    cairo_t* cr = cairo_create(surface);
+    paint(app, cr, 1280, 600);
+    EXPECT_TRUE(app.message_boxes.empty());
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// The start-up message about an unusable parameter file shows whole, its last line too, above
+// the status bar.
+TEST_F(ShellTest, ParameterFileMessageShowsAboveTheStatusBar) {
+    dir.write("seismicprocessing/seisparams.txt", "# Seismic Parameters Configuration\nDX = 15.00\nDZ = -3\n");
+    start();
+    ASSERT_FALSE(app.startup_problem.empty());
+    for (const auto& [width, height] : {std::pair{1280, 600}, std::pair{1366, 700}}) {
+        expect_messages_above_the_status_bar(app, width, height);
+    }
+}
+
+// A SEG-Y layout or sample format chosen in the display dialog while the results are current is
+// written at once: the files on disk follow the choice (and stay as applied after Cancel).
+TEST_F(ShellTest, SegyChoiceInTheDisplayDialogRewritesTheFiles) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    const std::string path = "Segyoutput/tessik_migrated.segy";
+    auto revision = [&] {
+        const std::string b = dir.read(path);
+        return b.size() > 3502 ? (std::uint8_t(b[3500]) << 8) | std::uint8_t(b[3501]) : -1;
+    };
+    auto format = [&] {
+        const std::string b = dir.read(path);
+        return b.size() > 3226 ? (std::uint8_t(b[3224]) << 8) | std::uint8_t(b[3225]) : -1;
+    };
+    EXPECT_EQ(revision(), 0) << "the specified layout";
+    EXPECT_EQ(format(), 5);
+    platform.dialog_script = [&](DialogId, DialogLogic& logic) {
+        DialogFieldValues v = logic.fill();
+        v.checks[display_field::segy_layout_ids[0]] = false;
+        v.checks[display_field::segy_layout_ids[1]] = true;
+        v.checks[display_field::ibm_format] = true;
+        logic.apply(v);
+        logic.cancel();
+        return false;
+    };
+    handle_command(app, platform, 32963);
+    EXPECT_EQ(revision(), 0x0100) << "the standard layout, revision 1";
+    EXPECT_EQ(format(), 1) << "IBM floats";
+}
+
+// Results a completed run left are current at the next start while what produced them (the model
+// file, the parameter file, the layer table) is unchanged; any change, or a missing result, makes
+// them stale as before.
+TEST_F(ShellTest, UnchangedResultsAreCurrentAtTheNextStart) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    auto next_start = [&] {
+        ViewerApp again;
+        RecordingPlatform shown;
+        EXPECT_TRUE(load_startup_parameters(again));
+        init_main_window(again, shown);
+        load_startup_model(again, shown);
+        return again.view.results_valid;
+    };
+    EXPECT_TRUE(next_start());
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"parameters",
+         [&] { dir.write("seismicprocessing/seisparams.txt", dir.read("seismicprocessing/seisparams.txt") + "\n"); }},
+        {"layer table", [&] { dir.write("seismicprocessing/implayers.txt", "1\t2000\t2000\n"); }},
+        {"result file", [&] { std::filesystem::remove(dir.file("seismicprocessing/stack.bin")); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+        ASSERT_TRUE(next_start());
+        c.change();
+        EXPECT_FALSE(next_start());
+    }
+    // A run that fails leaves no record: its partial results are not called current.
+    write_stage("depthmig", "exit 3\n");
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
+    EXPECT_FALSE(next_start());
 }

@@ -35,3 +35,23 @@ TEST_F(ShellTest, RunWithTheRealProgramsMarksResultsCurrentAndExports) {
     EXPECT_EQ(platform.status[2], "Impedance: -");
     EXPECT_EQ(platform.status[0].find("X: "), 0u);
 }
+
+// A parameter file that names only pad_x: the stages take their own defaults for the rest, and the
+// summary and the SEG-Y headers carry the values the stages used (depthmig's nt of 700), not the
+// viewer's (1000).
+TEST_F(ShellTest, RunSummaryCarriesTheValuesTheStagesUsed) {
+    dir.write("seismicprocessing/seisparams.txt", "pad_x = 20\n");
+    start();
+    app.program_dir = TESSIK_PROGRAM_DIR;
+    ASSERT_EQ(app.params.nt, 1000) << "the viewer's own default";
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed)
+        << (platform.messages.empty() ? std::string() : platform.messages[0].text);
+    const std::string summary = dir.read("Segyoutput/seismic_parameters_summary.txt");
+    EXPECT_NE(summary.find("Number of Time Samples (nt): 700\n"), std::string::npos) << summary;
+    const std::string stack = dir.read("Segyoutput/tessik_stack.segy");
+    ASSERT_GT(stack.size(), 3600u);
+    const int samples = (static_cast<unsigned char>(stack[3220]) << 8) | static_cast<unsigned char>(stack[3221]);
+    EXPECT_EQ(samples, 700);
+    EXPECT_NE(dir.read("seismicprocessing/depthmig.log").find("parameter nt = 700 (default of depthmig)\n"),
+              std::string::npos);
+}

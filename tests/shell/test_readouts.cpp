@@ -9,6 +9,7 @@
 #include "shell_fixture.h"
 #include "viewer/shell/readouts.h"
 #include "render/section_display.h"
+#include "render/text_draw.h"
 
 #include <cairo.h>
 
@@ -125,6 +126,21 @@ TEST_F(Readouts, ChangedFilesAreReadAgain) {
     EXPECT_EQ(at(140, 60)[1], "Amplitude: 7.00e+00");
 }
 
+// With traces drawn, the readout names the drawn trace nearest the pointer; colours alone name none.
+TEST_F(Readouts, TraceStylesNameTheShownTrace) {
+    write_grid(dir, "migrated_image.bin", "migrated_dim.txt", 10, 100, 0.0);
+    app.view.results_valid = true;
+    app.view.display_type = DisplayType::migrated;
+    app.view.trace_style = TraceStyle::wiggle;
+    // 100 traces over 1000 pixels: 10.09 pixels apart, every trace drawn; x = 500 lies nearest trace 50.
+    EXPECT_NE(at(140 + 500, 100)[0].find("  |  Trace: 51"), std::string::npos) << at(140 + 500, 100)[0];
+    app.view.zoom = 0.5f; // 5.05 pixels apart: every second trace is drawn
+    const std::string half = at(140 + 253, 100)[0];
+    EXPECT_NE(half.find("  |  Trace: 51"), std::string::npos) << half;
+    app.view.trace_style = TraceStyle::colour_density;
+    EXPECT_EQ(at(140 + 500, 100)[0].find("Trace:"), std::string::npos);
+}
+
 TEST_F(Readouts, PointerMoveInsideThePlotSetsAllFourParts) {
     start();
     on_pointer_move(app, platform, 140 + 10, 60 + 10);
@@ -133,6 +149,33 @@ TEST_F(Readouts, PointerMoveInsideThePlotSetsAllFourParts) {
     platform.status[0] = "unchanged";
     on_pointer_move(app, platform, 10, 10);
     EXPECT_EQ(platform.status[0], "unchanged") << "outside the plot the status bar stays";
+}
+
+// The readouts follow the view, not just the pointer: a key zoom, a wheel zoom, a display change
+// and a Shift-drag each leave the status bar describing the view as it is now.
+TEST_F(Readouts, StatusFollowsZoomDisplayAndPan) {
+    start();
+    const int x = 140 + 400, y = 60 + 200;
+    on_pointer_move(app, platform, x, y);
+    EXPECT_NE(platform.status[0].find("Zoom: 1.00x"), std::string::npos) << platform.status[0];
+    handle_command(app, platform, cmd::zoom_in);
+    EXPECT_NE(platform.status[0].find(format_text("Zoom: %.2fx", app.view.zoom)), std::string::npos)
+        << platform.status[0];
+    EXPECT_GT(app.view.zoom, 1.0f);
+    on_wheel(app, platform, 120, x, y, true, false);
+    EXPECT_NE(platform.status[0].find(format_text("Zoom: %.2fx", app.view.zoom)), std::string::npos)
+        << platform.status[0];
+    app.view.results_valid = true;
+    handle_command(app, platform, cmd::display_stack);
+    EXPECT_NE(platform.status[0].find("TWT: "), std::string::npos) << platform.status[0];
+    handle_command(app, platform, cmd::display_migrated);
+    EXPECT_NE(platform.status[0].find("Depth: "), std::string::npos) << platform.status[0];
+    // Shift-drag: after each move the readout is that of the panned view under the pointer.
+    on_left_down(app, platform, x, y, true);
+    on_pointer_move(app, platform, x + 40, y + 30);
+    const ReadoutInputs in{app.view, app.params, app.limits, app.model};
+    EXPECT_EQ(platform.status[0], compute_status_texts(app.files, in, x + 40, y + 30)[0]);
+    on_left_up(app, platform);
 }
 
 TEST_F(Readouts, DamagedDimensionFileReadsZero) {

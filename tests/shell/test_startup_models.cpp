@@ -14,6 +14,19 @@ TEST(Startup, MissingParameterFileEndsWithAMessageOnStderr) {
     EXPECT_NE(err.find("make run"), std::string::npos);
 }
 
+// A key the reader ignores is named on stderr with its line and the key it was likely meant as.
+TEST(Startup, UnknownParameterKeyIsNamedOnStderr) {
+    TempWorkDir dir;
+    dir.write("seismicprocessing/seisparams.txt", "# Seismic Parameters Configuration\nDz = 10.00\n");
+    ViewerApp app;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(load_startup_parameters(app));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessikseis: warning: ./seismicprocessing/seisparams.txt:2: unknown key \"Dz\" is ignored, the "
+              "default stays (did you mean \"DZ\"?)\n");
+    EXPECT_EQ(app.params.DZ, SeismicParameters{}.DZ);
+}
+
 TEST(Startup, SecondInstanceWritesTheLogLine) {
     TempWorkDir dir;
     EXPECT_EQ(deny_second_instance(), 1);
@@ -28,9 +41,10 @@ TEST_F(ShellTest, StartupCreatesTheLayerTableAndExportsTheExample) {
     EXPECT_EQ(table.substr(0, 36), "1\t2200.00\t2100.00\n2\t2800.00\t2350.00\n");
     EXPECT_TRUE(platform.layer_window_visible);
     EXPECT_TRUE(platform.called("check 32962 1"));
-    EXPECT_TRUE(platform.called("radio 32955-32958 32955"));
+    EXPECT_TRUE(platform.called("radio 32955-32959 32955"));
     EXPECT_TRUE(platform.called("radio 32973-32978 32975"));
-    EXPECT_EQ(platform.title, "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
+    EXPECT_EQ(platform.title,
+              "tessikseis v. " TESSIK_VERSION " \xE2\x80\x94 [Status: Model Modified / Processing Required]");
 
     load_startup_model(app, platform);
     EXPECT_EQ(main_count(app.model), 17);
@@ -68,7 +82,7 @@ TEST_F(ShellTest, SameExampleAgainKeepsResultsDifferentOneMakesThemStale) {
     EXPECT_EQ(app.view.display_type, DisplayType::structural);
     EXPECT_EQ(app.view.well_log_trace, 50) << "half of 1500 m / 15 m";
     EXPECT_TRUE(platform.called("radio 32973-32978 32973"));
-    EXPECT_TRUE(platform.called("radio 32955-32958 32955"));
+    EXPECT_TRUE(platform.called("radio 32955-32959 32955"));
     EXPECT_EQ(dir.read("seismicprocessing/modeltoseismic.txt").substr(0, 26), "model_increment_number_66\n");
     EXPECT_NE(platform.title.find("Model Modified"), std::string::npos);
 }

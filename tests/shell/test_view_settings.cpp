@@ -22,8 +22,8 @@ std::string value_of(const std::vector<SettingText>& texts, const std::string& k
 
 ViewState changed_view() {
     ViewState v;
-    v.seismic_colour_map = 2;
-    v.dem_colour_scheme = 6;
+    v.seismic_colour_map = SeismicColourMap::turbo;
+    v.dem_colour_scheme = DemColourScheme::yellow_rose_coral_blue;
     v.gain = static_cast<double>(2.2f); // the display dialog stores gains through single precision
     v.dem_overlay = true;
     v.overlay_alpha = 64;
@@ -56,8 +56,8 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     ViewState back;
     WindowPlace place;
     EXPECT_TRUE(settings_from_texts(texts, back, place).empty());
-    EXPECT_EQ(back.seismic_colour_map, 2);
-    EXPECT_EQ(back.dem_colour_scheme, 6);
+    EXPECT_EQ(back.seismic_colour_map, SeismicColourMap::turbo);
+    EXPECT_EQ(back.dem_colour_scheme, DemColourScheme::yellow_rose_coral_blue);
     EXPECT_EQ(back.gain, v.gain) << "the gain comes back bit for bit";
     EXPECT_TRUE(back.dem_overlay);
     EXPECT_EQ(back.overlay_alpha, 64);

@@ -1,12 +1,14 @@
 // Writes the README's figures: the structural model and the depth-migrated section of the default
-// example in each trace style, through the viewer's figure writer, from a run of the build's
-// gridding and migration stages, run in process in a scratch directory. Usage: readme_figures <output folder>
+// example in each trace style, and its PSF-simulated section at four steepest illuminated dips,
+// through the viewer's figure writer, from a run of the build's gridding, migration and PSF imaging
+// stages, run in process in a scratch directory. Usage: readme_figures <output folder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "depthmig/driver.h"
+#include "psf/driver.h"
 #include "exchange/seismic_parameters.h"
 #include "rastermodel/gridding_run.h"
 #include "render/figure.h"
@@ -21,7 +23,7 @@ namespace {
 constexpr int kDefaultIncrement = 263; // the start-up example
 
 // The gridding and migration stages in process on dir, their console lines kept in dir/stage.log.
-bool run_stages(const std::string& dir) {
+[[nodiscard]] bool run_stages(const std::string& dir) {
     std::ofstream log(dir + "/stage.log");
     return run_rastermodel(dir, log, log) == 0 && run_depthmig(dir, log, log) == 0;
 }
@@ -69,19 +71,36 @@ int main(int argc, char** argv) {
     }
 
     const LayerTable layers = default_layer_table();
-    const struct {
-        const char* file;
+    struct Figure {
+        std::string file;
         DisplayType display;
         TraceStyle style;
-    } figures[] = {
-        {"structural-model.png", DisplayType::structural, TraceStyle::colour_density},
-        {"style-colour-density.png", DisplayType::migrated, TraceStyle::colour_density},
-        {"style-wiggle.png", DisplayType::migrated, TraceStyle::wiggle},
-        {"style-variable-area.png", DisplayType::migrated, TraceStyle::variable_area},
-        {"style-colour-wiggle.png", DisplayType::migrated, TraceStyle::colour_wiggle},
+        double psf_max_dip; // the PSF imaging's steepest dip before this figure (0: no new run)
+    };
+    const Figure figures[] = {
+        {"structural-model.png", DisplayType::structural, TraceStyle::colour_density, 0.0},
+        {"style-colour-density.png", DisplayType::migrated, TraceStyle::colour_density, 0.0},
+        {"style-wiggle.png", DisplayType::migrated, TraceStyle::wiggle, 0.0},
+        {"style-variable-area.png", DisplayType::migrated, TraceStyle::variable_area, 0.0},
+        {"style-colour-wiggle.png", DisplayType::migrated, TraceStyle::colour_wiggle, 0.0},
+        {"psf-dip-15.png", DisplayType::psf, TraceStyle::colour_density, 15.0},
+        {"psf-dip-30.png", DisplayType::psf, TraceStyle::colour_density, 30.0},
+        {"psf-dip-45.png", DisplayType::psf, TraceStyle::colour_density, 45.0},
+        {"psf-dip-90.png", DisplayType::psf, TraceStyle::colour_density, 90.0},
     };
     int status = 0;
     for (const auto& f : figures) {
+        if (f.psf_max_dip > 0.0) {
+            SeismicParameters psf_params = params;
+            psf_params.psf_max_dip = f.psf_max_dip;
+            std::ofstream log(dir + "/stage.log", std::ios::app);
+            if (!write_seismic_parameters(psf_params, dir + "/seismicprocessing/seisparams.txt").empty() ||
+                run_psfimage(dir, log, log) != 0) {
+                std::fprintf(stderr, "readme_figures: psfimage failed, see %s/stage.log\n", dir.c_str());
+                status = 1;
+                continue;
+            }
+        }
         ViewState view;
         view.display_type = f.display;
         view.seismic_view_requested = is_seismic_display(f.display);

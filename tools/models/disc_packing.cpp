@@ -113,6 +113,10 @@ bool position_is_free(const DiscGrid& g, const std::vector<Disc>& discs, double 
     return true;
 }
 
+// What ends a disc's roll over its pivot: nothing (it leaves the arc's free end and falls on), a
+// second disc it comes to touch, or a wall or the floor.
+enum class ArcStop { free_end, disc, wall_or_floor };
+
 // Lets a disc of radius r dropped at x settle; returns false when it comes to rest above the box.
 bool settle_disc(const DiscGrid& g, const std::vector<Disc>& discs, const PackingBox& box, double x, double r,
                  ModelRng& rng, std::vector<int>& scratch, double& out_x, double& out_y) {
@@ -138,13 +142,13 @@ bool settle_disc(const DiscGrid& g, const std::vector<Disc>& discs, const Packin
             const double dx0 = (px - a.x) * dir;
             // First obstacle along the arc dx0 .. reach_a (dx = horizontal offset from the pivot).
             double best_dx = reach_a;
-            int best_kind = 0; // 0 free end of arc, 1 disc, 2 wall or floor
+            ArcStop best_kind = ArcStop::free_end;
             int best_disc = -1;
             const double wall_x = dir > 0 ? box.width - r : r;
             const double dxw = (wall_x - a.x) * dir;
             if (dxw < best_dx) {
                 best_dx = std::max(dxw, dx0);
-                best_kind = 2;
+                best_kind = ArcStop::wall_or_floor;
             } // at or before the wall
             if (a.y < r) {
                 const double q = reach_a * reach_a - (r - a.y) * (r - a.y);
@@ -152,7 +156,7 @@ bool settle_disc(const DiscGrid& g, const std::vector<Disc>& discs, const Packin
                     const double dxf = std::sqrt(q);
                     if (dxf > dx0 + kTiny && dxf < best_dx) {
                         best_dx = dxf;
-                        best_kind = 2;
+                        best_kind = ArcStop::wall_or_floor;
                     }
                 }
             }
@@ -185,7 +189,7 @@ bool settle_disc(const DiscGrid& g, const std::vector<Disc>& discs, const Packin
                     const double dxq = (qx - a.x) * dir;
                     if (dxq > dx0 + kTiny && dxq < best_dx) {
                         best_dx = dxq;
-                        best_kind = 1;
+                        best_kind = ArcStop::disc;
                         best_disc = j;
                     }
                 }
@@ -193,12 +197,12 @@ bool settle_disc(const DiscGrid& g, const std::vector<Disc>& discs, const Packin
             const double nx = a.x + dir * best_dx;
             const double ny = a.y + std::sqrt(std::max(0.0, reach_a * reach_a - best_dx * best_dx));
             px = nx;
-            py = best_kind == 0 ? a.y : ny;
-            if (best_kind == 0) {
+            py = best_kind == ArcStop::free_end ? a.y : ny;
+            if (best_kind == ArcStop::free_end) {
                 falling = true;
                 break;
             }
-            if (best_kind == 2) {
+            if (best_kind == ArcStop::wall_or_floor) {
                 resting = true;
                 break;
             }

@@ -36,6 +36,6 @@ ExampleModel build_example_model(int increment);
 std::string format_model_results(const std::vector<ModelElement>& elements);
 
 // Writes text to path; false when the file cannot be written.
-bool write_text_file(const std::string& path, const std::string& text);
+[[nodiscard]] bool write_text_file(const std::string& path, const std::string& text);
 
 } // namespace tessik

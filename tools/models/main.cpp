@@ -29,7 +29,7 @@ int usage() {
     return 2;
 }
 
-bool write_or_report(const std::string& path, const std::string& text) {
+[[nodiscard]] bool write_or_report(const std::string& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (write_text_file(path, text)) {

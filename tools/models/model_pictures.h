@@ -20,6 +20,6 @@ PictureSize model_picture_size(const ExampleModel& model, int width);
 // Draws every disc (footwall first, then the main elements) filled in its layer's colour on white,
 // y upwards, and writes the picture to path as PNG. Returns "" on success, else
 // "<path>: <reason>".
-std::string write_model_png(const ExampleModel& model, int width, const std::string& path);
+[[nodiscard]] std::string write_model_png(const ExampleModel& model, int width, const std::string& path);
 
 } // namespace tessik

@@ -19,6 +19,6 @@ std::vector<int> sequence_increments(SequenceSize size);
 std::vector<ExampleModel> build_sequence_models(SequenceSize size);
 
 // Writes dir/modelresults<N>.txt for every increment; "" or the path that could not be written.
-std::string write_sequence_models(SequenceSize size, const std::string& dir);
+[[nodiscard]] std::string write_sequence_models(SequenceSize size, const std::string& dir);
 
 } // namespace tessik

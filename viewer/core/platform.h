@@ -10,7 +10,17 @@
 
 namespace tessik {
 
+// Height the status bar takes over the bottom of the main window's client area, pixels: what the
+// window draws for the user lies above it.
+inline constexpr int kStatusBarHeight = 28;
+
 enum class MessageIcon { none, information, warning, error, question };
+
+// The two settings dialogs, by their resource ids.
+enum class DialogId {
+    parameters = 171, // "Seismic Processing Parameters"
+    display = 172,    // "Colour Map, SEGY and DEM Overlay Dialog"
+};
 
 struct FileFilter {
     std::string name;    // "Model Results (*.txt)"
@@ -40,8 +50,8 @@ struct DialogFieldValues {
 // The logic behind a modal dialog; the window layer only copies widget contents in and out.
 struct DialogLogic {
     virtual ~DialogLogic() = default;
-    virtual DialogFieldValues fill() = 0;                 // contents shown on opening
-    virtual bool ok(const DialogFieldValues& values) = 0; // false: refused, the dialog stays open
+    virtual DialogFieldValues fill() = 0;                               // contents shown on opening
+    [[nodiscard]] virtual bool ok(const DialogFieldValues& values) = 0; // false: refused, the dialog stays open
     virtual void apply(const DialogFieldValues& values) { (void)values; }
     virtual void cancel() = 0;
 };
@@ -64,7 +74,7 @@ struct Platform {
     virtual void update_window() = 0; // paint pending now
     virtual void bring_to_front() = 0;
     virtual void set_title(const std::string& utf8_title) = 0;
-    virtual void set_status_text(int part, const std::string& text) = 0; // parts 0..3
+    virtual void set_status_text(int part, const std::string& text) = 0; // parts 0..3 (kStatusBarHeight)
     virtual void set_wait_cursor(bool wait) = 0;
     virtual void set_focus() = 0;
     virtual void capture_pointer(bool capture) = 0;
@@ -90,7 +100,7 @@ struct Platform {
                                                         const std::string& proposed_name,
                                                         const std::string& default_ext) = 0;
     // Opens path with the desktop's default program: "" when started, else the reason it was not.
-    virtual std::string open_document(const std::string& path) = 0;
+    [[nodiscard]] virtual std::string open_document(const std::string& path) = 0;
     // The save dialog of a figure with fields for its size, opened on proposed; nothing on cancel.
     virtual std::optional<FigureFileChoice> save_figure_dialog(const std::string& title,
                                                                const std::vector<FileFilter>& filters,
@@ -100,19 +110,19 @@ struct Platform {
         (void)proposed;
         return std::nullopt;
     }
-    // Runs dialog 171 or 172 modally over logic; true when it was closed with OK.
-    virtual bool run_dialog(int dialog_id, DialogLogic& logic) {
+    // Runs a settings dialog modally over logic; true when it was closed with OK.
+    virtual bool run_dialog(DialogId dialog_id, DialogLogic& logic) {
         (void)dialog_id;
         (void)logic;
         return false;
     }
 
     // Child processes: argv without a shell, cwd as working directory, stdout and stderr to log_path.
-    virtual ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
-                                       const std::string& log_path) = 0;
+    [[nodiscard]] virtual ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
+                                                     const std::string& log_path) = 0;
     virtual ChildStatus poll_process(const ChildProcess& child) = 0; // non-blocking
     // "" when path is a program we may start, else the system's reason ("Permission denied").
-    virtual std::string check_executable(const std::string& path) = 0;
+    [[nodiscard]] virtual std::string check_executable(const std::string& path) = 0;
     virtual void terminate_process(const ChildProcess& child) = 0; // TERM, KILL after 2 s
     virtual void pump_events() = 0;                                // dispatch pending events
     virtual void sleep_ms(int ms) = 0;
@@ -131,7 +141,7 @@ struct Platform {
     virtual void layer_table_show(bool visible) = 0;
 
     // The client area drawn off-screen (plot, frame, status bar, loupe) as 0x00RRGGBB rows, top down.
-    virtual bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
+    [[nodiscard]] virtual bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
 };
 
 } // namespace tessik

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "render/figure.h"
 #include "viewer/platform/gtk_platform.h"
+#include "viewer/platform/screen_fit.h"
 
 namespace tessik {
 
@@ -43,6 +45,29 @@ void attach_row(GtkWidget* grid, int column, const char* text, GtkWidget* contro
     gtk_label_set_xalign(GTK_LABEL(label), 1.0f);
     gtk_grid_attach(GTK_GRID(grid), label, column, 0, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), control, column + 1, 0, 1, 1);
+}
+
+// The size fields of the dialog, converted when the unit changes.
+struct SizeFields {
+    GtkWidget* width;
+    GtkWidget* height;
+    GtkWidget* resolution;
+    bool millimetres;
+};
+
+void on_unit_changed(GtkComboBox* unit, gpointer data) {
+    auto* f = static_cast<SizeFields*>(data);
+    const gchar* id = gtk_combo_box_get_active_id(unit);
+    const bool to_mm = id != nullptr && std::string(id) == "mm";
+    if (to_mm == f->millimetres) {
+        return;
+    }
+    const double ppi = gtk_spin_button_get_value(GTK_SPIN_BUTTON(f->resolution));
+    for (GtkWidget* spin : {f->width, f->height}) {
+        const double v = gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin));
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), figure_length_in_unit(v, f->millimetres, to_mm, ppi));
+    }
+    f->millimetres = to_mm;
 }
 
 } // namespace
@@ -89,8 +114,11 @@ std::optional<FigureFileChoice> GtkPlatform::save_figure_dialog(const std::strin
     attach_row(grid, 2, "Height", height);
     gtk_grid_attach(GTK_GRID(grid), unit, 4, 0, 1, 1);
     attach_row(grid, 5, "PNG resolution (pixels per inch)", resolution);
+    SizeFields fields{width, height, resolution, proposed.millimetres};
+    g_signal_connect(unit, "changed", G_CALLBACK(on_unit_changed), &fields);
     gtk_widget_show_all(grid);
     gtk_file_chooser_set_extra_widget(chooser, grid);
+    fit_dialog_on_screen(GTK_WINDOW(dialog), GTK_WIDGET(dialog_parent()), kFileDialogWidth, kFileDialogHeight);
 
     std::optional<FigureFileChoice> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {

@@ -9,6 +9,7 @@
 
 #include "viewer/platform/child_process.h"
 #include "viewer/platform/layer_window.h"
+#include "viewer/platform/screen_fit.h"
 #include "viewer/platform/settings_dialog.h"
 
 namespace tessik {
@@ -190,6 +191,22 @@ gboolean on_well_log_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
 
 void on_well_log_destroy(GtkWidget*, gpointer data) { platform_of(data)->on_well_log_destroyed(); }
 
+// Escape and the Close button ask the strip to close as the window manager's close button does.
+gboolean on_well_log_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    if (event->keyval != GDK_KEY_Escape) {
+        return FALSE;
+    }
+    gtk_window_close(GTK_WINDOW(widget));
+    return TRUE;
+}
+
+void on_well_log_close_clicked(GtkButton* button, gpointer) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(button));
+    if (GTK_IS_WINDOW(top)) {
+        gtk_window_close(GTK_WINDOW(top));
+    }
+}
+
 struct AccelTarget {
     GtkPlatform* platform;
     int command;
@@ -316,7 +333,7 @@ void GtkPlatform::create_main_window(WindowHost& host) {
     build_progress();
     install_accelerators();
 
-    layer_window_ = new LayerTableWindow(*this, GTK_WINDOW(window_));
+    layer_window_ = new LayerTableWindow(*this, host, GTK_WINDOW(window_));
     gtk_widget_show_all(column);
     gtk_widget_hide(progress_bar_);
     gtk_widget_hide(progress_text_);
@@ -341,8 +358,16 @@ void GtkPlatform::build_status_bar() {
         gtk_box_pack_start(GTK_BOX(status_bar_), label, FALSE, FALSE, 0);
         status_labels_[part] = label;
     }
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), status_bar_);
-    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay_), status_bar_, FALSE);
+    // The parts keep their widths in a window narrower than they are: the bar is clipped there,
+    // as a window's status bar is, instead of asking the overlay for more than it has.
+    GtkWidget* clip = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(clip), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(clip), TRUE);
+    gtk_widget_set_valign(clip, GTK_ALIGN_END);
+    gtk_widget_set_halign(clip, GTK_ALIGN_FILL);
+    gtk_container_add(GTK_CONTAINER(clip), status_bar_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), clip);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay_), clip, FALSE);
 }
 
 void GtkPlatform::build_progress() {
@@ -464,6 +489,7 @@ void GtkPlatform::on_main_destroyed() {
     well_log_area_ = nullptr;
     if (layer_window_ != nullptr) {
         layer_window_->forget_widgets();
+        layer_window_->forget_host();
     }
     host_ = nullptr;
     gtk_main_quit();
@@ -727,6 +753,7 @@ std::optional<std::string> GtkPlatform::open_file_dialog(const std::string& titl
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     add_filters(chooser, filters);
     gtk_file_chooser_set_current_folder(chooser, current_directory().c_str());
+    fit_dialog_on_screen(GTK_WINDOW(dialog), GTK_WIDGET(dialog_parent()), kFileDialogWidth, kFileDialogHeight);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         char* name = gtk_file_chooser_get_filename(chooser);
@@ -758,6 +785,7 @@ std::optional<std::string> GtkPlatform::save_file_dialog(const std::string& titl
     }
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_current_name(chooser, proposed_name.c_str());
+    fit_dialog_on_screen(GTK_WINDOW(dialog), GTK_WIDGET(dialog_parent()), kFileDialogWidth, kFileDialogHeight);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         char* name = gtk_file_chooser_get_filename(chooser);
@@ -792,11 +820,11 @@ std::string GtkPlatform::open_document(const std::string& path) {
     return reason;
 }
 
-bool GtkPlatform::run_dialog(int dialog_id, DialogLogic& logic) {
-    if (dialog_id == kParametersDialog) {
+bool GtkPlatform::run_dialog(DialogId dialog_id, DialogLogic& logic) {
+    if (dialog_id == DialogId::parameters) {
         return run_settings_dialog(dialog_parent(), parameters_dialog_layout(), logic);
     }
-    if (dialog_id == kDisplayDialog) {
+    if (dialog_id == DialogId::display) {
         return run_settings_dialog(dialog_parent(), display_dialog_layout(), logic);
     }
     return false;
@@ -876,6 +904,7 @@ void GtkPlatform::well_log_show(const std::string& title, int x, int y, int widt
         well_log_window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_transient_for(GTK_WINDOW(well_log_window_), GTK_WINDOW(window_));
         gtk_window_set_destroy_with_parent(GTK_WINDOW(well_log_window_), TRUE);
+        clamp_to_work_area(window_, x, y, width, height);
         gtk_window_set_default_size(GTK_WINDOW(well_log_window_), width, height);
         gtk_window_move(GTK_WINDOW(well_log_window_), x, y);
         well_log_area_ = gtk_drawing_area_new();
@@ -886,7 +915,16 @@ void GtkPlatform::well_log_show(const std::string& title, int x, int y, int widt
         g_signal_connect(well_log_area_, "button-press-event", G_CALLBACK(on_well_log_button), this);
         g_signal_connect(well_log_window_, "delete-event", G_CALLBACK(on_well_log_delete), this);
         g_signal_connect(well_log_window_, "destroy", G_CALLBACK(on_well_log_destroy), this);
-        gtk_container_add(GTK_CONTAINER(well_log_window_), well_log_area_);
+        g_signal_connect(well_log_window_, "key-press-event", G_CALLBACK(on_well_log_key), this);
+        GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_pack_start(GTK_BOX(column), well_log_area_, TRUE, TRUE, 0);
+        GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        GtkWidget* close = gtk_button_new_with_label("Close");
+        gtk_widget_set_name(close, "well-log-close");
+        g_signal_connect(close, "clicked", G_CALLBACK(on_well_log_close_clicked), this);
+        gtk_box_pack_end(GTK_BOX(buttons), close, FALSE, FALSE, 6);
+        gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 4);
+        gtk_container_add(GTK_CONTAINER(well_log_window_), column);
     }
     if (well_log_window_ == nullptr) {
         return;

@@ -19,7 +19,7 @@ class LayerTableWindow;
 
 // Status-bar parts: right edges in client pixels, and the bar's least height.
 inline constexpr int kStatusPartRightEdges[4] = {320, 480, 700, 900};
-inline constexpr int kStatusBarMinHeight = 28;
+inline constexpr int kStatusBarMinHeight = kStatusBarHeight;
 
 // Progress controls: size and position in the client area.
 inline constexpr int kProgressWidth = 350;
@@ -80,15 +80,15 @@ public:
     std::optional<std::string> save_file_dialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                 const std::string& initial_dir, const std::string& proposed_name,
                                                 const std::string& default_ext) override;
-    std::string open_document(const std::string& path) override;
+    [[nodiscard]] std::string open_document(const std::string& path) override;
     std::optional<FigureFileChoice> save_figure_dialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                        const FigureFileChoice& proposed) override; // figure_dialog.cpp
-    bool run_dialog(int dialog_id, DialogLogic& logic) override;
+    bool run_dialog(DialogId dialog_id, DialogLogic& logic) override;
 
     // Children.
-    std::string check_executable(const std::string& path) override;
-    ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
-                               const std::string& log_path) override;
+    [[nodiscard]] std::string check_executable(const std::string& path) override;
+    [[nodiscard]] ChildProcess start_process(const std::vector<std::string>& argv, const std::string& cwd,
+                                             const std::string& log_path) override;
     ChildStatus poll_process(const ChildProcess& child) override;
     void terminate_process(const ChildProcess& child) override;
     void pump_events() override;
@@ -107,7 +107,7 @@ public:
     bool layer_table_visible() override;
     void layer_table_show(bool visible) override;
 
-    bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+    [[nodiscard]] bool snapshot_client(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
 
     // The toolkit's view of the run: true while pending events are being dispatched from inside
     // a command (accelerators are not translated then).

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "viewer/platform/gtk_platform.h"
 #include "viewer/shell/commands.h"
 
 namespace tessik {
@@ -58,7 +57,8 @@ gboolean open_pending_editor(gpointer data) {
 
 } // namespace
 
-LayerTableWindow::LayerTableWindow(GtkPlatform& platform, GtkWindow* owner) : platform_(platform) {
+LayerTableWindow::LayerTableWindow(Platform& platform, WindowHost& host, GtkWindow* owner)
+    : platform_(platform), host_(&host) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), kLayerWindowTitle);
     gtk_window_set_transient_for(GTK_WINDOW(window_), owner);
@@ -182,7 +182,7 @@ void LayerTableWindow::forget_widgets() {
 void LayerTableWindow::on_hidden() { platform_.check_menu_item(cmd::layer_table, false); }
 
 void LayerTableWindow::reload() {
-    WindowHost* host = platform_.host();
+    WindowHost* host = host_;
     if (host == nullptr || store_ == nullptr) {
         return;
     }
@@ -212,7 +212,7 @@ bool LayerTableWindow::on_double_click(GdkEventButton* event) {
     if (event->type != GDK_2BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) {
         return false;
     }
-    WindowHost* host = platform_.host();
+    WindowHost* host = host_;
     if (host == nullptr) {
         return false;
     }
@@ -288,7 +288,7 @@ void LayerTableWindow::show_outcome(const LayerEditOutcome& outcome) {
 }
 
 bool LayerTableWindow::on_editor_key(GdkEventKey* event) {
-    WindowHost* host = platform_.host();
+    WindowHost* host = host_;
     if (host == nullptr || editor_ == nullptr) {
         return false;
     }
@@ -328,7 +328,7 @@ bool LayerTableWindow::on_editor_key(GdkEventKey* event) {
 }
 
 void LayerTableWindow::on_editor_focus_out() {
-    WindowHost* host = platform_.host();
+    WindowHost* host = host_;
     if (host == nullptr || editor_ == nullptr) {
         return;
     }
@@ -339,7 +339,7 @@ void LayerTableWindow::on_editor_focus_out() {
 }
 
 void LayerTableWindow::open_pending_editor() {
-    WindowHost* host = platform_.host();
+    WindowHost* host = host_;
     int row = pending_row_;
     int column = pending_column_;
     pending_row_ = pending_column_ = -1;

@@ -6,11 +6,11 @@
 
 #include <gtk/gtk.h>
 
+#include "viewer/core/platform.h"
+#include "viewer/platform/window_host.h"
 #include "viewer/shell/layer_editor.h"
 
 namespace tessik {
-
-class GtkPlatform;
 
 inline constexpr const char* kLayerWindowTitle = "Seismic Simulation: DEM Layer Properties (Vp & Density)";
 inline constexpr int kLayerColumnWidth = 140;  // pixels, each of the three columns at least
@@ -18,7 +18,8 @@ inline constexpr int kLayerWindowHeight = 300; // pixels, at start
 
 class LayerTableWindow {
 public:
-    LayerTableWindow(GtkPlatform& platform, GtkWindow* owner);
+    // Menu checks go to platform, every editing step to host; owner is the main window.
+    LayerTableWindow(Platform& platform, WindowHost& host, GtkWindow* owner);
     ~LayerTableWindow();
     LayerTableWindow(const LayerTableWindow&) = delete;
     LayerTableWindow& operator=(const LayerTableWindow&) = delete;
@@ -31,9 +32,10 @@ public:
     // Moves the window beside the main window's rectangle inside the work area: right of it, else
     // left of it, else into the main window's bottom right corner.
     void place_beside(const GdkRectangle& work_area, const GdkRectangle& main);
-    void close();          // hidden, as by its close button; the menu item shows it again
-    void reload();         // every row from the logic's table
-    void forget_widgets(); // the owner was destroyed and took this window with it
+    void close();                           // hidden, as by its close button; the menu item shows it again
+    void reload();                          // every row from the logic's table
+    void forget_widgets();                  // the owner was destroyed and took this window with it
+    void forget_host() { host_ = nullptr; } // the host is gone: events are no longer handed on
 
     // Event plumbing (public for the C callbacks).
     bool on_double_click(GdkEventButton* event);
@@ -49,7 +51,8 @@ private:
     void show_outcome(const LayerEditOutcome& outcome);
     void set_cell_text(int row, int column, const std::string& text);
 
-    GtkPlatform& platform_;
+    Platform& platform_;
+    WindowHost* host_ = nullptr;
     GtkWidget* window_ = nullptr;
     GtkWidget* view_ = nullptr;
     GtkListStore* store_ = nullptr;

@@ -1,13 +1,17 @@
 // Modal settings dialogs laid out from the logic's control tables.
 #include "viewer/platform/settings_dialog.h"
 
+#include <algorithm>
 #include <map>
+
+#include "viewer/platform/screen_fit.h"
 
 namespace tessik {
 
 namespace {
 
-constexpr int kLabelWidthChars = 58; // long labels wrap at about this many characters
+constexpr int kLabelWidthChars = 58;  // long labels wrap at about this many characters
+constexpr int kButtonRowReserve = 90; // the button row, the borders and spacing below the groups, pixels
 
 // The controls of the dialog that runs, by control id.
 struct OpenDialog {
@@ -133,6 +137,20 @@ DialogFieldValues read_controls(const OpenDialog& open) {
     return values;
 }
 
+// The read-only RMS field follows the velocity error's dB text as it is typed.
+void on_noise_db_changed(GtkEditable* editable, gpointer rms_edit) {
+    const std::string text = velocity_error_rms_text(gtk_entry_get_text(GTK_ENTRY(editable)));
+    gtk_entry_set_text(GTK_ENTRY(rms_edit), text.c_str());
+}
+
+void follow_velocity_error(const OpenDialog& open) {
+    const auto db = open.edits.find(parameters_field::noise_db);
+    const auto rms = open.edits.find(parameters_field::velocity_error_rms);
+    if (db != open.edits.end() && rms != open.edits.end()) {
+        g_signal_connect(db->second, "changed", G_CALLBACK(on_noise_db_changed), rms->second);
+    }
+}
+
 } // namespace
 
 bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLogic& logic) {
@@ -145,6 +163,19 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
     gtk_container_set_border_width(GTK_CONTAINER(content), 10);
     gtk_box_set_spacing(GTK_BOX(content), 6);
+    // The groups scroll inside the dialog when the screen is lower than they are tall; the
+    // buttons stay below them, on screen.
+    const GdkRectangle area = screen_work_area(GTK_WIDGET(parent));
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller),
+                                               std::max(200, area.height - kTitleBarReserve - kButtonRowReserve));
+    gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 0);
+    GtkWidget* body = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    gtk_container_add(GTK_CONTAINER(scroller), body);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
 
     OpenDialog open;
     open.window = dialog;
@@ -155,7 +186,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     bool radio_frame = false; // the open frame holds only radio buttons so far
     for (const DialogControl& control : layout.controls) {
         if (control.kind == DialogControl::Kind::group) {
-            grid = new_group(content, control.label);
+            grid = new_group(body, control.label);
             row = 0;
             radio_group = nullptr;
             radio_frame = true;
@@ -179,10 +210,12 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             gtk_grid_set_row_spacing(GTK_GRID(grid), 2);
             gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
             gtk_container_set_border_width(GTK_CONTAINER(grid), 6);
-            gtk_box_pack_start(GTK_BOX(content), grid, FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(body), grid, FALSE, FALSE, 0);
             row = 0;
         }
-        bool wide_edit = layout.id == kDisplayDialog && control.id == display_field::layers;
+        const bool wide_edit =
+            (layout.id == DialogId::display && control.id == display_field::layers) ||
+            (layout.id == DialogId::parameters && control.id == parameters_field::velocity_error_rms);
         add_control(grid, row, control, wide_edit, radio_group, open);
     }
     if (!has_ok) {
@@ -192,6 +225,9 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kDialogOk);
 
     fill_controls(open, logic.fill());
+    if (layout.id == DialogId::parameters) {
+        follow_velocity_error(open);
+    }
     gtk_widget_show_all(dialog);
     OpenDialog* outer = g_open_dialog;
     g_open_dialog = &open;
@@ -205,7 +241,7 @@ bool run_settings_dialog(GtkWindow* parent, const DialogLayout& layout, DialogLo
             }
             continue; // refused: the logic told the user why; the dialog stays open
         }
-        if (response == display_field::apply && layout.id == kDisplayDialog) {
+        if (response == display_field::apply && layout.id == DialogId::display) {
             logic.apply(read_controls(open));
             continue;
         }

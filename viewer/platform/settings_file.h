@@ -14,10 +14,10 @@ std::string view_settings_path();
 
 // Every key of the file with its value. A missing file gives no keys and no error; a file that is
 // not a key file gives no keys and the reason in error.
-std::vector<SettingText> read_settings_file(const std::string& path, std::string& error);
+[[nodiscard]] std::vector<SettingText> read_settings_file(const std::string& path, std::string& error);
 
 // Writes the keys, creating the folder; "" on success, else the reason.
-std::string write_settings_file(const std::string& path, const std::vector<SettingText>& texts);
+[[nodiscard]] std::string write_settings_file(const std::string& path, const std::vector<SettingText>& texts);
 
 // The settings of one run: read once at start-up, written whenever they differ from what the file
 // last held.

@@ -1,5 +1,7 @@
 // The model side of the viewer: loading the user's file or an example, the parameters dialog, the
 // layer table's edits and what makes the results stale.
+#include "exchange/text_util.h"
+#include "exchange/parameter_ranges.h"
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
 #include "model/particle_formats.h"
@@ -20,6 +22,12 @@ struct ParametersDialog : DialogLogic {
         DialogFieldValues values = fill_parameters_dialog(state);
         // A value of the file that cannot be used is shown as the file holds it, to be mended.
         show_unusable_file_texts(values, kSeismicParametersPath);
+        // Without a velocity error of the file's own the dialog starts at a realistic one.
+        if (find_parameter_text(kSeismicParametersPath, "noise_db").empty()) {
+            values.texts[parameters_field::noise_db] = general_text(kVelocityErrorStartDb);
+        }
+        values.texts[parameters_field::velocity_error_rms] =
+            velocity_error_rms_text(values.texts[parameters_field::noise_db]);
         return values;
     }
     bool ok(const DialogFieldValues& values) override {
@@ -95,14 +103,13 @@ void export_current_model(ViewerApp& app, Platform& platform) {
 }
 
 void load_user_model(ViewerApp& app, Platform& platform) {
-    const std::optional<std::string> path =
-        platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
-                                  {{"Model Results (*.txt)", "modelresults*.txt"},
-                                   {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
-                                   {"YADE textExt Exports (*.txt)", "*.txt"},
-                                   {"MercuryDPM Data Files (*.data)", "*.data"},
-                                   {"Column Files (*.csv)", "*.csv"},
-                                   {"All Files (*.*)", "*.*"}});
+    const std::optional<std::string> path = platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
+                                                                      {{"Model Results (*.txt)", "modelresults*.txt"},
+                                                                       {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
+                                                                       {"YADE textExt Exports (*.txt)", "*.txt"},
+                                                                       {"MercuryDPM Data Files (*.data)", "*.data"},
+                                                                       {"Column Files (*.csv)", "*.csv"},
+                                                                       {"All Files (*.*)", "*.*"}});
     if (!path) {
         return;
     }
@@ -158,7 +165,7 @@ void select_example_model(ViewerApp& app, Platform& platform, int index) {
 
 void run_parameters_dialog(ViewerApp& app, Platform& platform) {
     ParametersDialog logic(app, platform);
-    if (!platform.run_dialog(kParametersDialog, logic)) {
+    if (!platform.run_dialog(DialogId::parameters, logic)) {
         return;
     }
     const std::string error = write_seismic_parameters(app.params);

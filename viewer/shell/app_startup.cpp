@@ -3,6 +3,7 @@
 
 #include "exchange/file_io.h"
 #include "viewer/shell/app_actions.h"
+#include "viewer/shell/pipeline.h"
 #include "viewer/shell/parameter_checks.h"
 
 namespace tessik {
@@ -41,6 +42,10 @@ bool load_startup_parameters(ViewerApp& app) {
         return false;
     }
     if (read_seismic_parameters(app.params)) {
+        // A key the reader ignores leaves its default in force: say so once per key.
+        for (const std::string& warning : unknown_parameter_keys(kSeismicParametersPath)) {
+            std::fprintf(stderr, "tessikseis: warning: %s\n", warning.c_str());
+        }
         // A value the programs cannot use is named in the window; the viewer stays usable so the
         // parameters dialog can mend it.
         app.startup_problem = check_parameter_file(kSeismicParametersPath);
@@ -87,6 +92,8 @@ void load_startup_model(ViewerApp& app, Platform& platform) {
     app.view.dem_overlay = false;
     platform.check_menu_item(cmd::curtain_horizontal, false);
     platform.check_menu_item(cmd::curtain_vertical, false);
+    // Results a completed run made from these same inputs are current, not stale.
+    adopt_recorded_results(app, platform);
     platform.invalidate(true);
 }
 

@@ -11,6 +11,7 @@
 #include "render/section_display.h"
 #include "render/text_draw.h"
 #include "render/well_log.h"
+#include "viewer/shell/pipeline.h"
 #include "exports/bmp_writer.h"
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/dialogs.h"
@@ -41,7 +42,14 @@ struct DisplayDialog : DialogLogic {
         if (refused(values)) {
             return;
         }
+        const SegyLayout layout = app.view.segy_layout;
+        const SegyFormat format = app.view.segy_format;
         read_display_dialog(values, app.view);
+        // The SEG-Y files on disk follow a new layout or sample format at once.
+        if (app.view.results_valid && !app.running &&
+            (app.view.segy_layout != layout || app.view.segy_format != format)) {
+            export_run_results(app, platform);
+        }
         invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
         refresh_well_log(app, platform);
         platform.invalidate(true);
@@ -84,7 +92,7 @@ void view_changed(Platform& platform, bool main_menu) {
 
 void run_display_dialog(ViewerApp& app, Platform& platform) {
     DisplayDialog logic(app, platform);
-    platform.run_dialog(kDisplayDialog, logic);
+    platform.run_dialog(DialogId::display, logic);
 }
 
 void open_well_log(ViewerApp& app, Platform& platform) {
@@ -205,6 +213,49 @@ PaintPlan paint_plan(const ViewState& view) {
     return plan;
 }
 
+namespace {
+
+// Where a message of text_size goes: at the foot of the plot when a section was drawn, else under
+// the middle of the window; always above the status bar.
+PlotRect window_message_box(const PlotRect& text_size, const SectionPaint& painted, int width, int height) {
+    constexpr int kPad = 6;
+    PlotRect box;
+    box.width = text_size.width + 2 * kPad;
+    box.height = text_size.height + 2 * kPad;
+    box.left = (width - box.width) / 2;
+    const int lowest = height - kStatusBarHeight - 4 - box.height; // top of a box just above the status bar
+    if (painted.placed && painted.drawn && painted.plot.height >= box.height + 16) {
+        // At the foot of the plot, inside it.
+        box.top = painted.plot.top + painted.plot.height - 8 - box.height;
+    } else {
+        box.top = height / 2 + 40 - box.height / 2;
+    }
+    box.top = std::max(0, std::min(box.top, lowest));
+    return box;
+}
+
+// A message in its box on a white ground framed in its colour; returns the box.
+PlotRect draw_window_message(cairo_t* cr, const std::string& text, std::uint32_t rgb, const SectionPaint& painted,
+                             int width, int height) {
+    double tw = 0.0, th = 0.0;
+    measure_text(cr, text, kDefaultFont, tw, th);
+    const PlotRect box = window_message_box(
+        PlotRect{0, 0, static_cast<int>(std::ceil(tw)), static_cast<int>(std::ceil(th))}, painted, width, height);
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.9);
+    cairo_rectangle(cr, box.left, box.top, box.width, box.height);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_stroke(cr);
+    draw_text(cr, text, kDefaultFont, box.left + box.width / 2.0, box.top + box.height / 2.0, HAlign::centre,
+              VAlign::middle);
+    cairo_restore(cr);
+    return box;
+}
+
+} // namespace
+
 void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
     SectionScene scene = make_scene(app);
     const SectionPaint painted = paint_main_window(cr, width, height, scene);
@@ -212,21 +263,14 @@ void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
         store_plot_rect(app.view, painted.plot);
     }
     app.missing_result = painted.missing_file;
+    app.message_boxes.clear();
     if (app.startup_problem.empty() && !app.run_notice.empty() && app.view.results_valid) {
-        // The run's warning stays below the plot, out of the way, while its results are shown.
-        cairo_save(cr);
-        cairo_set_source_rgb(cr, 150.0 / 255.0, 80.0 / 255.0, 0.0);
-        draw_text(cr, app.run_notice, kDefaultFont, width / 2.0, height - 20.0, HAlign::centre, VAlign::middle);
-        cairo_restore(cr);
+        // The run's warning stays at the foot of the plot, out of the way, while its results are shown.
+        app.message_boxes.push_back(draw_window_message(cr, app.run_notice, 0x965000u, painted, width, height));
     }
     if (!app.startup_problem.empty()) {
-        // Below the plot when a section was drawn, else under the middle of the window.
-        cairo_save(cr);
-        cairo_set_source_rgb(cr, 170.0 / 255.0, 0.0, 0.0);
-        draw_text(cr, parameter_problem_text(app.startup_problem), kDefaultFont, width / 2.0,
-                  painted.drawn ? height - 4.0 : height / 2.0 + 40.0, HAlign::centre,
-                  painted.drawn ? VAlign::bottom : VAlign::middle);
-        cairo_restore(cr);
+        app.message_boxes.push_back(
+            draw_window_message(cr, parameter_problem_text(app.startup_problem), 0xAA0000u, painted, width, height));
     }
     app.axis_ticks_text = axis_ticks_text(painted);
 }
@@ -299,19 +343,32 @@ void on_double_click(ViewerApp& app, Platform& platform, int x, int y) {
     apply_repaint(app, platform, pointer_double_click(app.view, x, y));
 }
 
-void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y) {
-    if (inside_plot(app.view, x, y)) {
-        const ReadoutInputs in{app.view, app.params, app.limits, app.model};
-        const std::array<std::string, 4> texts = compute_status_texts(app.files, in, x, y);
-        for (int part = 0; part < 4; ++part) {
-            platform.set_status_text(part, texts[static_cast<std::size_t>(part)]);
-        }
+void refresh_status_readouts(ViewerApp& app, Platform& platform) {
+    if (!app.pointer_seen || !inside_plot(app.view, app.pointer_x, app.pointer_y)) {
+        return;
     }
+    const ReadoutInputs in{app.view, app.params, app.limits, app.model};
+    const std::array<std::string, 4> texts = compute_status_texts(app.files, in, app.pointer_x, app.pointer_y);
+    for (int part = 0; part < 4; ++part) {
+        platform.set_status_text(part, texts[static_cast<std::size_t>(part)]);
+    }
+}
+
+void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y) {
+    app.pointer_seen = true;
+    app.pointer_x = x;
+    app.pointer_y = y;
+    // The move is applied first (a Shift-drag pans), so the readout describes the view it leaves.
     apply_repaint(app, platform, pointer_move(app.view, app.input, x, y));
+    refresh_status_readouts(app, platform);
 }
 
 void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool ctrl, bool shift) {
+    app.pointer_seen = true;
+    app.pointer_x = x;
+    app.pointer_y = y;
     apply_repaint(app, platform, pointer_wheel(app.view, delta, x, y, ctrl, shift));
+    refresh_status_readouts(app, platform);
 }
 
 void on_trace_key(ViewerApp& app, Platform& platform, TraceKey key, bool shift) {
@@ -371,6 +428,13 @@ void save_display_bitmap(ViewerApp& app, Platform& platform) {
 }
 
 void save_display_figure(ViewerApp& app, Platform& platform) {
+    // What keeps the display from a figure is said before a name is asked for.
+    SectionScene blocked = make_scene(app);
+    const std::string why = figure_blocker(blocked);
+    if (!why.empty()) {
+        platform.message_box("No figure can be saved now: " + why + ".", kSaveFigureTitle, MessageIcon::warning);
+        return;
+    }
     FigureFileChoice proposed = app.figure_choice;
     if (proposed.path.empty()) {
         proposed.path = "figure.png";

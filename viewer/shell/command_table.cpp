@@ -5,6 +5,7 @@
 
 #include "viewer/shell/app_actions.h"
 #include "viewer/shell/commands.h"
+#include "viewer/shell/pipeline.h"
 
 namespace tessik {
 
@@ -27,14 +28,15 @@ constexpr const char* kRequirementsText1 =
     "To run this seismic generation and migration workflow you need the two processing programs "
     "rastermodel and depthmig beside the viewer or in its working directory, a working directory with "
     "./seismicprocessing/seisparams.txt (`make run` prepares work/), a 64-bit Linux system with a GTK 3 "
-    "desktop, and memory for the migration's wavefields (about 1 GB for the example models).";
+    "desktop, and memory for the grids and the migration's wavefields (about 100 MB at the peak for the "
+    "example models, growing with the grid size and the threads).";
 constexpr const char* kRequirementsText2 =
     "Impedance, zero-offset stack and migration are saved as SEGY data files for external use";
 
-const char* const kDisplayNames[4] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
-                                      "Depth-Migrated Section"};
-const char* const kDisplayKeyTexts[4] = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4"};
-const char* const kDisplayKeys[4] = {"1", "2", "3", "4"};
+const char* const kDisplayNames[5] = {"Structural Model (DEM)", "Impedance Model", "Zero-Offset Stack  Section",
+                                      "Depth-Migrated Section", "PSF-Simulated Section"};
+const char* const kDisplayKeyTexts[5] = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"};
+const char* const kDisplayKeys[5] = {"1", "2", "3", "4", "5"};
 const char* const kSeismicMapNames[7] = {
     "Red-White-Blue", "Blue-Cyan-White-Orange-Red", "Turbo", "Greyscale", "Viridis", "Red-White-Black", "Vik-style"};
 const char* const kDemSchemeNames[7] = {
@@ -90,6 +92,15 @@ void choose_display(ViewerApp& app, Platform& platform, int command) {
 }
 
 void display_dialog(ViewerApp& app, Platform& platform, int) { run_display_dialog(app, platform); }
+
+void show_psf_figures(ViewerApp&, Platform& platform, int) {
+    const std::string figures = psf_resolution_text(psf_log_path());
+    platform.message_box(figures.empty()
+                             ? "No PSF imaging has finished yet: run the seismic processing pipeline "
+                               "(Ctrl+R) and the PSF-simulated section and its figures follow."
+                             : "Resolution of the PSF-simulated section (" + psf_log_path() + "):\n\n" + figures,
+                         "PSF Resolution Figures", MessageIcon::information);
+}
 
 // The menu's "Show Loupe" repaints at once; the context menu's toggle without erasing.
 void toggle_loupe(ViewerApp& app, Platform& platform, int command) {
@@ -154,7 +165,7 @@ void zoom_step(ViewerApp& app, Platform& platform, int command) {
 // Context menu of the plot.
 
 void choose_colour_map(ViewerApp& app, Platform& platform, int command) {
-    app.view.seismic_colour_map = command - cmd::colour_map_first;
+    app.view.seismic_colour_map = static_cast<SeismicColourMap>(command - cmd::colour_map_first);
     view_changed(platform, false);
 }
 
@@ -165,7 +176,7 @@ void choose_gain(ViewerApp& app, Platform& platform, int command) {
 }
 
 void choose_dem_scheme(ViewerApp& app, Platform& platform, int command) {
-    app.view.dem_colour_scheme = command - cmd::dem_scheme_first;
+    app.view.dem_colour_scheme = static_cast<DemColourScheme>(command - cmd::dem_scheme_first);
     if (platform.well_log_visible()) {
         platform.well_log_invalidate();
     }
@@ -255,6 +266,7 @@ std::vector<Command> build_command_table() {
         t.push_back(c);
     }
     t.push_back(row(cmd::display_dialog, "Colour Map, Gain, DEM Overlay && Transparency", display_dialog));
+    t.push_back(row(cmd::psf_figures, "PSF Resolution Figures...", show_psf_figures));
     t.push_back(row(cmd::show_loupe, "Show Loupe", toggle_loupe, "Ctrl+Shift+L", {"l", true, true, false}));
     t.push_back(row(cmd::curtain_horizontal, "Horizontal", curtain_horizontal));
     t.push_back(row(cmd::curtain_vertical, "Vertical", curtain_vertical));
@@ -327,7 +339,8 @@ std::string basic_functionality_text() {
 void handle_command(ViewerApp& app, Platform& platform, int command) {
     const Command* c = find_command(command);
     if (c && c->action) {
-        c->action(app, platform, command); // "Basic Functionality" and unknown ids do nothing
+        c->action(app, platform, command);      // "Basic Functionality" and unknown ids do nothing
+        refresh_status_readouts(app, platform); // a zoom or display change: the readouts follow
     }
 }
 

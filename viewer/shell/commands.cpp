@@ -100,6 +100,7 @@ std::vector<MenuItem> build_main_menu() {
         v.push_back(radio_item(display_type, id, cmd::display_first, cmd::display_last, id == cmd::display_first));
     }
     v.push_back(command_item(workflow, cmd::display_dialog));
+    v.push_back(command_item(workflow, cmd::psf_figures));
     v.push_back(check_item(workflow, cmd::show_loupe));
     v.push_back(submenu(workflow, curtain, "Enable Structural X-Ray Curtain"));
     v.push_back(check_item(curtain, cmd::curtain_horizontal));
@@ -170,13 +171,13 @@ std::vector<MenuItem> context_menu_items(const ViewState& view) {
     v.push_back(submenu(ctx_root, ctx_colour_map, "Select Seismic Color Map"));
     for (int i = 0; i <= cmd::colour_map_last - cmd::colour_map_first; ++i) {
         v.push_back(radio_item(ctx_colour_map, cmd::colour_map_first + i, cmd::colour_map_first, cmd::colour_map_last,
-                               view.seismic_colour_map == i));
+                               view.seismic_colour_map == static_cast<SeismicColourMap>(i)));
     }
 
     v.push_back(submenu(ctx_root, ctx_dem_scheme, "Select DEM Color Scheme"));
     for (int i = 0; i <= cmd::dem_scheme_last - cmd::dem_scheme_first; ++i) {
         v.push_back(radio_item(ctx_dem_scheme, cmd::dem_scheme_first + i, cmd::dem_scheme_first, cmd::dem_scheme_last,
-                               view.dem_colour_scheme == i));
+                               view.dem_colour_scheme == static_cast<DemColourScheme>(i)));
     }
 
     // Gains and alphas are checked by closeness, so none or one of each group carries a mark.

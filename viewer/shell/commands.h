@@ -28,13 +28,15 @@ inline constexpr int example_last = 32978;
 inline constexpr int parameters_dialog = 32950;
 inline constexpr int layer_table = 32962;
 inline constexpr int run_pipeline = 32949;
-inline constexpr int display_first = 32955; // 32955..32958, display types 1..4
+inline constexpr int display_first = 32955; // 32955..32959, display types 1..5
 inline constexpr int display_structural = 32955;
 inline constexpr int display_impedance = 32956;
 inline constexpr int display_stack = 32957;
 inline constexpr int display_migrated = 32958;
-inline constexpr int display_last = 32958;
+inline constexpr int display_psf = 32959;
+inline constexpr int display_last = 32959;
 inline constexpr int display_dialog = 32963;
+inline constexpr int psf_figures = 32960; // the resolution figures of the last PSF imaging
 inline constexpr int show_loupe = 32965;
 inline constexpr int curtain_horizontal = 32983;
 inline constexpr int curtain_vertical = 32984;
@@ -150,7 +152,7 @@ DisplayType display_of_command(int command);
 int display_command(DisplayType type);
 
 // Keyboard shortcuts that reach a command: Ctrl+R, Ctrl+Shift+L, Alt+F4, Alt+3, the zoom keys, the
-// display keys Ctrl+1..Ctrl+4 and F1; a row's alias comes right after its main key.
+// display keys Ctrl+1..Ctrl+5 and F1; a row's alias comes right after its main key.
 struct AcceleratorBinding {
     Accelerator accel;
     int command = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -20,7 +21,7 @@ using Kind = DialogControl::Kind;
 
 DialogLayout build_parameters_layout() {
     DialogLayout d;
-    d.id = kParametersDialog;
+    d.id = DialogId::parameters;
     d.title = "Seismic Processing Parameters";
     d.width_du = 487;
     d.height_du = 351;
@@ -61,7 +62,15 @@ DialogLayout build_parameters_layout() {
         {parameters_field::corr_x, Kind::edit, "X correlation length (cells)"},
         {parameters_field::corr_z, Kind::edit, "Z correlation length (cells)"},
         {parameters_field::noise_db, Kind::edit, "Target Model SNR (dB)"},
+        {parameters_field::velocity_error_rms, Kind::readonly_edit, "RMS velocity error it means"},
         {parameters_field::high_precision, Kind::disabled_check, "Use Higher Numerical Precision/Fidelity"},
+        {-1, Kind::group, "PSF Imaging (simulated survey illumination)"},
+        {parameters_field::psf_max_dip, Kind::edit, "Steepest illuminated dip (degrees)"},
+        {parameters_field::psf_dip_taper, Kind::edit, "Dip taper (degrees)"},
+        {parameters_field::psf_incidence, Kind::edit, "Incidence angle (degrees)"},
+        {parameters_field::psf_n_vel, Kind::edit, "Number of reference velocities of the PSF imaging"},
+        {parameters_field::psf_line_start, Kind::edit, "Survey line start (m, empty: no line)"},
+        {parameters_field::psf_line_end, Kind::edit, "Survey line end (m, empty: no line)"},
         {kDialogOk, Kind::button, "OK"},
         {kDialogCancel, Kind::button, "Cancel"},
     };
@@ -70,7 +79,7 @@ DialogLayout build_parameters_layout() {
 
 DialogLayout build_display_layout() {
     DialogLayout d;
-    d.id = kDisplayDialog;
+    d.id = DialogId::display;
     d.title = "Colour Map, SEGY and DEM Overlay Dialog";
     d.width_du = 339;
     d.height_du = 267;
@@ -130,7 +139,7 @@ double text_to_double(const std::string& text) { return parse_c_double(text.c_st
 
 // A whole number in base 10 after optional white space and sign; false when there are no digits
 // or the number lies outside the 32-bit range.
-bool read_whole_number(const std::string& text, long* value) {
+[[nodiscard]] bool read_whole_number(const std::string& text, long* value) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
@@ -172,6 +181,16 @@ const ParameterField kParameterFields[] = {
     {parameters_field::corr_x, "V"},
     {parameters_field::corr_z, "AP"},
     {parameters_field::noise_db, "noise_db"},
+    {parameters_field::psf_max_dip, "psf_max_dip"},
+    {parameters_field::psf_dip_taper, "psf_dip_taper"},
+    {parameters_field::psf_incidence, "psf_incidence"},
+    {parameters_field::psf_n_vel, "psf_n_vel"},
+};
+
+// The survey line's two fields: each empty (no line) or a number of the range table.
+const ParameterField kLineFields[] = {
+    {parameters_field::psf_line_start, "psf_line_start"},
+    {parameters_field::psf_line_end, "psf_line_end"},
 };
 
 // Label of a parameters-dialog control, for the refusal message. A label the dialog shows more than once
@@ -203,7 +222,7 @@ bool flag_set(double value) { return std::trunc(value) != 0.0; }
 
 // The refusal of one parameters-dialog field: "" when its text is one C-locale number (blanks
 // around it allowed) inside the range the processing programs accept for its key.
-std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
+[[nodiscard]] std::string parameter_field_refusal(const ParameterField& field, const std::string& text) {
     const std::string where = "\"" + label_of(field.id) + "\"";
     const std::string stripped = trim_text(text);
     const char* end = nullptr;
@@ -323,6 +342,18 @@ int parse_alpha(const std::string& text) {
     return static_cast<int>(std::clamp<long long>(v, 0, 255));
 }
 
+std::string velocity_error_rms_text(const std::string& noise_db_text) {
+    if (!check_parameter_text("", "noise_db", noise_db_text).empty()) {
+        return "";
+    }
+    const double percent = velocity_error_rms_percent(text_to_double(noise_db_text));
+    char text[96];
+    const ScopedCNumericLocale c_numbers;
+    std::snprintf(text, sizeof text, "%.3g %% RMS of the velocity%s", percent,
+                  percent > kVelocityErrorWarnPercent ? ": above 25 % the reflectors fade" : "");
+    return text;
+}
+
 DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     const SeismicParameters& p = state.params;
     DialogFieldValues v;
@@ -343,6 +374,15 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     v.texts[parameters_field::corr_x] = general_text(p.V);
     v.texts[parameters_field::corr_z] = general_text(p.AP);
     v.texts[parameters_field::noise_db] = general_text(p.noise_db);
+    v.texts[parameters_field::velocity_error_rms] = velocity_error_rms_text(v.texts[parameters_field::noise_db]);
+    v.texts[parameters_field::psf_max_dip] = general_text(p.psf_max_dip);
+    v.texts[parameters_field::psf_dip_taper] = general_text(p.psf_dip_taper);
+    v.texts[parameters_field::psf_incidence] = general_text(p.psf_incidence);
+    v.texts[parameters_field::psf_n_vel] = std::to_string(p.psf_n_vel);
+    v.texts[parameters_field::psf_line_start] =
+        p.psf_line_start == kNoSurveyLine ? std::string() : general_text(p.psf_line_start);
+    v.texts[parameters_field::psf_line_end] =
+        p.psf_line_end == kNoSurveyLine ? std::string() : general_text(p.psf_line_end);
     v.checks[parameters_field::add_noise] = flag_set(p.add_noise);
     v.checks[parameters_field::add_noise2] = flag_set(p.add_noise2);
     v.checks[parameters_field::smooth_lateral_fft] = p.smooth_lateral_fft;
@@ -368,6 +408,23 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
             return refusal;
         }
     }
+    const std::string line_start = trim_text(text_of(values, parameters_field::psf_line_start));
+    const std::string line_end = trim_text(text_of(values, parameters_field::psf_line_end));
+    for (const ParameterField& field : kLineFields) {
+        const std::string text = trim_text(text_of(values, field.id));
+        const std::string refusal = text.empty() ? std::string() : parameter_field_refusal(field, text);
+        if (!refusal.empty()) {
+            return refusal;
+        }
+    }
+    if (line_start.empty() != line_end.empty()) {
+        return "\"" + label_of(line_start.empty() ? parameters_field::psf_line_start : parameters_field::psf_line_end) +
+               "\": a survey line needs both ends (leave both empty for no line).";
+    }
+    if (!line_start.empty() && !(text_to_double(line_start) < text_to_double(line_end))) {
+        return "\"" + label_of(parameters_field::psf_line_start) + "\": " + line_start +
+               " must be left of the survey line end " + line_end + ".";
+    }
     SeismicParameters p = state.params;
     p.DX = text_to_double(text_of(values, parameters_field::dx));
     p.DZ = text_to_double(text_of(values, parameters_field::dz));
@@ -385,6 +442,12 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
     p.V = text_to_double(text_of(values, parameters_field::corr_x));
     p.AP = text_to_double(text_of(values, parameters_field::corr_z));
     p.noise_db = text_to_double(text_of(values, parameters_field::noise_db));
+    p.psf_max_dip = text_to_double(text_of(values, parameters_field::psf_max_dip));
+    p.psf_dip_taper = text_to_double(text_of(values, parameters_field::psf_dip_taper));
+    p.psf_incidence = text_to_double(text_of(values, parameters_field::psf_incidence));
+    p.psf_n_vel = text_to_int(text_of(values, parameters_field::psf_n_vel));
+    p.psf_line_start = line_start.empty() ? kNoSurveyLine : text_to_double(line_start);
+    p.psf_line_end = line_end.empty() ? kNoSurveyLine : text_to_double(line_end);
     p.add_noise = check_of(values, parameters_field::add_noise) ? 1.0 : 0.0;
     p.add_noise2 = check_of(values, parameters_field::add_noise2) ? 1.0 : 0.0;
     p.smooth_lateral_fft = check_of(values, parameters_field::smooth_lateral_fft);
@@ -406,8 +469,8 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
     DialogFieldValues v;
     v.texts[display_field::gain] = general_text(view.gain);
     v.texts[display_field::stack_cutoff] = general_text(view.stack_cutoff_ms);
-    for (int i = 0; i < 7; ++i) {
-        v.checks[display_field::map_ids[i]] = view.seismic_colour_map == i;
+    for (int i = 0; i < kSeismicColourMapCount; ++i) {
+        v.checks[display_field::map_ids[i]] = view.seismic_colour_map == static_cast<SeismicColourMap>(i);
     }
     v.checks[display_field::dem_overlay] = view.dem_overlay;
     v.checks[display_field::ibm_format] = view.segy_format == SegyFormat::ibm;
@@ -429,7 +492,7 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
 namespace {
 
 // The gain and the stack cutoff: each one number; the gain above 0.
-std::string check_display_numbers(const DialogFieldValues& values) {
+[[nodiscard]] std::string check_display_numbers(const DialogFieldValues& values) {
     const struct {
         int id;
         const char* label;
@@ -472,9 +535,9 @@ void read_display_dialog(const DialogFieldValues& values, ViewState& view) {
         view.visible_layers = layers;
     }
     view.overlay_alpha = parse_alpha(text_of(values, display_field::alpha));
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kSeismicColourMapCount; ++i) {
         if (check_of(values, display_field::map_ids[i])) {
-            view.seismic_colour_map = i;
+            view.seismic_colour_map = static_cast<SeismicColourMap>(i);
             break;
         }
     }

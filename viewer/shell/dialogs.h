@@ -11,8 +11,6 @@
 
 namespace tessik {
 
-inline constexpr int kParametersDialog = 171; // "Seismic Processing Parameters"
-inline constexpr int kDisplayDialog = 172;    // "Colour Map, SEGY and DEM Overlay Dialog"
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancel = 2;
 
@@ -36,14 +34,22 @@ inline constexpr int add_noise = 1036; // check box
 inline constexpr int corr_x = 1024;    // V
 inline constexpr int corr_z = 1025;    // AP
 inline constexpr int noise_db = 1021;
-inline constexpr int high_precision = 1035; // check box, disabled
-inline constexpr int model_n_ref = 1040;
-inline constexpr int smooth_lateral_fft = 1041; // check box
+inline constexpr int velocity_error_rms = 1041; // read-only: the RMS error noise_db means
+inline constexpr int high_precision = 1035;     // check box, disabled
+inline constexpr int psf_max_dip = 1060;
+inline constexpr int psf_dip_taper = 1061;
+inline constexpr int psf_incidence = 1062;
+inline constexpr int psf_n_vel = 1063;
+inline constexpr int psf_line_start = 1064; // empty: no survey line
+inline constexpr int psf_line_end = 1065;
+inline constexpr int model_n_ref = 1042;
+inline constexpr int smooth_lateral_fft = 1043; // check box
 } // namespace parameters_field
 
 // Control ids of the display dialog.
 namespace display_field {
-inline constexpr int map_ids[7] = {1013, 1037, 1038, 1044, 1045, 1039, 1143}; // radio buttons, map 0..6
+inline constexpr int map_ids[kSeismicColourMapCount] = {1013, 1037, 1038, 1044,
+                                                        1045, 1039, 1143}; // radio buttons, map 0..6
 inline constexpr int gain = 1012;
 inline constexpr int stack_cutoff = 1018;
 inline constexpr int dem_overlay = 1035; // check box
@@ -66,7 +72,7 @@ struct DialogControl {
 };
 
 struct DialogLayout {
-    int id = 0;
+    DialogId id = DialogId::parameters;
     std::string title;
     int width_du = 0; // dialog units
     int height_du = 0;
@@ -74,6 +80,10 @@ struct DialogLayout {
 };
 
 const DialogLayout& parameters_dialog_layout();
+
+// What the velocity error's dB text means, for the read-only field beside it: "50 % RMS of the
+// velocity", with a warning above 25 %; "" for a text that is not a number.
+std::string velocity_error_rms_text(const std::string& noise_db_text);
 const DialogLayout& display_dialog_layout();
 
 // The layer list as shown: ascending distinct numbers, runs of two or more written "a-b", ", ".
@@ -98,12 +108,12 @@ void show_unusable_file_texts(DialogFieldValues& values, const std::string& path
 // Reads the fields into state. Refuses (returns the message naming the field, state untouched) a
 // text that is not one number ("12,5", "abc") and a value the processing programs refuse for its
 // key (a DX of 0, an overburden velocity of 0, nt below 1, ...). Returns "" when accepted.
-std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
+[[nodiscard]] std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDialogState& state);
 
 // The display dialog: the values Cancel restores.
 struct DisplayDialogMemory {
     double gain = 1.0;
-    int seismic_colour_map = 5;
+    SeismicColourMap seismic_colour_map = SeismicColourMap::red_white_black;
     bool dem_overlay = false;
     double stack_cutoff_ms = 2500.0;
     TraceStyle trace_style = TraceStyle::colour_density;
@@ -116,7 +126,7 @@ DialogFieldValues fill_display_dialog(const ViewState& view, DisplayDialogMemory
 // dialog (SEG-Y layout, display style, plot scale) has one button on, else the message naming the
 // field or the choice. A choice whose buttons are all missing from values keeps its value and is
 // not refused.
-std::string check_display_dialog(const DialogFieldValues& values);
+[[nodiscard]] std::string check_display_dialog(const DialogFieldValues& values);
 // Apply and OK: reads every field into view; the caller makes the display cache stale.
 void read_display_dialog(const DialogFieldValues& values, ViewState& view);
 // Cancel: restores the remembered values.

@@ -8,6 +8,6 @@ namespace tessik {
 
 // The first line of the parameter file whose value the programs refuse: the file, the key and the
 // text found there, and why; "" when every value is usable or the file cannot be read.
-std::string check_parameter_file(const std::string& path);
+[[nodiscard]] std::string check_parameter_file(const std::string& path);
 
 } // namespace tessik

@@ -1,16 +1,25 @@
-// The processing run: element export, the two stages with live waiting, then results and exports.
+// The processing run: element export, the three stages with live waiting, then results and exports.
 #include "viewer/shell/pipeline.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "exchange/file_io.h"
+#include "exchange/grid_files.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
+#include "exchange/parameter_log.h"
 
 #include "exchange/result_files.h"
 #include "render/display_scene.h"
 #include "exports/parameter_summary.h"
 #include "exports/segy_writer.h"
+#include "model/layer_table.h"
 #include "model/particle_formats.h"
 #include "viewer/shell/parameter_checks.h"
 #include "viewer/shell/viewer_app.h"
@@ -19,12 +28,27 @@ namespace tessik {
 
 namespace {
 
+// Each phase text is painted and the window's events are handled for this long before the run
+// goes on: the text then stays on screen while the next stage works, so the run needs no fixed
+// pauses (seven phases: at most 0.2 s in all).
+constexpr int kPhaseShowMs = 20;
+
 // The stages' logs and scripts lie in the processing folder of the working directory.
 const std::string kGriddingLog = processing_path(".", "rastermodel.log");
 const std::string kMigrationLog = processing_path(".", "depthmig.log");
+const std::string kPsfLog = processing_path(".", "psfimage.log");
 const std::string kGriddingScript = processing_path(".", "run2.py");
 const std::string kMigrationScript = processing_path(".", "run.py");
 constexpr const char* kRunCaption = "Seismic Processing Pipeline";
+
+// The resolution figures in the PSF imaging's log at log_path; none when it holds none.
+std::vector<std::string> logged_psf_figures(const std::string& log_path) {
+    std::string log;
+    if (!read_regular_file(log_path, kMaxLogFileBytes, log).empty()) {
+        return {};
+    }
+    return psf_logged_figures(log);
+}
 
 // ./<name> when the working directory has the program, else the one beside the viewer.
 std::string program_path(Platform& platform, const char* name, const std::string& program_dir) {
@@ -77,24 +101,19 @@ StageRun run_stage(ViewerApp& app, Platform& platform, const StageCommand& stage
     return run;
 }
 
-std::string stage_failure_text(const StageCommand& stage, const StageRun& run, bool migration) {
-    std::string text;
+// name is "gridding", "migration" or "PSF imaging"; the migration's code is shown unsigned.
+std::string stage_failure_text(const StageCommand& stage, const StageRun& run, const char* name, bool migration) {
+    const std::string what = std::string("The ") + name + " stage";
     if (!run.started) {
-        text =
-            (migration ? "The migration stage could not be started: " : "The gridding stage could not be started: ") +
-            run.error;
-        return text;
+        return what + " could not be started: " + run.error;
     }
+    std::string text;
     if (run.exited) {
-        if (migration) {
-            text = "The migration stage (" + stage.argv.back() + ") failed with exit code: " +
-                   std::to_string(static_cast<unsigned long>(static_cast<unsigned>(run.exit_code)));
-        } else {
-            text = "The gridding stage (" + stage.argv.back() +
-                   ") failed with exit code: " + std::to_string(run.exit_code);
-        }
+        text = what + " (" + stage.argv.back() + ") failed with exit code: " +
+               (migration ? std::to_string(static_cast<unsigned long>(static_cast<unsigned>(run.exit_code)))
+                          : std::to_string(run.exit_code));
     } else {
-        text = (migration ? "The migration stage failed: " : "The gridding stage failed: ") + run.error;
+        text = what + " failed: " + run.error;
     }
     const std::string last = last_log_line(stage.log_path);
     if (!last.empty()) {
@@ -125,7 +144,7 @@ PipelineResult close_after_run(ViewerApp& app, Platform& platform) {
 }
 
 // Reloads the current model (the user's file or the selected example) and exports it.
-std::string reload_and_export(ViewerApp& app) {
+[[nodiscard]] std::string reload_and_export(ViewerApp& app) {
     const int increment = example_model_entry(app.view.example_model).increment;
     std::string error;
     if (app.view.user_model_loaded) {
@@ -147,7 +166,8 @@ struct StageStep {
     int start_percent;
     const char* done_text;
     int done_percent;
-    bool migration; // the migration stage words its failure as its scripts did
+    const char* name; // the stage in failure messages
+    bool migration;   // the migration stage words its failure as its scripts did
 };
 
 } // namespace
@@ -166,12 +186,17 @@ StageCommand migration_stage_command(Platform& platform, bool high_precision, co
     return {"depthmig", {program_path(platform, "depthmig", program_dir)}, kMigrationLog};
 }
 
+StageCommand psf_stage_command(Platform& platform, bool, const std::string& program_dir) {
+    return {"psfimage", {program_path(platform, "psfimage", program_dir)}, kPsfLog};
+}
+
 namespace {
 
-// The two stages, in order.
+// The three stages, in order.
 const StageStep kStageSteps[] = {
-    {gridding_stage_command, phase::pre_start, 30, phase::pre_done, 40, false},
-    {migration_stage_command, phase::mig_start, 60, phase::mig_done, 80, true},
+    {gridding_stage_command, phase::pre_start, 30, phase::pre_done, 40, "gridding", false},
+    {migration_stage_command, phase::mig_start, 60, phase::mig_done, 80, "migration", true},
+    {psf_stage_command, phase::psf_start, 82, phase::psf_done, 88, "PSF imaging", false},
 };
 
 // Runs the stages in order with their progress texts; completed when every stage exited with 0,
@@ -180,7 +205,7 @@ PipelineResult run_stages(ViewerApp& app, Platform& platform) {
     for (const StageStep& step : kStageSteps) {
         platform.set_wait_cursor(true);
         progress_step(platform, step.start_text, step.start_percent);
-        pump_for(app, platform, 500);
+        pump_for(app, platform, kPhaseShowMs);
         if (app.close_requested) {
             return close_after_run(app, platform);
         }
@@ -192,11 +217,11 @@ PipelineResult run_stages(ViewerApp& app, Platform& platform) {
         }
         platform.set_wait_cursor(false);
         if (!run.started || !run.exited || run.exit_code != 0) {
-            abandon_run(app, platform, stage_failure_text(stage, run, step.migration));
+            abandon_run(app, platform, stage_failure_text(stage, run, step.name, step.migration));
             return PipelineResult::stage_failed;
         }
         progress_step(platform, step.done_text, step.done_percent);
-        pump_for(app, platform, 500);
+        pump_for(app, platform, kPhaseShowMs);
     }
     return PipelineResult::completed;
 }
@@ -213,11 +238,15 @@ void show_run_results(ViewerApp& app, Platform& platform, unsigned stale_at_star
     refresh_well_log(app, platform);
 }
 
-// The SEG-Y files and the parameter summary of a finished run; failures in one box.
+} // namespace
+
+// The SEG-Y files and the parameter summary of a finished run, with the values the stages logged
+// that they used (each stage's own default for a key the file lacks); failures in one box.
 void export_run_results(ViewerApp& app, Platform& platform) {
     std::string failures;
+    const SeismicParameters used = run_parameters(app.params, kGriddingLog, kMigrationLog);
     const SegyExportReport segy =
-        export_segy_results(app.params, app.view.segy_format, ".", app.view.segy_layout, run_segy_description(app));
+        export_segy_results(used, app.view.segy_format, ".", app.view.segy_layout, run_segy_description(app));
     for (const std::string& note : segy.notes) {
         std::fprintf(stderr, "%s\n", note.c_str());
     }
@@ -230,7 +259,9 @@ void export_run_results(ViewerApp& app, Platform& platform) {
     settings.stack_cutoff_ms = app.view.stack_cutoff_ms;
     settings.mean_radius = app.model.mean_radius;
     settings.element_count = main_count(app.model);
-    const std::string summary_error = write_parameter_summary(app.params, settings, app.layers);
+    settings.psf_imaged = true; // every run of the viewer images with the PSF too
+    settings.psf_figures = logged_psf_figures(kPsfLog);
+    const std::string summary_error = write_parameter_summary(used, settings, app.layers);
     if (!summary_error.empty()) {
         failures += summary_error + "\n";
     }
@@ -239,10 +270,23 @@ void export_run_results(ViewerApp& app, Platform& platform) {
     }
 }
 
-} // namespace
+SeismicParameters run_parameters(const SeismicParameters& file_values, const std::string& gridding_log,
+                                 const std::string& migration_log) {
+    SeismicParameters used = file_values;
+    // The migration's values go last: of the keys both stages read, its own are the ones the
+    // results carry, as in the batch.
+    for (const std::string& log : {gridding_log, migration_log}) {
+        std::string text;
+        if (read_regular_file(log, kMaxLogFileBytes, text).empty()) {
+            static_cast<void>(apply_parameter_log(used, text));
+        }
+    }
+    return used;
+}
 
 SegyDescription run_segy_description(const ViewerApp& app) {
     SegyDescription about;
+    about.first_x = app.limits.min_structure_x;
     if (app.view.user_model_loaded) {
         about.model = app.user_model_path;
         // The increment is known when the file keeps the name the simulation gives it.
@@ -325,14 +369,100 @@ std::string velocity_floor_notice(const std::string& log_path) {
     return notice;
 }
 
+std::string psf_resolution_text(const std::string& log_path) {
+    std::string text;
+    for (const std::string& line : logged_psf_figures(log_path)) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string psf_log_path() { return kPsfLog; }
+
+namespace {
+
+// FNV-1a of a file's bytes as 16 hexadecimal digits; "none" when it cannot be read.
+std::string file_digest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "none";
+    }
+    std::uint64_t h = 14695981039346656037ull;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+        }
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The model file a run of the app reads.
+std::string run_model_path(const ViewerApp& app) {
+    return app.view.user_model_loaded ? app.user_model_path
+                                      : example_model_path(example_model_entry(app.view.example_model).increment);
+}
+
+} // namespace
+
+std::string results_record_text(const ViewerApp& app) {
+    const std::string model = run_model_path(app);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(model, ec);
+    const long long bytes = ec ? -1 : static_cast<long long>(size);
+    const auto time = std::filesystem::last_write_time(model, ec);
+    const long long stamp = ec ? -1 : static_cast<long long>(time.time_since_epoch().count());
+    std::string text = "model " + model + "\n";
+    text += "model_bytes " + std::to_string(bytes) + "\n";
+    text += "model_time " + std::to_string(stamp) + "\n";
+    text += "parameters " + file_digest(kSeismicParametersPath) + "\n";
+    text += "layers " + file_digest(kLayerTablePath) + "\n";
+    text += std::string("high_precision ") + (app.view.high_precision ? "1" : "0") + "\n";
+    return text;
+}
+
+void adopt_recorded_results(ViewerApp& app, Platform& platform) {
+    std::ifstream in(kResultsRecordPath, std::ios::binary);
+    if (!in || app.view.results_valid) {
+        return;
+    }
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (recorded != results_record_text(app)) {
+        return;
+    }
+    // The results must still be there, whole.
+    for (ResultGrid grid : {ResultGrid::migrated_image, ResultGrid::stack, ResultGrid::cropped_impedance}) {
+        GridDims dims;
+        std::error_code ec;
+        const std::string bin = result_grid_path(".", grid);
+        if (!read_grid_dims(result_dims_path(".", grid), dims).empty() || dims.rows < 1 || dims.cols < 1 ||
+            std::filesystem::file_size(bin, ec) < static_cast<std::uintmax_t>(dims.rows) * dims.cols * 4 || ec) {
+            return;
+        }
+    }
+    app.view.results_valid = true;
+    invalidate_display_cache(app.display, DisplayChange::grid_and_mask);
+    update_title(app, platform);
+}
+
 bool may_start_run(const ViewerApp& app) { return !app.running; }
 
 PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     if (!may_start_run(app)) {
         return PipelineResult::already_running;
     }
-    // A hand-edited value that the stages would refuse is named before anything is started.
-    const std::string refused = check_parameter_file(kSeismicParametersPath);
+    // A parameter file that cannot be read, or a hand-edited value that the stages would refuse,
+    // is named before anything is started (the stages would otherwise run on their own defaults).
+    std::string refused;
+    {
+        std::string unused;
+        refused = read_regular_file(kSeismicParametersPath, kMaxParameterFileBytes, unused);
+    }
+    if (refused.empty()) {
+        refused = check_parameter_file(kSeismicParametersPath);
+    }
     if (!refused.empty()) {
         platform.message_box(
             "The run was not started.\n" + refused +
@@ -344,10 +474,12 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
     app.close_requested = false;
     update_title(app, platform);
     app.startup_problem.clear(); // the file passed the check above
+    // The results on disk are about to be replaced: their record goes until the run completes.
+    std::remove(kResultsRecordPath);
     const unsigned stale_at_start = app.stale_count;
 
     progress_step(platform, phase::gridding, 10);
-    pump_for(app, platform, 500);
+    pump_for(app, platform, kPhaseShowMs);
     if (app.close_requested) {
         return close_after_run(app, platform);
     }
@@ -364,9 +496,9 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
         return stages;
     }
     progress_step(platform, phase::finishing, 95);
-    pump_for(app, platform, 500);
+    pump_for(app, platform, kPhaseShowMs);
     progress_step(platform, phase::success, 100);
-    pump_for(app, platform, 1500);
+    pump_for(app, platform, kPhaseShowMs);
     if (app.close_requested) {
         return close_after_run(app, platform);
     }
@@ -386,8 +518,21 @@ PipelineResult run_processing_pipeline(ViewerApp& app, Platform& platform) {
 
     show_run_results(app, platform, stale_at_start);
     app.run_notice = velocity_floor_notice(kMigrationLog);
+    // A velocity error large enough to wreck the image is said beside the results it produced.
+    const std::string error_warning =
+        static_cast<int>(app.params.add_noise) != 0 ? velocity_error_warning(app.params.noise_db) : "";
+    if (!error_warning.empty()) {
+        app.run_notice = app.run_notice.empty() ? error_warning : error_warning + "\n" + app.run_notice;
+    }
     platform.enable_workflow_menu(true);
     export_run_results(app, platform);
+    if (app.view.results_valid) {
+        // What produced the results, so that the next start can call them current.
+        const std::string record_error = write_whole_file(kResultsRecordPath, results_record_text(app));
+        if (!record_error.empty()) {
+            std::fprintf(stderr, "tessikseis: %s\n", record_error.c_str());
+        }
+    }
 
     app.running = false;
     update_title(app, platform);

@@ -2,6 +2,8 @@
 // trace keys. Files are read through a cache keyed by size and modification time.
 #include "viewer/shell/readouts.h"
 
+#include "render/trace_display.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "exchange/result_files.h"
 #include "render/axis_ticks.h"
 #include "render/inspection.h"
+#include "render/trace_display.h"
 
 namespace tessik {
 
@@ -114,7 +117,7 @@ double amplitude_at(FileCache& cache, const ReadoutInputs& in, const PointerPlac
     if (j < 0 || j >= cols || i < 0 || i >= rows) {
         return 0.0;
     }
-    return grid_value(cache, in, display_result_grid(static_cast<int>(in.view.display_type)), rows, cols, i, j);
+    return grid_value(cache, in, display_result_grid(in.view.display_type), rows, cols, i, j);
 }
 
 // Impedance of the cropped impedance grid (nv x mv) under the pointer.
@@ -152,35 +155,38 @@ bool layer_at(const ReadoutInputs& in, double model_x, int y, int& layer) {
 
 } // namespace
 
-int whole_part(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    if (t >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    return static_cast<int>(t);
-}
+int whole_part(double v) { return truncate_to_int(v, OutOfIntRange::saturate_finite); }
 
-int nearest_whole(double v) { return std::isfinite(v) ? whole_part(std::round(v)) : 0; }
+int nearest_whole(double v) { return whole_part(std::round(v)); }
 
 std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutInputs& in, int x, int y) {
     const DisplayType type = in.view.display_type;
     const bool stack = type == DisplayType::stack;
-    const bool seismic_values = stack || type == DisplayType::migrated;
-    const bool impedance_values = type == DisplayType::impedance || type == DisplayType::migrated;
+    const bool seismic_values = stack || is_depth_image(type);
+    const bool impedance_values = type == DisplayType::impedance || is_depth_image(type);
 
-    const GridDims grid = display_grid_size(cache, display_result_grid(static_cast<int>(type)), in, false);
+    const GridDims grid = display_grid_size(cache, display_result_grid(type), in, false);
     const GridDims imp = display_grid_size(cache, ResultGrid::cropped_impedance, in, true);
     const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, y);
 
     std::array<std::string, 4> texts;
     texts[0] = stack ? format_text("X: %.1f m  |  TWT: %.1f ms  |  Zoom: %.2fx", at.model_x, at.twt, in.view.zoom)
                      : format_text("X: %.1f m  |  Depth: %.1f m  |  Zoom: %.2fx", at.model_x, at.depth, in.view.zoom);
+    // With traces drawn over the section, the trace shown nearest the pointer is named (1-based).
+    if (seismic_values && style_draws_traces(in.view.trace_style) && grid.cols > 0) {
+        TraceView tv;
+        tv.rows = grid.rows;
+        tv.cols = grid.cols;
+        tv.width = in.view.plot_width;
+        tv.height = in.view.plot_height;
+        tv.zoom = in.view.zoom;
+        tv.pan_x = in.view.pan_x;
+        tv.pan_y = in.view.pan_y;
+        const int trace = nearest_drawn_trace(tv, x - in.view.plot_left + 0.5);
+        if (trace >= 0) {
+            texts[0] += "  |  Trace: " + std::to_string(trace + 1);
+        }
+    }
     texts[1] = seismic_values ? format_text("Amplitude: %.2e", amplitude_at(cache, in, at, grid.rows, grid.cols), 0, 0)
                               : "Amplitude: -";
     texts[2] = impedance_values ? format_text("Impedance: %.1e kg/(m\u00b2\u00b7s)",
@@ -192,8 +198,7 @@ std::array<std::string, 4> compute_status_texts(FileCache& cache, const ReadoutI
 }
 
 double pointer_trace(FileCache& cache, const ReadoutInputs& in, int x) {
-    const GridDims grid =
-        display_grid_size(cache, display_result_grid(static_cast<int>(in.view.display_type)), in, false);
+    const GridDims grid = display_grid_size(cache, display_result_grid(in.view.display_type), in, false);
     const PointerPlace at = pointer_place(in, grid.rows, grid.cols, x, in.view.plot_top);
     return (at.model_x - at.x0) / in.params.DX;
 }

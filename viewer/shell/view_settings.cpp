@@ -30,7 +30,7 @@ const Owner& owner_of(const ViewState& view, const WindowPlace& window) {
 }
 
 // A whole decimal integer, nothing else around it.
-bool parse_integer(const std::string& text, long& value) {
+[[nodiscard]] bool parse_integer(const std::string& text, long& value) {
     if (text.empty()) {
         return false;
     }
@@ -45,7 +45,7 @@ bool parse_integer(const std::string& text, long& value) {
 }
 
 // A finite real number with "." as the decimal point, nothing else around it.
-bool parse_real(const std::string& text, double& value) {
+[[nodiscard]] bool parse_real(const std::string& text, double& value) {
     if (text.empty()) {
         return false;
     }

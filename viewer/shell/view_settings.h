@@ -47,7 +47,7 @@ std::vector<SettingText> settings_to_texts(const ViewState& view, const WindowPl
 // Applies every text whose group and key have a row. A value a row refuses keeps the field's
 // present value and gives one message line naming the key, the text and what is accepted; keys
 // without a row are skipped without a word (a later version may have written them).
-std::vector<std::string> settings_from_texts(const std::vector<SettingText>& texts, ViewState& view,
-                                             WindowPlace& window);
+[[nodiscard]] std::vector<std::string> settings_from_texts(const std::vector<SettingText>& texts, ViewState& view,
+                                                           WindowPlace& window);
 
 } // namespace tessik

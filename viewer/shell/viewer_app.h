@@ -15,7 +15,6 @@
 #include "render/display_scene.h"
 #include "viewer/shell/commands.h"
 #include "viewer/shell/layer_editor.h"
-#include "viewer/shell/pipeline.h"
 #include "viewer/core/platform.h"
 #include "viewer/shell/pointer_input.h"
 #include "viewer/shell/readouts.h"
@@ -47,7 +46,10 @@ struct ViewerApp {
 
     std::string user_model_path; // the file the user chose, reloaded by a run
     std::string program_dir;     // where the viewer's executable lies (stage fallback)
-    int context_x = 0;           // client position of the last context-menu request
+    bool pointer_seen = false;   // the pointer has moved over the client area
+    int pointer_x = 0;           // its latest client position, for the status readouts
+    int pointer_y = 0;
+    int context_x = 0; // client position of the last context-menu request
     int context_y = 0;
     FigureFileChoice figure_choice; // the last figure saved: the save dialog proposes it again
 
@@ -58,10 +60,11 @@ struct ViewerApp {
     unsigned stale_count = 0;     // counts the changes that make the results stale
 
     // What the last paint found.
-    std::string missing_result;  // a displayed result file that is missing or short ("" none)
-    std::string axis_ticks_text; // the tick texts drawn, "vertical: ...; horizontal: ..."
-    std::string startup_problem; // why the parameter file is unusable, shown in the window ("" none)
-    std::string run_notice;      // what the last run warned about, shown below the plot while current
+    std::string missing_result;          // a displayed result file that is missing or short ("" none)
+    std::string axis_ticks_text;         // the tick texts drawn, "vertical: ...; horizontal: ..."
+    std::string startup_problem;         // why the parameter file is unusable, shown in the window ("" none)
+    std::string run_notice;              // what the last run warned about, shown in the plot while current
+    std::vector<PlotRect> message_boxes; // client rectangles of the messages the last paint drew
 };
 
 // "tessikseis v. 1.4.5 — [Status: ...]" for the current results_valid.
@@ -78,7 +81,7 @@ void mark_results_stale(ViewerApp& app);
 int deny_second_instance(const std::string& log_path = kInstanceLogPath);
 // Reads the parameter file. When it is missing, prints a line on stderr and returns false: the
 // viewer then ends with exit code 0 and no window.
-bool load_startup_parameters(ViewerApp& app);
+[[nodiscard]] bool load_startup_parameters(ViewerApp& app);
 // While the main window is created: radio checks, the layer table (the file, else the defaults
 // written to it), the layer table window shown, the title.
 void init_main_window(ViewerApp& app, Platform& platform);
@@ -120,6 +123,10 @@ void on_left_up(ViewerApp& app, Platform& platform);
 void on_double_click(ViewerApp& app, Platform& platform, int x, int y);
 // Readouts first, then pan, divider drag and loupe tracking.
 void on_pointer_move(ViewerApp& app, Platform& platform, int x, int y);
+
+// The status bar's readouts for the latest pointer position under the view as it is now (after a
+// zoom, a pan or a display change), when the pointer lies over the plot.
+void refresh_status_readouts(ViewerApp& app, Platform& platform);
 void on_wheel(ViewerApp& app, Platform& platform, int delta, int x, int y, bool ctrl, bool shift);
 // The Left and Right keys of the main window step the well-log trace.
 enum class TraceKey { left, right };

@@ -5,12 +5,15 @@ import os
 import numpy as np
 
 # Variable name -> (grid file, dimension files, row kind, units); the names and units the exports use.
+# A product without dimension files is a text matrix, its values rounded once to float32.
 PRODUCTS = {
     "migrated_image": ("migrated_image.bin", ["migrated_dim.txt"], "depth", "1"),
-    "psf_image": ("psf_image.bin", ["psf_dim.txt", "psf_image_dim.txt"], "depth", "1"),
+    "psf_image": ("psf_image.bin", ["psf_image_dim.txt"], "depth", "1"),
     "impedance": ("velocity_crop.bin", ["velocity_crop_dim.txt"], "depth", "kg m-2 s-1"),
     "migration_velocity": ("velocity_smoothed.bin", ["velocity_smoothed_dim.txt"], "depth", "m s-1"),
     "model_impedance": ("impedance.bin", ["seismic_dim2.txt"], "depth", "kg m-2 s-1"),
+    "velocity": ("velocity.txt", [], "depth", "m s-1"),
+    "density": ("density.bin", ["density_dim.txt"], "depth", "kg m-3"),
     "reflectivity": ("reflect.bin", ["seismic_dim.txt"], "depth", "1"),
     "stack": ("stack.bin", ["stack_dim.txt"], "time", "1"),
 }
@@ -51,6 +54,10 @@ def grids(proc):
     for name, (binary, dims, kind, units) in PRODUCTS.items():
         path = os.path.join(proc, binary)
         if not os.path.exists(path):
+            continue
+        if not dims:
+            matrix = np.loadtxt(path, dtype=np.float64, ndmin=2)
+            found[name] = (matrix.astype(np.float32).ravel(), matrix.shape[0], matrix.shape[1], kind, units)
             continue
         dim = next(os.path.join(proc, d) for d in dims if os.path.exists(os.path.join(proc, d)))
         rows, cols = (int(v) for v in open(dim).read().split())
