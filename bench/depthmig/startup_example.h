@@ -1,10 +1,11 @@
 // The viewer's start-up example gridded as a pipeline run grids it, for the benchmarks that image it,
-// and a synthetic faulted model of any size for builds without the examples.
+// a synthetic faulted model of any size for builds without the examples, and the peak memory.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "exchange/grid.h"
@@ -25,6 +26,18 @@
 #endif
 
 namespace tessik {
+
+// Peak resident size of this process (VmHWM), MB; -1 when unknown.
+inline double peak_memory_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return -1.0;
+}
 
 // Layers 120 m thick with velocity and density rising downwards, cut by a normal fault with drag.
 inline void synthetic_model(uint32_t nz, uint32_t nx, double dz, Grid<double>& velocity, Grid<double>& impedance) {
