@@ -511,3 +511,24 @@ TEST_F(ShellTest, UnchangedResultsAreCurrentAtTheNextStart) {
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
     EXPECT_FALSE(next_start());
 }
+
+TEST_F(ShellTest, RunReloadsAParticleFileWithTheLoadDialogsChoices) {
+    start();
+    dir.write("km/particles.csv", "x,y,radius,group\n0.1,0.05,0.02,2\n0.3,0.1,0.02,3\n");
+    ModelFileChoice choice;
+    choice.path = dir.file("km/particles.csv");
+    choice.own_layer_column = true;
+    choice.layer_column = "group";
+    choice.length_scale = "1000";
+    platform.model_answers_given = true;
+    platform.model_answers = {choice};
+    handle_command(app, platform, 32981);
+    ASSERT_TRUE(app.view.user_model_loaded);
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+    ASSERT_EQ(main_count(app.model), 2);
+    EXPECT_DOUBLE_EQ(app.model.main[2].x, 300.0) << "read again in metres";
+    EXPECT_EQ(app.model.main[2].layer_id, 3);
+}
