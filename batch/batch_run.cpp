@@ -13,6 +13,7 @@
 
 #include <omp.h>
 
+#include "batch/figures.h"
 #include "batch/manifest.h"
 #include "batch/movie.h"
 #include "batch/progress.h"
@@ -165,6 +166,47 @@ void warn_of_bound_rank(const Cluster& cluster, std::FILE* err) {
     std::fflush(err);
 }
 
+// The figures of a sequence, with the scale of all its complete increments (those of this run and
+// those an earlier run left), drawn for every increment whose figures wait for it.
+std::vector<IncrementRecord> draw_sequence_figures(const RunSettings& settings,
+                                                   const std::vector<IncrementInput>& increments, int jobs,
+                                                   std::vector<IncrementRecord>& records) {
+    std::vector<FigureScale> scales;
+    std::vector<int> waiting;
+    for (std::size_t i = 0; i < increments.size(); ++i) {
+        const int number = increments[i].number;
+        FigureScale scale;
+        if (records[i].status == IncrementStatus::failed || !read_increment_figure_scale(settings, number, scale)) {
+            continue;
+        }
+        scales.push_back(scale);
+        if (sequence_figures_pending(settings, number)) {
+            waiting.push_back(static_cast<int>(i));
+        }
+    }
+    if (waiting.empty()) {
+        return {};
+    }
+    const FigureScale common = common_figure_scale(scales);
+    std::vector<IncrementRecord> drawn(waiting.size());
+    run_side_by_side(
+        waiting, jobs,
+        [&](int i) {
+            const auto k = static_cast<std::size_t>(i);
+            return finish_sequence_figures(settings, increments[k], records[k], common);
+        },
+        drawn);
+    std::vector<IncrementRecord> failed;
+    for (std::size_t k = 0; k < waiting.size(); ++k) {
+        IncrementRecord& record = records[static_cast<std::size_t>(waiting[k])];
+        if (record.status != IncrementStatus::failed && drawn[k].status == IncrementStatus::failed) {
+            failed.push_back(drawn[k]);
+        }
+        record = drawn[k];
+    }
+    return failed;
+}
+
 } // namespace
 
 int cores_for_process(const Cluster& cluster) {
@@ -308,6 +350,10 @@ int run_batch(const BatchOptions& o, const Cluster& cluster, std::FILE* out, std
         records[static_cast<std::size_t>(todo[k])] = ran[k];
     }
     progress_close(progress);
+    for (const IncrementRecord& r : draw_sequence_figures(settings, increments, jobs, records)) {
+        complain("increment " + std::to_string(r.number) + " failed: " + r.message);
+        ++progress.failed;
+    }
 
     bool ok = true;
     for (const IncrementRecord& r : records) {

@@ -4,12 +4,19 @@
 // increments draw side by side.
 #include "batch/figures.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "render/view_state.h"
 #include "render/display_scene.h"
 #include "render/figure.h"
+#include "render/section_grid.h"
+#include "render/text_draw.h"
 
 namespace tessik {
 
@@ -26,21 +33,143 @@ const DisplayFigure kDisplays[] = {
     {DisplayType::psf, "psf_simulated_section"},
 };
 
-[[nodiscard]] std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
+// A display of the increment as the figures see it: the view's defaults on its results.
+struct DisplayOfFigure {
     ViewState view;
-    view.display_type = display_type;
-    view.results_valid = true;
-    view.seismic_view_requested = display_type != DisplayType::structural;
     DisplayCache cache;
     FileCache files;
-    SectionScene scene{view, figure.model, figure.params, figure.limits, figure.layers, cache, files, figure.work_dir};
+    SectionScene scene;
+    DisplayOfFigure(const FigureScene& figure, DisplayType display_type)
+        : scene{view, figure.model, figure.params, figure.limits, figure.layers, cache, files, figure.work_dir} {
+        view.display_type = display_type;
+        view.results_valid = true;
+        view.seismic_view_requested = display_type != DisplayType::structural;
+    }
+};
+
+bool has_display(const FigureScene& scene, DisplayType display_type) {
+    // The impedance, the stack and the migrated section are the migration program's outputs.
+    if (display_type == DisplayType::psf) {
+        return scene.imaging.psf;
+    }
+    return display_type == DisplayType::structural || scene.imaging.pspi;
+}
+
+float scale_normaliser(const FigureScale& scale, DisplayType display_type) {
+    switch (display_type) {
+    case DisplayType::stack:
+        return scale.stack;
+    case DisplayType::migrated:
+        return scale.migrated;
+    case DisplayType::psf:
+        return scale.psf;
+    default:
+        return 0.0f;
+    }
+}
+
+[[nodiscard]] std::string write_display(const FigureScene& figure, DisplayType display_type, const std::string& path) {
+    DisplayOfFigure display(figure, display_type);
     FigureSize size;
     size.width = kFigureWidth;
     size.height = kFigureHeight;
-    return write_figure(path, size, scene, FigureOptions{});
+    FigureOptions options;
+    if (figure.scale) {
+        options.amplitude_normaliser = scale_normaliser(*figure.scale, display_type);
+        options.impedance_min = figure.scale->impedance_min;
+        options.impedance_max = figure.scale->impedance_max;
+    }
+    options.depth_caption = figure.depth_caption;
+    return write_figure(path, size, display.scene, options);
 }
 
 } // namespace
+
+FigureScale measure_figure_scale(const FigureScene& figure) {
+    FigureScale scale;
+    for (const DisplayFigure& d : kDisplays) {
+        if (d.display_type == DisplayType::structural || !has_display(figure, d.display_type)) {
+            continue;
+        }
+        DisplayOfFigure display(figure, d.display_type);
+        LoadedSection section;
+        if (!load_section(display.scene, section)) {
+            continue; // the figure itself reports the missing result
+        }
+        if (d.display_type == DisplayType::impedance) {
+            scale.impedance_min = section.gmin;
+            scale.impedance_max = section.gmax;
+            continue;
+        }
+        const float normaliser = section_raster_normaliser(display.scene, section);
+        (d.display_type == DisplayType::stack      ? scale.stack
+         : d.display_type == DisplayType::migrated ? scale.migrated
+                                                   : scale.psf) = normaliser;
+    }
+    return scale;
+}
+
+FigureScale common_figure_scale(const std::vector<FigureScale>& scales) {
+    FigureScale common;
+    bool impedance = false;
+    for (const FigureScale& s : scales) {
+        common.stack = std::max(common.stack, s.stack);
+        common.migrated = std::max(common.migrated, s.migrated);
+        common.psf = std::max(common.psf, s.psf);
+        if (s.impedance_max > s.impedance_min) {
+            common.impedance_min = impedance ? std::min(common.impedance_min, s.impedance_min) : s.impedance_min;
+            common.impedance_max = impedance ? std::max(common.impedance_max, s.impedance_max) : s.impedance_max;
+            impedance = true;
+        }
+    }
+    return common;
+}
+
+namespace {
+
+const char* const kScaleKeys[] = {"stack_normaliser", "migrated_normaliser", "psf_normaliser", "impedance_min",
+                                  "impedance_max"};
+
+std::array<float*, 5> scale_fields(FigureScale& s) {
+    return {&s.stack, &s.migrated, &s.psf, &s.impedance_min, &s.impedance_max};
+}
+
+} // namespace
+
+std::string figure_scale_text(const FigureScale& scale) {
+    FigureScale copy = scale;
+    const std::array<float*, 5> fields = scale_fields(copy);
+    std::string text;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        text += format_text("%s = %.9g\n", kScaleKeys[k], static_cast<double>(*fields[k]));
+    }
+    return text;
+}
+
+bool read_figure_scale(const std::string& text, FigureScale& scale) {
+    FigureScale read;
+    const std::array<float*, 5> fields = scale_fields(read);
+    std::istringstream lines(text);
+    std::string line;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::string key = std::string(kScaleKeys[k]) + " = ";
+        if (!std::getline(lines, line) || line.rfind(key, 0) != 0) {
+            return false;
+        }
+        const char* start = line.c_str() + key.size();
+        char* end = nullptr;
+        *fields[k] = std::strtof(start, &end);
+        if (end == start || *end != '\0' || !std::isfinite(*fields[k])) {
+            return false;
+        }
+    }
+    scale = read;
+    return true;
+}
+
+std::string datum_depth_caption(double elevation) {
+    return format_text("Depth (m) below the datum at %.2f m", elevation);
+}
 
 std::string write_increment_figures(const FigureScene& scene, const FigureFormats& formats, const std::string& dir) {
     if (!formats.png && !formats.svg && !formats.pdf) {
@@ -52,9 +181,7 @@ std::string write_increment_figures(const FigureScene& scene, const FigureFormat
         return dir + ": cannot be created: " + ec.message();
     }
     for (const DisplayFigure& d : kDisplays) {
-        // The impedance, the stack and the migrated section are the migration program's outputs.
-        const bool from_migration = d.display_type != DisplayType::structural && d.display_type != DisplayType::psf;
-        if ((from_migration && !scene.imaging.pspi) || (d.display_type == DisplayType::psf && !scene.imaging.psf)) {
+        if (!has_display(scene, d.display_type)) {
             continue;
         }
         const std::string base = dir + "/" + d.name;

@@ -186,6 +186,23 @@ std::string run_stage(const char* name, const StageDriver& driver, const std::st
     return out.str();
 }
 
+bool any_figures(const FigureFormats& formats) { return formats.png || formats.svg || formats.pdf; }
+
+bool sequence_figures(const RunSettings& s) { return s.frame.shared && any_figures(s.figures); }
+
+// The grids of an increment's seismicprocessing/ go unless they are asked to stay.
+std::string remove_grids(const RunSettings& s, const std::string& processing) {
+    std::error_code ec;
+    if (!s.keep_grids) {
+        fs::remove_all(processing, ec);
+    }
+    return ec ? processing + ": cannot be removed: " + ec.message() : std::string();
+}
+
+std::string processing_dir(const RunSettings& s, int number) {
+    return s.out_dir + "/" + increment_dir_name(number) + "/seismicprocessing/";
+}
+
 void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecord& record,
                const std::function<void(const char*)>& stage) {
     auto tell = [&](const char* name) {
@@ -266,13 +283,18 @@ void run_parts(const RunSettings& s, const IncrementInput& input, IncrementRecor
     summary.psf_imaged = s.imaging.psf;
     summary.psf_figures = psf_logged_figures(psf_log);
     check(write_parameter_summary(s.params, summary, s.layers, work + "/Segyoutput/seismic_parameters_summary.txt"));
-    FigureScene figure{model, s.params, limits, s.layers, work, s.imaging};
-    check(write_increment_figures(figure, s.figures, work + "/figures"));
-    if (!s.keep_grids) {
-        fs::remove_all(processing, ec);
+    FigureScene figure{model, s.params, limits, s.layers, work, s.imaging, nullptr, ""};
+    if (sequence_figures(s)) {
+        // The figures of a sequence wait for its common scale (finish_sequence_figures); until then
+        // the grids they are drawn from stay, and the increment's own scale is kept beside them.
+        fs::create_directories(work + "/figures", ec);
         if (ec) {
-            check(processing + ": cannot be removed: " + ec.message());
+            check(work + "/figures: cannot be created: " + ec.message());
         }
+        check(write_whole_file(work + "/figures/" + kFigureScaleName, figure_scale_text(measure_figure_scale(figure))));
+    } else {
+        check(write_increment_figures(figure, s.figures, work + "/figures"));
+        check(remove_grids(s, processing));
     }
     check(write_whole_file(work + "/" + kSettingsRecordName, s.record_text));
     const std::string final_dir = s.out_dir + "/" + increment_dir_name(input.number);
@@ -477,6 +499,43 @@ IncrementRecord run_increment(const RunSettings& s, const IncrementInput& input,
         fs::remove_all(partial_dir(s.out_dir, input.number), ec);
     }
     record.times.total_s = seconds_since(start);
+    return record;
+}
+
+bool sequence_figures_pending(const RunSettings& s, int number) {
+    std::error_code ec;
+    return sequence_figures(s) && fs::is_directory(processing_dir(s, number), ec);
+}
+
+bool read_increment_figure_scale(const RunSettings& s, int number, FigureScale& scale) {
+    std::string text;
+    const std::string path = s.out_dir + "/" + increment_dir_name(number) + "/figures/" + kFigureScaleName;
+    return read_regular_file(path, 4096, text).empty() && read_figure_scale(text, scale);
+}
+
+IncrementRecord finish_sequence_figures(const RunSettings& s, const IncrementInput& input, IncrementRecord record,
+                                        const FigureScale& common) {
+    const Clock::time_point start = Clock::now();
+    const std::string dir = s.out_dir + "/" + increment_dir_name(input.number);
+    try {
+        DemModel model;
+        check(load_snapshot(model, input.path, input_import(s, input), input.snapshot));
+        const double elevation = sequence_datum(s.frame, s.params.DX, s.params.DZ).elevation;
+        FigureScene figure{model, s.params,  s.frame.limits, s.layers,
+                           dir,   s.imaging, &common,        datum_depth_caption(elevation)};
+        check(write_increment_figures(figure, s.figures, dir + "/figures"));
+        check(remove_grids(s, processing_dir(s, input.number)));
+    } catch (const IncrementFailure& f) {
+        record.status = IncrementStatus::failed;
+        record.message = "figures: " + f.message;
+    } catch (const std::exception& e) {
+        record.status = IncrementStatus::failed;
+        record.message = std::string("figures: unexpected error: ") + e.what();
+    }
+    record.outputs = list_files(dir);
+    const double seconds = seconds_since(start);
+    record.times.output_s += seconds;
+    record.times.total_s += seconds;
     return record;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/figures.h"
 #include "batch/increment_record.h"
 #include "batch/increments.h"
 #include "batch/options.h"
@@ -58,6 +59,20 @@ IncrementRecord skipped_record(const RunSettings& settings, const IncrementInput
 // Runs one increment; stage (when given) is told the name of each part as it starts. Never throws.
 [[nodiscard]] IncrementRecord run_increment(const RunSettings& settings, const IncrementInput& input,
                                             const std::function<void(const char*)>& stage = nullptr);
+
+// The figures of a sequence (a shared frame) share one colour scale, that of all its increments, so
+// they are drawn when every increment is done: an increment keeps its own scale in
+// figures/colour_scale.txt and its grids until then. True when increment N's figures wait for it.
+bool sequence_figures_pending(const RunSettings& settings, int number);
+
+// The own scale a complete increment of a sequence kept; false when it has none.
+[[nodiscard]] bool read_increment_figure_scale(const RunSettings& settings, int number, FigureScale& scale);
+
+// Draws the waiting figures of a complete increment with the sequence's common scale and the datum
+// on their depth axes, then removes its grids (unless they are kept). Returns record with its
+// outputs listed again, failed when the figures could not be drawn. Never throws.
+[[nodiscard]] IncrementRecord finish_sequence_figures(const RunSettings& settings, const IncrementInput& input,
+                                                      IncrementRecord record, const FigureScale& common);
 
 // "<out_dir>/stages.log": the stages' own lines for the user (the SEG-Y export's notes).
 std::string stage_log_path(const std::string& out_dir);

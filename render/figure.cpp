@@ -39,14 +39,14 @@ constexpr double kMaxPngSide = 30000.0; // device pixels
 const FontSpec kCaptionFont{"Arial", 18.0, true, true};
 
 // The plot's content in plot pixels on white, through the screen's renderer as vector content.
-void draw_plot_content(cairo_t* cr, SectionScene& scene, const LoadedSection& section, const PlotRect& plot) {
+void draw_plot_content(cairo_t* cr, SectionScene& scene, const PlotLayers& layers, const PlotRect& plot) {
     cairo_save(cr);
     cairo_rectangle(cr, plot.left, plot.top, plot.width, plot.height);
     cairo_clip(cr);
     cairo_translate(cr, plot.left, plot.top);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
-    draw_plot_layers(cr, nullptr, scene, plot, section_plot_layers(scene.view, section));
+    draw_plot_layers(cr, nullptr, scene, plot, layers);
     cairo_restore(cr);
 }
 
@@ -355,25 +355,38 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
     const bool colour_bar =
         display == DisplayType::impedance || ((display == DisplayType::stack || is_depth_image(display)) &&
                                               style_draws_raster(view.trace_style)); // pure traces draw no colours
-    const FigureFrame frame = figure_frame(cr, width, height, scene, section, colour_bar, options.legend);
+    FigureFrame frame = figure_frame(cr, width, height, scene, section, colour_bar, options.legend);
+    if (!options.depth_caption.empty()) {
+        frame.style.depth_caption = options.depth_caption.c_str();
+    }
     const PlotRect plot = section_plot_rect(scene, section, frame.fitted);
     if (plot.width < 1 || plot.height < 1) {
         return false;
     }
+    PlotLayers layers = section_plot_layers(view, section);
+    float impedance_min = section.gmin, impedance_max = section.gmax;
+    if (display == DisplayType::impedance && options.impedance_max > options.impedance_min) {
+        impedance_min = layers.gmin = options.impedance_min;
+        impedance_max = layers.gmax = options.impedance_max;
+    }
+    layers.normaliser = options.amplitude_normaliser;
 
     cairo_save(cr);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
     cairo_restore(cr);
 
-    draw_plot_content(cr, scene, section, plot);
+    draw_plot_content(cr, scene, layers, plot);
     draw_section_frame(cr, scene, plot, display, section.shown_rows, static_cast<int>(section.grid.cols), frame.style);
     double legend_x = 0.0, legend_width = 0.0;
     if (display == DisplayType::impedance) {
-        draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, 0.0f, "Impedance (kg/m\u00B2s)",
+        draw_section_colour_bar(cr, scene, plot, display, impedance_min, impedance_max, 0.0f, "Impedance (kg/m\u00B2s)",
                                 frame.style);
     } else if (colour_bar) {
-        const float limit = section_saturation_amplitude(scene, section);
+        const float gain = layers.gain;
+        const float limit = options.amplitude_normaliser > 0.0f
+                                ? (gain > 0.0f ? options.amplitude_normaliser / gain : options.amplitude_normaliser)
+                                : section_saturation_amplitude(scene, section);
         draw_section_colour_bar(cr, scene, plot, display, section.gmin, section.gmax, limit, "Amplitude (relative)",
                                 frame.style);
     } else if (options.legend && layer_legend_box(plot, static_cast<int>(width), legend_x, legend_width)) {

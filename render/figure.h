@@ -29,6 +29,13 @@ struct FigureSize {
 // come from the view, as on screen).
 struct FigureOptions {
     bool legend = true; // the layer legend of the structural display
+    // Colours of another scale than the section's own, so that figures of several sections
+    // compare: the seismic normaliser (positive: instead of the grid's 98th-percentile |amplitude|)
+    // and the impedance range (when impedance_max > impedance_min).
+    float amplitude_normaliser = 0.0f;
+    float impedance_min = 0.0f;
+    float impedance_max = 0.0f;
+    std::string depth_caption; // the depth axis's caption ("": the display's own)
 };
 
 // The drawing space of one figure: width x height figure pixels (the layout unit of the frame,

@@ -61,7 +61,8 @@ void draw_frame(cairo_t* cr, const SectionScene& scene, const PlotRect& plot, Di
     }
 
     set_source_rgb_byte(cr, 30, 30, 30);
-    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : "Depth (m)", style.title, style.caption_x,
+    const char* depth = style.depth_caption ? style.depth_caption : "Depth (m)";
+    draw_text(cr, display_type == DisplayType::stack ? "TWT (ms)" : depth, style.title, style.caption_x,
               plot.top + plot.height / 2, HAlign::centre, VAlign::bottom, 270.0);
     cairo_restore(cr);
 }
@@ -164,7 +165,9 @@ GridView<float> shown_grid(const PlotLayers& layers) {
 void draw_seismic_layer(cairo_t* cr, PlotRaster* raster, SectionScene& scene, const PlotRect& plot,
                         const PlotLayers& layers) {
     const ViewState& view = scene.view;
-    const float normaliser = cached_grid_normaliser(scene, layers.grid.values, layers.grid.size());
+    const float normaliser = layers.normaliser > 0.0f
+                                 ? layers.normaliser
+                                 : cached_grid_normaliser(scene, layers.grid.values, layers.grid.size());
     const GridView<float> drawn = shown_grid(layers);
     const TraceStyle style = view.trace_style;
     if (style_draws_raster(style)) {

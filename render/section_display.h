@@ -71,6 +71,8 @@ struct FrameStyle {
     double bar_label_gap = 8.0;       // labels right of the 18-pixel bar, pixels
     double bar_caption_dx = 77.0;     // the bar's caption right of the bar's left edge, pixels
     double label_char_width = 7.0;    // the axes' estimate of a label character's width, pixels
+    // The depth axis's caption instead of "Depth (m)" (nullptr: that one).
+    const char* depth_caption = nullptr;
 };
 
 // The frame of the section (title, border, ticks and labels, vertical caption) around plot.
@@ -102,6 +104,8 @@ struct PlotLayers {
     GridView<float> grid;
     int shown_rows = 0; // rows drawn (the stack's cutoff applied)
     float gain = 1.0f;  // seismic gain and colour map
+    // Positive: the seismic colours' normaliser instead of the grid's own (figures that compare).
+    float normaliser = 0.0f;
     SeismicColourMap colour_map = SeismicColourMap::red_white_black;
     float gmin = 0.0f; // impedance range of display 2
     float gmax = 0.0f;

@@ -8,6 +8,7 @@
 #include "exchange/display_type.h"
 #include "exchange/element_model.h"
 #include "exchange/segy_layout.h"
+#include "model/particle_formats.h"
 #include "render/colour_maps.h"
 
 namespace tessik {
@@ -55,6 +56,7 @@ struct ViewState {
     bool results_valid = false;          // result grids belong to the current model and parameters
     bool seismic_view_requested = false; // a display 2, 3 or 4 was asked for since the last model change
     bool user_model_loaded = false;
+    ParticleImport particle_import; // how the load dialog reads particle files (the format by content)
 
     // Overlays.
     int inspected_element = -1;       // element ringed while its inspection box is open

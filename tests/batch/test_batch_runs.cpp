@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 
 #include <gif_lib.h>
 
+#include "batch/figures.h"
 #include "exchange/parameter_log.h"
 #include "exchange/seismic_parameters.h"
 #include "tests/support/file_test_support.h"
@@ -115,6 +117,7 @@ const std::vector<std::string> kIncrementFiles = {
     "Segyoutput/tessik_psf.segy",
     "Segyoutput/tessik_smoothedvel.segy",
     "Segyoutput/tessik_stack.segy",
+    "figures/colour_scale.txt",
     "figures/depth_migrated_section.png",
     "figures/impedance_model.png",
     "figures/psf_simulated_section.png",
@@ -321,9 +324,12 @@ TEST(BatchProgram, ResumeAfterAKilledRunAndForce) {
         if (!fs::exists(d)) {
             continue;
         }
+        // The figures of a sequence wait for the scale of all its increments, beside the grids.
         for (const std::string& f : kIncrementFiles) {
-            EXPECT_TRUE(fs::exists(d + "/" + f)) << d << "/" << f;
+            const bool figure = f.rfind("figures/", 0) == 0 && f != "figures/colour_scale.txt";
+            EXPECT_EQ(fs::exists(d + "/" + f), !figure) << d << "/" << f;
         }
+        EXPECT_TRUE(fs::is_directory(d + "/seismicprocessing")) << d;
     }
 
     const BatchRun resumed = run_batch(dir, {"--out", out, kSequence});
@@ -391,6 +397,67 @@ int deepest_contrast(const SegySamples& s, int trace) {
         }
     }
     return found;
+}
+
+// The texts of an SVG figure, in document order.
+std::vector<std::string> svg_texts(const std::string& path) {
+    const std::string svg = read_whole_file(path);
+    std::vector<std::string> texts;
+    for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const std::size_t start = svg.find('>', at) + 1;
+        texts.push_back(svg.substr(start, svg.find("</text>", start) - start));
+    }
+    return texts;
+}
+
+// The figures of a sequence share one colour scale, the largest of the increments' own, and name
+// the datum on their depth axes; the increments' grids go once the figures are drawn.
+TEST(BatchProgram, SequenceFiguresShareOneScaleAndNameTheDatum) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const BatchRun r = run_batch(dir, {"--figures", "svg", "--jobs", "4", "--out", out, kSequence});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<FigureScale> scales;
+    std::set<std::string> migrated_labels, impedance_labels, captions;
+    for (int n : kIncrements) {
+        const std::string folder = out + "/increment_" + std::to_string(n);
+        EXPECT_FALSE(fs::exists(folder + "/seismicprocessing")) << n;
+        FigureScale scale;
+        ASSERT_TRUE(read_figure_scale(read_whole_file(folder + "/figures/colour_scale.txt"), scale)) << n;
+        scales.push_back(scale);
+        const std::vector<std::string> migrated = svg_texts(folder + "/figures/depth_migrated_section.svg");
+        const std::vector<std::string> impedance = svg_texts(folder + "/figures/impedance_model.svg");
+        for (const std::string& t : migrated) {
+            if (!t.empty() && (t[0] == '+' || t[0] == '-') && t.find('e') != std::string::npos) {
+                migrated_labels.insert(t);
+            }
+            if (t.find("below the datum") != std::string::npos) {
+                captions.insert(t);
+            }
+        }
+        for (const std::string& t : impedance) {
+            if (t.find("e+0") != std::string::npos) {
+                impedance_labels.insert(t);
+            }
+        }
+        for (const std::string& t : svg_texts(folder + "/figures/zero_offset_stack.svg")) {
+            EXPECT_EQ(t.find("datum"), std::string::npos) << t;
+        }
+    }
+    EXPECT_NE(scales.front().migrated, scales.back().migrated) << "the increments differ in amplitude";
+    const FigureScale common = common_figure_scale(scales);
+    auto label = [](const char* format, float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, static_cast<double>(value));
+        return std::string(text);
+    };
+    EXPECT_EQ(migrated_labels,
+              (std::set<std::string>{label("+%.2e", common.migrated), label("-%.2e", common.migrated)}));
+    EXPECT_EQ(impedance_labels.size(), 3u) << "top, middle and bottom of one range";
+    const std::string summary = read_whole_file(out + "/increment_10/Segyoutput/seismic_parameters_summary.txt");
+    const std::size_t elevation = summary.find("model elevation ");
+    ASSERT_NE(elevation, std::string::npos);
+    EXPECT_EQ(captions, (std::set<std::string>{datum_depth_caption(std::stod(summary.substr(elevation + 16)))}));
 }
 
 // The sequence grows upward and sideways as the fault moves. In one frame (the default for several

@@ -742,6 +742,89 @@ TEST(ColourBar, ScreenAndFigureLabelTheSaturationAmplitude) {
     }
 }
 
+// Plot pixels and texts of a 1000 x 700 figure drawn with options.
+struct DrawnFigure {
+    std::vector<std::uint32_t> plot_pixels;
+    std::vector<RecordedText> texts;
+};
+
+DrawnFigure draw_with(FigureScene& fs, const FigureOptions& options) {
+    ClientSurface figure(1000, 700);
+    DrawnFigure drawn;
+    record_text_on(figure.cr, &drawn.texts);
+    EXPECT_TRUE(draw_figure(figure.cr, 1000, 700, fs.parts.scene, options));
+    LoadedSection section;
+    EXPECT_TRUE(load_section(fs.parts.scene, section));
+    const PlotRect plot = section_plot_rect(fs.parts.scene, section, compute_plot_rect(1000, 700));
+    cairo_surface_flush(figure.surface);
+    for (int y = plot.top; y < plot.top + plot.height; ++y) {
+        for (int x = plot.left; x < plot.left + plot.width; ++x) {
+            drawn.plot_pixels.push_back(figure.pixel(x, y));
+        }
+    }
+    return drawn;
+}
+
+// Two sections, one of twice the other's amplitude: each at its own scale they look alike and
+// label their colour bars apart; at one scale (the stronger one's) their labels agree, the stronger
+// looks as at its own scale and the weaker shows weaker colours. The depth caption replaces the
+// depth axis's title, not the stack's time axis title.
+TEST(FigureScale, SectionsOfDifferentAmplitudeShareOneScale) {
+    for (DisplayType display : {DisplayType::migrated, DisplayType::stack}) {
+        SCOPED_TRACE(static_cast<int>(display));
+        FigureScene weak(display), strong(display);
+        std::vector<float> doubled(static_cast<std::size_t>(strong.rows) * strong.cols);
+        for (int r = 0; r < strong.rows; ++r) {
+            for (int c = 0; c < strong.cols; ++c) {
+                doubled[static_cast<std::size_t>(r) * strong.cols + c] = 2.0f * std::sin(0.5f * r - 0.1f * c);
+            }
+        }
+        strong.dir.write_grid(display == DisplayType::stack ? "stack.bin" : "migrated_image.bin", doubled);
+        const DrawnFigure weak_own = draw_with(weak, FigureOptions{});
+        const DrawnFigure strong_own = draw_with(strong, FigureOptions{});
+        ASSERT_FALSE(weak_own.plot_pixels.empty());
+        EXPECT_EQ(weak_own.plot_pixels, strong_own.plot_pixels);
+        EXPECT_NE(colour_bar_top_label(weak_own.texts), colour_bar_top_label(strong_own.texts));
+
+        LoadedSection section;
+        ASSERT_TRUE(load_section(strong.parts.scene, section));
+        FigureOptions shared;
+        shared.amplitude_normaliser = section_raster_normaliser(strong.parts.scene, section);
+        shared.depth_caption = "Depth (m) below the datum at 150.00 m";
+        const DrawnFigure weak_shared = draw_with(weak, shared);
+        const DrawnFigure strong_shared = draw_with(strong, shared);
+        EXPECT_EQ(colour_bar_top_label(weak_shared.texts), colour_bar_top_label(strong_own.texts));
+        EXPECT_EQ(colour_bar_top_label(strong_shared.texts), colour_bar_top_label(strong_own.texts));
+        EXPECT_EQ(strong_shared.plot_pixels, strong_own.plot_pixels);
+        EXPECT_NE(weak_shared.plot_pixels, weak_own.plot_pixels);
+        bool captioned = false, timed = false;
+        for (const RecordedText& t : weak_shared.texts) {
+            captioned = captioned || t.text == shared.depth_caption;
+            timed = timed || t.text == "TWT (ms)";
+        }
+        EXPECT_EQ(captioned, display != DisplayType::stack);
+        EXPECT_EQ(timed, display == DisplayType::stack);
+    }
+}
+
+// The impedance figure colours and labels the range it is given.
+TEST(FigureScale, ImpedanceRangeReplacesTheSectionsOwn) {
+    FigureScene fs(DisplayType::impedance);
+    const DrawnFigure own = draw_with(fs, FigureOptions{});
+    LoadedSection section;
+    ASSERT_TRUE(load_section(fs.parts.scene, section));
+    FigureOptions wider;
+    wider.impedance_min = section.gmin - (section.gmax - section.gmin);
+    wider.impedance_max = section.gmax;
+    const DrawnFigure shared = draw_with(fs, wider);
+    EXPECT_NE(shared.plot_pixels, own.plot_pixels);
+    bool labelled = false;
+    for (const RecordedText& t : shared.texts) {
+        labelled = labelled || t.text == format_text("%.1e", static_cast<double>(wider.impedance_min));
+    }
+    EXPECT_TRUE(labelled);
+}
+
 // A PNG figure says its resolution: the pixels per inch it was drawn at (96 for a size in pixels,
 // the chosen resolution for one in millimetres), as pixels per metre in a pHYs chunk.
 TEST(FigureFiles, PngCarriesItsResolution) {

@@ -130,6 +130,25 @@ struct RecordingPlatform : Platform {
         calls.push_back("open_document " + path);
         return open_document_error;
     }
+    // The model open dialog: each call takes the first of model_answers (none left: cancel); with no
+    // answers given, open_answer with the proposed choices.
+    std::vector<ModelFileChoice> model_answers;
+    std::vector<ModelFileChoice> model_proposals; // what each model open dialog offered
+    bool model_answers_given = false;
+    std::optional<ModelFileChoice> open_model_dialog(const std::string& t, const std::vector<FileFilter>& filters,
+                                                     const ModelFileChoice& proposed) override {
+        model_proposals.push_back(proposed);
+        if (!model_answers_given) {
+            return Platform::open_model_dialog(t, filters, proposed);
+        }
+        calls.push_back("open_model_dialog " + t);
+        if (model_answers.empty()) {
+            return std::nullopt;
+        }
+        ModelFileChoice answer = model_answers.front();
+        model_answers.erase(model_answers.begin());
+        return answer;
+    }
     std::optional<FigureFileChoice> save_figure_dialog(const std::string& t, const std::vector<FileFilter>& filters,
                                                        const FigureFileChoice& proposed) override {
         figure_proposals.push_back(proposed);

@@ -511,3 +511,61 @@ TEST_F(ShellTest, UnchangedResultsAreCurrentAtTheNextStart) {
     EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::stage_failed);
     EXPECT_FALSE(next_start());
 }
+
+TEST_F(ShellTest, RunReloadsAParticleFileWithTheLoadDialogsChoices) {
+    start();
+    dir.write("km/particles.csv", "x,y,radius,group\n0.1,0.05,0.02,2\n0.3,0.1,0.02,3\n");
+    ModelFileChoice choice;
+    choice.path = dir.file("km/particles.csv");
+    choice.own_layer_column = true;
+    choice.layer_column = "group";
+    choice.length_scale = "1000";
+    platform.model_answers_given = true;
+    platform.model_answers = {choice};
+    handle_command(app, platform, 32981);
+    ASSERT_TRUE(app.view.user_model_loaded);
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    EXPECT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+    ASSERT_EQ(main_count(app.model), 2);
+    EXPECT_DOUBLE_EQ(app.model.main[2].x, 300.0) << "read again in metres";
+    EXPECT_EQ(app.model.main[2].layer_id, 3);
+}
+
+// The fifth display carries the PSF of the run in its top right corner with the figures logged.
+TEST_F(ShellTest, PsfSectionShowsThePsfInsetWithItsFigures) {
+    start();
+    write_stage("rastermodel", "exit 0\n");
+    write_stage("depthmig", kWritesResults);
+    ASSERT_EQ(run_processing_pipeline(app, platform), PipelineResult::completed);
+    std::vector<float> psf(15, 0.0f);
+    psf[7] = 1.0f; // the peak in the middle of the 3 x 5 PSF
+    dir.write("seismicprocessing/psf.bin", std::string(reinterpret_cast<const char*>(psf.data()), 60));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 600);
+    cairo_t* cr = cairo_create(surface);
+    for (const DisplayType type : {DisplayType::migrated, DisplayType::psf}) {
+        app.view.display_type = type;
+        paint(app, cr, 1280, 600);
+        EXPECT_EQ(app.psf_inset.width > 0, type == DisplayType::psf) << static_cast<int>(type);
+    }
+    const PlotRect& box = app.psf_inset;
+    EXPECT_EQ(box.left + box.width, app.view.plot_left + app.view.plot_width - 8);
+    EXPECT_EQ(box.top, app.view.plot_top + 8);
+    EXPECT_GT(box.height, 72 + 20) << "the image and a line of figures";
+    // The peak sample: the middle of the 120 x 72 image centred 6 pixels below the box's top.
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int x = box.left + box.width / 2, y = box.top + 6 + 36;
+    const std::uint32_t p =
+        *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4) & 0xFFFFFFu;
+    EXPECT_EQ(p, seismic_colour(1.0f, app.view.seismic_colour_map));
+    EXPECT_GT(dark_pixels_in(surface, PlotRect{box.left, box.top + 6 + 72 + 6, box.width, box.height - 90}), 50)
+        << "the figures under the image";
+
+    std::remove("seismicprocessing/psf_dim.txt");
+    paint(app, cr, 1280, 600);
+    EXPECT_EQ(app.psf_inset.width, 0) << "no inset without the PSF's sizes";
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}

@@ -132,6 +132,67 @@ TEST_F(ShellTest, UserModelLoadAndCancel) {
     EXPECT_FALSE(app.model.has_footwall);
 }
 
+namespace {
+
+// A column file in kilometres with its layers in a column of its own name and depth downwards.
+const char* const kKilometreColumns = "x,y,radius,group\n0.1,0.05,0.02,2\n0.3,0.1,0.02,3\n0.5,0.05,0.02,2\n";
+
+ModelFileChoice particle_choice(const std::string& path, bool own_column, const char* column, const char* scale) {
+    ModelFileChoice c;
+    c.path = path;
+    c.own_layer_column = own_column;
+    c.layer_column = column;
+    c.plane = "xy";
+    c.length_scale = scale;
+    c.flip_vertical = true;
+    return c;
+}
+
+} // namespace
+
+TEST_F(ShellTest, LoadDialogReadsParticleFilesWithItsChoicesAndRefusesBadOnes) {
+    start();
+    dir.write("km/particles.csv", kKilometreColumns);
+    const std::string path = dir.file("km/particles.csv");
+    platform.model_answers_given = true;
+    platform.model_answers = {particle_choice(path, true, "group", "0"),     // refused: scale
+                              particle_choice(path, true, "group", "nan"),   // refused: scale
+                              particle_choice(path, true, "  ", "1000"),     // refused: no column name
+                              particle_choice(path, true, "group", "1000")}; // read
+    handle_command(app, platform, 32981);
+    ASSERT_EQ(platform.messages.size(), 3u);
+    EXPECT_NE(platform.messages[0].text.find("length scale \"0\""), std::string::npos) << platform.messages[0].text;
+    EXPECT_NE(platform.messages[1].text.find("length scale \"nan\""), std::string::npos);
+    EXPECT_NE(platform.messages[2].text.find("layer column has no name"), std::string::npos);
+    ASSERT_EQ(platform.model_proposals.size(), 4u);
+    EXPECT_EQ(platform.model_proposals[0].length_scale, "1") << "the first dialog shows the defaults";
+    EXPECT_EQ(platform.model_proposals[1].length_scale, "0") << "a refused dialog opens again on what was typed";
+    EXPECT_EQ(platform.model_proposals[1].path, path);
+
+    ASSERT_TRUE(app.view.user_model_loaded);
+    ASSERT_EQ(main_count(app.model), 3);
+    EXPECT_DOUBLE_EQ(app.model.main[2].x, 300.0) << "kilometres to metres";
+    EXPECT_DOUBLE_EQ(app.model.main[2].y, 100.0) << "100 m down";
+    EXPECT_DOUBLE_EQ(app.model.main[2].radius, 20.0);
+    EXPECT_EQ(app.model.main[2].layer_id, 3) << "the layer from the column chosen";
+    EXPECT_EQ(app.view.particle_import.layer_column, "group");
+    EXPECT_EQ(app.view.particle_import.plane, SectionPlane::xy);
+    EXPECT_EQ(app.view.particle_import.length_scale, 1000.0);
+    EXPECT_TRUE(app.view.particle_import.flip_vertical);
+
+    // The next dialog opens on the choices remembered; a file they do not fit keeps them and the model.
+    dir.write("km/other.csv", "x,y,radius\n0,0,1\n");
+    platform.messages.clear();
+    platform.model_answers = {particle_choice(dir.file("km/other.csv"), true, "group", "1")};
+    handle_command(app, platform, 32981);
+    EXPECT_EQ(platform.model_proposals.back().layer_column, "group");
+    EXPECT_EQ(platform.model_proposals.back().length_scale, "1000");
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("\"group\" is missing"), std::string::npos) << platform.messages[0].text;
+    EXPECT_EQ(app.view.particle_import.length_scale, 1000.0);
+    EXPECT_DOUBLE_EQ(app.model.main[2].x, 300.0);
+}
+
 TEST_F(ShellTest, UnreadableUserModelKeepsThePreviousModel) {
     start();
     dir.write("bad/modelresults9.txt", "5\n1 2 3 1\n");

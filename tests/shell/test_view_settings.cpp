@@ -32,6 +32,10 @@ ViewState changed_view() {
     v.trace_style = TraceStyle::variable_area;
     v.lobes_in_map_colour = true;
     v.plot_scale_mode = PlotScaleMode::true_scale;
+    v.particle_import.layer_column = "matId";
+    v.particle_import.plane = SectionPlane::yz;
+    v.particle_import.length_scale = 0.001;
+    v.particle_import.flip_vertical = true;
     return v;
 }
 
@@ -52,6 +56,10 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     EXPECT_EQ(value_of(texts, "trace_style"), "variable_area");
     EXPECT_EQ(value_of(texts, "plot_scale"), "true_scale");
     EXPECT_EQ(value_of(texts, "x"), "-20");
+    EXPECT_EQ(value_of(texts, "particle_layer_column"), "matId");
+    EXPECT_EQ(value_of(texts, "particle_plane"), "yz");
+    EXPECT_EQ(value_of(texts, "particle_length_scale"), "0.001");
+    EXPECT_EQ(value_of(texts, "particle_flip_vertical"), "true");
 
     ViewState back;
     WindowPlace place;
@@ -66,6 +74,10 @@ TEST(ViewSettings, EveryRowRoundTripsThroughItsText) {
     EXPECT_EQ(back.trace_style, TraceStyle::variable_area);
     EXPECT_TRUE(back.lobes_in_map_colour);
     EXPECT_EQ(back.plot_scale_mode, PlotScaleMode::true_scale);
+    EXPECT_EQ(back.particle_import.layer_column, "matId");
+    EXPECT_EQ(back.particle_import.plane, SectionPlane::yz);
+    EXPECT_EQ(back.particle_import.length_scale, 0.001);
+    EXPECT_TRUE(back.particle_import.flip_vertical);
     EXPECT_EQ(place.x, -20);
     EXPECT_EQ(place.y, 35);
     EXPECT_EQ(place.width, 1024);
@@ -101,6 +113,11 @@ TEST(ViewSettings, BadValuesAreRefusedOneByOneAndKeepTheField) {
         {"view", "segy_layout", "rev1"},
         {"view", "trace_style", "wiggles"},
         {"view", "plot_scale", "1"},
+        {"view", "particle_layer_column", "mat Id"},
+        {"view", "particle_plane", "zx"},
+        {"view", "particle_length_scale", "0"},
+        {"view", "particle_length_scale", "inf"},
+        {"view", "particle_flip_vertical", "1"},
         {"window", "width", "99"},
         {"window", "height", "99999999999999999999"},
         {"window", "x", "12 "},
@@ -119,6 +136,10 @@ TEST(ViewSettings, BadValuesAreRefusedOneByOneAndKeepTheField) {
         EXPECT_EQ(v.dem_overlay, defaults.dem_overlay) << b.key;
         EXPECT_EQ(v.overlay_alpha, defaults.overlay_alpha) << b.key;
         EXPECT_EQ(v.segy_format, defaults.segy_format) << b.key;
+        EXPECT_EQ(v.particle_import.layer_column, "") << b.key;
+        EXPECT_EQ(v.particle_import.plane, SectionPlane::automatic) << b.key;
+        EXPECT_EQ(v.particle_import.length_scale, 1.0) << b.key;
+        EXPECT_FALSE(v.particle_import.flip_vertical) << b.key;
         EXPECT_FALSE(w.known()) << b.key;
         EXPECT_EQ(w.x, 0) << b.key;
     }

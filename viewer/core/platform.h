@@ -65,6 +65,17 @@ struct FigureFileChoice {
     double resolution = 300.0; // pixels per inch of a PNG sized in millimetres
 };
 
+// A model file as the load dialog chose it, with the choices of how particle files are read, as
+// typed (the shell reads and checks them).
+struct ModelFileChoice {
+    std::string path;
+    bool own_layer_column = false; // false: the format's own column (type, matId, xi or layer)
+    std::string layer_column;      // the column's name when own_layer_column
+    std::string plane = "auto";    // "auto", "xy", "xz" or "yz"
+    std::string length_scale = "1";
+    bool flip_vertical = false;
+};
+
 struct Platform {
     virtual ~Platform() = default;
 
@@ -109,6 +120,20 @@ struct Platform {
         (void)filters;
         (void)proposed;
         return std::nullopt;
+    }
+    // The open dialog of a model file with the particle choices below it, opened on proposed (its
+    // path, when not empty, is selected); nothing on cancel. Without such fields: a plain open dialog
+    // that keeps the proposed choices.
+    virtual std::optional<ModelFileChoice> open_model_dialog(const std::string& title,
+                                                             const std::vector<FileFilter>& filters,
+                                                             const ModelFileChoice& proposed) {
+        std::optional<std::string> path = open_file_dialog(title, filters);
+        if (!path) {
+            return std::nullopt;
+        }
+        ModelFileChoice chosen = proposed;
+        chosen.path = *path;
+        return chosen;
     }
     // Runs a settings dialog modally over logic; true when it was closed with OK.
     virtual bool run_dialog(DialogId dialog_id, DialogLogic& logic) {

@@ -83,6 +83,8 @@ public:
     [[nodiscard]] std::string open_document(const std::string& path) override;
     std::optional<FigureFileChoice> save_figure_dialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                        const FigureFileChoice& proposed) override; // figure_dialog.cpp
+    std::optional<ModelFileChoice> open_model_dialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                                     const ModelFileChoice& proposed) override; // figure_dialog.cpp
     bool run_dialog(DialogId dialog_id, DialogLogic& logic) override;
 
     // Children.

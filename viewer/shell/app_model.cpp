@@ -103,21 +103,35 @@ void export_current_model(ViewerApp& app, Platform& platform) {
 }
 
 void load_user_model(ViewerApp& app, Platform& platform) {
-    const std::optional<std::string> path = platform.open_file_dialog("Select a tessikdesktop Model Results Text File",
-                                                                      {{"Model Results (*.txt)", "modelresults*.txt"},
-                                                                       {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
-                                                                       {"YADE textExt Exports (*.txt)", "*.txt"},
-                                                                       {"MercuryDPM Data Files (*.data)", "*.data"},
-                                                                       {"Column Files (*.csv)", "*.csv"},
-                                                                       {"All Files (*.*)", "*.*"}});
-    if (!path) {
-        return;
+    const std::vector<FileFilter> filters = {{"Model Results (*.txt)", "modelresults*.txt"},
+                                             {"LAMMPS/LIGGGHTS Dumps (dump*)", "dump*"},
+                                             {"YADE textExt Exports (*.txt)", "*.txt"},
+                                             {"MercuryDPM Data Files (*.data)", "*.data"},
+                                             {"Column Files (*.csv)", "*.csv"},
+                                             {"All Files (*.*)", "*.*"}};
+    ModelFileChoice proposed = model_file_choice(app.view.particle_import);
+    ParticleImport import = app.view.particle_import;
+    std::optional<ModelFileChoice> choice;
+    // Bad choices are refused with the dialog opened again on what was typed.
+    for (;;) {
+        choice = platform.open_model_dialog("Select a tessikdesktop Model Results Text File", filters, proposed);
+        if (!choice) {
+            return;
+        }
+        const std::string refused = read_model_file_choice(*choice, import);
+        if (refused.empty()) {
+            break;
+        }
+        platform.message_box(refused, "Load Model", MessageIcon::warning);
+        proposed = *choice;
     }
-    const std::string error = load_dem_file(app.model, *path, ParticleImport{});
+    const std::optional<std::string> path = choice->path;
+    const std::string error = load_dem_file(app.model, *path, import);
     if (!error.empty()) {
         report_error(platform, "The model could not be loaded: " + error, "Load Model");
         return;
     }
+    app.view.particle_import = import; // the reload of a run reads the file the same way
     app.user_model_path = *path;
     export_current_model(app, platform);
     app.view.user_model_loaded = true;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exchange/grid_files.h"
 #include "exchange/result_files.h"
 #include "render/figure.h"
 #include "exports/netcdf_writer.h"
 #include "exports/vtk_writer.h"
 #include "render/inspection.h"
+#include "render/psf_inset.h"
 #include "render/section_display.h"
 #include "render/text_draw.h"
 #include "render/well_log.h"
@@ -254,6 +256,23 @@ PlotRect draw_window_message(cairo_t* cr, const std::string& text, std::uint32_t
     return box;
 }
 
+// The PSF of the last imaging with its figures in the corner of the PSF-simulated section; nothing
+// when the PSF files do not read.
+PlotRect draw_psf_corner(const ViewerApp& app, cairo_t* cr, const SectionPaint& painted) {
+    Grid<float> psf;
+    if (!read_grid_pair(result_grid_path(".", ResultGrid::psf), result_dims_path(".", ResultGrid::psf), psf).empty()) {
+        return PlotRect{};
+    }
+    std::vector<std::string> figures;
+    const std::string text = psf_resolution_text(psf_log_path());
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        figures.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return draw_psf_inset(cr, psf, figures, painted.plot, app.view.seismic_colour_map);
+}
+
 } // namespace
 
 void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
@@ -263,6 +282,10 @@ void paint(ViewerApp& app, cairo_t* cr, int width, int height) {
         store_plot_rect(app.view, painted.plot);
     }
     app.missing_result = painted.missing_file;
+    app.psf_inset = PlotRect{};
+    if (painted.placed && painted.drawn && app.view.display_type == DisplayType::psf && app.view.results_valid) {
+        app.psf_inset = draw_psf_corner(app, cr, painted);
+    }
     app.message_boxes.clear();
     if (app.startup_problem.empty() && !app.run_notice.empty() && app.view.results_valid) {
         // The run's warning stays at the foot of the plot, out of the way, while its results are shown.

@@ -12,6 +12,7 @@
 #include "exchange/number_text.h"
 #include "exchange/text_util.h"
 #include "exchange/parameter_ranges.h"
+#include "viewer/shell/view_settings.h"
 
 namespace tessik {
 
@@ -587,6 +588,44 @@ void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view) 
     view.trace_style = memory.trace_style;
     view.lobes_in_map_colour = memory.lobes_in_map_colour;
     view.plot_scale_mode = memory.plot_scale_mode;
+}
+
+ModelFileChoice model_file_choice(const ParticleImport& import) {
+    ModelFileChoice choice;
+    choice.own_layer_column = !import.layer_column.empty();
+    choice.layer_column = import.layer_column;
+    choice.plane = section_plane_name(import.plane);
+    // "1000" rather than "1e+03" where six digits hold the scale whole.
+    choice.length_scale = general_text(import.length_scale);
+    if (parse_c_double(choice.length_scale.c_str()) != import.length_scale) {
+        choice.length_scale = round_trip_text(import.length_scale);
+    }
+    choice.flip_vertical = import.flip_vertical;
+    return choice;
+}
+
+std::string read_model_file_choice(const ModelFileChoice& choice, ParticleImport& import) {
+    ParticleImport read = import;
+    read.layer_column.clear();
+    if (choice.own_layer_column) {
+        read.layer_column = trim_text(choice.layer_column);
+        if (read.layer_column.empty()) {
+            return "The layer column has no name: type the name of the column holding the layer numbers, or "
+                   "leave the layer column to the format (type, matId, xi or layer).";
+        }
+        if (read.layer_column.find_first_of(kCWhiteSpace) != std::string::npos) {
+            return "The layer column \"" + read.layer_column + "\" holds white space: a column name is one word.";
+        }
+    }
+    if (!parse_section_plane(trim_text(choice.plane), read.plane)) {
+        return "The section plane \"" + choice.plane + "\" is not auto, xy, xz or yz.";
+    }
+    if (!parse_length_scale(choice.length_scale, read.length_scale)) {
+        return "The length scale \"" + choice.length_scale + "\" is not a number above zero.";
+    }
+    read.flip_vertical = choice.flip_vertical;
+    import = read;
+    return "";
 }
 
 } // namespace tessik

@@ -132,4 +132,11 @@ void read_display_dialog(const DialogFieldValues& values, ViewState& view);
 // Cancel: restores the remembered values.
 void restore_display_dialog(const DisplayDialogMemory& memory, ViewState& view);
 
+// The load dialog's particle choices as shown for import (its path left empty).
+ModelFileChoice model_file_choice(const ParticleImport& import);
+// Reads the choices into import (the format untouched). Refuses (returns the message, import
+// untouched) a layer column asked for without a name or with white space in it, a plane other than
+// auto, xy, xz or yz, and a length scale that is not one finite number above zero. "" when accepted.
+[[nodiscard]] std::string read_model_file_choice(const ModelFileChoice& choice, ParticleImport& import);
+
 } // namespace tessik

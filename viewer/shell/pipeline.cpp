@@ -148,7 +148,7 @@ PipelineResult close_after_run(ViewerApp& app, Platform& platform) {
     const int increment = example_model_entry(app.view.example_model).increment;
     std::string error;
     if (app.view.user_model_loaded) {
-        error = load_dem_file(app.model, app.user_model_path, ParticleImport{});
+        error = load_dem_file(app.model, app.user_model_path, app.view.particle_import);
     } else {
         error = load_example_model(app.model, increment);
         app.model.has_footwall = false;

@@ -58,20 +58,6 @@ const Owner& owner_of(const ViewState& view, const WindowPlace& window) {
     return true;
 }
 
-// The shortest text that reads back as exactly v.
-std::string real_text(double v) {
-    ScopedCNumericLocale c_locale;
-    char buffer[40];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
-        double back = 0.0;
-        if (parse_real(buffer, back) && back == v) {
-            break;
-        }
-    }
-    return buffer;
-}
-
 template <class Owner, class Int>
 SettingRow integer_row(const char* group, const char* key, Int Owner::*field, long lo, long hi, const char* accepted) {
     SettingRow row{group, key, accepted, nullptr, nullptr};
@@ -110,7 +96,9 @@ template <class Owner>
 SettingRow real_row(const char* group, const char* key, double Owner::*field, double lo, double hi,
                     const char* accepted) {
     SettingRow row{group, key, accepted, nullptr, nullptr};
-    row.write = [field](const ViewState& v, const WindowPlace& w) { return real_text(owner_of<Owner>(v, w).*field); };
+    row.write = [field](const ViewState& v, const WindowPlace& w) {
+        return round_trip_text(owner_of<Owner>(v, w).*field);
+    };
     row.read = [field, lo, hi](const std::string& text, ViewState& v, WindowPlace& w) {
         double value = 0.0;
         if (!parse_real(text, value) || !(value > lo) || value > hi) {
@@ -147,6 +135,48 @@ SettingRow choice_row(const char* group, const char* key, T Owner::*field,
     return row;
 }
 
+// The particle choices of the load dialog.
+void add_particle_rows(std::vector<SettingRow>& rows) {
+    rows.push_back({"view", "particle_layer_column", "a column name without spaces, or nothing for the format's own",
+                    [](const ViewState& v, const WindowPlace&) { return v.particle_import.layer_column; },
+                    [](const std::string& text, ViewState& v, WindowPlace&) {
+                        if (text.find_first_of(" \t\r\n\v\f") != std::string::npos) {
+                            return false;
+                        }
+                        v.particle_import.layer_column = text;
+                        return true;
+                    }});
+    rows.push_back({"view", "particle_plane", "auto, xy, xz or yz",
+                    [](const ViewState& v, const WindowPlace&) {
+                        return std::string(section_plane_name(v.particle_import.plane));
+                    },
+                    [](const std::string& text, ViewState& v, WindowPlace&) {
+                        return parse_section_plane(text, v.particle_import.plane);
+                    }});
+    rows.push_back(
+        {"view", "particle_length_scale", "a number above zero",
+         [](const ViewState& v, const WindowPlace&) { return round_trip_text(v.particle_import.length_scale); },
+         [](const std::string& text, ViewState& v, WindowPlace&) {
+             double value = 0.0;
+             if (!parse_real(text, value) || !(value > 0.0)) {
+                 return false;
+             }
+             v.particle_import.length_scale = value;
+             return true;
+         }});
+    rows.push_back({"view", "particle_flip_vertical", "true or false",
+                    [](const ViewState& v, const WindowPlace&) {
+                        return std::string(v.particle_import.flip_vertical ? "true" : "false");
+                    },
+                    [](const std::string& text, ViewState& v, WindowPlace&) {
+                        if (text != "true" && text != "false") {
+                            return false;
+                        }
+                        v.particle_import.flip_vertical = text == "true";
+                        return true;
+                    }});
+}
+
 constexpr long kScreenLimit = 100000; // pixels; beyond any screen
 
 std::vector<SettingRow> build_rows() {
@@ -174,6 +204,7 @@ std::vector<SettingRow> build_rows() {
     rows.push_back(choice_row<ViewState, PlotScaleMode>(
         "view", "plot_scale", &ViewState::plot_scale_mode,
         {{"fitted", PlotScaleMode::fitted}, {"true_scale", PlotScaleMode::true_scale}}, "fitted or true_scale"));
+    add_particle_rows(rows);
     rows.push_back(
         integer_row("window", "x", &WindowPlace::x, -kScreenLimit, kScreenLimit, "a whole number of pixels"));
     rows.push_back(
@@ -186,6 +217,20 @@ std::vector<SettingRow> build_rows() {
 }
 
 } // namespace
+
+// The shortest text that reads back as exactly v.
+std::string round_trip_text(double v) {
+    ScopedCNumericLocale c_locale;
+    char buffer[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+        double back = 0.0;
+        if (parse_real(buffer, back) && back == v) {
+            break;
+        }
+    }
+    return buffer;
+}
 
 const std::vector<SettingRow>& view_setting_rows() {
     static const std::vector<SettingRow> rows = build_rows();

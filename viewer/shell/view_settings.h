@@ -38,6 +38,9 @@ struct SettingRow {
     std::function<bool(const std::string&, ViewState&, WindowPlace&)> read;
 };
 
+// The shortest text that reads back as exactly v ("0.001", "2.5e-07").
+std::string round_trip_text(double v);
+
 // The table, in file order.
 const std::vector<SettingRow>& view_setting_rows();
 

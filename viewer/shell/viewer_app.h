@@ -65,6 +65,7 @@ struct ViewerApp {
     std::string startup_problem;         // why the parameter file is unusable, shown in the window ("" none)
     std::string run_notice;              // what the last run warned about, shown in the plot while current
     std::vector<PlotRect> message_boxes; // client rectangles of the messages the last paint drew
+    PlotRect psf_inset;                  // the PSF inset of the last paint; empty when none was drawn
 };
 
 // "tessikseis v. 1.4.5 — [Status: ...]" for the current results_valid.
