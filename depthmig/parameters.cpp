@@ -249,12 +249,17 @@ std::string migration_parameter_log(const MigrationParameters& p, const Paramete
         {"noise_db2", p.noise_db2},
         {"add_noise2", p.add_noise2 ? 1.0 : 0.0},
         {"DT", p.DT},
+        {"model_n_ref", double(p.model_n_ref)},
+    };
+    const auto source_of = [&](const char* key) {
+        return map.count(key) != 0 ? ParameterSource::file : ParameterSource::default_value;
     };
     std::string log;
     for (const auto& u : used) {
-        const ParameterSource source = map.count(u.key) != 0 ? ParameterSource::file : ParameterSource::default_value;
-        log += parameter_log_line(u.key, u.value, source, path, "depthmig");
+        log += parameter_log_line(u.key, u.value, source_of(u.key), path, "depthmig");
     }
+    log += parameter_log_line("lateral_fft", p.smooth_lateral_fft ? "smooth" : "exact", source_of("lateral_fft"), path,
+                              "depthmig");
     return log;
 }
 

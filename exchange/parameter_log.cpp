@@ -30,7 +30,12 @@ std::string exact_number_text(double value) {
 
 std::string parameter_log_line(const char* key, double value, ParameterSource source, const std::string& path,
                                const char* program) {
-    std::string line = std::string(kLinePrefix) + key + " = " + exact_number_text(value);
+    return parameter_log_line(key, exact_number_text(value), source, path, program);
+}
+
+std::string parameter_log_line(const char* key, const std::string& value_text, ParameterSource source,
+                               const std::string& path, const char* program) {
+    std::string line = std::string(kLinePrefix) + key + " = " + value_text;
     line += source == ParameterSource::file ? " (from " + path + ")\n" : std::string(" (default of ") + program + ")\n";
     return line;
 }
@@ -45,7 +50,13 @@ int apply_parameter_log(SeismicParameters& params, const std::string& log_text) 
             end = log_text.size();
         }
         if (log_text.compare(start, prefix, kLinePrefix) == 0) {
-            const std::string line = log_text.substr(start + prefix, end - start - prefix);
+            std::string line = log_text.substr(start + prefix, end - start - prefix);
+            // The source in parentheses after the value is not part of it (a word value would not
+            // read with it).
+            const std::size_t source = line.rfind(" (");
+            if (source != std::string::npos) {
+                line.erase(source);
+            }
             if (line.find(" = ") != std::string::npos) {
                 apply_seismic_parameter_line(params, line.c_str());
                 ++found;

@@ -21,6 +21,10 @@ enum class ParameterSource { file, default_value };
 std::string parameter_log_line(const char* key, double value, ParameterSource source, const std::string& path,
                                const char* program);
 
+// The same line for a key whose value is a word ("parameter lateral_fft = exact (default of depthmig)").
+std::string parameter_log_line(const char* key, const std::string& value_text, ParameterSource source,
+                               const std::string& path, const char* program);
+
 // The shortest C-locale text of value that strtod reads back as value ("%.15g" to "%.17g").
 std::string exact_number_text(double value);
 

@@ -148,10 +148,11 @@ struct ParameterKey {
     const char* key;
     double SeismicParameters::*real; // or nullptr
     int32_t SeismicParameters::*integer;
-    bool flag;             // a 0/1 switch shown as a bool
-    bool single;           // DT: kept as a 32-bit float
-    const char* doc;       // the field's meaning
-    bool optional = false; // an end of the survey line: None (kNoSurveyLine) when not given
+    bool flag;                               // a 0/1 switch shown as a bool
+    bool single;                             // DT: kept as a 32-bit float
+    const char* doc;                         // the field's meaning
+    bool optional = false;                   // an end of the survey line: None (kNoSurveyLine) when not given
+    bool SeismicParameters::*word = nullptr; // lateral_fft: "smooth" when true, "exact" when false
 };
 
 const std::vector<ParameterKey>& parameter_keys() {
@@ -184,11 +185,19 @@ const std::vector<ParameterKey>& parameter_keys() {
          "PSF imaging: left end of the survey line at the surface, m (None: no line; give both ends or neither)", true},
         {"psf_line_end", &P::psf_line_end, nullptr, false, false,
          "PSF imaging: right end of the survey line, m (None: no line)", true},
+        {"model_n_ref", nullptr, &P::model_n_ref, false, false,
+         "reference velocities of the exploding-reflector modelling (1: split-step)"},
+        {"lateral_fft", nullptr, nullptr, false, false,
+         "padded width of the lateral transforms: 'exact', or 'smooth' (rounded up to a fast FFT length)", false,
+         &P::smooth_lateral_fft},
     };
     return keys;
 }
 
 double key_value(const SeismicParameters& p, const ParameterKey& k) {
+    if (k.word != nullptr) {
+        return p.*k.word ? 1.0 : 0.0;
+    }
     if (k.single) {
         return static_cast<double>(p.DT);
     }
@@ -196,7 +205,12 @@ double key_value(const SeismicParameters& p, const ParameterKey& k) {
 }
 
 // The key's value as it is read back from the file's text.
-std::string key_text(const SeismicParameters& p, const ParameterKey& k) { return general_text(key_value(p, k)); }
+std::string key_text(const SeismicParameters& p, const ParameterKey& k) {
+    if (k.word != nullptr) {
+        return p.*k.word ? kLateralFftSmooth : kLateralFftExact;
+    }
+    return general_text(key_value(p, k));
+}
 
 bool key_given(const SeismicParameters& p, const ParameterKey& k) { return !k.optional || p.*k.real != kNoSurveyLine; }
 
@@ -218,6 +232,9 @@ bool key_in_use(const SeismicParameters& p, const ParameterKey& k) {
 
 // The key as a Python value: bool for a switch, int, float, or None for an end of no line.
 py::object key_object(const SeismicParameters& p, const ParameterKey& k) {
+    if (k.word != nullptr) {
+        return py::str(key_text(p, k));
+    }
     if (k.flag) {
         return py::bool_(p.*k.real != 0.0);
     }
@@ -237,6 +254,16 @@ void set_key(SeismicParameters& p, const ParameterKey& k, const py::object& valu
     }
     if (k.flag) {
         p.*k.real = value.cast<bool>() ? 1.0 : 0.0;
+        return;
+    }
+    if (k.word != nullptr) {
+        const std::string text =
+            py::isinstance<py::str>(value) ? value.cast<std::string>() : std::string(py::str(value));
+        const std::string refusal = check_parameter_word("tessik.Parameters", k.key, text);
+        if (!refusal.empty()) {
+            refuse(refusal);
+        }
+        p.*k.word = text == kLateralFftSmooth;
         return;
     }
     double v = 0.0;
@@ -272,7 +299,9 @@ SeismicParameters read_parameters(const std::string& path) {
         }
         std::string text = find_parameter_text(path, k.key);
         const std::string refusal =
-            check_parameter_value(path, k.key, key_value(p, k), text.empty() ? key_text(p, k) : text);
+            k.word != nullptr
+                ? check_parameter_word(path, k.key, text.empty() ? key_text(p, k) : text)
+                : check_parameter_value(path, k.key, key_value(p, k), text.empty() ? key_text(p, k) : text);
         if (!refusal.empty()) {
             refuse(refusal);
         }
@@ -845,7 +874,8 @@ raises ValueError with the programs' message.)");
         std::string text = "tessik.Parameters(";
         for (const ParameterKey& k : parameter_keys()) {
             text += std::string(&k == &parameter_keys().front() ? "" : ", ") + k.key + "=" +
-                    (k.flag || !key_given(p, k) ? std::string(py::repr(key_object(p, k))) : key_text(p, k));
+                    (k.flag || k.word != nullptr || !key_given(p, k) ? std::string(py::repr(key_object(p, k)))
+                                                                     : key_text(p, k));
         }
         return text + ")";
     });

@@ -36,6 +36,8 @@ class Parameters:
     psf_n_vel: int
     psf_line_start: Optional[float]
     psf_line_end: Optional[float]
+    model_n_ref: int
+    lateral_fft: str  # 'exact' or 'smooth'
     def __init__(self, **keys: Any) -> None: ...
     @staticmethod
     def read(path: str) -> Parameters: ...

@@ -101,6 +101,23 @@ def test_psf_keys_read_write_and_reach_the_imaging(small_model, small_params, tm
     assert not np.array_equal(lit.image, plain.image)
 
 
+def test_modelling_and_width_keys_read_write_and_reach_the_migration(small_model, small_params, tmp_path):
+    assert small_params.model_n_ref == 1 and small_params.lateral_fft == "exact"
+    assert "model_n_ref" not in small_params.text() and "lateral_fft" not in small_params.text()
+    params = tessik.Parameters(nt=300, pad_x=20, model_n_ref=3, lateral_fft="smooth")
+    path = tmp_path / "seisparams.txt"
+    params.write(str(path))
+    again = tessik.Parameters.read(str(path))
+    assert again == params and again.model_n_ref == 3 and again.lateral_fft == "smooth"
+    with pytest.raises(ValueError, match=r"tessik\.Parameters: lateral_fft = fast is refused: lateral_fft must be"):
+        again.lateral_fft = "fast"
+    with pytest.raises(ValueError, match=r"model_n_ref"):
+        again.model_n_ref = 0
+    path.write_text(path.read_text().replace("lateral_fft = smooth", "lateral_fft = round"))
+    with pytest.raises(ValueError, match=r"seisparams\.txt: lateral_fft = round is refused"):
+        tessik.Parameters.read(str(path))
+
+
 @pytest.mark.parametrize("keys, message", [
     ({"psf_max_dip": 0.0}, r"tessik\.Parameters: psf_max_dip = 0\.0 is refused: psf_max_dip must be"),
     ({"psf_n_vel": 101}, r"tessik\.Parameters: psf_n_vel = 101 is refused: psf_n_vel must be a whole number"),

@@ -17,6 +17,7 @@
 #include "depthmig/driver.h"
 #include "depthmig/noise.h"
 #include "exchange/grid_files.h"
+#include "exchange/parameter_log.h"
 #include "exchange/result_files.h"
 #include "depthmig_outputs.h"
 #include "test_support.h"
@@ -385,6 +386,7 @@ TEST(DepthmigDriver, LogsEveryParameterWithItsSourceAndWarnsOfAnUnreadFile) {
         {"a folder", "/", true, "parameter nt = 700 (default of depthmig)"},
         {"an empty file", "", false, "parameter nt = 700 (default of depthmig)"},
         {"nt only", "nt = 64\n", false, "parameter nt = 64 (from "},
+        {"a word value", "nt = 64\nlateral_fft = smooth\n", false, "parameter lateral_fft = smooth (from "},
     };
     for (const auto& c : cases) {
         WorkDir work;
@@ -399,5 +401,10 @@ TEST(DepthmigDriver, LogsEveryParameterWithItsSourceAndWarnsOfAnUnreadFile) {
         EXPECT_NE(r.out.find(std::string("\n") + c.nt_line), std::string::npos) << c.what << ": " << r.out;
         EXPECT_NE(r.out.find("\nparameter DT = 0.004 ("), std::string::npos) << c.what;
         EXPECT_NE(r.out.find("\nparameter add_noise2 = 1 (default of depthmig)\n"), std::string::npos) << c.what;
+        EXPECT_NE(r.out.find("\nparameter model_n_ref = 1 ("), std::string::npos) << c.what;
+        // The viewer takes the values a run used from these lines, word values included.
+        SeismicParameters used;
+        EXPECT_GT(apply_parameter_log(used, r.out), 13) << c.what;
+        EXPECT_EQ(used.smooth_lateral_fft, std::string(c.nt_line).find("smooth") != std::string::npos) << c.what;
     }
 }
