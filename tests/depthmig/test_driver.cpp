@@ -29,19 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
-
-// A working directory holding the small layered model (12 rows by 24 traces).
-struct WorkDir : ProcessingDir {
-    WorkDir() {
-        fs::copy_file(data("velocity_small.txt"), file("velocity.txt"));
-        fs::copy_file(data("impedance_small.txt"), file("impedance.txt"));
-    }
-    void parameters(const std::string& text) const { write_text(file("seisparams.txt"), text); }
-    void small_parameters(const std::string& extra = "") const {
-        parameters(read_text(data("seisparams_small.txt")) + "\n" + extra);
-    }
-};
+using WorkDir = SmallModelDir;
 
 RunResult run(const WorkDir& work) {
     std::ostringstream out;

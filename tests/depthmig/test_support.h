@@ -25,6 +25,25 @@ inline std::string read_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef TESSIK_DEPTHMIG_DATA
+// A file of the migration tests' data folder.
+inline std::string depthmig_data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
+
+// A working directory holding the small layered model (12 rows by 24 traces, DX = DZ = 10 m) that
+// the migration and the PSF imaging tests run their programs on.
+struct SmallModelDir : ProcessingDir {
+    SmallModelDir() {
+        std::filesystem::copy_file(depthmig_data("velocity_small.txt"), file("velocity.txt"));
+        std::filesystem::copy_file(depthmig_data("impedance_small.txt"), file("impedance.txt"));
+    }
+    void parameters(const std::string& text) const { write_text(file("seisparams.txt"), text); }
+    // The small model's parameters with extra lines after them.
+    void small_parameters(const std::string& extra = "") const {
+        parameters(read_text(depthmig_data("seisparams_small.txt")) + "\n" + extra);
+    }
+};
+#endif
+
 // A grid from rows of values.
 inline Grid<double> make_grid(const std::vector<std::vector<double>>& rows) {
     Grid<double> g(uint32_t(rows.size()), rows.empty() ? 0u : uint32_t(rows[0].size()));

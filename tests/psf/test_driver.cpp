@@ -7,6 +7,7 @@
 #include <string>
 
 #include "psf/driver.h"
+#include "tests/depthmig/test_support.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,18 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string data(const char* name) { return std::string(TESSIK_DEPTHMIG_DATA) + "/" + name; }
-
-// The small layered model of the migration's tests (12 rows by 24 traces, DX = DZ = 10 m).
-struct WorkDir : ProcessingDir {
-    WorkDir() {
-        fs::copy_file(data("velocity_small.txt"), file("velocity.txt"));
-        fs::copy_file(data("impedance_small.txt"), file("impedance.txt"));
-    }
-    void parameters(const std::string& extra) const {
-        write_text_file(file("seisparams.txt"), read_whole_file(data("seisparams_small.txt")) + "\n" + extra);
-    }
-};
+using WorkDir = SmallModelDir;
 
 RunResult run(const WorkDir& work) {
     std::ostringstream out;
@@ -46,7 +36,7 @@ const char* const kOutputs[] = {"psf_image.bin", "psf_image_dim.txt", "psf.bin",
 TEST(PsfDriver, WritesTheImageAndThePsfWithTheirSizes) {
     for (const char* extra : {"", "psf_line_start = 40\npsf_line_end = 120\npsf_n_vel = 2\npsf_incidence = 20\n"}) {
         WorkDir work;
-        work.parameters(extra);
+        work.small_parameters(extra);
         const RunResult r = run(work);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err, "");
@@ -89,7 +79,7 @@ TEST(PsfDriver, RefusedKeysWriteNothingAndKeepEarlierOutputs) {
         for (const char* name : kOutputs) {
             write_text_file(work.file(name), "earlier run");
         }
-        work.parameters(c.parameters);
+        work.small_parameters(c.parameters);
         const RunResult r = run(work);
         EXPECT_EQ(r.code, 1) << c.parameters;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.parameters << r.err;
@@ -102,7 +92,7 @@ TEST(PsfDriver, RefusedKeysWriteNothingAndKeepEarlierOutputs) {
 
 TEST(PsfDriver, OutputsAreReplacedWholeAndAnUnwritableOneIsReported) {
     WorkDir work;
-    work.parameters("");
+    work.small_parameters("");
     write_text_file(work.file("psf_image.bin"), std::string(10000, 'x')); // longer than the new grid
     fs::create_directory(work.file("psf.bin"));                           // cannot be replaced
     const RunResult r = run(work);
@@ -120,7 +110,7 @@ TEST(PsfDriver, OutputsAreReplacedWholeAndAnUnwritableOneIsReported) {
 
 TEST(PsfDriver, MissingInputsAreReported) {
     WorkDir work;
-    work.parameters("");
+    work.small_parameters("");
     fs::remove(work.file("impedance.txt"));
     const RunResult r = run(work);
     EXPECT_EQ(r.code, 1);
