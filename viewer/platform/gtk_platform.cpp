@@ -683,15 +683,15 @@ void GtkPlatform::check_menu_item(int command, bool checked) {
 }
 
 void GtkPlatform::radio_check_menu_item(int first, int last, int checked) {
+    const bool none = checked < first || checked > last;
+    suppress_menu_ = true;
     for (int id = first; id <= last; ++id) {
         checks_[id] = id == checked;
+        auto item = menu_bar_.items.find(id);
+        if (item != menu_bar_.items.end() && (none || id == checked)) {
+            set_menu_item_checked(item->second, id == checked);
+        }
     }
-    auto item = menu_bar_.items.find(checked);
-    if (item == menu_bar_.items.end()) {
-        return;
-    }
-    suppress_menu_ = true;
-    set_menu_item_checked(item->second, true);
     suppress_menu_ = false;
 }
 
