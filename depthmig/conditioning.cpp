@@ -59,10 +59,15 @@ Grid<double> migration_reflectivity(const Grid<double>& impedance) {
     return out;
 }
 
+double wavelet_half_window(double f0) { return f0 > 0.0 ? std::max(0.05, 1.0 / f0) : 0.05; }
+
 std::vector<double> stack_wavelet(double f0, double DT) {
     std::vector<double> wavelet;
+    // At least +-1 / f0: a narrower window cuts a low-frequency wavelet well above zero (at 10 Hz
+    // +-0.05 s ends at 0.39 of the peak); from 20 Hz on the window is the 0.05 s of old.
+    const double half = wavelet_half_window(f0);
     // The sample count follows from the accumulated time, as the loop runs.
-    for (double t = -0.05; t < 0.05; t += DT) {
+    for (double t = -half; t < half; t += DT) {
         const double a = kPi * f0 * t;
         wavelet.push_back((1.0 - 2.0 * a * a) * std::exp(-a * a));
     }

@@ -16,7 +16,11 @@ Grid<double> median_filter_3x3(const Grid<double>& impedance);
 // R[i][j] = (I[i+1][j] - I[i][j]) / (I[i+1][j] + I[i][j] + 1e-10); the last row stays 0.
 Grid<double> migration_reflectivity(const Grid<double>& impedance);
 
-// Ricker wavelet of dominant frequency f0 (Hz) sampled every DT seconds from -0.05 s while t < 0.05 s.
+// Half length of the wavelet's window, s: max(0.05, 1 / f0).
+double wavelet_half_window(double f0);
+
+// Ricker wavelet of dominant frequency f0 (Hz) sampled every DT seconds from -h while t < h, h being
+// wavelet_half_window(f0).
 std::vector<double> stack_wavelet(double f0, double DT);
 
 // Same-length convolution of every column with the wavelet (its middle sample at each input sample).

@@ -105,18 +105,22 @@ void check_input_grids(const Grid<double>& velocity, const Grid<double>& impedan
 long double working_bytes(const MigrationParameters& p, uint64_t nz, uint64_t nx, int threads) {
     const long double nt = p.nt;
     const long double rows = (long double)nz;
-    const long double nxp = (long double)nx + 2.0L * (long double)p.pad_x;
+    const long double nxp =
+        (long double)nx + 2.0L * (long double)p.pad_x + (long double)wave_geometry(p, std::size_t(nx)).extra_x;
     const long double nspec = (long double)(uint64_t(p.nt) / 2 + 1);
-    const long double nref = p.n_ref;
     const long double team = std::max(threads, 1);
-    // Migration: padded stack, spectrum, padded velocity, depth tables (five per trace), one image
-    // per block of 16 frequency rows and the image, and per thread the reference wavefields, the
-    // group, the phase buffers and a transform work array of up to 16 rows side by side.
+    // Migration: padded stack, spectrum, padded velocity, depth tables (four per trace), one image
+    // per block of 16 frequency rows and the image, and per thread the sum and one part of the
+    // reference wavefields, the group, the phase buffers and a transform work array of up to 16
+    // rows side by side.
     const long double blocks = std::ceil(nspec / 16.0L);
-    const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + rows * nxp * 4.0L * 6.0L +
-                                  (blocks + 1.0L) * rows * nxp * 4.0L + team * (nref * 128.0L + 640.0L) * nxp;
-    // Modelling: padded velocity, source and slownesses, its wavefield and the time traces.
-    const long double modelling = rows * nxp * 4.0L * 3.0L + nspec * nxp * 8.0L + nt * nxp * 4.0L;
+    const long double per_thread = team * (2.0L * 128.0L + 640.0L) * nxp;
+    const long double migration = nt * nxp * 4.0L + nspec * nxp * 8.0L + rows * nxp * 4.0L * 5.0L +
+                                  (blocks + 1.0L) * rows * nxp * 4.0L + per_thread;
+    // Modelling: padded velocity, source and slownesses, its wavefield and the time traces; with
+    // several reference velocities also the depth tables and the per-thread buffers.
+    const long double modelling = rows * nxp * 4.0L * 3.0L + nspec * nxp * 8.0L + nt * nxp * 4.0L +
+                                  (p.model_n_ref > 1 ? rows * nxp * 4.0L * 4.0L + per_thread : 0.0L);
     // The stack and the grids of the noise stages in double precision stay alive beside either.
     const long double stack_grids = 4.0L * nt * (long double)nx * 8.0L;
     return std::max(migration, modelling) + stack_grids;
@@ -138,8 +142,8 @@ void check_working_size(const MigrationParameters& p, uint64_t nz, uint64_t nx, 
 
 void check_filter_sizes(const MigrationParameters& p, uint64_t nz, uint64_t nx, long double limit_bytes) {
     char text[400];
-    // The wavelet holds a sample every DT seconds over 0.1 s.
-    const long double wavelet_bytes = (0.1L / (long double)p.DT + 2.0L) * 8.0L;
+    // The wavelet holds a sample every DT seconds over its window.
+    const long double wavelet_bytes = (2.0L * wavelet_half_window(p.f0) / (long double)p.DT + 2.0L) * 8.0L;
     if (!(wavelet_bytes <= limit_bytes)) {
         std::snprintf(text, sizeof text,
                       "the wavelet of DT = %g s needs %.0Lf bytes, more than the %.0Lf bytes of memory", p.DT,
@@ -182,12 +186,14 @@ long double machine_memory_bytes() {
 ModelledStack model_stack_stages(const MigrationParameters& p, const Grid<double>& velocity,
                                  const Grid<double>& impedance, std::vector<StageTime>* times) {
     ModelledStack m;
-    const WaveGeometry geometry = wave_geometry(p);
+    const WaveGeometry geometry = wave_geometry(p, velocity.cols);
     Grid<double> reflectivity;
     timed(times, "reflectivity", [&] { reflectivity = migration_reflectivity(median_filter_3x3(impedance)); });
     timed(times, "velocity smoothing", [&] { m.velocity_smoothed = smooth_horizontal(velocity, 2.0); });
-    timed(times, "modelling",
-          [&] { m.stack = model_exploding_reflector(reflectivity, m.velocity_smoothed, geometry, uint32_t(p.nt)); });
+    timed(times, "modelling", [&] {
+        m.stack = model_exploding_reflector(reflectivity, m.velocity_smoothed, geometry, uint32_t(p.nt),
+                                            uint32_t(p.model_n_ref));
+    });
     timed(times, "wavelet and edge taper", [&] {
         convolve_traces(m.stack, stack_wavelet(p.f0, p.DT));
         edge_taper_traces(m.stack);
@@ -199,7 +205,7 @@ ModelledStack model_stack_stages(const MigrationParameters& p, const Grid<double
 }
 
 void migrate_stack_stages(const MigrationParameters& p, MigrationResults& r, std::vector<StageTime>* times) {
-    const WaveGeometry geometry = wave_geometry(p);
+    const WaveGeometry geometry = wave_geometry(p, r.stack.cols);
     if (p.add_noise) {
         timed(times, "velocity error", [&] {
             r.velocity_floor = perturbed_velocity_floor(r.velocity_smoothed);
@@ -350,9 +356,15 @@ int run_depthmig(const std::string& root, std::ostream& out, std::ostream& err) 
             return 1;
         }
         check_input_grids(velocity, impedance);
+        check_record_length(params,
+                            deepest_two_way_time(velocity.values.data(), velocity.rows, velocity.cols, params.DZ));
         check_working_size(params, velocity.rows, velocity.cols, std::max(omp_get_max_threads(), 1),
                            machine_memory_bytes());
         check_filter_sizes(params, velocity.rows, velocity.cols, machine_memory_bytes());
+        // The exact width (nx + 2 pad_x) keeps the two lines of old; a rounded one is named.
+        if (params.smooth_lateral_fft) {
+            out << lateral_width_line(params, velocity.cols) << std::endl;
+        }
         const MigrationResults results = run_migration_stages(params, velocity, impedance);
         const std::string warning = nonpositive_velocity_warning(results);
         if (!warning.empty()) {

@@ -40,9 +40,11 @@ struct ModellingGroupInputs {
     std::size_t pad = 0;
     float dz = 0.0f;            // depth step, m
     const void* plan = nullptr; // lateral plan of this path
+    std::size_t edge = 0;       // the right padding's outer edge: nxp less the extra traces beyond it
 };
 
-// What the migration's depth step of a group needs besides the tables of its depth.
+// What a PSPI depth step of a group (downwards in the migration, upwards in the modelling with
+// several reference velocities) needs besides the tables of its depth.
 struct PspiGroupInputs {
     std::size_t nxp = 0;
     const float* kx = nullptr;    // nxp wavenumbers, rad/m
@@ -51,7 +53,9 @@ struct PspiGroupInputs {
     std::size_t pad = 0;
     float dz = 0.0f;         // depth step, m
     float sine_limit = 0.0f; // steepest propagation kept
+    float cone_taper = 0.0f; // sine of the angle where the weight of a reference's cone starts to fall
     const void* plan = nullptr;
+    std::size_t edge = 0; // the right padding's outer edge: nxp less the extra traces beyond it
 };
 
 // The interpolation tables of one depth.
@@ -59,10 +63,9 @@ struct PspiDepthRow {
     const float* vref; // count reference velocities, ascending
     std::size_t count;
     const float* s;     // nxp local slownesses of the half velocity
-    const float* q;     // nxp reference slownesses used at each trace
     const int32_t* idx; // nxp lower bracketing reference velocities
-    const float* w0;    // nxp weights of W[idx]
-    const float* w1;    // nxp weights of W[idx + 1]
+    const float* r0;    // nxp windows of vref[idx]: cos((pi / 2) u), u the linear weight of vref[idx + 1]
+    const float* r1;    // nxp windows of vref[idx + 1]: sin((pi / 2) u)
 };
 
 // The kernels of one path. Scratch holds 4 L nxp floats followed by the plan's work floats.
@@ -77,15 +80,22 @@ struct LaneKernels {
     void (*transform)(const void* plan, float* group, float* work, bool forward);
     // Carries a group (angular frequencies w[0 .. L - 1]) from the deepest row to the surface.
     void (*model_group)(const ModellingGroupInputs& in, const float* w, float* group, float* scratch);
+    // The same with several reference velocities a depth (rows: in.nz tables, step.dz the depth
+    // step); reference holds two groups.
+    void (*model_group_pspi)(const ModellingGroupInputs& in, const PspiGroupInputs& step, const PspiDepthRow* rows,
+                             const float* w, float* group, float* reference, float* scratch);
     // One depth step of a group whose first count lanes are rows; their real parts are added, lane
-    // by lane in order, to image (nxp). reference holds d.count groups.
+    // by lane in order, to image (nxp). reference holds two groups.
     void (*migrate_group)(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w, std::size_t count,
                           float* group, float* reference, float* scratch, float* image);
-    // out = in e^(i sqrt(k2[l] - kx2[j]) dz) where the radicand is positive and |ik[l] kx[j]| <=
-    // sine_limit, else 0.
+    // out = c in e^(i sqrt(k2[l] - kx2[j]) dz) where the radicand is positive and the sine
+    // |ik[l] kx[j]| <= sine_limit, else 0; c is 1 up to the sine cone_taper and falls smoothly
+    // (1 - 3 t^2 + 2 t^3 over t from 0 to 1) to 0 at sine_limit.
     void (*shift_propagating)(const float* in, float* out, const float* kx, const float* kx2, const float* k2,
-                              const float* ik, float sine_limit, float dz, float* scratch, std::size_t n);
-    // group *= e^(-i sqrt(max(0, kw2[l] - kx2[j])) dz).
+                              const float* ik, float sine_limit, float cone_taper, float dz, float* scratch,
+                              std::size_t n);
+    // group *= e^(-i sqrt(kw2[l] - kx2[j]) dz) where the radicand is positive, else (evanescent)
+    // group *= e^(-sqrt(kx2[j] - kw2[l]) dz).
     void (*shift_upwards)(float* group, const float* kx2, const float* kw2, float dz, float* scratch, std::size_t n);
 };
 

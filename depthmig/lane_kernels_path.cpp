@@ -451,7 +451,8 @@ void phasors(const float* __restrict angle, float* __restrict cosv, float* __res
     }
 }
 
-// out = in (cosv + i sinv) element by element; where keep is given, lanes with keep 0 become 0.
+// out = in (cosv + i sinv) element by element; where keep is given, each lane is also multiplied
+// by its keep factor, and lanes with keep 0 become 0.
 void apply(const float* in, float* out, const float* cosv, const float* sinv, const float* keep, std::size_t n) {
     const CV* f = reinterpret_cast<const CV*>(in);
     CV* o = reinterpret_cast<CV*>(out);
@@ -466,12 +467,32 @@ void apply(const float* in, float* out, const float* cosv, const float* sinv, co
         V new_im = re * s[j] + im * c[j];
         if (keep != nullptr) {
             const Mask pass = k[j] != zero;
-            new_re = pass ? new_re : zero;
-            new_im = pass ? new_im : zero;
+            new_re = pass ? new_re * k[j] : zero;
+            new_im = pass ? new_im * k[j] : zero;
         }
         o[j].r = new_re;
         o[j].i = new_im;
     }
+}
+
+// e^(-x) for x >= 0 in single precision (0 from 80 on): x = n ln 2 + r with |r| <= ln 2 / 2, e^(-r)
+// by its series to r^7, times 2^(-n) built in the exponent bits. e^(-0) is exactly 1.
+static inline float decay_factor(float x) {
+    constexpr float kLog2e = 1.44269504f;
+    constexpr float kLn2High = 0.693145752f; // ln 2 in two parts, n kLn2High exact for n < 2^8
+    constexpr float kLn2Low = 1.42860677e-6f;
+    const float limited = x < 80.0f ? x : 80.0f;
+    const float n = (limited * kLog2e + kRoundMagic) - kRoundMagic;
+    const float r = (limited - n * kLn2High) - n * kLn2Low;
+    const float p =
+        1.0f -
+        r * (1.0f -
+             r * (0.5f - r * (1.6666667e-1f -
+                              r * (4.1666668e-2f - r * (8.3333338e-3f - r * (1.3888889e-3f - r * 1.9841270e-4f))))));
+    const int32_t bits = (127 - int32_t(n)) * (int32_t(1) << 23);
+    float scale = 0.0f;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return x < 80.0f ? p * scale : 0.0f;
 }
 
 void square_roots(float* __restrict angle, float sign_dz, std::size_t count) {
@@ -486,20 +507,31 @@ void rotate_by_angles(float* group, const Phase& ps, std::size_t n) {
 }
 
 void shift_propagating_in(const float* in, float* out, const float* kx, const float* kx2, const float* k2,
-                          const float* ik, float sine_limit, float dz, const Phase& ps, std::size_t n) {
+                          const float* ik, float sine_limit, float cone_taper, float dz, const Phase& ps,
+                          std::size_t n) {
     V* radicand = reinterpret_cast<V*>(ps.angle);
     V* keep = reinterpret_cast<V*>(ps.keep);
     const V k2v = load(k2);
     const V ikv = load(ik);
     const V zero = splat(0.0f);
     const V one = splat(1.0f);
+    const V two = splat(2.0f);
+    const V three = splat(3.0f);
+    const float width = sine_limit - cone_taper;
+    const V inverse_width = splat(width > 0.0f ? 1.0f / width : 0.0f);
+    const V start = splat(cone_taper);
     for (std::size_t j = 0; j < n; ++j) {
         const V kz2 = k2v - kx2[j];
         const V sine = ikv * kx[j];
         // |sine| <= limit, written so that it stays false for a NaN as the absolute value would.
         const Mask pass = (kz2 > zero) & (sine <= sine_limit) & (sine >= -sine_limit);
+        const V size = sine < zero ? zero - sine : sine;
+        V t = (size - start) * inverse_width;
+        t = t > zero ? t : zero;
+        t = t < one ? t : one;
+        const V weight = one - t * t * (three - two * t);
         radicand[j] = pass ? kz2 : zero;
-        keep[j] = pass ? one : zero;
+        keep[j] = pass ? weight : zero;
     }
     square_roots(ps.angle, dz, L * n);
     phasors(ps.angle, ps.cosv, ps.sinv, L * n);
@@ -507,30 +539,38 @@ void shift_propagating_in(const float* in, float* out, const float* kx, const fl
 }
 
 void shift_propagating(const float* in, float* out, const float* kx, const float* kx2, const float* k2, const float* ik,
-                       float sine_limit, float dz, float* scratch, std::size_t n) {
-    shift_propagating_in(in, out, kx, kx2, k2, ik, sine_limit, dz, phase_scratch(scratch, n), n);
+                       float sine_limit, float cone_taper, float dz, float* scratch, std::size_t n) {
+    shift_propagating_in(in, out, kx, kx2, k2, ik, sine_limit, cone_taper, dz, phase_scratch(scratch, n), n);
 }
 
+// Propagating components turn by e^(-i kz dz); evanescent ones decay by e^(-|kz| dz).
 void shift_upwards(float* group, const float* kx2, const float* kw2, float dz, float* scratch, std::size_t n) {
     const Phase ps = phase_scratch(scratch, n);
     V* radicand = reinterpret_cast<V*>(ps.angle);
+    V* decay = reinterpret_cast<V*>(ps.keep);
     const V kw2v = load(kw2);
     const V zero = splat(0.0f);
     for (std::size_t j = 0; j < n; ++j) {
         const V r = kw2v - kx2[j];
         radicand[j] = r > zero ? r : zero; // std::max(0, r)
+        decay[j] = r > zero ? zero : zero - r;
     }
     square_roots(ps.angle, -dz, L * n);
+    square_roots(ps.keep, dz, L * n);
+    for (std::size_t i = 0; i < L * n; ++i) {
+        ps.keep[i] = decay_factor(ps.keep[i]);
+    }
     phasors(ps.angle, ps.cosv, ps.sinv, L * n);
-    apply(group, group, ps.cosv, ps.sinv, nullptr, n);
+    apply(group, group, ps.cosv, ps.sinv, ps.keep, n);
 }
 
-// Edge absorption: the outermost pad elements on each side times the taper.
-void absorb_edges(float* group, const float* taper, std::size_t pad, std::size_t nxp) {
+// Edge absorption: the outermost pad elements on each side times the taper; the right side ends at
+// edge (the extra traces of a rounded width lie beyond it, untapered).
+void absorb_edges(float* group, const float* taper, std::size_t pad, std::size_t edge) {
     CV* c = reinterpret_cast<CV*>(group);
     for (std::size_t i = 0; i < pad; ++i) {
         c[i] *= taper[i];
-        c[nxp - 1 - i] *= taper[i];
+        c[edge - 1 - i] *= taper[i];
     }
 }
 
@@ -560,19 +600,34 @@ void model_group(const ModellingGroupInputs& in, const float* w, float* group, f
             }
         }
         rotate_by_angles(group, ps, nxp);
-        absorb_edges(group, in.taper, in.pad, nxp);
+        absorb_edges(group, in.taper, in.pad, in.edge);
     }
 }
 
-// Migration: one forward transform, a phase shift and backward transform per reference velocity,
-// the interpolation, the residual phase, the edge absorption and the image of one depth step.
-void migrate_group(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w, std::size_t count, float* group,
-                   float* reference, float* scratch, float* image) {
+// One PSPI step of a group in the space domain (signed_dz > 0 downwards, < 0 upwards). With one
+// reference velocity: transform, phase shift, transform back, the split-step phase to the local
+// slowness. With several, the wavefield is split between the two reference velocities that bracket
+// each trace by windows r0 = cos((pi / 2) u) and r1 = sin((pi / 2) u) (r0^2 + r1^2 = 1, u linear
+// in the velocity): each share r_m P is transformed, shifted with its reference velocity,
+// transformed back, turned by the split-step phase from its reference slowness to the local one
+// and added with its window r_m again. The step is then R^T (shifts) R of contractions with R an
+// isometry, and never raises the energy of the wavefield however the velocity varies across;
+// interpolating the references' continuations of the whole wavefield instead lets the energy grow
+// at sharp lateral contrasts (a 2500 | 4000 m/s fault put 46 % of the image into artefacts, the
+// Thrust Wedge example 2 dB below its reflectors). Where one reference holds alone it is that
+// reference's exact step.
+void pspi_step(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w, float signed_dz, float* group,
+               float* reference, const Phase& ps) {
     const std::size_t nxp = in.nxp;
-    const Phase ps = phase_scratch(scratch, nxp);
-    transform(in.plan, group, ps.work, true);
-    for (std::size_t m = 0; m < d.count; ++m) {
-        const float sref = 2.0f / d.vref[m];
+    float a[L];
+    for (std::size_t l = 0; l < L; ++l) {
+        a[l] = signed_dz * w[l];
+    }
+    float* sum = reference;
+    float* part = reference + 2 * L * nxp;
+    const auto shift = [&](float* W, float vref) {
+        transform(in.plan, W, ps.work, true);
+        const float sref = 2.0f / vref;
         float k2[L];
         float ik[L];
         for (std::size_t l = 0; l < L; ++l) {
@@ -583,36 +638,78 @@ void migrate_group(const PspiGroupInputs& in, const PspiDepthRow& d, const float
             }
             ik[l] = 1.0f / k;
         }
-        float* W = reference + m * 2 * L * nxp;
-        shift_propagating_in(group, W, in.kx, in.kx2, k2, ik, in.sine_limit, in.dz, ps, nxp);
+        shift_propagating_in(W, W, in.kx, in.kx2, k2, ik, in.sine_limit, in.cone_taper, signed_dz, ps, nxp);
         transform(in.plan, W, ps.work, false);
-    }
-    const CV* W = reinterpret_cast<const CV*>(reference);
-    CV* P = reinterpret_cast<CV*>(group);
-    if (d.count == 1) {
-        std::copy(W, W + nxp, P);
-    } else {
+        const float q = 1.0f / std::max(0.5f * vref, 0.001f);
         for (std::size_t j = 0; j < nxp; ++j) {
-            const CV& lo = W[std::size_t(d.idx[j]) * nxp + j];
-            const CV& hi = W[(std::size_t(d.idx[j]) + 1) * nxp + j];
-            const float w0 = d.w0[j];
-            const float w1 = d.w1[j];
-            P[j].r = w0 * lo.r + w1 * hi.r;
-            P[j].i = w0 * lo.i + w1 * hi.i;
+            const float ds = d.s[j] - q;
+            for (std::size_t l = 0; l < L; ++l) {
+                ps.angle[L * j + l] = a[l] * ds;
+            }
+        }
+        phasors(ps.angle, ps.cosv, ps.sinv, L * nxp);
+    };
+    if (d.count == 1) {
+        shift(group, d.vref[0]);
+        apply(group, group, ps.cosv, ps.sinv, nullptr, nxp);
+        return;
+    }
+    CV* S = reinterpret_cast<CV*>(sum);
+    CV* W = reinterpret_cast<CV*>(part);
+    const CV* P = reinterpret_cast<const CV*>(group);
+    const V* c = reinterpret_cast<const V*>(ps.cosv);
+    const V* sn = reinterpret_cast<const V*>(ps.sinv);
+    std::fill(sum, sum + 2 * L * nxp, 0.0f);
+    for (std::size_t m = 0; m < d.count; ++m) {
+        const auto root = [&](std::size_t j) {
+            const std::size_t lo = std::size_t(d.idx[j]);
+            return lo == m ? d.r0[j] : (lo + 1 == m ? d.r1[j] : 0.0f);
+        };
+        bool used = false;
+        for (std::size_t j = 0; j < nxp; ++j) {
+            const float r = root(j);
+            used = used || r != 0.0f;
+            W[j].r = P[j].r * r;
+            W[j].i = P[j].i * r;
+        }
+        if (!used) {
+            continue;
+        }
+        shift(part, d.vref[m]);
+        for (std::size_t j = 0; j < nxp; ++j) {
+            const float r = root(j);
+            S[j].r += r * (W[j].r * c[j] - W[j].i * sn[j]);
+            S[j].i += r * (W[j].r * sn[j] + W[j].i * c[j]);
         }
     }
-    float a[L];
-    for (std::size_t l = 0; l < L; ++l) {
-        a[l] = in.dz * w[l];
-    }
-    for (std::size_t j = 0; j < nxp; ++j) {
-        const float ds = d.s[j] - d.q[j];
-        for (std::size_t l = 0; l < L; ++l) {
-            ps.angle[L * j + l] = a[l] * ds;
+    std::copy(sum, sum + 2 * L * nxp, group);
+}
+
+// Modelling with several reference velocities: inject, the PSPI step upwards, absorb;
+// deepest row first.
+void model_group_pspi(const ModellingGroupInputs& in, const PspiGroupInputs& step, const PspiDepthRow* rows,
+                      const float* w, float* group, float* reference, float* scratch) {
+    const std::size_t nxp = in.nxp;
+    const Phase ps = phase_scratch(scratch, nxp);
+    CV* c = reinterpret_cast<CV*>(group);
+    for (std::size_t d = in.nz; d-- > 0;) {
+        const float* source = in.source + d * nxp;
+        for (std::size_t j = 0; j < nxp; ++j) {
+            c[j].r += source[j];
         }
+        pspi_step(step, rows[d], w, -step.dz, group, reference, ps);
+        absorb_edges(group, in.taper, in.pad, in.edge);
     }
-    rotate_by_angles(group, ps, nxp);
-    absorb_edges(group, in.taper, in.pad, nxp);
+}
+
+// Migration: the PSPI step downwards, the edge absorption and the image of one depth step.
+void migrate_group(const PspiGroupInputs& in, const PspiDepthRow& d, const float* w, std::size_t count, float* group,
+                   float* reference, float* scratch, float* image) {
+    const std::size_t nxp = in.nxp;
+    const Phase ps = phase_scratch(scratch, nxp);
+    pspi_step(in, d, w, in.dz, group, reference, ps);
+    absorb_edges(group, in.taper, in.pad, in.edge);
+    const CV* P = reinterpret_cast<const CV*>(group);
     for (std::size_t j = 0; j < nxp; ++j) {
         float sum = image[j];
         for (std::size_t l = 0; l < count; ++l) {
@@ -633,6 +730,7 @@ const LaneKernels& TESSIK_LANE_TABLE() {
                                    work_floats,
                                    transform,
                                    model_group,
+                                   model_group_pspi,
                                    migrate_group,
                                    shift_propagating,
                                    shift_upwards};

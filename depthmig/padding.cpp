@@ -8,8 +8,8 @@
 
 namespace tessik {
 
-Grid<float> pad_repeat_edges(const Grid<double>& grid, std::size_t nx, std::size_t pad_x) {
-    const std::size_t nxp = nx + 2 * pad_x;
+Grid<float> pad_repeat_edges(const Grid<double>& grid, std::size_t nx, std::size_t pad_x, std::size_t extra) {
+    const std::size_t nxp = nx + 2 * pad_x + extra;
     // A perturbed velocity beyond the float range is taken as the largest float, not infinity.
     const double largest = std::numeric_limits<float>::max();
     Grid<float> out(grid.rows, uint32_t(nxp));
@@ -26,9 +26,9 @@ Grid<float> pad_repeat_edges(const Grid<double>& grid, std::size_t nx, std::size
     return out;
 }
 
-Grid<float> pad_with_zeros(const Grid<double>& grid, std::size_t pad_x) {
+Grid<float> pad_with_zeros(const Grid<double>& grid, std::size_t pad_x, std::size_t extra) {
     const std::size_t nx = grid.cols;
-    Grid<float> out(grid.rows, uint32_t(nx + 2 * pad_x));
+    Grid<float> out(grid.rows, uint32_t(nx + 2 * pad_x + extra));
     const long rows = grid.rows;
 #pragma omp parallel for schedule(static)
     for (long z = 0; z < rows; ++z) {
@@ -39,6 +39,20 @@ Grid<float> pad_with_zeros(const Grid<double>& grid, std::size_t pad_x) {
         }
     }
     return out;
+}
+
+std::size_t smooth_fft_width(std::size_t n) {
+    for (std::size_t m = std::max<std::size_t>(n, 1);; ++m) {
+        std::size_t rest = m;
+        for (std::size_t f : {2, 3, 5, 7}) {
+            while (rest % f == 0) {
+                rest /= f;
+            }
+        }
+        if (rest == 1) {
+            return n == 0 ? 0 : m;
+        }
+    }
 }
 
 std::vector<float> lateral_taper(std::size_t pad_x) {

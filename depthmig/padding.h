@@ -11,10 +11,15 @@ namespace tessik {
 // Row z, column j = (float) grid[z][clamp(j - pad_x, 0, nx - 1)] for j < nx + 2 pad_x: the
 // outermost traces repeated into the padding, values beyond the float range limited to the largest
 // float. The grid needs at least nx columns.
-Grid<float> pad_repeat_edges(const Grid<double>& grid, std::size_t nx, std::size_t pad_x);
+// extra more columns (beyond the right padding) take the last trace too.
+Grid<float> pad_repeat_edges(const Grid<double>& grid, std::size_t nx, std::size_t pad_x, std::size_t extra = 0);
 
-// Row z, column pad_x + j = (float) grid[z][j] for j < grid.cols; zeros in the padding.
-Grid<float> pad_with_zeros(const Grid<double>& grid, std::size_t pad_x);
+// Row z, column pad_x + j = (float) grid[z][j] for j < grid.cols; zeros in the padding and in the
+// extra columns beyond it: grid.cols + 2 pad_x + extra columns.
+Grid<float> pad_with_zeros(const Grid<double>& grid, std::size_t pad_x, std::size_t extra = 0);
+
+// The smallest width >= n whose prime factors are 2, 3, 5 and 7 (n itself for n <= 1).
+std::size_t smooth_fft_width(std::size_t n);
 
 // g[i] = exp(-(4.6 / pad_x^2) (pad_x - 1 - i)^2) in single precision: about 0.01 at the outer
 // edge, 1 next to the data.

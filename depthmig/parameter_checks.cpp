@@ -14,14 +14,26 @@ void check_parameter_ranges(const MigrationParameters& p, const ParameterMap& ma
         const char* key;
         double value;
     };
-    std::vector<Used> used = {
-        {"DX", p.DX},         {"DZ", p.DZ}, {"f0", p.f0}, {"n_ref", double(p.n_ref)}, {"pad_x", double(p.pad_x)},
-        {"nt", double(p.nt)}, {"DT", p.DT}};
+    std::vector<Used> used = {{"DX", p.DX},
+                              {"DZ", p.DZ},
+                              {"f0", p.f0},
+                              {"n_ref", double(p.n_ref)},
+                              {"pad_x", double(p.pad_x)},
+                              {"nt", double(p.nt)},
+                              {"DT", p.DT},
+                              {"model_n_ref", double(p.model_n_ref)}};
     if (p.add_noise) {
         used.insert(used.end(), {{"V", p.V}, {"AP", p.AP}, {"noise_db", p.noise_db}});
     }
     if (p.add_noise2) {
         used.push_back({"noise_db2", p.noise_db2});
+    }
+    const auto fft = map.find("lateral_fft");
+    if (fft != map.end()) {
+        const std::string refusal = check_parameter_word(path, "lateral_fft", fft->second);
+        if (!refusal.empty()) {
+            throw std::invalid_argument(refusal);
+        }
     }
     for (const Used& u : used) {
         const ParameterRange* range = find_parameter_range(u.key);

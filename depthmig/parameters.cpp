@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <sstream>
 #include <limits>
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
+#include "depthmig/padding.h"
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
 #include "exchange/parameter_log.h"
+#include "exchange/parameter_ranges.h"
 #include "exchange/text_util.h"
 
 namespace tessik {
@@ -133,6 +137,9 @@ MigrationParameters take_migration_parameters(const ParameterMap& map) {
     take_double(map, "pad_vel", 0.0);
     take_double(map, "pad_dens", 0.0);
     p.DT = take_double(map, "DT", p.DT);
+    p.model_n_ref = take_int(map, "model_n_ref", p.model_n_ref);
+    const auto fft = map.find("lateral_fft");
+    p.smooth_lateral_fft = fft != map.end() && fft->second == kLateralFftSmooth;
     return p;
 }
 
@@ -172,9 +179,57 @@ void check_migration_parameters(const MigrationParameters& p) {
     }
 }
 
-void normalise_migration_parameters(MigrationParameters& p) { p.n_ref = std::max(p.n_ref, 1); }
+void normalise_migration_parameters(MigrationParameters& p) {
+    p.n_ref = std::max(p.n_ref, 1);
+    p.model_n_ref = std::max(p.model_n_ref, 1);
+}
 
-WaveGeometry wave_geometry(const MigrationParameters& p) { return {p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0))}; }
+double deepest_two_way_time(const double* velocity, std::size_t rows, std::size_t cols, double DZ) {
+    std::vector<double> column_time(cols, 0.0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < cols; ++c) {
+            column_time[c] += 2.0 * DZ / velocity[r * cols + c];
+        }
+    }
+    return column_time.empty() ? 0.0 : *std::max_element(column_time.begin(), column_time.end());
+}
+
+void check_record_length(const MigrationParameters& p, double deepest_time) {
+    // A relative tolerance of 1e-9 keeps the rounding of the sums from refusing a record that just holds.
+    const double record = double(p.nt) * p.DT;
+    if (!(deepest_time > record * (1.0 + 1e-9))) {
+        return;
+    }
+    const double needed = std::ceil(deepest_time / p.DT * (1.0 - 1e-9));
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "the deepest two-way time of the velocity grid is %.4g s, longer than the record of nt = %d samples "
+                  "of DT = %g s (%.4g s): later reflections would wrap round to early times; nt = %.0f would hold it",
+                  deepest_time, p.nt, p.DT, record, needed);
+    throw std::invalid_argument(text);
+}
+
+WaveGeometry wave_geometry(const MigrationParameters& p, std::size_t nx) {
+    WaveGeometry g{p.DX, p.DZ, p.DT, uint32_t(std::max(p.pad_x, 0)), 0};
+    if (p.smooth_lateral_fft && nx > 0) {
+        const std::size_t width = nx + 2 * std::size_t(g.pad_x);
+        g.extra_x = uint32_t(smooth_fft_width(width) - width);
+    }
+    return g;
+}
+
+std::string lateral_width_line(const MigrationParameters& p, std::size_t nx) {
+    const WaveGeometry g = wave_geometry(p, nx);
+    const std::size_t width = nx + 2 * std::size_t(g.pad_x);
+    std::string line = "Lateral transform width: " + std::to_string(width + g.extra_x) + " traces (" +
+                       std::to_string(nx) + " + 2 x " + std::to_string(g.pad_x) + " padding";
+    if (p.smooth_lateral_fft) {
+        line += " + " + std::to_string(g.extra_x) + ", lateral_fft = smooth)";
+    } else {
+        line += ", lateral_fft = exact)";
+    }
+    return line;
+}
 
 std::string migration_parameter_log(const MigrationParameters& p, const ParameterMap& map, const std::string& path) {
     const struct {

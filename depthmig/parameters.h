@@ -14,19 +14,21 @@ using ParameterMap = std::map<std::string, std::string>;
 
 // The values the migration takes from the parameter file, with its own defaults for absent keys.
 struct MigrationParameters {
-    double DX = 15.0;        // trace spacing, m
-    double DZ = 15.0;        // depth step, m
-    double V = 3000.0;       // horizontal correlation length of the velocity error, cells
-    double AP = 90.0;        // vertical correlation length of the velocity error, cells
-    double f0 = 20.0;        // dominant frequency, Hz
-    int32_t n_ref = 5;       // reference velocities per depth step
-    int32_t pad_x = 150;     // padding traces on each side
-    int32_t nt = 700;        // time samples of the stack
-    double noise_db = 20.0;  // SNR of the velocity error, dB
-    bool add_noise = true;   // perturb the migration velocity
-    double noise_db2 = 20.0; // SNR of the ambient noise, dB
-    bool add_noise2 = true;  // add ambient noise to the stack
-    double DT = 0.004;       // time sampling interval, s
+    double DX = 15.0;                // trace spacing, m
+    double DZ = 15.0;                // depth step, m
+    double V = 3000.0;               // horizontal correlation length of the velocity error, cells
+    double AP = 90.0;                // vertical correlation length of the velocity error, cells
+    double f0 = 20.0;                // dominant frequency, Hz
+    int32_t n_ref = 5;               // reference velocities per depth step
+    int32_t pad_x = 150;             // padding traces on each side
+    int32_t nt = 700;                // time samples of the stack
+    double noise_db = 20.0;          // SNR of the velocity error, dB
+    bool add_noise = true;           // perturb the migration velocity
+    double noise_db2 = 20.0;         // SNR of the ambient noise, dB
+    bool add_noise2 = true;          // add ambient noise to the stack
+    double DT = 0.004;               // time sampling interval, s
+    int32_t model_n_ref = 1;         // reference velocities of the modelling (1: split-step)
+    bool smooth_lateral_fft = false; // lateral_fft = smooth
 };
 
 // Removes leading and trailing space, tab, carriage return and line feed.
@@ -72,8 +74,20 @@ void check_migration_parameters(const MigrationParameters& params);
 // refused when negative, is unchanged.
 void normalise_migration_parameters(MigrationParameters& params);
 
-// The sampling and padding of the modelling and the migration.
-WaveGeometry wave_geometry(const MigrationParameters& params);
+// Two-way time, s, of the slowest column of the velocity grid from the surface to the bottom of its
+// last row: max over columns of the sum of 2 DZ / v.
+double deepest_two_way_time(const double* velocity, std::size_t rows, std::size_t cols, double DZ);
+
+// Throws std::invalid_argument when the deepest two-way time exceeds the record (nt DT): later
+// reflections would wrap round to early times; the message names the nt that would hold it.
+void check_record_length(const MigrationParameters& params, double deepest_time);
+
+// The sampling and padding of the modelling and the migration for nx traces: with lateral_fft =
+// smooth, extra_x rounds nx + 2 pad_x up to smooth_fft_width.
+WaveGeometry wave_geometry(const MigrationParameters& params, std::size_t nx = 0);
+
+// The depthmig log line of the lateral transform width for nx traces.
+std::string lateral_width_line(const MigrationParameters& params, std::size_t nx);
 
 // One log line per key the stages use ("parameter <key> = <value> (from <path>)" or "(default of
 // depthmig)"), with the values of p (checked and normalised) and their source in map.

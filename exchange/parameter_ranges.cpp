@@ -60,6 +60,8 @@ const std::vector<ParameterRange>& parameter_ranges() {
         {"psf_n_vel", 1.0, 100.0, true, "", "each reference velocity costs one more transform of the section"},
         {"psf_line_start", -1.0e7, 1.0e7, false, "m", "the survey line's ends lie within 10000 km of the section"},
         {"psf_line_end", -1.0e7, 1.0e7, false, "m", "the survey line's ends lie within 10000 km of the section"},
+        {"model_n_ref", 1.0, 1000.0, true, "",
+         "each reference velocity of the modelling costs one more transform per depth step; 1 is split-step"},
         {"wavelet_vel", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
         {"velocity", kLowestVelocity, kHighestVelocity, false, "m/s", kVelocityWhy},
         {"density", kLowestDensity, kHighestDensity, false, "kg/m3", kDensityWhy},
@@ -113,6 +115,15 @@ std::string check_parameter_text(const std::string& where, const std::string& ke
         return where + ": " + key + " = " + stripped + " is refused: it is not a number";
     }
     return check_parameter_value(where, key, value, stripped);
+}
+
+std::string check_parameter_word(const std::string& where, const std::string& key, const std::string& text) {
+    if (key != "lateral_fft" || text == kLateralFftExact || text == kLateralFftSmooth) {
+        return std::string();
+    }
+    return where + ": " + key + " = " + (text.empty() ? std::string("(no word)") : text) + " is refused: " + key +
+           " must be " + kLateralFftExact + " or " + kLateralFftSmooth +
+           " (smooth rounds the padded width up to a length whose factors are 2, 3, 5 and 7)";
 }
 
 std::string find_parameter_text(const std::string& path, const std::string& key) {

@@ -43,6 +43,16 @@ std::string range_refusal(const ParameterRange& range, const std::string& where,
 [[nodiscard]] std::string check_parameter_text(const std::string& where, const std::string& key,
                                                const std::string& text);
 
+// The words the lateral_fft key accepts: exact (the padded width as it is) and smooth (rounded up to
+// the next length whose prime factors are 2, 3, 5 and 7).
+inline constexpr const char* kLateralFftExact = "exact";
+inline constexpr const char* kLateralFftSmooth = "smooth";
+
+// "" when text is one of the words of key (lateral_fft), else "<where>: <key> = <text> is refused:
+// <key> must be exact or smooth (...)"; "" for a key without words.
+[[nodiscard]] std::string check_parameter_word(const std::string& where, const std::string& key,
+                                               const std::string& text);
+
 // The value text of the last "key = value" line of a parameter file (blanks stripped), for
 // messages; "" when the file has no such line or cannot be read.
 std::string find_parameter_text(const std::string& path, const std::string& key);

@@ -71,8 +71,9 @@ inline constexpr ResultGridFiles kResultGrids[] = {
      "zero-offset stack amplitude (wavelet, edge taper, optional ambient noise), time rows from 0", GridRows::time,
      "tessik_stack.segy"},
     {ResultGrid::migrated_image, "migrated_image.bin", "migrated_dim.txt",
-     "depth-migrated amplitude normalised to a peak of 1, cropped to the displayed depth", GridRows::depth,
-     "tessik_migrated.segy"},
+     "depth-migrated amplitude scaled by its 99th percentile of absolute amplitude (about 1 % of the samples lie "
+     "beyond +-1), cropped to the displayed depth",
+     GridRows::depth, "tessik_migrated.segy"},
     {ResultGrid::cropped_impedance, "velocity_crop.bin", "velocity_crop_dim.txt",
      "acoustic impedance, kg/m2/s, cropped to the displayed depth", GridRows::depth, "tessik_impedance.segy"},
     {ResultGrid::velocity_smoothed, "velocity_smoothed.bin", "velocity_smoothed_dim.txt",

@@ -10,6 +10,7 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number_text.h"
+#include "exchange/parameter_ranges.h"
 
 namespace tessik {
 
@@ -76,6 +77,8 @@ void apply_parameter(SeismicParameters& p, const char* key, double value) {
     }
     if (std::strcmp(key, "n_ref") == 0) {
         store_truncated(value, p.n_ref);
+    } else if (std::strcmp(key, "model_n_ref") == 0) {
+        store_truncated(value, p.model_n_ref);
     } else if (std::strcmp(key, "pad_x") == 0) {
         store_truncated(value, p.pad_x);
     } else if (std::strcmp(key, "nt") == 0) {
@@ -208,6 +211,13 @@ std::string seismic_parameters_text(const SeismicParameters& p) {
             append_real_line(out, "psf_line_end", p.psf_line_end, 2);
         }
     }
+    // Only when it differs from the split-step default, so that files of default settings keep their text.
+    if (p.model_n_ref != 1) {
+        append_int_line(out, "model_n_ref", p.model_n_ref);
+    }
+    if (p.smooth_lateral_fft) {
+        out += std::string("lateral_fft = ") + kLateralFftSmooth + "\n";
+    }
     return out;
 }
 
@@ -234,6 +244,16 @@ void apply_seismic_parameter_line(SeismicParameters& params, const char* line) {
     }
     if (converted == 2) {
         apply_parameter(params, key, value);
+    } else if (converted >= 1 && std::strcmp(key, "lateral_fft") == 0) {
+        // The one word-valued key: "smooth" sets it, "exact" clears it, anything else leaves it.
+        char word[16] = {0};
+        if (std::sscanf(line, " %*[^= ] = %15s", word) == 1) {
+            if (std::strcmp(word, kLateralFftSmooth) == 0) {
+                params.smooth_lateral_fft = true;
+            } else if (std::strcmp(word, kLateralFftExact) == 0) {
+                params.smooth_lateral_fft = false;
+            }
+        }
     }
 }
 

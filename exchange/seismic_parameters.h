@@ -39,12 +39,16 @@ struct SeismicParameters {
     int32_t psf_n_vel = 5;                 // reference velocities of the PSF imaging
     double psf_line_start = kNoSurveyLine; // survey line's left end, m (kNoSurveyLine: no line)
     double psf_line_end = kNoSurveyLine;   // its right end, m
+    // The modelling's keys, likewise written only when not default.
+    int32_t model_n_ref = 1;         // reference velocities of the modelling (1: split-step)
+    bool smooth_lateral_fft = false; // lateral_fft = smooth: padded width rounded to a fast FFT length
 };
 
 // True when the PSF keys all hold their defaults (the file then holds the 17 keys alone).
 bool psf_parameters_default(const SeismicParameters& params);
 
-// Writes the header and the 17 key lines (and the PSF keys when not default) with "." as the decimal point whatever the locale.
+// Writes the header and the 17 key lines (and the PSF keys, model_n_ref and lateral_fft when not
+// default) with "." as the decimal point whatever the locale.
 // Returns an empty string on success, else "<path>: <reason>"; nothing is written on failure.
 [[nodiscard]] std::string write_seismic_parameters(const SeismicParameters& params,
                                                    const std::string& path = kSeismicParametersPath);

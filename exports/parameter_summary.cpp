@@ -98,6 +98,13 @@ std::string format_parameter_summary(const SeismicParameters& p, const SummarySe
     out += kRuleDash;
     add(out, "Number of Reference Velocities (n_ref): %d\n", p.n_ref);
     add(out, "Number of Horizontal Grid Padding Traces (pad_x): %d\n", p.pad_x);
+    // Only for settings away from the defaults, so that default summaries keep their text.
+    if (p.model_n_ref != 1) {
+        add(out, "Reference Velocities of the Modelling (model_n_ref): %d\n", p.model_n_ref);
+    }
+    if (p.smooth_lateral_fft) {
+        add(out, "Padded Width: rounded up to a length of factors 2, 3, 5 and 7 (lateral_fft = smooth)\n");
+    }
     out += "\n";
     out += "4. NOISE SPECIFIC PARAMETERS\n";
     out += kRuleDash;

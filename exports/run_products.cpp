@@ -214,7 +214,8 @@ const std::vector<ProductSpec>& product_specs() {
     constexpr ProductSource floats = ProductSource::floats;
     static const std::vector<ProductSpec> specs = {
         {"migrated_image", binary_of(ResultGrid::migrated_image), dims_of(ResultGrid::migrated_image),
-         "depth-migrated (PSPI) image, normalised to a peak of 1", "1", GridRows::depth, "depth", floats},
+         "depth-migrated (PSPI) image scaled by its 99th percentile of absolute amplitude", "1", GridRows::depth,
+         "depth", floats},
         {"psf_image", binary_of(ResultGrid::psf_image), dims_of(ResultGrid::psf_image),
          "PSF-simulated section, normalised to a peak of 1", "1", GridRows::depth, "depth", floats},
         {"impedance", binary_of(ResultGrid::cropped_impedance), dims_of(ResultGrid::cropped_impedance),

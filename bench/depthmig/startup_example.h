@@ -1,6 +1,11 @@
-// The viewer's start-up example gridded as a pipeline run grids it, for the benchmarks that image it.
+// The viewer's start-up example gridded as a pipeline run grids it, for the benchmarks that image it,
+// a synthetic faulted model of any size for builds without the examples, and the peak memory.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "exchange/grid.h"
@@ -21,6 +26,37 @@
 #endif
 
 namespace tessik {
+
+// Peak resident size of this process (VmHWM), MB; -1 when unknown.
+inline double peak_memory_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return -1.0;
+}
+
+// Layers 120 m thick with velocity and density rising downwards, cut by a normal fault with drag.
+inline void synthetic_model(uint32_t nz, uint32_t nx, double dz, Grid<double>& velocity, Grid<double>& impedance) {
+    velocity = Grid<double>(nz, nx);
+    impedance = Grid<double>(nz, nx);
+    for (uint32_t z = 0; z < nz; ++z) {
+        for (uint32_t x = 0; x < nx; ++x) {
+            const double depth = double(z) * dz;
+            const double fault = 0.45 * nx + 0.6 * z;
+            const double throw_m = x > fault ? 180.0 : 60.0 * std::exp(-(fault - x) / 40.0);
+            const double bent = depth - throw_m + 80.0 * std::sin(double(x) / 90.0);
+            const int layer = int(std::max(0.0, bent) / 120.0);
+            const double v = 1800.0 + 110.0 * layer + 150.0 * (layer % 2);
+            const double rho = 1900.0 + 25.0 * layer;
+            velocity.values[std::size_t(z) * nx + x] = v;
+            impedance.values[std::size_t(z) * nx + x] = v * rho;
+        }
+    }
+}
 
 #ifdef TESSIK_EXAMPLES_DIR
 // Grids the start-up example (increment 263) in a temporary working directory as a pipeline run

@@ -85,6 +85,23 @@ TEST(DepthmigConditioning, WaveletLengthFollowsTheAccumulatedTime) {
     EXPECT_LT(*std::max_element(w.begin(), w.begin() + 12), w[12]);
 }
 
+TEST(DepthmigConditioning, WaveletWindowIsAtLeastOnePeriodEachSide) {
+    // From 20 Hz on the window is +-0.05 s; below it +-1 / f0, so that the wavelet ends near zero
+    // (a +-0.05 s window cuts a 10 Hz Ricker at 0.39 of its peak).
+    const struct {
+        double f0;
+        std::size_t length;
+    } cases[] = {{20.0, 25}, {40.0, 25}, {10.0, 50}, {6.0, 84}};
+    for (const auto& c : cases) {
+        const std::vector<double> w = stack_wavelet(c.f0, 0.004);
+        EXPECT_EQ(w.size(), c.length) << c.f0;
+        if (c.f0 < 20.0) {
+            EXPECT_LT(std::fabs(w.front()), 3e-3) << c.f0;
+            EXPECT_LT(std::fabs(w.back()), 3e-3) << c.f0;
+        }
+    }
+}
+
 TEST(DepthmigConditioning, ConvolutionPutsTheWaveletMiddleAtEachSpike) {
     const std::vector<double> w = {1, 2, 3, 4, 5}; // h = 2
     Grid<double> stack(9, 2);

@@ -150,7 +150,8 @@ TEST(DepthmigLanePaths, PhaseShiftsFollowTheirFormulasOnEveryPath) {
             ik[l] = 1.0f / (kl == 0.0f ? 1e-12f : kl);
         }
         const float dz = 15.0f;
-        k.shift_propagating(in.data(), out.data(), kx.data(), kx2.data(), k2.data(), ik.data(), 0.99984771f, dz,
+        const float taper = 0.866025404f; // the cone's weight falls from 60 degrees
+        k.shift_propagating(in.data(), out.data(), kx.data(), kx2.data(), k2.data(), ik.data(), 0.99984771f, taper, dz,
                             scratch.data(), n);
         k.shift_upwards(up.data(), kx2.data(), k2.data(), dz, scratch.data(), n);
         const float* f = in.data();
@@ -158,13 +159,19 @@ TEST(DepthmigLanePaths, PhaseShiftsFollowTheirFormulasOnEveryPath) {
             for (std::size_t l = 0; l < L; ++l) {
                 const std::complex<double> x(f[2 * L * j + l], f[2 * L * j + L + l]);
                 const double kz2 = double(k2[l]) - double(kx2[j]);
-                const bool pass = kz2 > 0.0 && std::fabs(double(ik[l]) * kx[j]) <= 0.99984771;
+                const double sine = std::fabs(double(ik[l]) * kx[j]);
+                const bool pass = kz2 > 0.0 && sine <= 0.99984771;
+                const double t = std::clamp((sine - taper) / (0.99984771 - taper), 0.0, 1.0);
+                const double weight = 1.0 - t * t * (3.0 - 2.0 * t);
                 const std::complex<double> down =
-                    pass ? x * std::exp(std::complex<double>(0.0, std::sqrt(kz2) * dz)) : std::complex<double>(0.0);
+                    pass ? weight * x * std::exp(std::complex<double>(0.0, std::sqrt(kz2) * dz))
+                         : std::complex<double>(0.0);
                 EXPECT_NEAR(out.data()[2 * L * j + l], down.real(), 2e-5) << k.name << " " << j << " " << l;
                 EXPECT_NEAR(out.data()[2 * L * j + L + l], down.imag(), 2e-5) << k.name << " " << j << " " << l;
-                const std::complex<double> rise =
-                    x * std::exp(std::complex<double>(0.0, -std::sqrt(std::max(0.0, kz2)) * dz));
+                // Upwards: a phase where the component propagates, a decay e^(-|kz| dz) where it is evanescent.
+                const std::complex<double> rise = kz2 > 0.0
+                                                      ? x * std::exp(std::complex<double>(0.0, -std::sqrt(kz2) * dz))
+                                                      : x * std::exp(-std::sqrt(-kz2) * dz);
                 EXPECT_NEAR(up.data()[2 * L * j + l], rise.real(), 2e-5) << k.name << " " << j << " " << l;
                 EXPECT_NEAR(up.data()[2 * L * j + L + l], rise.imag(), 2e-5) << k.name << " " << j << " " << l;
             }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "depthmig/parameter_checks.h"
 #include "depthmig/parameters.h"
 #include "test_support.h"
 
@@ -161,5 +164,64 @@ TEST(DepthmigParameters, NormalisingRaisesReferenceCountsBelowOneAndKeepsTheGeom
         EXPECT_EQ(g.DZ, 15.0);
         EXPECT_EQ(g.DT, 0.002);
         EXPECT_EQ(g.pad_x, 12u);
+    }
+}
+
+TEST(DepthmigParameters, RecordShorterThanTheDeepestTwoWayTimeIsRefused) {
+    // Two columns: 100 rows of 10 m at 2000 and at 4000 m/s: 1.0 and 0.5 s two-way.
+    std::vector<double> velocity(200);
+    for (std::size_t r = 0; r < 100; ++r) {
+        velocity[2 * r] = 2000.0;
+        velocity[2 * r + 1] = 4000.0;
+    }
+    const double deepest = deepest_two_way_time(velocity.data(), 100, 2, 10.0);
+    EXPECT_NEAR(deepest, 1.0, 1e-12);
+    MigrationParameters p;
+    p.DT = 0.004;
+    p.nt = 250; // exactly 1 s: held
+    EXPECT_NO_THROW(check_record_length(p, deepest));
+    p.nt = 200;
+    try {
+        check_record_length(p, deepest);
+        FAIL() << "a record of 0.8 s was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("nt = 250 would hold it"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("wrap round"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DepthmigParameters, LateralFftWordAndModelReferenceCount) {
+    const std::string path = "seisparams.txt";
+    ParameterMap map;
+    MigrationParameters p = take_migration_parameters(map);
+    EXPECT_FALSE(p.smooth_lateral_fft);
+    EXPECT_EQ(p.model_n_ref, 1);
+    EXPECT_EQ(wave_geometry(p, 673).extra_x, 0u); // exact: 973 traces stay 973
+    map["lateral_fft"] = "smooth";
+    map["model_n_ref"] = "5";
+    p = take_migration_parameters(map);
+    EXPECT_TRUE(p.smooth_lateral_fft);
+    EXPECT_EQ(p.model_n_ref, 5);
+    EXPECT_NO_THROW(check_parameter_ranges(p, map, path));
+    EXPECT_EQ(wave_geometry(p, 673).extra_x, 7u); // 973 -> 980
+    EXPECT_EQ(lateral_width_line(p, 673),
+              "Lateral transform width: 980 traces (673 + 2 x 150 padding + 7, lateral_fft = smooth)");
+    const struct {
+        const char* key;
+        const char* value;
+        const char* expected;
+    } refused[] = {{"lateral_fft", "fast", "lateral_fft = fast is refused: lateral_fft must be exact or smooth"},
+                   {"model_n_ref", "0", "model_n_ref = 0 is refused"},
+                   {"model_n_ref", "1001", "model_n_ref = 1001 is refused"}};
+    for (const auto& c : refused) {
+        ParameterMap bad;
+        bad[c.key] = c.value;
+        const MigrationParameters q = take_migration_parameters(bad);
+        try {
+            check_parameter_ranges(q, bad, path);
+            ADD_FAILURE() << c.key << " = " << c.value << " was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
     }
 }

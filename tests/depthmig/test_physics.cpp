@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 
 #include <omp.h>
 
 #include "depthmig/conditioning.h"
 #include "depthmig/modelling.h"
+#include "depthmig/padding.h"
 #include "depthmig/pspi.h"
+#include "depthmig/smoothing.h"
 #include "depthmig/transforms.h"
 #include "test_support.h"
 
@@ -92,33 +95,38 @@ TEST(DepthmigPhysics, DiffractorHyperbolaAndFocus) {
     Grid<double> reflectivity(nz, nx);
     reflectivity.values[30 * nx + 40] = 1.0;
     const Grid<double> velocity(nz, nx, v);
-    Grid<double> stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{dx, dz, dt, 30}, uint32_t(nt));
-    // Picked on the wavelet-shaped traces, away from the unpropagated evanescent energy at time
-    // zero. (A point source in two dimensions carries a 45 degree phase shift, so the picked peak
-    // leads the travel time by a fraction of a sample.)
-    convolve_traces(stack, stack_wavelet(20.0, dt));
-    for (int offset = -15; offset <= 15; offset += 3) {
-        const double h = offset * dx;
-        const double t = 2.0 * std::sqrt(h * h + 310.0 * 310.0) / v;
-        const std::size_t trace = std::size_t(40 + offset);
-        EXPECT_LE(std::fabs(picked_peak(stack, trace, 40, 180) - t / dt), 1.0) << offset;
-    }
-    // Migrated with the true velocity, the energy collapses back to the diffractor's cell.
-    const Grid<double> image = migrate_pspi(stack, velocity, WaveGeometry{dx, dz, dt, 30}, 3, 20.0);
-    ASSERT_EQ(image.rows, nz);
-    ASSERT_EQ(image.cols, nx);
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < image.values.size(); ++i) {
-        if (std::fabs(image.values[i]) > std::fabs(image.values[best])) {
-            best = i;
+    // The exact padded width (140) and one with 7 more traces beyond the right padding, as
+    // lateral_fft = smooth adds them.
+    for (uint32_t extra : {0u, 7u}) {
+        const WaveGeometry geometry{dx, dz, dt, 30, extra};
+        Grid<double> stack = model_exploding_reflector(reflectivity, velocity, geometry, uint32_t(nt));
+        // Picked on the wavelet-shaped traces, away from the unpropagated evanescent energy at time
+        // zero. (A point source in two dimensions carries a 45 degree phase shift, so the picked peak
+        // leads the travel time by a fraction of a sample.)
+        convolve_traces(stack, stack_wavelet(20.0, dt));
+        for (int offset = -15; offset <= 15; offset += 3) {
+            const double h = offset * dx;
+            const double t = 2.0 * std::sqrt(h * h + 310.0 * 310.0) / v;
+            const std::size_t trace = std::size_t(40 + offset);
+            EXPECT_LE(std::fabs(picked_peak(stack, trace, 40, 180) - t / dt), 1.0) << offset << " " << extra;
         }
-    }
-    EXPECT_LE(std::labs(long(best / nx) - 30), 1) << "row " << best / nx;
-    EXPECT_LE(std::labs(long(best % nx) - 40), 1) << "trace " << best % nx;
-    // Focused: ten traces aside, the image is far weaker than at the apex.
-    const double apex = std::fabs(image.values[best]);
-    for (std::size_t r = 0; r < nz; ++r) {
-        EXPECT_LT(std::fabs(image.values[r * nx + 50]), 0.25 * apex) << r;
+        // Migrated with the true velocity, the energy collapses back to the diffractor's cell.
+        const Grid<double> image = migrate_pspi(stack, velocity, geometry, 3, 20.0);
+        ASSERT_EQ(image.rows, nz);
+        ASSERT_EQ(image.cols, nx);
+        std::size_t best = 0;
+        for (std::size_t i = 0; i < image.values.size(); ++i) {
+            if (std::fabs(image.values[i]) > std::fabs(image.values[best])) {
+                best = i;
+            }
+        }
+        EXPECT_LE(std::labs(long(best / nx) - 30), 1) << "row " << best / nx;
+        EXPECT_LE(std::labs(long(best % nx) - 40), 1) << "trace " << best % nx;
+        // Focused: ten traces aside, the image is far weaker than at the apex.
+        const double apex = std::fabs(image.values[best]);
+        for (std::size_t r = 0; r < nz; ++r) {
+            EXPECT_LT(std::fabs(image.values[r * nx + 50]), 0.25 * apex) << r;
+        }
     }
 }
 
@@ -133,11 +141,13 @@ TEST(DepthmigPhysics, FlatEventImagesAtItsDepthRow) {
     Grid<double> stack = model_exploding_reflector(reflectivity, velocity, WaveGeometry{10.0, 10.0, 0.004, 0}, 160);
     convolve_traces(stack, stack_wavelet(25.0, 0.004));
     for (int32_t pad : {0, 8}) {
-        for (int32_t nref : {1, 5}) {
-            const Grid<double> image =
-                migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad)}, uint32_t(nref), 25.0);
-            ASSERT_EQ(image.cols, 24u);
-            EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << nref;
+        for (uint32_t extra : {0u, 5u}) {
+            for (int32_t nref : {1, 5}) {
+                const Grid<double> image = migrate_pspi(
+                    stack, velocity, WaveGeometry{10.0, 10.0, 0.004, uint32_t(pad), extra}, uint32_t(nref), 25.0);
+                ASSERT_EQ(image.cols, 24u);
+                EXPECT_EQ(peak_row(image, 12), 20u) << pad << " " << extra << " " << nref;
+            }
         }
     }
 }
@@ -161,6 +171,178 @@ TEST(DepthmigPhysics, LateralVelocityChangeStillImagesEachSideAtItsDepth) {
     const Grid<double> image = migrate_pspi(stack, velocity, WaveGeometry{10.0, 10.0, 0.002, 10}, 5, 25.0);
     EXPECT_EQ(peak_row(image, 5), 15u);
     EXPECT_EQ(peak_row(image, 34), 15u);
+}
+
+// A 2500 to 4000 m/s lateral gradient with a flat reflector at row iz.
+struct GradientModel {
+    Grid<double> velocity;
+    Grid<double> reflectivity;
+};
+
+GradientModel lateral_gradient(uint32_t nz, uint32_t nx, std::size_t iz) {
+    GradientModel m{Grid<double>(nz, nx), Grid<double>(nz, nx)};
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            m.velocity.values[r * nx + c] = 2500.0 + 1500.0 * double(c) / double(nx - 1);
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        m.reflectivity.values[iz * nx + c] = 0.2;
+    }
+    return m;
+}
+
+// Share of the image energy within rows iz - 8 .. iz + 8.
+double energy_share_near(const Grid<double>& image, std::size_t iz) {
+    double near = 0.0, all = 0.0;
+    for (std::size_t r = 0; r < image.rows; ++r) {
+        for (std::size_t c = 0; c < image.cols; ++c) {
+            const double e = image.values[r * image.cols + c] * image.values[r * image.cols + c];
+            all += e;
+            near += (r + 8 >= iz && r <= iz + 8) ? e : 0.0;
+        }
+    }
+    return near / all;
+}
+
+TEST(DepthmigPhysics, MoreReferenceVelocitiesNeverLetTheImageEnergyGrow) {
+    // Interpolating the reference velocities' continuations of the whole wavefield (no windows, no
+    // cone taper), the share fell to 0.04 at 8 reference velocities and 0.0007 at 30, the image
+    // energy growing by 10^4 below the reflector.
+    const std::size_t iz = 150;
+    const GradientModel m = lateral_gradient(240, 160, iz);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 40};
+    Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, geometry, 1000);
+    convolve_traces(stack, stack_wavelet(20.0, 0.004));
+    for (uint32_t n_ref : {2u, 3u, 5u, 8u, 12u, 20u, 30u}) {
+        const Grid<double> image = migrate_pspi(stack, m.velocity, geometry, n_ref, 20.0);
+        EXPECT_GE(energy_share_near(image, iz), 0.95) << n_ref;
+    }
+}
+
+TEST(DepthmigPhysics, SplitStepPhaseOfEachReferenceKeepsTheReflectorDepth) {
+    // With the split-step phase taken from the interpolated velocity itself (so zero) two reference
+    // velocities put the reflector 24 to 79 m too shallow; with each reference's own phase the
+    // interior traces image within two depth steps, as with many reference velocities.
+    const std::size_t iz = 150;
+    const GradientModel m = lateral_gradient(200, 160, iz);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 40};
+    Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, geometry, 900, 5);
+    convolve_traces(stack, stack_wavelet(20.0, 0.004));
+    for (uint32_t n_ref : {2u, 3u, 5u}) {
+        const Grid<double> image = migrate_pspi(stack, m.velocity, geometry, n_ref, 20.0);
+        for (std::size_t c = 30; c < 130; c += 10) {
+            const long row = long(peak_row(image, c, iz - 12, iz + 12));
+            EXPECT_LE(std::labs(row - long(iz)), 1) << n_ref << " " << c;
+        }
+    }
+}
+
+TEST(DepthmigPhysics, FaultImagesItsReflectorWithoutArtefacts) {
+    // 2500 | 4000 m/s across a vertical fault (smoothed over 2 traces as the driver does), a flat
+    // reflector at row 119 below both sides. Interpolating the reference velocities' continuations
+    // of the whole wavefield put 21 % of the image energy (n_ref 5, split-step modelling) and 46 %
+    // (model_n_ref 5) into a curved artefact above the reflector, more with more references.
+    const uint32_t nz = 150, nx = 200;
+    const std::size_t iz = 119;
+    Grid<double> blocky(nz, nx), reflectivity(nz, nx);
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            blocky.values[r * nx + c] = c < nx / 2 ? 2500.0 : 4000.0;
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        reflectivity.values[iz * nx + c] = 0.2;
+    }
+    const Grid<double> velocity = smooth_horizontal(blocky, 2.0);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 50};
+    for (uint32_t model_n_ref : {1u, 5u}) {
+        Grid<double> stack = model_exploding_reflector(reflectivity, velocity, geometry, 600, model_n_ref);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        double previous = 1.0;
+        for (uint32_t n_ref : {2u, 5u, 10u}) {
+            const Grid<double> image = migrate_pspi(stack, velocity, geometry, n_ref, 20.0);
+            const double artefact = 1.0 - energy_share_near(image, iz);
+            EXPECT_LT(artefact, 0.05) << model_n_ref << " " << n_ref;
+            EXPECT_LT(artefact, previous + 0.005) << "more references made it worse: " << model_n_ref << " " << n_ref;
+            previous = artefact;
+        }
+    }
+}
+
+TEST(DepthmigPhysics, EvanescentEnergyOfAShallowDiffractorDecays) {
+    // A point at 200 m in 2000 m/s arrives at 0.2 s; evanescent components passed undamped put
+    // 1.4 times its diffraction amplitude into the first 30 ms.
+    const uint32_t nz = 40, nx = 160;
+    Grid<double> reflectivity(nz, nx);
+    reflectivity.values[19 * nx + nx / 2] = 1.0;
+    for (uint32_t model_n_ref : {1u, 5u}) {
+        Grid<double> stack = model_exploding_reflector(reflectivity, Grid<double>(nz, nx, 2000.0),
+                                                       WaveGeometry{10.0, 10.0, 0.004, 40}, 400, model_n_ref);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        double early = 0.0, late = 0.0;
+        for (std::size_t t = 0; t < stack.rows; ++t) {
+            for (std::size_t c = 0; c < nx; ++c) {
+                const double a = std::fabs(stack.values[t * nx + c]);
+                (t * 4 < 30 ? early : late) = std::max(t * 4 < 30 ? early : late, a);
+            }
+        }
+        EXPECT_LT(early, 0.05 * late) << model_n_ref;
+    }
+}
+
+TEST(DepthmigPhysics, ReferenceVelocitiesOfTheModellingShortenTheLateralErrors) {
+    // One reference slowness per row (split step) puts the flat reflector of the gradient up to
+    // 17 m too shallow after an exact migration; five reference velocities in the modelling halve it.
+    const std::size_t iz = 150;
+    const GradientModel m = lateral_gradient(200, 160, iz);
+    const WaveGeometry geometry{10.0, 10.0, 0.004, 40};
+    double worst[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, geometry, 900, i == 0 ? 1u : 5u);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        const Grid<double> image = migrate_pspi(stack, m.velocity, geometry, 12, 20.0);
+        for (std::size_t c = 20; c < 140; ++c) {
+            const std::size_t row = peak_row(image, c, iz - 12, iz + 12);
+            worst[i] = std::max(worst[i], std::fabs(double(row) - double(iz)));
+        }
+    }
+    EXPECT_LT(worst[1], worst[0]);
+    EXPECT_LE(worst[1], 1.0);
+}
+
+TEST(DepthmigPhysics, SmoothPaddedWidthGivesTheImageOfTheExactOne) {
+    // 83 traces and 2 x 40 padding: 163 (a prime) rounds up to 168 = 2^3 x 3 x 7. The extra traces lie
+    // beyond the right padding, outside its absorbing taper; the crop is unchanged.
+    ASSERT_EQ(smooth_fft_width(163), 168u);
+    ASSERT_EQ(smooth_fft_width(973), 980u);
+    ASSERT_EQ(smooth_fft_width(900), 900u);
+    const uint32_t nz = 60, nx = 83;
+    Grid<double> velocity(nz, nx), reflectivity(nz, nx);
+    for (std::size_t r = 0; r < nz; ++r) {
+        for (std::size_t c = 0; c < nx; ++c) {
+            velocity.values[r * nx + c] = 2000.0 + 12.0 * double(r) + 6.0 * double(c);
+        }
+    }
+    for (std::size_t c = 0; c < nx; ++c) {
+        reflectivity.values[(20 + c / 4) * nx + c] = 0.2;
+    }
+    reflectivity.values[45 * nx + 30] = -0.5;
+    Grid<double> images[2];
+    for (int i = 0; i < 2; ++i) {
+        const WaveGeometry geometry{10.0, 10.0, 0.004, 40, i == 0 ? 0u : 5u};
+        Grid<double> stack = model_exploding_reflector(reflectivity, velocity, geometry, 300);
+        convolve_traces(stack, stack_wavelet(20.0, 0.004));
+        images[i] = migrate_pspi(stack, velocity, geometry, 5, 20.0);
+    }
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < images[0].values.size(); ++i) {
+        ab += images[0].values[i] * images[1].values[i];
+        aa += images[0].values[i] * images[0].values[i];
+        bb += images[1].values[i] * images[1].values[i];
+    }
+    EXPECT_GT(ab / std::sqrt(aa * bb), 0.9999);
+    EXPECT_EQ(peak_row(images[1], 30, 35, 55), peak_row(images[0], 30, 35, 55));
 }
 
 TEST(DepthmigPhysics, EmptyAndDegenerateInputs) {

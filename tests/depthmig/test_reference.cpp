@@ -85,8 +85,9 @@ Grid<double> reference_modelling(const Grid<double>& refl, const Grid<double>& v
             lateral_fft(plan, row, true);
             for (std::size_t k = 0; k < nxp; ++k) {
                 const float kw = s_ref * w[i];
-                const float kz = std::sqrt(std::max(0.0f, kw * kw - kx[k] * kx[k]));
-                row[k] *= unit(-kz * dz);
+                const float kz2 = kw * kw - kx[k] * kx[k];
+                // Evanescent components decay by e^(-|kz| dz).
+                row[k] *= kz2 > 0.0f ? unit(-std::sqrt(kz2) * dz) : C(std::exp(-std::sqrt(-kz2) * dz));
             }
             lateral_fft(plan, row, false);
             for (std::size_t j = 0; j < nxp; ++j) {
@@ -149,7 +150,7 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
     const ComplexPlan plan(nxp);
     Grid<float> image{uint32_t(nz), uint32_t(nxp)};
     for (std::size_t z = 0; z < nz; ++z) {
-        std::vector<float> v(nxp), s(nxp), q(nxp);
+        std::vector<float> v(nxp), s(nxp);
         for (std::size_t j = 0; j < nxp; ++j) {
             v[j] = padded(vel, z, long(j) - long(pad), nx);
             s[j] = 1.0f / std::max(0.5f * v[j], 0.001f);
@@ -167,45 +168,78 @@ Grid<double> reference_pspi(const Grid<double>& stack, double DX, double DT, dou
         for (float& r : vref) {
             r = std::max(r, 0.002f); // the floor of the half-velocity slownesses
         }
-        std::vector<std::vector<C>> W(vref.size(), std::vector<C>(nfreq * nxp));
+        // The windows follow the velocity smoothed by a triangle of 25 traces each side.
+        std::vector<float> vs(nxp);
+        for (std::size_t j = 0; j < nxp; ++j) {
+            double sum = 0.0, weights = 0.0;
+            for (long d = -25; d <= 25; ++d) {
+                const long c = std::clamp(long(j) + d, 0L, long(nxp) - 1);
+                sum += double(26 - std::labs(d)) * double(v[std::size_t(c)]);
+                weights += double(26 - std::labs(d));
+            }
+            vs[j] = float(sum / weights);
+        }
+        // Interior reference velocities keep their place only with at least 32 traces strictly between
+        // the kept one below and the next one above.
+        if (vref.size() > 2) {
+            std::vector<float> kept = {vref.front()};
+            for (std::size_t m = 1; m + 1 < vref.size(); ++m) {
+                const auto count =
+                    std::count_if(vs.begin(), vs.end(), [&](float x) { return x > kept.back() && x < vref[m + 1]; });
+                if (count >= 32) {
+                    kept.push_back(vref[m]);
+                }
+            }
+            kept.push_back(vref.back());
+            vref = kept;
+        }
+        // Windows cos and sin of (pi / 2) u of the two reference velocities bracketing each trace,
+        // u the linear weight of the upper one: their squares add up to 1.
+        std::vector<std::vector<float>> root(vref.size(), std::vector<float>(nxp, 0.0f));
+        for (std::size_t j = 0; j < nxp; ++j) {
+            if (vref.size() == 1) {
+                root[0][j] = 1.0f;
+                continue;
+            }
+            const long up = long(std::upper_bound(vref.begin(), vref.end(), vs[j]) - vref.begin());
+            const std::size_t i = std::size_t(std::clamp(up - 1, 0L, long(vref.size()) - 2));
+            const float vlo = vref[i], vhi = vref[i + 1];
+            const float u = std::clamp(vhi == vlo ? 0.0f : (vs[j] - vlo) / (vhi - vlo), 0.0f, 1.0f);
+            root[i][j] = std::cos(u * 1.57079633f);
+            root[i + 1][j] = std::sin(u * 1.57079633f);
+        }
+        // Each reference velocity continues its share r P of the wavefield; the result, turned by the
+        // split-step phase from the reference slowness to the local one, is added with r again.
+        const auto slowness = [](float vr) { return 1.0f / std::max(0.5f * vr, 0.001f); };
+        std::vector<C> Q(nfreq * nxp, C(0.0f));
+        std::vector<C> row(nxp);
         for (std::size_t m = 0; m < vref.size(); ++m) {
             const float sref = 2.0f / vref[m];
-            std::copy(P.begin(), P.begin() + long(nfreq * nxp), W[m].begin());
             for (std::size_t t = 0; t < nfreq; ++t) {
-                C* row = &W[m][t * nxp];
-                lateral_fft(plan, row, true);
+                for (std::size_t j = 0; j < nxp; ++j) {
+                    row[j] = P[t * nxp + j] * root[m][j];
+                }
+                lateral_fft(plan, row.data(), true);
                 float k = sref * w[t];
                 const float k2 = k * k;
                 const float ik = 1.0f / (k == 0.0f ? 1e-12f : k);
                 for (std::size_t j = 0; j < nxp; ++j) {
                     const float kz2 = k2 - kx[j] * kx[j];
-                    row[j] = (kz2 > 0.0f && std::fabs(ik * kx[j]) <= 0.99984771f) ? row[j] * unit(std::sqrt(kz2) * dz)
-                                                                                  : C(0.0f);
+                    const float sine = std::fabs(ik * kx[j]);
+                    // The cone's weight falls smoothly from 80 to 89 degrees.
+                    const float tw = std::clamp((sine - 0.98480775f) / (0.99984771f - 0.98480775f), 0.0f, 1.0f);
+                    row[j] = (kz2 > 0.0f && sine <= 0.99984771f)
+                                 ? row[j] * unit(std::sqrt(kz2) * dz) * (1.0f - tw * tw * (3.0f - 2.0f * tw))
+                                 : C(0.0f);
                 }
-                lateral_fft(plan, row, false);
-            }
-        }
-        std::vector<C> Q(nfreq * nxp);
-        if (vref.size() == 1) {
-            Q = W[0];
-            std::fill(q.begin(), q.end(), 1.0f / std::max(0.5f * vref[0], 0.001f));
-        } else {
-            for (std::size_t j = 0; j < nxp; ++j) {
-                const long up = long(std::upper_bound(vref.begin(), vref.end(), v[j]) - vref.begin());
-                const std::size_t i = std::size_t(std::clamp(up - 1, 0L, long(vref.size()) - 2));
-                const float vlo = vref[i], vhi = vref[i + 1];
-                const float u = vhi == vlo ? 0.0f : (v[j] - vlo) / (vhi - vlo);
-                q[j] = 1.0f / std::max(0.5f * (u * vhi + (1.0f - u) * vlo), 0.001f);
-                for (std::size_t t = 0; t < nfreq; ++t) {
-                    Q[t * nxp + j] = (1.0f - u) * W[i][t * nxp + j] + u * W[i + 1][t * nxp + j];
+                lateral_fft(plan, row.data(), false);
+                const float a = dz * w[t];
+                for (std::size_t j = 0; j < nxp; ++j) {
+                    Q[t * nxp + j] += root[m][j] * row[j] * unit(a * (s[j] - slowness(vref[m])));
                 }
             }
         }
         for (std::size_t t = 0; t < nfreq; ++t) {
-            const float a = dz * w[t];
-            for (std::size_t j = 0; j < nxp; ++j) {
-                Q[t * nxp + j] *= unit(a * (s[j] - q[j]));
-            }
             for (std::size_t i = 0; i < pad; ++i) {
                 Q[t * nxp + i] *= g[i];
                 Q[t * nxp + nxp - 1 - i] *= g[i];
@@ -294,8 +328,9 @@ TEST(DepthmigReference, ModellingMatchesTheStepByStepContinuation) {
 }
 
 TEST(DepthmigReference, MigrationMatchesTheStepByStepContinuation) {
-    // 44 depth rows: the two deepest are tapered (factors 1 and 0.5).
-    const Model m = varied_model(44, 20);
+    // 44 depth rows: the two deepest are tapered (factors 1 and 0.5). 80 traces: interior reference
+    // velocities serve at least 32 traces, so the rows keep 3 or 4 of them.
+    const Model m = varied_model(44, 80); // wide enough for interior reference velocities of 32 traces
     Grid<double> stack = model_exploding_reflector(m.reflectivity, m.velocity, WaveGeometry{10.0, 10.0, 0.004, 6}, 96);
     const int threads = omp_get_max_threads();
     const struct {

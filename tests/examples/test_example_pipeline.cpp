@@ -26,14 +26,50 @@ using namespace tessik;
 namespace {
 
 struct ExampleCase {
-    int increment;    // number in the file name modelresults<N>.txt
-    const char* name; // test name: the structure
+    int increment;       // number in the file name modelresults<N>.txt
+    const char* name;    // test name: the structure
+    int model_n_ref = 1; // reference velocities of the modelling
 };
 
 const ExampleCase kExamples[] = {
-    {65, "ReverseFault"},   {295, "NormalFaulting"}, {263, "SyntheticAntitheticGrowth"},
-    {474, "InvertedFault"}, {317, "CalderaPipe"},    {475, "ThrustWedge"},
+    {65, "ReverseFault"},
+    {295, "NormalFaulting"},
+    {263, "SyntheticAntitheticGrowth"},
+    {474, "InvertedFault"},
+    {317, "CalderaPipe"},
+    {475, "ThrustWedge"},
+    {475, "ThrustWedgeModelledWithFiveReferenceVelocities", 5},
 };
+
+// Least ratio of the mean image energy per row above the model base (the deepest impedance
+// contrast) to that below it (from 8 rows under the base to the tapered bottom rows), dB. Energy
+// there is what the modelling or the migration put where no reflector is.
+constexpr double kMinBaseSeparationDb = 25.0;
+
+double base_separation_db(const std::vector<float>& image, const std::vector<float>& impedance, int rows, int cols) {
+    int base = 0;
+    for (int r = 0; r + 1 < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const double a = impedance[std::size_t(r) * cols + c];
+            const double b = impedance[std::size_t(r + 1) * cols + c];
+            if (std::fabs(b - a) > 1e-3 * (a + b)) {
+                base = r;
+            }
+        }
+    }
+    const int last = rows - int(rows * 0.05);
+    const auto mean_energy = [&](int first, int end) {
+        double sum = 0.0;
+        for (std::size_t i = std::size_t(first) * cols; i < std::size_t(end) * cols; ++i) {
+            sum += double(image[i]) * double(image[i]);
+        }
+        return sum / double(end - first);
+    };
+    if (base + 8 >= last) {
+        return 1e300; // no rows below the base
+    }
+    return 10.0 * std::log10(mean_energy(0, base + 1) / mean_energy(base + 8, last));
+}
 
 // Lowest mean correlation of neighbouring migrated traces over the structure's depth range.
 constexpr double kMinCoherence = 0.8;
@@ -156,7 +192,8 @@ TEST_P(ExamplePipeline, GivesFiniteGridsAndACoherentImage) {
     // The viewer's working directory: its default parameters and layer table, the model exported.
     DemModel model;
     StructureLimits limits;
-    const SeismicParameters params;
+    SeismicParameters params;
+    params.model_n_ref = example.model_n_ref;
     {
         ScopedWorkingDirectory in_work(work.path);
         ASSERT_EQ(write_seismic_parameters(params), "");
@@ -180,7 +217,8 @@ TEST_P(ExamplePipeline, GivesFiniteGridsAndACoherentImage) {
 
     // The gridding program's text matrices, all of the model grid's size.
     GridDims model_dims;
-    read_finite_binary_grid(dir + "impedance.bin", dir + "seismic_dim2.txt", model_dims);
+    const std::vector<float> impedance =
+        read_finite_binary_grid(dir + "impedance.bin", dir + "seismic_dim2.txt", model_dims);
     GridDims convolved_dims;
     read_finite_binary_grid(dir + "reflect.bin", dir + "seismic_dim.txt", convolved_dims);
     EXPECT_EQ(convolved_dims.rows, model_dims.rows);
@@ -219,17 +257,19 @@ TEST_P(ExamplePipeline, GivesFiniteGridsAndACoherentImage) {
         std::min(image_dims.rows - 1, int(std::floor((grid_top - figures.structure.ymin) / params.DZ)));
     ASSERT_LT(first_row + 10, last_row);
     const double coherence = mean_neighbour_correlation(image, image_dims.cols, first_row, last_row);
+    const double separation = base_separation_db(image, impedance, image_dims.rows, image_dims.cols);
 
     std::printf(
         "example figures: modelresults%d %s: %d elements, %d layers (%d to %d), structure x %.0f to %.0f m "
         "(%.2f km wide), y %.0f to %.0f m (%.2f km thick); grid %d x %d; rows %d to %d; rastermodel %.2f s, "
-        "depthmig %.2f s; coherence %.3f\n",
+        "depthmig %.2f s; coherence %.3f; %.1f dB less energy below the model base\n",
         example.increment, example.name, figures.elements, figures.layers, figures.lowest_layer, figures.highest_layer,
         figures.structure.xmin, figures.structure.xmax, (figures.structure.xmax - figures.structure.xmin) / 1000.0,
         figures.structure.ymin, figures.structure.ymax, (figures.structure.ymax - figures.structure.ymin) / 1000.0,
-        model_dims.rows, model_dims.cols, first_row, last_row, grid_seconds, mig_seconds, coherence);
+        model_dims.rows, model_dims.cols, first_row, last_row, grid_seconds, mig_seconds, coherence, separation);
     std::fflush(stdout);
     EXPECT_GT(coherence, kMinCoherence);
+    EXPECT_GE(separation, kMinBaseSeparationDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplePipeline, ::testing::ValuesIn(kExamples), CaseName());

@@ -112,6 +112,30 @@ TEST(SeismicParametersReader, RoundTripOfTheWrittenText) {
     EXPECT_EQ(seismic_parameters_text(read), seismic_parameters_text(written));
 }
 
+TEST(SeismicParametersReader, ModellingReferencesAndRoundedWidthOnlyWhenSet) {
+    // The defaults (model_n_ref 1, lateral_fft exact) add no line, so default files keep their text.
+    SeismicParameters p;
+    EXPECT_EQ(seismic_parameters_text(p).find("model_n_ref"), std::string::npos);
+    EXPECT_EQ(seismic_parameters_text(p).find("lateral_fft"), std::string::npos);
+    p.model_n_ref = 5;
+    p.smooth_lateral_fft = true;
+    const std::string text = seismic_parameters_text(p);
+    EXPECT_NE(text.find("model_n_ref = 5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("lateral_fft = smooth\n"), std::string::npos) << text;
+    TempDir dir;
+    const std::string path = dir.file("seisparams.txt");
+    ASSERT_EQ(write_seismic_parameters(p, path), "");
+    SeismicParameters read;
+    ASSERT_TRUE(read_seismic_parameters(read, path));
+    EXPECT_EQ(read.model_n_ref, 5);
+    EXPECT_TRUE(read.smooth_lateral_fft);
+    // "exact" clears the flag; an unknown word leaves it.
+    apply_seismic_parameter_line(read, "lateral_fft = fast\n");
+    EXPECT_TRUE(read.smooth_lateral_fft);
+    apply_seismic_parameter_line(read, "lateral_fft = exact\n");
+    EXPECT_FALSE(read.smooth_lateral_fft);
+}
+
 // The PSF keys follow the 17 only when one of them is not its default, so a file of defaults
 // stays byte for byte what it was; a line end without a start writes only the end.
 TEST(SeismicParametersWriter, PsfKeysFollowOnlyWhenNotDefault) {

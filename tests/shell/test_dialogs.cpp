@@ -72,6 +72,21 @@ TEST(ParametersDialog, ShowsGeneralAndIntegerTexts) {
     EXPECT_FALSE(v.checks.at(parameters_field::high_precision));
 }
 
+TEST(ParametersDialog, ModellingReferencesAndRoundedWidthGoBothWays) {
+    ParametersDialogState s;
+    DialogFieldValues v = fill_parameters_dialog(s);
+    EXPECT_EQ(v.texts.at(parameters_field::model_n_ref), "1");
+    EXPECT_FALSE(v.checks.at(parameters_field::smooth_lateral_fft));
+    v.texts[parameters_field::model_n_ref] = "5";
+    v.checks[parameters_field::smooth_lateral_fft] = true;
+    ASSERT_EQ(read_parameters_dialog(v, s), "");
+    EXPECT_EQ(s.params.model_n_ref, 5);
+    EXPECT_TRUE(s.params.smooth_lateral_fft);
+    v.texts[parameters_field::model_n_ref] = "0";
+    EXPECT_NE(read_parameters_dialog(v, s).find("model_n_ref"), std::string::npos);
+    EXPECT_EQ(s.params.model_n_ref, 5) << "a refusal stores nothing";
+}
+
 TEST(ParametersDialog, FlagBoxesCheckedWhenTheTruncatedValueIsNotZero) {
     const struct {
         double flag;
@@ -396,7 +411,7 @@ TEST(DialogLayouts, ControlIdsAndLabels) {
             ++edits;
         }
     }
-    EXPECT_EQ(edits, 21) << "15 of the migration route, 6 of the PSF imaging";
+    EXPECT_EQ(edits, 22) << "15 of the migration route, model_n_ref, 6 of the PSF imaging";
     EXPECT_EQ(display_dialog_layout().title, "Colour Map, SEGY and DEM Overlay Dialog");
     EXPECT_EQ(parameters_dialog_layout().controls.back().label, "Cancel");
 }

@@ -49,11 +49,13 @@ DialogLayout build_parameters_layout() {
         {parameters_field::f0, Kind::edit, "Dominant Frequency (Hz) of the Ricker wavelet"},
         {parameters_field::add_noise2, Kind::check, "Add Ambient Noise"},
         {parameters_field::noise_db2, Kind::edit, "Target Model SNR (dB)"},
+        {parameters_field::model_n_ref, Kind::edit, "Reference velocities of the modelling (1 = split-step)"},
         {-1, Kind::group, "PSPI Migration Parameters"},
         {parameters_field::pad_x, Kind::edit,
          "Number of zero-padded spatial traces added to the left and right borders of the 2D seismic and velocity "
          "grids "},
         {parameters_field::n_ref, Kind::edit, "Number of reference velocities during  PSPI depth migration "},
+        {parameters_field::smooth_lateral_fft, Kind::check, "Round the padded width to a fast FFT length"},
         {-1, Kind::group,
          "Perturb the migration velocity model  with correlated Gaussian noise at the chosen SNR and X/Z "
          "correlation lengths"},
@@ -176,6 +178,7 @@ const ParameterField kParameterFields[] = {
     {parameters_field::noise_db2, "noise_db2"},
     {parameters_field::pad_x, "pad_x"},
     {parameters_field::n_ref, "n_ref"},
+    {parameters_field::model_n_ref, "model_n_ref"},
     {parameters_field::corr_x, "V"},
     {parameters_field::corr_z, "AP"},
     {parameters_field::noise_db, "noise_db"},
@@ -368,6 +371,7 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
     v.texts[parameters_field::noise_db2] = general_text(p.noise_db2);
     v.texts[parameters_field::pad_x] = std::to_string(p.pad_x);
     v.texts[parameters_field::n_ref] = std::to_string(p.n_ref);
+    v.texts[parameters_field::model_n_ref] = std::to_string(p.model_n_ref);
     v.texts[parameters_field::corr_x] = general_text(p.V);
     v.texts[parameters_field::corr_z] = general_text(p.AP);
     v.texts[parameters_field::noise_db] = general_text(p.noise_db);
@@ -382,6 +386,7 @@ DialogFieldValues fill_parameters_dialog(const ParametersDialogState& state) {
         p.psf_line_end == kNoSurveyLine ? std::string() : general_text(p.psf_line_end);
     v.checks[parameters_field::add_noise] = flag_set(p.add_noise);
     v.checks[parameters_field::add_noise2] = flag_set(p.add_noise2);
+    v.checks[parameters_field::smooth_lateral_fft] = p.smooth_lateral_fft;
     v.checks[parameters_field::high_precision] = state.high_precision;
     return v;
 }
@@ -434,6 +439,7 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
     p.noise_db2 = text_to_double(text_of(values, parameters_field::noise_db2));
     p.pad_x = text_to_int(text_of(values, parameters_field::pad_x));
     p.n_ref = text_to_int(text_of(values, parameters_field::n_ref));
+    p.model_n_ref = text_to_int(text_of(values, parameters_field::model_n_ref));
     p.V = text_to_double(text_of(values, parameters_field::corr_x));
     p.AP = text_to_double(text_of(values, parameters_field::corr_z));
     p.noise_db = text_to_double(text_of(values, parameters_field::noise_db));
@@ -445,6 +451,7 @@ std::string read_parameters_dialog(const DialogFieldValues& values, ParametersDi
     p.psf_line_end = line_end.empty() ? kNoSurveyLine : text_to_double(line_end);
     p.add_noise = check_of(values, parameters_field::add_noise) ? 1.0 : 0.0;
     p.add_noise2 = check_of(values, parameters_field::add_noise2) ? 1.0 : 0.0;
+    p.smooth_lateral_fft = check_of(values, parameters_field::smooth_lateral_fft);
     state.params = p;
     state.high_precision = check_of(values, parameters_field::high_precision);
     return "";

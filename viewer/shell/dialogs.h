@@ -42,6 +42,8 @@ inline constexpr int psf_incidence = 1062;
 inline constexpr int psf_n_vel = 1063;
 inline constexpr int psf_line_start = 1064; // empty: no survey line
 inline constexpr int psf_line_end = 1065;
+inline constexpr int model_n_ref = 1042;
+inline constexpr int smooth_lateral_fft = 1043; // check box
 } // namespace parameters_field
 
 // Control ids of the display dialog.
