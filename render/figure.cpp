@@ -370,6 +370,7 @@ bool draw_figure(cairo_t* cr, double width, double height, SectionScene& scene, 
         impedance_max = layers.gmax = options.impedance_max;
     }
     layers.normaliser = options.amplitude_normaliser;
+    layers.label_font = frame.style.tick;
 
     cairo_save(cr);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);

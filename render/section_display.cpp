@@ -428,7 +428,7 @@ void draw_plot_layers(cairo_t* cr, PlotRaster* raster, SectionScene& scene, cons
         draw_trace_markers(cr, scene, plot, layer_cols(layers), markers);
     }
     if (layers.kind == PlotLayers::Kind::model || is_depth_image(view.display_type)) {
-        draw_exaggeration_label(cr, plot, exaggeration(map));
+        draw_exaggeration_label(cr, plot, exaggeration(map), layers.label_font);
     }
     draw_inspected_rings(cr, scene, map);
 }
@@ -471,15 +471,16 @@ void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> gr
     render_plot_layers(cr, scene, plot, divided_layers(grid, shown_rows, gain, colour_map, percent, true));
 }
 
-void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value) {
-    const int x = plot.width >= 95 ? plot.width - 90 : 5;
-    const int y = plot.height >= 35 ? plot.height - 30 : 5;
+void draw_exaggeration_label(cairo_t* cr, const PlotRect& plot, float value, const FontSpec& font) {
+    const double k = font.size / kDefaultFont.size; // 1 on screen
+    const double x = plot.width >= 95.0 * k ? plot.width - 90.0 * k : 5.0 * k;
+    const double y = plot.height >= 35.0 * k ? plot.height - 30.0 * k : 5.0 * k;
     cairo_save(cr);
     cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 200.0 / 255.0);
-    cairo_rectangle(cr, x - 6, y - 4, 85, 24);
+    cairo_rectangle(cr, x - 6.0 * k, y - 4.0 * k, 85.0 * k, 24.0 * k);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-    draw_text(cr, format_text("VE: %.2fx", static_cast<double>(value)), kDefaultFont, x, y);
+    draw_text(cr, format_text("VE: %.2fx", static_cast<double>(value)), font, x, y);
     cairo_restore(cr);
 }
 

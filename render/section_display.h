@@ -111,6 +111,7 @@ struct PlotLayers {
     float gmax = 0.0f;
     int percent = 50; // the divider, percent of the plot width (curtain) or height (shutter)
     bool shutter = false;
+    FontSpec label_font = kDefaultFont; // the exaggeration label's; its box grows with the font's size
 };
 
 // The layers of the loaded section under the view's settings.
@@ -138,7 +139,8 @@ void render_curtain_section(cairo_t* cr, SectionScene& scene, GridView<float> gr
 void render_shutter_section(cairo_t* cr, SectionScene& scene, GridView<float> grid, int shown_rows,
                             const PlotRect& plot, float gain, SeismicColourMap colour_map, int percent);
 
-// "VE: %.2fx" in its box near the plot's lower right corner (raster context).
-void draw_exaggeration_label(cairo_t* raster_cr, const PlotRect& plot, float exaggeration);
+// "VE: %.2fx" in its box near the plot's lower right corner (raster context); the box and its
+// margins scale with font (the screen's at kDefaultFont).
+void draw_exaggeration_label(cairo_t* raster_cr, const PlotRect& plot, float exaggeration, const FontSpec& font);
 
 } // namespace tessik

@@ -67,6 +67,23 @@ TEST_F(PlatformMenus, PickingARadioItemReportsOnlyThatItem) {
     EXPECT_FALSE(is_active(built.items.at(cmd::display_structural)));
 }
 
+// A loaded user model is none of the examples: the group's mark goes off, and a later pick works.
+TEST_F(PlatformMenus, RadioGroupCanBeLeftWithNoItemChecked) {
+    built = build_menu(gtk_menu_bar_new(), menu::bar, main_menu_items(), &picks.activate, &picks.suppress);
+    picks.suppress = true;
+    set_menu_item_checked(built.items.at(cmd::example_first + 2), false);
+    picks.suppress = false;
+    EXPECT_TRUE(picks.commands.empty()) << "reported command " << picks.commands.front();
+    for (int id = cmd::example_first; id <= cmd::example_last; ++id) {
+        EXPECT_FALSE(is_active(built.items.at(id))) << id;
+    }
+    EXPECT_TRUE(is_active(built.items.at(cmd::display_structural))) << "other groups keep their marks";
+
+    gtk_menu_item_activate(GTK_MENU_ITEM(built.items.at(cmd::example_first + 2)));
+    EXPECT_EQ(picks.commands, std::vector<int>{cmd::example_first + 2});
+    EXPECT_TRUE(is_active(built.items.at(cmd::example_first + 2)));
+}
+
 TEST_F(PlatformMenus, ContextMenuCarriesTheViewWithoutChangingIt) {
     ViewState view;
     view.display_type = DisplayType::migrated;

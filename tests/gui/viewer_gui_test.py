@@ -675,8 +675,24 @@ def case_dialogs_fit_laptop(args, display, root):
     check(viewer.process.poll() is None, "the viewer ended")
 
 
+def case_shrunk_window(args, display, root):
+    """A main window shrunk to 250 x 200 lays out its menu bar, plot and status bar without a
+    toolkit warning, and grows back."""
+    work = prepare_workdir(root, args)
+    viewer = Viewer(args.viewer, work, display)
+    main = display.find_window(TITLE_BASE, process=viewer.process)
+    time.sleep(0.5)
+    for size in ((250, 200), (1000, 700)):
+        display.xdotool("windowsize", main, str(size[0]), str(size[1]))
+        time.sleep(1.0)
+    check(viewer.process.poll() is None, "the viewer ended")
+    warnings = [line for line in viewer.stderr_text().splitlines() if "CRITICAL" in line or "WARNING" in line]
+    check(not warnings, "toolkit warnings: %s" % warnings)
+
+
 CASES = {
     "dialogs_fit_laptop": case_dialogs_fit_laptop,
+    "shrunk_window": case_shrunk_window,
     "parameters_dialog": case_parameters_dialog,
     "startup": case_startup,
     "second_instance": case_second_instance,

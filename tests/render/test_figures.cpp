@@ -901,14 +901,35 @@ TEST(FigureLayout, PaperSizesKeepTextsApartAndOnThePage) {
                                        << "," << b.box_top << "," << b.box_right << "," << b.box_bottom;
                 }
             }
-            // Tick labels ("<n> m", "<n> ms") read 7 to 9 points; figure pixels are 1/96 inch.
+            // Tick labels ("<n> m", "<n> ms") and the exaggeration label read 7 to 9 points; figure
+            // pixels are 1/96 inch; the exaggeration label is as large as the tick labels.
+            bool exaggeration_shown = false;
+            double tick_size = 0.0;
             for (const RecordedText& t : texts) {
-                if (t.text.find(" m") != std::string::npos && t.text.find("(") == std::string::npos) {
+                const bool exaggeration = t.text.rfind("VE: ", 0) == 0;
+                if (exaggeration || (t.text.find(" m") != std::string::npos && t.text.find("(") == std::string::npos)) {
                     const double pt = t.size * 72.0 / 96.0;
                     EXPECT_GE(pt, 6.99) << t.text;
                     EXPECT_LE(pt, 9.0) << t.text;
+                    tick_size = exaggeration ? tick_size : t.size;
                 }
             }
+            for (const RecordedText& t : texts) {
+                if (t.text.rfind("VE: ", 0) == 0) {
+                    EXPECT_NEAR(t.size, tick_size, 0.01) << t.text;
+                    // Its dark box lies behind the whole label (the texts are recorded, not drawn),
+                    // neither clipped by the plot's edge nor smaller than the label.
+                    exaggeration_shown = true;
+                    for (double x : {t.box_left + 1.0, t.box_right - 1.0}) {
+                        for (double y : {t.box_top + 1.0, t.box_bottom - 1.0}) {
+                            const std::uint32_t c = page.pixel(static_cast<int>(x), static_cast<int>(y));
+                            EXPECT_LT(std::max({c >> 16, (c >> 8) & 0xffu, c & 0xffu}), 80u)
+                                << t.text << " at " << x << "," << y << ": " << std::hex << c;
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(exaggeration_shown, display != DisplayType::stack) << "depth axes show their exaggeration";
         }
     }
 }

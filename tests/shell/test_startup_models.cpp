@@ -123,11 +123,13 @@ TEST_F(ShellTest, UserModelLoadAndCancel) {
     EXPECT_EQ(app.view.pan_x, 33) << "pan_x keeps its value";
     EXPECT_DOUBLE_EQ(app.limits.min_structure_x, 200.0);
     EXPECT_TRUE(platform.called("front"));
+    EXPECT_EQ(platform.checked_radio[1], kNoRadioItem) << "the examples menu marks none";
 
     // A later example choice clears the user model even when the index is the same.
     app.view.results_valid = true;
     handle_command(app, platform, 32975);
     EXPECT_FALSE(app.view.user_model_loaded);
+    EXPECT_EQ(platform.checked_radio[1], 32975);
     EXPECT_FALSE(app.view.results_valid);
     EXPECT_FALSE(app.model.has_footwall);
 }

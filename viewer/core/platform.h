@@ -14,6 +14,9 @@ namespace tessik {
 // window draws for the user lies above it.
 inline constexpr int kStatusBarHeight = 28;
 
+// radio_check_menu_item's "checked" when no item of the group is checked.
+inline constexpr int kNoRadioItem = 0;
+
 enum class MessageIcon { none, information, warning, error, question };
 
 // The two settings dialogs, by their resource ids.
@@ -93,6 +96,8 @@ struct Platform {
 
     // Menus: command ids of the command table.
     virtual void check_menu_item(int command, bool checked) = 0;
+    // Checks item checked of the radio group first..last and clears the others; with checked outside
+    // first..last (kNoRadioItem) no item of the group stays checked.
     virtual void radio_check_menu_item(int first, int last, int checked) = 0;
     virtual void enable_workflow_menu(bool enabled) = 0; // "  Seismic Simulation Workflow"
 

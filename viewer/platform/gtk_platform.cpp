@@ -313,7 +313,13 @@ void GtkPlatform::create_main_window(WindowHost& host) {
             checks_[item.id] = item.checked;
         }
     }
-    gtk_box_pack_start(GTK_BOX(column), menu_bar_.shell, FALSE, FALSE, 0);
+    // A window narrower than the menus clips the bar on the right instead of being allocated less
+    // than the bar asks for.
+    GtkWidget* menu_clip = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(menu_clip), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(menu_clip), TRUE);
+    gtk_container_add(GTK_CONTAINER(menu_clip), menu_bar_.shell);
+    gtk_box_pack_start(GTK_BOX(column), menu_clip, FALSE, FALSE, 0);
 
     overlay_ = gtk_overlay_new();
     gtk_widget_set_name(overlay_, "tessik-client");
@@ -683,15 +689,15 @@ void GtkPlatform::check_menu_item(int command, bool checked) {
 }
 
 void GtkPlatform::radio_check_menu_item(int first, int last, int checked) {
+    const bool none = checked < first || checked > last;
+    suppress_menu_ = true;
     for (int id = first; id <= last; ++id) {
         checks_[id] = id == checked;
+        auto item = menu_bar_.items.find(id);
+        if (item != menu_bar_.items.end() && (none || id == checked)) {
+            set_menu_item_checked(item->second, id == checked);
+        }
     }
-    auto item = menu_bar_.items.find(checked);
-    if (item == menu_bar_.items.end()) {
-        return;
-    }
-    suppress_menu_ = true;
-    set_menu_item_checked(item->second, true);
     suppress_menu_ = false;
 }
 

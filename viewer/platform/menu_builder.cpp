@@ -7,6 +7,9 @@ namespace tessik {
 
 namespace {
 
+// A radio item's data under this key: the hidden item of its group (see build_level).
+constexpr const char* kNoneItemKey = "tessik-radio-none";
+
 struct ActivateTarget {
     int command = 0;
     const MenuActivate* activate = nullptr;
@@ -97,6 +100,16 @@ void build_level(GtkWidget* shell, int parent, const std::vector<MenuItem>& item
         built.items[entry.id] = item;
         pending.emplace_back(item, entry.id);
     }
+    // The toolkit keeps one item of a radio group on: a hidden item of each group takes the mark
+    // when none of the visible ones should carry it.
+    for (const auto& [first, group] : radio_groups) {
+        GtkWidget* none = gtk_radio_menu_item_new(group);
+        gtk_widget_set_no_show_all(none, TRUE);
+        gtk_menu_shell_append(GTK_MENU_SHELL(shell), none);
+        for (GSList* member = group; member != nullptr; member = member->next) {
+            g_object_set_data(G_OBJECT(member->data), kNoneItemKey, none);
+        }
+    }
 }
 
 } // namespace
@@ -118,6 +131,11 @@ BuiltMenu build_menu(GtkWidget* shell, int root, const std::vector<MenuItem>& it
 void set_menu_item_checked(GtkWidget* item, bool checked) {
     if (item == nullptr || !GTK_IS_CHECK_MENU_ITEM(item)) {
         return;
+    }
+    auto* none = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(item), kNoneItemKey));
+    if (!checked && none != nullptr && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) {
+        item = none; // a radio item goes off when another of its group goes on
+        checked = true;
     }
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), checked ? TRUE : FALSE);
 }

@@ -26,7 +26,8 @@ using MenuActivate = std::function<void(int command)>;
 BuiltMenu build_menu(GtkWidget* shell, int root, const std::vector<MenuItem>& items, const MenuActivate* activate,
                      const bool* suppress);
 
-// Sets a check or radio item's mark without reporting it as the user's choice.
+// Sets a check or radio item's mark without reporting it as the user's choice; a radio item switched
+// off leaves its group with no visible item checked.
 void set_menu_item_checked(GtkWidget* item, bool checked);
 
 } // namespace tessik

@@ -135,6 +135,7 @@ void load_user_model(ViewerApp& app, Platform& platform) {
     app.user_model_path = *path;
     export_current_model(app, platform);
     app.view.user_model_loaded = true;
+    platform.radio_check_menu_item(cmd::example_first, cmd::example_last, kNoRadioItem); // no example is shown
     mark_results_stale(app);
     app.view.seismic_view_requested = false;
     set_display_type(app, platform, DisplayType::structural);
