@@ -110,6 +110,11 @@ std::string check_before_start(const BatchOptions& o) {
         }
         const fs::path folder = fs::path(o.movie_path).parent_path();
         const std::string shown = folder.empty() ? "." : folder.string();
+        // The movie may go into the output folder that the run is about to create.
+        if (!folder.empty() && fs::weakly_canonical(folder, ec) == fs::weakly_canonical(o.out_dir, ec) &&
+            !fs::exists(o.out_dir, ec)) {
+            return "";
+        }
         if (!folder.empty() && !fs::is_directory(folder, ec)) {
             return "--movie " + o.movie_path + ": the folder " + shown + " does not exist";
         }

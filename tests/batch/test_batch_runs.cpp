@@ -622,6 +622,16 @@ TEST(BatchProgram, ChecksBeforeTheFirstIncrement) {
     }
 }
 
+// The movie may go into the output folder the run creates (the README's own command does so).
+TEST(BatchProgram, MovieInTheOutputFolderTheRunCreates) {
+    TempDir dir;
+    const std::string out = dir.file("new-out");
+    const BatchRun r = run_batch(dir, {"--figures", "none", "--out", out, "--movie", out + "/sequence.gif",
+                                       kSequence + "/modelresults10.txt"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out + "/sequence.gif"));
+}
+
 // A manifest that cannot be written fails the run, and the last line does not name it.
 TEST(BatchProgram, UnwrittenManifestIsNotNamed) {
     TempDir dir;
