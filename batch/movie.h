@@ -25,9 +25,6 @@ struct MovieFrameSource {
 
 // Reads a SEG-Y file of our writer with IEEE (5) or IBM (1) samples into section: samples rows of
 // traces columns. "" or the failure (section untouched).
-std::string read_segy_section(const std::string& path, Grid<float>& section);
-
-// Reads a SEG-Y file with IEEE (5) or IBM (1) samples; "" or the failure.
 [[nodiscard]] std::string read_segy_section(const std::string& path, Grid<float>& section);
 
 // Writes the movie through a temporary file; "" or the failure naming the file. A movie already
