@@ -647,7 +647,8 @@ TITLE_BAR = 30  # what a window manager's title bar takes above a window
 
 def case_dialogs_fit_laptop(args, display, root):
     """On a 1366 x 768 screen every dialog opens whole on screen with room for a title bar, so its
-    buttons lie on screen: the parameters, display, load and Save Figure dialogs."""
+    buttons lie on screen: the parameters, display, load and Save Figure dialogs, and the well-log
+    window."""
     work = prepare_workdir(root, args)
     viewer = Viewer(args.viewer, work, display)
     main = display.find_window(TITLE_BASE, process=viewer.process)
@@ -672,6 +673,18 @@ def case_dialogs_fit_laptop(args, display, root):
         display.key("Escape")
         time.sleep(0.8)
         check(dialog not in display.visible_windows(), "Escape did not close %s" % title)
+    # The well-log window from the plot's context menu, its readout at the bottom on screen too.
+    _, _, main_width, main_height = display.geometry(main)
+    display.click(main, main_width // 2 + 150, main_height // 3, button=3)
+    time.sleep(0.5)
+    display.key(*(["Down"] * 10), "Return")  # "View Single Trace Well Log Strip..."
+    strip = display.find_window("^Well Log & Amplitude View", timeout=15, process=viewer.process)
+    time.sleep(1.0)
+    x, y, w, h = display.geometry(strip)
+    check(x >= 0 and y >= TITLE_BAR // 2 and x + w <= width and y + h <= height,
+          "the well-log window lies at %d,%d %d x %d, not all on the screen" % (x, y, w, h))
+    check(h >= 300, "the well-log window is only %d high" % h)
+    display.screenshot(os.path.join(args.artifacts, "laptop-well-log.png"))
     check(viewer.process.poll() is None, "the viewer ended")
 
 

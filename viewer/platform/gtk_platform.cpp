@@ -9,6 +9,7 @@
 
 #include "viewer/platform/child_process.h"
 #include "viewer/platform/layer_window.h"
+#include "viewer/platform/message_box.h"
 #include "viewer/platform/screen_fit.h"
 #include "viewer/platform/settings_dialog.h"
 
@@ -735,8 +736,7 @@ void GtkPlatform::hide_progress() {
 // --- Boxes and dialogs ---
 
 void GtkPlatform::message_box(const std::string& text, const std::string& caption, MessageIcon icon) {
-    GtkWidget* box = gtk_message_dialog_new(dialog_parent(), GTK_DIALOG_MODAL, message_type_of(icon), GTK_BUTTONS_OK,
-                                            "%s", text.c_str());
+    GtkWidget* box = new_message_box(dialog_parent(), message_type_of(icon), GTK_BUTTONS_OK, text);
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
