@@ -313,35 +313,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     // The viewer's defaults.
-    MigrationParameters p;
-    p.DX = 15.0;
-    p.DZ = 15.0;
-    p.V = 3.0;
-    p.AP = 1.0;
-    p.f0 = 25.0;
-    p.n_ref = 5;
-    p.pad_x = 150;
-    p.nt = 1000;
-    p.noise_db = 6.0;
-    p.add_noise = false;
-    p.noise_db2 = 18.0;
-    p.add_noise2 = false;
-    p.DT = 0.004;
+    const MigrationParameters p = viewer_migration_parameters();
 
     Grid<double> velocity;
     Grid<double> impedance;
     std::string source = "synthetic faulted model";
-    if (argc > 1) {
-        velocity = load_text_grid(text_matrix_path(argv[1], TextMatrix::velocity));
-        impedance = load_text_grid(text_matrix_path(argv[1], TextMatrix::impedance));
-        source = argv[1];
-    }
-#ifdef TESSIK_EXAMPLES_DIR
-    if (velocity.empty() && !grid_startup_example(velocity, impedance, source)) {
-        velocity = Grid<double>();
-    }
-#endif
-    if (velocity.empty() || impedance.empty() || velocity.rows != impedance.rows || velocity.cols != impedance.cols) {
+    if (!load_benchmark_grids(argc, argv, velocity, impedance, source)) {
         synthetic_model(250, 600, p.DZ, velocity, impedance);
         source = "synthetic faulted model";
     }

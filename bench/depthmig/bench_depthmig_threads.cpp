@@ -41,15 +41,7 @@ std::string load_average() {
 
 // The viewer's defaults: f0 25 Hz and nt 1000 at 4 ms migrate 351 frequencies.
 MigrationParameters viewer_parameters(bool smooth) {
-    MigrationParameters p;
-    p.V = 3.0;
-    p.AP = 1.0;
-    p.f0 = 25.0;
-    p.nt = 1000;
-    p.noise_db = 6.0;
-    p.add_noise = false;
-    p.noise_db2 = 18.0;
-    p.add_noise2 = false;
+    MigrationParameters p = viewer_migration_parameters();
     p.smooth_lateral_fft = smooth;
     return p;
 }

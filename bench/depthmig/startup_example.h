@@ -8,16 +8,17 @@
 #include <fstream>
 #include <string>
 
+#include "depthmig/parameters.h"
+#include "depthmig/text_grid.h"
 #include "exchange/grid.h"
+#include "exchange/result_files.h"
 
 #ifdef TESSIK_EXAMPLES_DIR
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
-#include "depthmig/text_grid.h"
 #include "exchange/element_model.h"
-#include "exchange/result_files.h"
 #include "exchange/seismic_parameters.h"
 #include "model/dem_model.h"
 #include "model/layer_table.h"
@@ -87,5 +88,39 @@ inline bool grid_startup_example(Grid<double>& velocity, Grid<double>& impedance
     return ok && !velocity.empty();
 }
 #endif
+
+// The migration's parameters for the viewer's defaults: f0 25 Hz and nt 1000 at 4 ms, which migrate
+// 351 frequencies, both noises off.
+inline MigrationParameters viewer_migration_parameters() {
+    MigrationParameters p;
+    p.V = 3.0;
+    p.AP = 1.0;
+    p.f0 = 25.0;
+    p.nt = 1000;
+    p.noise_db = 6.0;
+    p.add_noise = false;
+    p.noise_db2 = 18.0;
+    p.add_noise2 = false;
+    return p;
+}
+
+// The grids a benchmark images: the working directory's velocity.txt and impedance.txt when one is
+// given, else the start-up example (when the build has the examples); false when neither gives two
+// grids of one size.
+inline bool load_benchmark_grids(int argc, char** argv, Grid<double>& velocity, Grid<double>& impedance,
+                                 std::string& source) {
+    if (argc > 1) {
+        velocity = load_text_grid(text_matrix_path(argv[1], TextMatrix::velocity));
+        impedance = load_text_grid(text_matrix_path(argv[1], TextMatrix::impedance));
+        source = argv[1];
+    }
+#ifdef TESSIK_EXAMPLES_DIR
+    if (velocity.empty() && !grid_startup_example(velocity, impedance, source)) {
+        velocity = Grid<double>();
+    }
+#endif
+    return !velocity.empty() && !impedance.empty() && velocity.rows == impedance.rows &&
+           velocity.cols == impedance.cols;
+}
 
 } // namespace tessik

@@ -41,28 +41,12 @@ int main(int argc, char** argv) {
     Grid<double> velocity;
     Grid<double> impedance;
     std::string source;
-    if (argc > 1) {
-        velocity = load_text_grid(text_matrix_path(argv[1], TextMatrix::velocity));
-        impedance = load_text_grid(text_matrix_path(argv[1], TextMatrix::impedance));
-        source = argv[1];
-    }
-#ifdef TESSIK_EXAMPLES_DIR
-    if (velocity.empty() && !grid_startup_example(velocity, impedance, source)) {
-        velocity = Grid<double>();
-    }
-#endif
-    if (velocity.empty() || velocity.rows != impedance.rows || velocity.cols != impedance.cols) {
+    if (!load_benchmark_grids(argc, argv, velocity, impedance, source)) {
         std::printf("bench_psf: no gridded model (give a working directory with velocity.txt and impedance.txt)\n");
         return 0;
     }
     // The viewer's defaults for both routes.
-    MigrationParameters m;
-    m.f0 = 25.0;
-    m.V = 3.0;
-    m.AP = 1.0;
-    m.nt = 1000;
-    m.add_noise = false;
-    m.add_noise2 = false;
+    const MigrationParameters m = viewer_migration_parameters();
     PsfParameters p;
     p.f0 = 25.0;
     const int threads = omp_get_max_threads();

@@ -626,8 +626,8 @@ TEST(BatchProgram, ChecksBeforeTheFirstIncrement) {
 TEST(BatchProgram, MovieInTheOutputFolderTheRunCreates) {
     TempDir dir;
     const std::string out = dir.file("new-out");
-    const BatchRun r = run_batch(dir, {"--figures", "none", "--out", out, "--movie", out + "/sequence.gif",
-                                       kSequence + "/modelresults10.txt"});
+    const BatchRun r = run_batch(
+        dir, {"--figures", "none", "--out", out, "--movie", out + "/sequence.gif", kSequence + "/modelresults10.txt"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(out + "/sequence.gif"));
 }

@@ -31,15 +31,7 @@ namespace {
 
 using WorkDir = SmallModelDir;
 
-RunResult run(const WorkDir& work) {
-    std::ostringstream out;
-    std::ostringstream err;
-    RunResult r;
-    r.code = run_depthmig(work.dir.path, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+RunResult run(const WorkDir& work) { return run_entry(run_depthmig, work.dir.path); }
 
 std::vector<float> read_floats(const std::string& path) {
     const std::string bytes = read_text(path);

@@ -19,15 +19,7 @@ namespace {
 
 using WorkDir = SmallModelDir;
 
-RunResult run(const WorkDir& work) {
-    std::ostringstream out;
-    std::ostringstream err;
-    RunResult r;
-    r.code = run_psfimage(work.dir.path, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+RunResult run(const WorkDir& work) { return run_entry(run_psfimage, work.dir.path); }
 
 const char* const kOutputs[] = {"psf_image.bin", "psf_image_dim.txt", "psf.bin", "psf_dim.txt"};
 

@@ -22,13 +22,9 @@ struct WorkDir : ProcessingDir {
         std::filesystem::copy_file(kData + "/rastermodel/four_elements_params.txt", file("seisparams.txt"));
     }
     RunResult run() const {
-        std::ostringstream out;
-        std::ostringstream err;
-        RunResult r;
-        r.code = run_rastermodel(dir.path, out, err);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
+        return run_entry([](const std::string& root, std::ostream& out,
+                            std::ostream& err) { return run_rastermodel(root, out, err); },
+                         dir.path);
     }
 };
 

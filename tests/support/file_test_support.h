@@ -148,6 +148,18 @@ struct RunResult {
     std::string err;
 };
 
+// Runs a program's in-process entry, entry(root, out, err), and gathers its exit code and streams.
+template <typename Entry>
+RunResult run_entry(const Entry& entry, const std::string& root) {
+    std::ostringstream out;
+    std::ostringstream err;
+    RunResult r;
+    r.code = entry(root, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
 // Runs program without arguments in dir, its standard output into dir/out_name and its standard
 // error into dir/err_name (the same name gathers both). Returns the exit code, or -1 when the
 // program could not be started or did not exit normally.

@@ -257,12 +257,17 @@ PlotRect draw_window_message(cairo_t* cr, const std::string& text, std::uint32_t
 }
 
 // The PSF of the last imaging with its figures in the corner of the PSF-simulated section; nothing
-// when the PSF files do not read.
-PlotRect draw_psf_corner(const ViewerApp& app, cairo_t* cr, const SectionPaint& painted) {
-    Grid<float> psf;
-    if (!read_grid_pair(result_grid_path(".", ResultGrid::psf), result_dims_path(".", ResultGrid::psf), psf).empty()) {
+// when the PSF files do not read as one grid. The files go through the result cache, so a paint
+// reads them only after a run changed them.
+PlotRect draw_psf_corner(ViewerApp& app, cairo_t* cr, const SectionPaint& painted) {
+    const GridDims dims = cached_dims(app.files, result_dims_path(".", ResultGrid::psf));
+    const std::vector<float>* values = nullptr;
+    if (dims.rows < 1 || dims.cols < 1 ||
+        !cached_grid(app.files, result_grid_path(".", ResultGrid::psf),
+                     static_cast<std::size_t>(dims.rows) * static_cast<std::size_t>(dims.cols), &values)) {
         return PlotRect{};
     }
+    const Grid<float> psf = grid_from_values(uint32_t(dims.rows), uint32_t(dims.cols), *values);
     std::vector<std::string> figures;
     const std::string text = psf_resolution_text(psf_log_path());
     for (std::size_t start = 0; start < text.size();) {
